@@ -1,0 +1,50 @@
+# vxl_library(<target> <folder> LIBS <deps...>)
+# One static library made of every .cpp below <folder> (recursively). The
+# folder of app/main (program entry) is left out: it belongs to the executable.
+# A folder that holds no source yet defines an INTERFACE library so that
+# dependants link regardless.
+function(vxl_library target folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/app/main/")
+  set(libs)
+  foreach(l ${ARG_LIBS})
+    if(TARGET ${l} OR l MATCHES "::" OR l MATCHES "^-")
+      list(APPEND libs ${l})
+    elseif(l)
+      list(APPEND libs ${l})
+    endif()
+  endforeach()
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${target} PUBLIC ${libs})
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    target_link_libraries(${target} INTERFACE ${libs})
+  endif()
+endfunction()
+
+# vxl_test(<label> <folder> LIBS <deps...>)
+# One GoogleTest executable test_<label> of every .cpp below tests/<folder>,
+# each test case registered with ctest under the label <label>.
+function(vxl_test label folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${label} ${srcs})
+  target_link_libraries(test_${label} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(test_${label} PRIVATE
+    VXL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    VXL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VXL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set_target_properties(test_${label} PROPERTIES AUTOMOC ON)
+  gtest_discover_tests(test_${label}
+    PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
