@@ -1,0 +1,31 @@
+#pragma once
+// Basic text helpers of the run-time library: ASCII case folding, trimming and
+// case-insensitive comparison. Texts are UTF-8; case folding touches ASCII
+// letters only, which is what keys, section names and file names need.
+#include <string>
+#include <string_view>
+
+namespace vxl::rtl {
+
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+
+// Trim removes leading and trailing characters up to and including blank
+// (control characters too), as the run-time library does.
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+// Case-insensitive (ASCII) comparisons.
+bool SameText(std::string_view a, std::string_view b);
+int CompareText(std::string_view a, std::string_view b);
+bool StartsText(std::string_view prefix, std::string_view s);
+bool EndsText(std::string_view suffix, std::string_view s);
+// Position of sub in s ignoring case, or std::string::npos.
+std::size_t PosText(std::string_view sub, std::string_view s);
+
+// Replaces every occurrence of from by to (case-sensitive unless ignoreCase).
+std::string StringReplace(std::string_view s, std::string_view from, std::string_view to,
+                          bool ignoreCase = false);
+
+}  // namespace vxl::rtl
