@@ -1,0 +1,425 @@
+#include "platform/db/connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+#include "platform/db/db_dataset.h"
+#include "platform/db/sql_text.h"
+#include "platform/db/sqlite_util.h"
+#include "platform/rtl/text.h"
+
+namespace vxl::db {
+
+using detail::TStmtGuard;
+
+// ---------------------------------------------------------------- TConnectionParams
+
+namespace {
+
+// Index of the line "name=..." or -1.
+int FindParam(const std::vector<std::string>& lines, std::string_view name) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t eq = lines[i].find('=');
+        const std::string_view key = std::string_view(lines[i]).substr(0, eq);
+        if (rtl::SameText(rtl::Trim(key), rtl::Trim(name))) return int(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string TConnectionParams::Values(std::string_view name) const {
+    const int i = FindParam(lines_, name);
+    if (i < 0) return std::string();
+    const std::string& line = lines_[std::size_t(i)];
+    const std::size_t eq = line.find('=');
+    return eq == std::string::npos ? std::string() : line.substr(eq + 1);
+}
+
+void TConnectionParams::SetValues(std::string_view name, std::string_view value) {
+    const int i = FindParam(lines_, name);
+    if (value.empty()) {
+        if (i >= 0) lines_.erase(lines_.begin() + i);
+        return;
+    }
+    std::string line = std::string(name) + "=" + std::string(value);
+    if (i >= 0)
+        lines_[std::size_t(i)] = std::move(line);
+    else
+        lines_.push_back(std::move(line));
+}
+
+void TConnectionParams::Add(std::string_view line) { lines_.emplace_back(line); }
+
+std::string TConnectionParams::Text() const {
+    std::string out;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (i) out += '\n';
+        out += lines_[i];
+    }
+    return out;
+}
+
+void TConnectionParams::SetText(std::string_view text) {
+    lines_.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t e = text.find_first_of("\r\n", start);
+        if (e == std::string_view::npos) e = text.size();
+        if (e > start) lines_.emplace_back(text.substr(start, e - start));
+        start = e + 1;
+    }
+}
+
+// ---------------------------------------------------------------- TConnection
+
+TConnection::~TConnection() {
+    try {
+        Close();
+    } catch (...) {
+    }
+    for (TDBDataSet* ds : datasets_) ds->connection_ = nullptr;
+}
+
+void TConnection::Register(TDBDataSet* ds) {
+    if (std::find(datasets_.begin(), datasets_.end(), ds) == datasets_.end()) datasets_.push_back(ds);
+}
+
+void TConnection::Unregister(TDBDataSet* ds) { std::erase(datasets_, ds); }
+
+void TConnection::RaiseMessage(const std::string& msg) const {
+    lastError_ = msg;
+    throw EDatabaseError(msg);
+}
+
+void TConnection::RaiseError(int rc, std::string_view context) const {
+    std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    if (!context.empty()) msg = std::string(context) + ": " + msg;
+    lastError_ = msg;
+    throw EDatabaseError(msg, db_ ? sqlite3_extended_errcode(db_) : rc);
+}
+
+sqlite3* TConnection::CheckConnected() const {
+    if (!db_) RaiseMessage("Connection" + (connectionName_.empty() ? std::string() : " " + connectionName_) +
+                           " is not open");
+    return db_;
+}
+
+namespace {
+
+bool ParseBool(std::string_view v, bool& out) {
+    const std::string t = rtl::Trim(v);
+    if (rtl::SameText(t, "True") || t == "1") return out = true, true;
+    if (rtl::SameText(t, "False") || t == "0") return out = false, true;
+    return false;
+}
+
+}  // namespace
+
+void TConnection::Open() {
+    if (db_) return;
+    auto bad = [&](const std::string& name, const std::string& value) {
+        RaiseMessage("Invalid value '" + value + "' for connection parameter " + name);
+    };
+    const std::string driver = rtl::Trim(params_.Values("DriverID"));
+    if (!driver.empty() && !rtl::SameText(driver, "SQLite")) RaiseMessage("Unknown database driver: " + driver);
+
+    int flags = openMode_ == TOpenMode::omReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (openMode_ == TOpenMode::omCreate) flags |= SQLITE_OPEN_CREATE;
+    const std::string shared = params_.Values("SharedCache");
+    bool sharedCache = false;
+    if (!shared.empty() && !ParseBool(shared, sharedCache)) bad("SharedCache", shared);
+    flags |= sharedCache ? SQLITE_OPEN_SHAREDCACHE : SQLITE_OPEN_PRIVATECACHE;
+
+    std::string locking = rtl::Trim(params_.Values("LockingMode"));
+    if (!locking.empty() && !rtl::SameText(locking, "Normal") && !rtl::SameText(locking, "Exclusive"))
+        bad("LockingMode", locking);
+    std::string sync = rtl::Trim(params_.Values("Synchronous"));
+    if (!sync.empty()) {
+        static const char* const kinds[] = {"Off", "Normal", "Full", "Extra"};
+        if (std::none_of(std::begin(kinds), std::end(kinds), [&](const char* k) { return rtl::SameText(sync, k); }))
+            bad("Synchronous", sync);
+    }
+    int busy = -1;
+    const std::string busyText = rtl::Trim(params_.Values("BusyTimeout"));
+    if (!busyText.empty()) {
+        auto [p, ec] = std::from_chars(busyText.data(), busyText.data() + busyText.size(), busy);
+        if (ec != std::errc() || p != busyText.data() + busyText.size() || busy < 0) bad("BusyTimeout", busyText);
+    }
+
+    const std::string path = Database();
+    if (path.find('\0') != std::string::npos) RaiseMessage("Invalid database file name");
+    const bool isFile = !path.empty() && path != ":memory:";
+    if (isFile && openMode_ != TOpenMode::omCreate) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) RaiseMessage("Database file not found: " + path);
+        if (std::filesystem::is_directory(path, ec)) RaiseMessage("Not a database file: " + path);
+    }
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        RaiseMessage("Cannot open database " + path + ": " + msg);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    if (busy >= 0) sqlite3_busy_timeout(db, busy);
+    std::string setup;
+    if (!locking.empty()) setup += "PRAGMA locking_mode = " + rtl::UpperCase(locking) + ";";
+    if (!sync.empty()) setup += "PRAGMA synchronous = " + rtl::UpperCase(sync) + ";";
+    // Reading the schema makes a file that is not a database fail here.
+    setup += "SELECT count(*) FROM sqlite_master;";
+    char* err = nullptr;
+    rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        sqlite3_close_v2(db);
+        RaiseMessage("Cannot open database " + path + ": " + msg);
+    }
+    db_ = db;
+    if (AfterConnect) AfterConnect(*this);
+}
+
+void TConnection::Close() {
+    if (!db_) return;
+    const auto datasets = datasets_;
+    for (TDBDataSet* ds : datasets) ds->ConnectionClosing();
+    if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+int TConnection::SetAttachedLimit(int limit) {
+    sqlite3* db = CheckConnected();
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, limit);
+    return sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1);
+}
+
+int TConnection::AttachedLimit() const { return sqlite3_limit(CheckConnected(), SQLITE_LIMIT_ATTACHED, -1); }
+
+namespace {
+
+// Prepares the single statement of sql; raises when the text holds more.
+void PrepareSingle(const TConnection& cn, std::string_view sql, TStmtGuard& g) {
+    detail::CheckNoNul(sql);
+    sqlite3* db = cn.CheckConnected();
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &g.stmt, &tail);
+    if (rc != SQLITE_OK) cn.RaiseError(rc);
+    const char* end = sql.data() + sql.size();
+    while (tail && tail < end) {
+        sqlite3_stmt* next = nullptr;
+        const char* nextTail = nullptr;
+        rc = sqlite3_prepare_v2(db, tail, int(end - tail), &next, &nextTail);
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next) cn.RaiseMessage("The SQL text holds more than one statement");
+        if (nextTail == tail) break;
+        tail = nextTail;
+    }
+    if (!g.stmt) cn.RaiseMessage("The SQL text holds no statement");
+}
+
+void BindAll(const TConnection& cn, sqlite3_stmt* stmt, std::initializer_list<TValue> params) {
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != int(params.size()))
+        cn.RaiseMessage("The statement takes " + std::to_string(expected) + " parameters, " +
+                        std::to_string(params.size()) + " given");
+    int i = 1;
+    for (const TValue& v : params) {
+        const int rc = detail::BindValue(stmt, i++, v);
+        if (rc != SQLITE_OK) cn.RaiseError(rc);
+    }
+}
+
+}  // namespace
+
+std::int64_t TConnection::ExecSQL(std::string_view sql, std::initializer_list<TValue> params) {
+    TStmtGuard g;
+    PrepareSingle(*this, sql, g);
+    BindAll(*this, g.stmt, params);
+    const std::int64_t before = sqlite3_total_changes64(db_);
+    int rc;
+    while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) RaiseError(rc);
+    return sqlite3_total_changes64(db_) - before;
+}
+
+TValue TConnection::ExecSQLScalar(std::string_view sql, std::initializer_list<TValue> params) {
+    TStmtGuard g;
+    PrepareSingle(*this, sql, g);
+    BindAll(*this, g.stmt, params);
+    const int rc = sqlite3_step(g.stmt);
+    if (rc == SQLITE_ROW) return sqlite3_column_count(g.stmt) > 0 ? detail::ColumnValue(g.stmt, 0) : TValue();
+    if (rc != SQLITE_DONE) RaiseError(rc);
+    return TValue();
+}
+
+std::int64_t TConnection::ExecBatch(std::string_view sql) {
+    detail::CheckNoNul(sql);
+    sqlite3* db = CheckConnected();
+    const std::int64_t before = sqlite3_total_changes64(db);
+    const char* p = sql.data();
+    const char* end = p + sql.size();
+    while (p < end) {
+        TStmtGuard g;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db, p, int(end - p), &g.stmt, &tail);
+        if (rc != SQLITE_OK) RaiseError(rc);
+        if (g.stmt) {
+            while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE) RaiseError(rc);
+        }
+        if (!tail || tail == p) break;
+        p = tail;
+    }
+    return sqlite3_total_changes64(db) - before;
+}
+
+void TConnection::StartTransaction() {
+    CheckConnected();
+    if (InTransaction()) RaiseMessage("A transaction is already active");
+    ExecBatch(openMode_ == TOpenMode::omReadOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+}
+
+void TConnection::Commit() {
+    CheckConnected();
+    if (!InTransaction()) RaiseMessage("No transaction is active");
+    ExecBatch("COMMIT");
+}
+
+void TConnection::Rollback() {
+    if (InTransaction()) ExecBatch("ROLLBACK");
+}
+
+bool TConnection::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+std::vector<std::string> TConnection::GetTableNames() const {
+    TStmtGuard g;
+    PrepareSingle(*this,
+                  "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", g);
+    std::vector<std::string> names;
+    int rc;
+    while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) names.push_back(detail::ColumnValue(g.stmt, 0).AsString());
+    if (rc != SQLITE_DONE) RaiseError(rc);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int c = rtl::CompareText(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+bool TConnection::TableExists(std::string_view table) const {
+    TStmtGuard g;
+    PrepareSingle(*this, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", g);
+    BindAll(*this, g.stmt, {TValue(table)});
+    const int rc = sqlite3_step(g.stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) RaiseError(rc);
+    return rc == SQLITE_ROW;
+}
+
+std::vector<TColumnInfo> TConnection::GetColumns(std::string_view table) const {
+    TStmtGuard g;
+    PrepareSingle(*this, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)", g);
+    BindAll(*this, g.stmt, {TValue(table)});
+    std::vector<TColumnInfo> cols;
+    int rc;
+    while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
+        TColumnInfo c;
+        c.name = detail::ColumnValue(g.stmt, 0).AsString();
+        c.declaredType = detail::ColumnValue(g.stmt, 1).AsString();
+        c.notNull = detail::ColumnValue(g.stmt, 2).AsInteger() != 0;
+        c.defaultValue = detail::ColumnValue(g.stmt, 3).AsString();
+        c.primaryKey = int(detail::ColumnValue(g.stmt, 4).AsInteger());
+        cols.push_back(std::move(c));
+    }
+    if (rc != SQLITE_DONE) RaiseError(rc);
+    return cols;
+}
+
+std::vector<TIndexInfo> TConnection::GetIndexes(std::string_view table) const {
+    std::vector<TIndexInfo> out;
+    {
+        TStmtGuard g;
+        PrepareSingle(*this,
+                      "SELECT l.name, l.\"unique\", m.sql FROM pragma_index_list(?) AS l "
+                      "LEFT JOIN sqlite_master AS m ON m.type = 'index' AND m.name = l.name ORDER BY l.name",
+                      g);
+        BindAll(*this, g.stmt, {TValue(table)});
+        int rc;
+        while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
+            TIndexInfo info;
+            info.name = detail::ColumnValue(g.stmt, 0).AsString();
+            info.unique = detail::ColumnValue(g.stmt, 1).AsInteger() != 0;
+            info.sql = detail::ColumnValue(g.stmt, 2).AsString();
+            out.push_back(std::move(info));
+        }
+        if (rc != SQLITE_DONE) RaiseError(rc);
+    }
+    for (TIndexInfo& info : out) {
+        TStmtGuard g;
+        PrepareSingle(*this,
+                      "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno", g);
+        BindAll(*this, g.stmt, {TValue(info.name)});
+        int rc;
+        while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
+            info.columns.push_back(detail::ColumnValue(g.stmt, 0).AsString());  // "" for an expression
+            info.descending.push_back(detail::ColumnValue(g.stmt, 1).AsInteger() != 0);
+            info.collations.push_back(detail::ColumnValue(g.stmt, 2).AsString());
+        }
+        if (rc != SQLITE_DONE) RaiseError(rc);
+    }
+    return out;
+}
+
+std::vector<std::string> TConnection::GetIndexNames(std::string_view table) const {
+    std::vector<std::string> names;
+    for (const TIndexInfo& i : GetIndexes(table)) names.push_back(i.name);
+    return names;
+}
+
+TIndexInfo TConnection::GetIndex(std::string_view table, std::string_view index) const {
+    for (TIndexInfo& i : GetIndexes(table))
+        if (rtl::SameText(i.name, index)) return std::move(i);
+    RaiseMessage("Index '" + std::string(index) + "' not found for table '" + std::string(table) + "'");
+}
+
+std::int64_t TConnection::Changes() const { return sqlite3_changes64(CheckConnected()); }
+
+std::int64_t TConnection::LastInsertRowId() const { return sqlite3_last_insert_rowid(CheckConnected()); }
+
+std::string TConnection::DatabaseFile() const {
+    if (!db_) return std::string();
+    const char* f = sqlite3_db_filename(db_, "main");
+    return f ? f : "";
+}
+
+// ---------------------------------------------------------------- TDBDataSet
+
+TDBDataSet::~TDBDataSet() {
+    if (connection_) connection_->Unregister(this);
+}
+
+void TDBDataSet::SetConnection(TConnection* connection) {
+    if (connection == connection_) return;
+    ConnectionClosing();
+    if (connection_) connection_->Unregister(this);
+    connection_ = connection;
+    if (connection_) connection_->Register(this);
+}
+
+TConnection& TDBDataSet::OpenConnection() {
+    if (!connection_) Fail("No connection");
+    connection_->Open();
+    return *connection_;
+}
+
+void TDBDataSet::ConnectionClosing() { Close(); }
+
+}  // namespace vxl::db

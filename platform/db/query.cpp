@@ -1,0 +1,268 @@
+#include "platform/db/query.h"
+
+#include <sqlite3.h>
+
+#include "platform/db/sqlite_util.h"
+#include "platform/rtl/text.h"
+
+namespace vxl::db {
+
+// ---------------------------------------------------------------- TSQLStrings
+
+void TSQLStrings::Add(std::string_view line) {
+    lines_.emplace_back(line);
+    if (OnChange) OnChange();
+}
+
+void TSQLStrings::Clear() {
+    lines_.clear();
+    if (OnChange) OnChange();
+}
+
+std::string TSQLStrings::Text() const {
+    std::size_t n = 0;
+    for (const auto& l : lines_) n += l.size() + 1;
+    std::string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (i) out += '\n';
+        out += lines_[i];
+    }
+    return out;
+}
+
+void TSQLStrings::SetText(std::string_view text) {
+    lines_.clear();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t e = text.find_first_of("\r\n", start);
+        if (e == std::string_view::npos) e = text.size();
+        lines_.emplace_back(text.substr(start, e - start));
+        if (e + 1 < text.size() && text[e] == '\r' && text[e + 1] == '\n') ++e;
+        start = e + 1;
+    }
+    if (OnChange) OnChange();
+}
+
+// ---------------------------------------------------------------- TQuery
+
+TQuery::TQuery() {
+    sql_.OnChange = [this] { SQLChanged(); };
+}
+
+TQuery::~TQuery() {
+    Close();
+    Unprepare();
+}
+
+void TQuery::SQLChanged() {
+    Close();
+    Unprepare();
+    params_.clear();
+    paramsValid_ = false;
+}
+
+void TQuery::EnsureParams() {
+    if (paramsValid_) return;
+    params_.clear();
+    for (std::string& name : detail::ScanParamNames(sql_.Text())) params_.push_back(std::make_unique<TParam>(std::move(name)));
+    paramsValid_ = true;
+}
+
+int TQuery::ParamCount() {
+    EnsureParams();
+    return int(params_.size());
+}
+
+TParam& TQuery::Params(int index) {
+    EnsureParams();
+    if (index < 0 || index >= int(params_.size())) Fail("Parameter index out of range: " + std::to_string(index));
+    return *params_[std::size_t(index)];
+}
+
+TParam* TQuery::FindParam(std::string_view name) {
+    EnsureParams();
+    for (const auto& p : params_)
+        if (!p->Name().empty() && rtl::SameText(p->Name(), name)) return p.get();
+    return nullptr;
+}
+
+TParam& TQuery::ParamByName(std::string_view name) {
+    TParam* p = FindParam(name);
+    if (!p) Fail("Parameter '" + std::string(name) + "' not found");
+    return *p;
+}
+
+void TQuery::Unprepare() {
+    for (sqlite3_stmt* s : stmts_) sqlite3_finalize(s);
+    stmts_.clear();
+    preparedOn_ = nullptr;
+}
+
+void TQuery::ConnectionClosing() {
+    Close();
+    Unprepare();
+}
+
+void TQuery::BindParams(TConnection& cn, sqlite3_stmt* stmt, int& positional) {
+    sqlite3_clear_bindings(stmt);
+    const int n = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= n; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(stmt, i);
+        TParam* p = nullptr;
+        std::string label;
+        if (!raw) {
+            int seen = 0;
+            for (const auto& q : params_)
+                if (q->Name().empty() && seen++ == positional) {
+                    p = q.get();
+                    break;
+                }
+            label = "?" + std::to_string(positional + 1);
+            ++positional;
+        } else {
+            label = raw;
+            if (raw[0] == ':' || raw[0] == '@') p = FindParam(raw + 1);
+        }
+        if (!p) Fail("Parameter '" + label + "' not found");
+        if (!p->Bound()) Fail("Parameter '" + (p->Name().empty() ? label : p->Name()) + "' has no value");
+        const int rc = detail::BindValue(stmt, i, p->Value());
+        if (rc != SQLITE_OK) cn.RaiseError(rc);
+    }
+}
+
+void TQuery::ExecSQL() {
+    Close();
+    TConnection& cn = OpenConnection();
+    EnsureParams();
+    if (preparedOn_ != &cn) Unprepare();
+    rowsAffected_ = 0;
+    sqlite3* db = cn.Handle();
+    int positional = 0;
+    auto run = [&](sqlite3_stmt* stmt) {
+        BindParams(cn, stmt, positional);
+        const std::int64_t before = sqlite3_total_changes64(db);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        rowsAffected_ += sqlite3_total_changes64(db) - before;
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(stmt);  // the message stays with the connection
+            cn.RaiseError(rc);
+        }
+        sqlite3_reset(stmt);
+    };
+    if (preparedOn_) {
+        for (sqlite3_stmt* s : stmts_) run(s);
+        return;
+    }
+    // First run: prepare each statement just before it runs, as a batch
+    // does, so that a statement may use what an earlier one created.
+    const std::string text = sql_.Text();
+    detail::CheckNoNul(text);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    try {
+        while (p < end) {
+            sqlite3_stmt* stmt = nullptr;
+            const char* tail = nullptr;
+            const int rc = sqlite3_prepare_v2(db, p, int(end - p), &stmt, &tail);
+            if (rc != SQLITE_OK) cn.RaiseError(rc);
+            if (stmt) {
+                stmts_.push_back(stmt);
+                run(stmt);
+            }
+            if (!tail || tail == p) break;
+            p = tail;
+        }
+    } catch (...) {
+        Unprepare();
+        throw;
+    }
+    preparedOn_ = &cn;
+}
+
+std::vector<TDataSet::TFieldDef> TQuery::DoOpen() {
+    TConnection& cn = OpenConnection();
+    EnsureParams();
+    if (preparedOn_ != &cn || stmts_.size() != 1) {
+        Unprepare();
+        const std::string text = sql_.Text();
+        detail::CheckNoNul(text);
+        sqlite3* db = cn.Handle();
+        const char* tail = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, text.data(), int(text.size()), &stmt, &tail);
+        if (rc != SQLITE_OK) cn.RaiseError(rc);
+        if (!stmt) Fail("The SQL text holds no statement");
+        stmts_.push_back(stmt);
+        preparedOn_ = &cn;
+        const char* end = text.data() + text.size();
+        while (tail && tail < end) {
+            sqlite3_stmt* next = nullptr;
+            const char* nextTail = nullptr;
+            rc = sqlite3_prepare_v2(db, tail, int(end - tail), &next, &nextTail);
+            sqlite3_finalize(next);
+            if (rc != SQLITE_OK || next) {
+                Unprepare();
+                Fail("Open takes a text of one statement; use ExecSQL for several");
+            }
+            if (nextTail == tail) break;
+            tail = nextTail;
+        }
+    }
+    sqlite3_stmt* stmt = stmts_.front();
+    const int cols = sqlite3_column_count(stmt);
+    if (cols == 0) Fail("The statement returns no rows; use ExecSQL");
+    std::vector<TFieldDef> defs;
+    for (int c = 0; c < cols; ++c) {
+        const char* name = sqlite3_column_name(stmt, c);
+        const char* decl = sqlite3_column_decltype(stmt, c);
+        TFieldDef d;
+        d.name = name ? name : "";
+        d.declaredType = decl ? decl : "";
+        d.type = FieldTypeOfDeclaredType(d.declaredType);
+        defs.push_back(std::move(d));
+    }
+    ReadRows(cn);
+    return defs;
+}
+
+void TQuery::ReadRows(TConnection& cn) {
+    sqlite3_stmt* stmt = stmts_.front();
+    const int cols = sqlite3_column_count(stmt);
+    int positional = 0;
+    BindParams(cn, stmt, positional);
+    std::vector<std::vector<TValue>> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<TValue> row;
+        row.reserve(std::size_t(cols));
+        for (int c = 0; c < cols; ++c) row.push_back(detail::ColumnValue(stmt, c));
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        cn.RaiseError(rc);
+    }
+    sqlite3_reset(stmt);  // ends the read
+    rows_ = std::move(rows);
+}
+
+void TQuery::DoClose() { rows_.clear(); }
+
+void TQuery::DoLoadRecord(int pos, std::vector<TValue>& values) const {
+    const auto& row = rows_.at(std::size_t(pos));
+    for (std::size_t i = 0; i < values.size() && i < row.size(); ++i) values[i] = row[i];
+}
+
+int TQuery::DoFindBookmark(TBookmark b) const { return b >= 1 && b <= TBookmark(rows_.size()) ? int(b - 1) : -1; }
+
+int TQuery::DoRefresh(TBookmark keep) {
+    TConnection& cn = OpenConnection();
+    if (preparedOn_ != &cn || stmts_.size() != 1) Fail("The query must be reopened");
+    ReadRows(cn);
+    return DoFindBookmark(keep);
+}
+
+}  // namespace vxl::db

@@ -1,0 +1,124 @@
+#pragma once
+// TTable: the rows of one database table, in the order of an index.
+//
+// IndexName names an index of the table (PRAGMA index_xinfo gives its key
+// columns, their direction and collation); IndexFieldNames ("A;B") orders by
+// columns instead; with neither, rows come in rowid order. The key columns
+// of the order are the key of FindKey and SetRange.
+//
+// Master-detail: with MasterSource and MasterFields ("ID;ObsID") set, the
+// table shows only the rows whose detail fields equal the master's current
+// values of the master fields; the detail fields are DetailFields when set,
+// otherwise the first key columns of the order. The rows follow the master
+// as it moves; a closed or empty master leaves the detail empty. A row
+// appended to a detail starts with the master's values in its detail fields.
+//
+// Open reads the rowids of the rows shown in order; the current record is
+// read when the table moves to it. Post writes through at once with bound
+// parameters (INSERT of the fields set, or UPDATE of the fields changed,
+// by rowid). Tables without a rowid are not supported.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/db_dataset.h"
+
+struct sqlite3_stmt;
+
+namespace vxl::db {
+
+class TTable : public TDBDataSet {
+public:
+    TTable();
+    explicit TTable(TConnection* connection) : TTable() { SetConnection(connection); }
+    ~TTable() override;
+
+    // Changing the table name closes the table.
+    const std::string& TableName() const { return tableName_; }
+    void SetTableName(std::string name);
+
+    // Changing the order of an open table re-reads it and keeps the current record.
+    const std::string& IndexName() const { return indexName_; }
+    void SetIndexName(std::string name);  // clears IndexFieldNames
+    const std::string& IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(std::string names);  // ';'-separated; clears IndexName
+    // Key columns of the current order (empty in rowid order).
+    std::vector<std::string> IndexFields() const;
+    // The table's index names (automatic indexes included), in name order.
+    std::vector<std::string> GetIndexNames();
+
+    TDataSource* MasterSource() const { return masterLink_.Source(); }
+    void SetMasterSource(TDataSource* source);
+    const std::string& MasterFields() const { return masterFields_; }
+    void SetMasterFields(std::string fields);
+    const std::string& DetailFields() const { return detailFields_; }
+    void SetDetailFields(std::string fields);
+
+    // Goes to the first row (in order, within range and master) whose first
+    // key columns equal values; false (not moving) when there is none.
+    bool FindKey(const std::vector<TValue>& values);
+    // Shows only rows whose leading key columns lie between low and high
+    // (inclusive; each may give fewer values than there are key columns).
+    void SetRange(const std::vector<TValue>& low, const std::vector<TValue>& high);
+    void CancelRange();
+
+protected:
+    std::vector<TFieldDef> DoOpen() override;
+    void DoClose() override;
+    int DoRecordCount() const override { return int(ids_.size()); }
+    void DoLoadRecord(int pos, std::vector<TValue>& values) const override;
+    TBookmark DoBookmark(int pos) const override { return ids_.at(std::size_t(pos)); }
+    int DoFindBookmark(TBookmark b) const override;
+    int DoRefresh(TBookmark keep) override;
+    bool CanModifyData() const override { return true; }
+    int DoPost(bool inserting, int pos, const std::vector<TValue>& values,
+               const std::vector<bool>& changed) override;
+    void DoDelete(int pos) override;
+    void DoInitRecord(std::vector<TValue>& values) override;
+    void ConnectionClosing() override;
+
+private:
+    class TMasterLink : public TDataLink {
+    public:
+        explicit TMasterLink(TTable& owner) : owner_(owner) {}
+        void DataSetChanged() override;
+
+    private:
+        TTable& owner_;
+    };
+    struct TOrder {
+        std::vector<std::string> columns;
+        std::vector<std::string> collations;  // " COLLATE `X`" or ""
+        std::vector<bool> descending;
+    };
+
+    void ResolveOrder();
+    void Reorder();
+    // The WHERE clause (with leading " WHERE ") for master and range, and its values.
+    std::string Filter(std::vector<TValue>& binds) const;
+    std::string OrderBy() const;
+    bool HasMaster() const;
+    bool ReadMaster(std::vector<TValue>& values) const;
+    std::vector<std::string> MasterDetailFields() const;
+    void LoadIds();
+    void MasterChanged(bool force);
+    void FinalizeStatements();
+
+    std::string tableName_;
+    std::string indexName_;
+    std::string indexFieldNames_;
+    std::string masterFields_;
+    std::string detailFields_;
+    TMasterLink masterLink_;
+
+    TOrder order_;
+    bool rangeSet_ = false;
+    std::vector<TValue> rangeLow_, rangeHigh_;
+    std::vector<TValue> masterValues_;  // values the rows were read for
+    bool masterPresent_ = false;        // false: master closed or without rows
+    bool notifyingMaster_ = false;
+    std::vector<std::int64_t> ids_;
+    sqlite3_stmt* fetch_ = nullptr;     // SELECT * ... WHERE rowid = ?
+};
+
+}  // namespace vxl::db
