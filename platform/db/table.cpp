@@ -281,7 +281,7 @@ int TTable::DoPost(bool inserting, int pos, const std::vector<TValue>& values, c
         }
         if (binds.empty()) return pos;  // nothing changed
         sql = "UPDATE " + QuotedSQLName(tableName_) + " SET " + sets + " WHERE rowid = ? RETURNING rowid";
-        binds.push_back(TValue(ids_.at(std::size_t(pos))));
+        binds.emplace_back(ids_.at(std::size_t(pos)));
     }
     TStmtGuard g;
     int rc = sqlite3_prepare_v2(cn.Handle(), sql.c_str(), int(sql.size()), &g.stmt, nullptr);
