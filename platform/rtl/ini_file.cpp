@@ -1,0 +1,665 @@
+#include "platform/rtl/ini_file.h"
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/text.h"
+#include "platform/rtl/text_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <sys/stat.h>
+
+namespace vxl::rtl {
+
+// ------------------------------------------------------------ the document
+
+namespace {
+
+enum class LineKind : std::uint8_t { Other, Key };
+
+struct IniLine {
+    std::string raw;    // the line as written (without line break)
+    LineKind kind = LineKind::Other;
+    std::string name;   // Key: trimmed key name
+    std::string value;  // Key: trimmed value
+};
+
+struct IniSection {
+    std::string name;    // trimmed, as written
+    std::string header;  // the header line as written
+    std::vector<IniLine> lines;
+    // Upper-cased key -> index of its first line; rebuilt when invalid.
+    mutable std::unordered_map<std::string, std::size_t> keyIndex;
+    mutable bool indexValid = false;
+
+    const std::unordered_map<std::string, std::size_t>& keys() const
+    {
+        if (!indexValid) {
+            keyIndex.clear();
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].kind == LineKind::Key) keyIndex.emplace(UpperCase(lines[i].name), i);
+            indexValid = true;
+        }
+        return keyIndex;
+    }
+    const IniLine* find(std::string_view key) const
+    {
+        const auto& k = keys();
+        const auto it = k.find(UpperCase(Trim(key)));
+        return it == k.end() ? nullptr : &lines[it->second];
+    }
+    bool hasKeys() const { return !keys().empty(); }
+};
+
+bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+}  // namespace
+
+class IniDocument {
+public:
+    void parse(std::string_view text)
+    {
+        preamble_.clear();
+        sections_.clear();
+        sectionIndex_.clear();
+        std::size_t i = 0;
+        const std::size_t n = text.size();
+        while (i < n) {
+            std::size_t j = i;
+            while (j < n && text[j] != '\n' && text[j] != '\r') ++j;
+            addLine(text.substr(i, j - i));
+            if (j < n && text[j] == '\r') ++j;
+            if (j < n && text[j] == '\n') ++j;
+            i = j;
+        }
+    }
+
+    std::string text() const
+    {
+        std::string r;
+        for (const auto& l : preamble_) (r += l.raw) += '\n';
+        for (const auto& s : sections_) {
+            (r += s.header) += '\n';
+            for (const auto& l : s.lines) (r += l.raw) += '\n';
+        }
+        return r;
+    }
+
+    const IniSection* section(std::string_view name) const
+    {
+        const auto it = sectionIndex_.find(UpperCase(Trim(name)));
+        return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+    }
+
+    std::optional<std::string> read(std::string_view sectionName, std::string_view key) const
+    {
+        const IniSection* s = section(sectionName);
+        if (!s) return std::nullopt;
+        const IniLine* l = s->find(key);
+        if (!l) return std::nullopt;
+        return l->value;
+    }
+
+    // Sets key=value in the first section of the name (see the header for
+    // where new keys and sections go).
+    void write(std::string_view sectionName, std::string_view key, std::string_view value)
+    {
+        const std::string k = Trim(key);
+        const std::string v = Trim(value);
+        std::string raw = k + "=" + std::string(value);
+        IniSection* s = mutableSection(sectionName);
+        if (!s) {
+            IniSection ns;
+            ns.name = Trim(sectionName);
+            ns.header = "[" + ns.name + "]";
+            ns.lines.push_back(IniLine{std::move(raw), LineKind::Key, k, v});
+            sectionIndex_.emplace(UpperCase(ns.name), sections_.size());
+            sections_.push_back(std::move(ns));
+        } else {
+            const auto& idx = s->keys();
+            const auto it = idx.find(UpperCase(k));
+            if (it != idx.end()) {
+                IniLine& l = s->lines[it->second];
+                l.raw = l.name + "=" + std::string(value);
+                l.value = v;
+            } else {
+                // After the last key line of the section, or right after its header.
+                std::size_t pos = 0;
+                for (std::size_t i = s->lines.size(); i > 0; --i) {
+                    if (s->lines[i - 1].kind == LineKind::Key) {
+                        pos = i;
+                        break;
+                    }
+                }
+                const bool atEnd = pos == s->lines.size();
+                s->lines.insert(s->lines.begin() + std::ptrdiff_t(pos), IniLine{std::move(raw), LineKind::Key, k, v});
+                if (atEnd && s->indexValid)
+                    s->keyIndex.emplace(UpperCase(k), pos);
+                else
+                    s->indexValid = false;
+            }
+        }
+        // A line break inside the section name, key or value makes more lines
+        // of the text than the model holds: take the text as the truth.
+        if (hasLineBreak(sectionName) || hasLineBreak(key) || hasLineBreak(value)) parse(text());
+    }
+
+    void eraseSection(std::string_view name)
+    {
+        const std::string u = UpperCase(Trim(name));
+        bool any = false;
+        for (std::size_t i = sections_.size(); i > 0; --i) {
+            if (UpperCase(sections_[i - 1].name) == u) {
+                sections_.erase(sections_.begin() + std::ptrdiff_t(i - 1));
+                any = true;
+            }
+        }
+        if (any) rebuildSectionIndex();
+    }
+
+    void deleteKey(std::string_view sectionName, std::string_view key)
+    {
+        IniSection* s = mutableSection(sectionName);
+        if (!s) return;
+        const std::string u = UpperCase(Trim(key));
+        bool any = false;
+        for (std::size_t i = s->lines.size(); i > 0; --i) {
+            const IniLine& l = s->lines[i - 1];
+            if (l.kind == LineKind::Key && UpperCase(l.name) == u) {
+                s->lines.erase(s->lines.begin() + std::ptrdiff_t(i - 1));
+                any = true;
+            }
+        }
+        if (any) s->indexValid = false;
+    }
+
+    std::vector<std::string> sectionNames() const
+    {
+        std::vector<std::string> r;
+        r.reserve(sectionIndex_.size());
+        for (std::size_t i = 0; i < sections_.size(); ++i) {
+            const auto it = sectionIndex_.find(UpperCase(sections_[i].name));
+            if (it != sectionIndex_.end() && it->second == i) r.push_back(sections_[i].name);
+        }
+        return r;
+    }
+
+    // Distinct keys of the first section of the name, each with its first value.
+    std::vector<std::pair<std::string, std::string>> sectionValues(std::string_view name) const
+    {
+        std::vector<std::pair<std::string, std::string>> r;
+        const IniSection* s = section(name);
+        if (!s) return r;
+        const auto& idx = s->keys();
+        for (std::size_t i = 0; i < s->lines.size(); ++i) {
+            const IniLine& l = s->lines[i];
+            if (l.kind != LineKind::Key) continue;
+            const auto it = idx.find(UpperCase(l.name));
+            if (it != idx.end() && it->second == i) r.emplace_back(l.name, l.value);
+        }
+        return r;
+    }
+
+private:
+    IniSection* mutableSection(std::string_view name)
+    {
+        const auto it = sectionIndex_.find(UpperCase(Trim(name)));
+        return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+    }
+
+    void rebuildSectionIndex()
+    {
+        sectionIndex_.clear();
+        for (std::size_t i = 0; i < sections_.size(); ++i) sectionIndex_.emplace(UpperCase(sections_[i].name), i);
+    }
+
+    void addLine(std::string_view line)
+    {
+        const std::string t = Trim(line);
+        if (!t.empty() && t[0] == '[') {
+            const std::size_t close = t.find(']');
+            if (close != std::string::npos) {
+                IniSection s;
+                s.name = Trim(std::string_view(t).substr(1, close - 1));
+                s.header = std::string(line);
+                sectionIndex_.emplace(UpperCase(s.name), sections_.size());  // keeps the first
+                sections_.push_back(std::move(s));
+                return;
+            }
+        }
+        IniLine l;
+        l.raw = std::string(line);
+        if (!sections_.empty() && !t.empty() && t[0] != ';') {
+            const std::size_t eq = t.find('=');
+            if (eq != std::string::npos) {
+                std::string name = Trim(std::string_view(t).substr(0, eq));
+                if (!name.empty()) {
+                    l.kind = LineKind::Key;
+                    l.name = std::move(name);
+                    l.value = Trim(std::string_view(t).substr(eq + 1));
+                }
+            }
+        }
+        if (sections_.empty()) {
+            preamble_.push_back(std::move(l));
+        } else {
+            sections_.back().lines.push_back(std::move(l));
+            sections_.back().indexValid = false;
+        }
+    }
+
+    std::vector<IniLine> preamble_;  // lines before the first section
+    std::vector<IniSection> sections_;
+    std::unordered_map<std::string, std::size_t> sectionIndex_;  // upper name -> first section
+};
+
+// -------------------------------------------------------------- numbers
+
+namespace {
+
+struct ParsedInt {
+    bool negative = false;
+    bool hex = false;
+    std::uint64_t magnitude = 0;
+};
+
+bool parseInt(std::string_view text, ParsedInt& out)
+{
+    const std::string t = Trim(text);
+    std::size_t i = 0;
+    out = ParsedInt{};
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) out.negative = t[i++] == '-';
+    if (i < t.size() && t[i] == '$') {
+        out.hex = true;
+        ++i;
+    } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+        out.hex = true;
+        i += 2;
+    }
+    if (i >= t.size()) return false;
+    const int base = out.hex ? 16 : 10;
+    const char* first = t.data() + i;
+    const char* last = t.data() + t.size();
+    const auto [ptr, ec] = std::from_chars(first, last, out.magnitude, base);
+    return ec == std::errc() && ptr == last;
+}
+
+std::size_t utf8Prefix(std::string_view s, std::size_t chars)
+{
+    std::size_t i = 0;
+    std::size_t count = 0;
+    while (i < s.size() && count < chars) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        ++count;
+    }
+    return i;
+}
+
+}  // namespace
+
+bool IniTextToInt64(std::string_view text, std::int64_t& value)
+{
+    ParsedInt p;
+    if (!parseInt(text, p)) return false;
+    if (p.hex) {
+        const auto v = static_cast<std::int64_t>(p.magnitude);  // wraps like the original
+        value = p.negative ? static_cast<std::int64_t>(0 - p.magnitude) : v;
+        return true;
+    }
+    constexpr std::uint64_t maxPos = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    if (p.negative) {
+        if (p.magnitude > maxPos + 1) return false;
+        value = p.magnitude == maxPos + 1 ? std::numeric_limits<std::int64_t>::min()
+                                          : -static_cast<std::int64_t>(p.magnitude);
+    } else {
+        if (p.magnitude > maxPos) return false;
+        value = static_cast<std::int64_t>(p.magnitude);
+    }
+    return true;
+}
+
+bool IniTextToFloat(std::string_view text, double& value)
+{
+    const std::string t = Trim(text);
+    // [sign] (digits [. digits*] | . digits) [(e|E) [sign] digits]
+    std::size_t i = 0;
+    const std::size_t n = t.size();
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    const std::size_t mantissaStart = i;
+    std::size_t digits = 0;
+    while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+    if (i < n && t[i] == '.') {
+        ++i;
+        while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+        std::size_t expDigits = 0;
+        while (i < n && t[i] >= '0' && t[i] <= '9') ++i, ++expDigits;
+        if (expDigits == 0) return false;
+    }
+    if (i != n) return false;
+    // from_chars takes no '+'; the sign is applied here.
+    const bool negative = t[0] == '-';
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(t.data() + mantissaStart, t.data() + n, v, std::chars_format::general);
+    if (ec != std::errc() || ptr != t.data() + n || !std::isfinite(v)) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+std::string IniFloatToStr(double value)
+{
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    if (value == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);  // d.dddddddddddddde[+-]XX: 15 significant digits
+    std::string s(buf);
+    std::string sign;
+    if (s[0] == '-') {
+        sign = "-";
+        s.erase(0, 1);
+    }
+    const std::size_t e = s.find('e');
+    std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
+    const int exp10 = std::atoi(s.c_str() + e + 1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string r = sign;
+    if (exp10 >= 15 || exp10 < -4) {
+        r += digits[0];
+        if (digits.size() > 1) (r += '.') += digits.substr(1);
+        r += 'E';
+        r += std::to_string(exp10);
+        return r;
+    }
+    if (exp10 >= 0) {
+        const auto intDigits = std::size_t(exp10) + 1;
+        if (digits.size() <= intDigits) {
+            r += digits;
+            r.append(intDigits - digits.size(), '0');
+        } else {
+            r += digits.substr(0, intDigits);
+            (r += '.') += digits.substr(intDigits);
+        }
+    } else {
+        r += "0.";
+        r.append(std::size_t(-exp10 - 1), '0');
+        r += digits;
+    }
+    return r;
+}
+
+// ----------------------------------------------------------- TCustomIniFile
+
+TCustomIniFile::TCustomIniFile(std::string fileName, bool immediate, std::size_t maxValueLength)
+    : fileName_(std::move(fileName)), immediate_(immediate), maxValueLength_(maxValueLength),
+      doc_(std::make_unique<IniDocument>())
+{
+    load();
+}
+
+TCustomIniFile::~TCustomIniFile() = default;
+
+TCustomIniFile::FileStamp TCustomIniFile::currentStamp() const
+{
+    FileStamp st;
+    struct stat sb {};
+    if (fileName_.empty() || ::stat(fileName_.c_str(), &sb) != 0) return st;
+    st.exists = true;
+    st.size = sb.st_size;
+    st.mtimeNs = std::int64_t(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+    st.ctimeNs = std::int64_t(sb.st_ctim.tv_sec) * 1000000000 + sb.st_ctim.tv_nsec;
+    st.inode = sb.st_ino;
+    st.device = sb.st_dev;
+    return st;
+}
+
+void TCustomIniFile::load()
+{
+    stamp_ = currentStamp();
+    if (!stamp_.exists) {
+        doc_->parse({});
+        return;
+    }
+    doc_->parse(ReadTextFile(fileName_));
+}
+
+void TCustomIniFile::refresh()
+{
+    if (immediate_ && currentStamp() != stamp_) load();
+}
+
+void TCustomIniFile::changed()
+{
+    if (immediate_) UpdateFile();
+}
+
+void TCustomIniFile::UpdateFile()
+{
+    if (fileName_.empty()) return;
+    WriteFileAtomic(fileName_, doc_->text());
+    stamp_ = currentStamp();
+}
+
+bool TCustomIniFile::SectionExists(std::string_view section)
+{
+    refresh();
+    const IniSection* s = doc_->section(section);
+    return s && s->hasKeys();
+}
+
+bool TCustomIniFile::ValueExists(std::string_view section, std::string_view ident)
+{
+    refresh();
+    return doc_->read(section, ident).has_value();
+}
+
+std::string TCustomIniFile::ReadString(std::string_view section, std::string_view ident,
+                                       std::string_view defaultValue)
+{
+    refresh();
+    auto v = doc_->read(section, ident);
+    if (!v) return std::string(defaultValue);
+    if (maxValueLength_ > 0) v->resize(utf8Prefix(*v, maxValueLength_));
+    return std::move(*v);
+}
+
+int TCustomIniFile::ReadInteger(std::string_view section, std::string_view ident, int defaultValue)
+{
+    ParsedInt p;
+    if (!parseInt(ReadString(section, ident, ""), p)) return defaultValue;
+    if (p.hex) {
+        if (p.magnitude > 0xFFFFFFFFull) return defaultValue;
+        auto u = static_cast<std::uint32_t>(p.magnitude);
+        if (p.negative) u = 0u - u;
+        return static_cast<int>(static_cast<std::int32_t>(u));
+    }
+    if (p.negative ? p.magnitude > 2147483648ull : p.magnitude > 2147483647ull) return defaultValue;
+    const auto m = static_cast<std::int64_t>(p.magnitude);
+    return static_cast<int>(p.negative ? -m : m);
+}
+
+std::int64_t TCustomIniFile::ReadInt64(std::string_view section, std::string_view ident, std::int64_t defaultValue)
+{
+    std::int64_t v = 0;
+    return IniTextToInt64(ReadString(section, ident, ""), v) ? v : defaultValue;
+}
+
+double TCustomIniFile::ReadFloat(std::string_view section, std::string_view ident, double defaultValue)
+{
+    double v = 0;
+    return IniTextToFloat(ReadString(section, ident, ""), v) ? v : defaultValue;
+}
+
+bool TCustomIniFile::ReadBool(std::string_view section, std::string_view ident, bool defaultValue)
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+std::int64_t TCustomIniFile::ReadBinaryStream(std::string_view section, std::string_view ident, TStream& value)
+{
+    const std::string text = ReadString(section, ident, "");
+    auto hexVal = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string bytes;
+    bytes.reserve(text.size() / 2);
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        const int hi = hexVal(text[i]);
+        const int lo = hexVal(text[i + 1]);
+        if (hi < 0 || lo < 0) break;
+        bytes += char(hi * 16 + lo);
+    }
+    const std::int64_t pos = value.Position();
+    value.WriteString(bytes);
+    value.SetPosition(pos);
+    return std::int64_t(bytes.size());
+}
+
+void TCustomIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value)
+{
+    refresh();
+    doc_->write(section, ident, value);
+    changed();
+}
+
+void TCustomIniFile::WriteInteger(std::string_view section, std::string_view ident, std::int64_t value)
+{
+    WriteString(section, ident, std::to_string(value));
+}
+
+void TCustomIniFile::WriteFloat(std::string_view section, std::string_view ident, double value)
+{
+    WriteString(section, ident, IniFloatToStr(value));
+}
+
+void TCustomIniFile::WriteBool(std::string_view section, std::string_view ident, bool value)
+{
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+void TCustomIniFile::WriteBinaryStream(std::string_view section, std::string_view ident, TStream& value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    unsigned char buf[4096];
+    for (;;) {
+        const std::int64_t r = value.Read(buf, sizeof buf);
+        if (r <= 0) break;
+        for (std::int64_t i = 0; i < r; ++i) {
+            text += digits[buf[i] >> 4];
+            text += digits[buf[i] & 15];
+        }
+    }
+    WriteString(section, ident, text);
+}
+
+void TCustomIniFile::ReadSection(std::string_view section, TStringList& keys)
+{
+    refresh();
+    keys.Clear();
+    for (auto& [k, v] : doc_->sectionValues(section)) keys.Add(k);
+}
+
+void TCustomIniFile::ReadSections(TStringList& sections)
+{
+    refresh();
+    sections.Clear();
+    for (auto& s : doc_->sectionNames()) sections.Add(s);
+}
+
+void TCustomIniFile::ReadSectionValues(std::string_view section, TStringList& lines)
+{
+    refresh();
+    lines.Clear();
+    for (auto& [k, v] : doc_->sectionValues(section)) lines.Add(k + "=" + v);
+}
+
+std::vector<std::string> TCustomIniFile::SectionNames()
+{
+    refresh();
+    return doc_->sectionNames();
+}
+
+std::vector<std::string> TCustomIniFile::SectionKeys(std::string_view section)
+{
+    refresh();
+    std::vector<std::string> r;
+    for (auto& [k, v] : doc_->sectionValues(section)) r.push_back(k);
+    return r;
+}
+
+void TCustomIniFile::EraseSection(std::string_view section)
+{
+    refresh();
+    doc_->eraseSection(section);
+    changed();
+}
+
+void TCustomIniFile::DeleteKey(std::string_view section, std::string_view ident)
+{
+    refresh();
+    doc_->deleteKey(section, ident);
+    changed();
+}
+
+std::string TCustomIniFile::Text()
+{
+    refresh();
+    return doc_->text();
+}
+
+void TCustomIniFile::GetStrings(TStringList& lines)
+{
+    lines.Clear();
+    lines.SetText(Text());
+}
+
+void TCustomIniFile::SetText(std::string_view text)
+{
+    doc_->parse(text);
+    changed();
+}
+
+void TCustomIniFile::SetStrings(const TStringList& lines)
+{
+    std::string text;
+    for (const auto& l : lines) (text += l) += '\n';
+    SetText(text);
+}
+
+// ------------------------------------------------------------- TMemIniFile
+
+TMemIniFile::TMemIniFile() : TCustomIniFile(std::string(), false, 0) {}
+
+TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileName), false, 0) {}
+
+std::unique_ptr<TMemIniFile> TMemIniFile::FromText(std::string_view text)
+{
+    auto ini = std::make_unique<TMemIniFile>();
+    ini->SetText(text);
+    return ini;
+}
+
+void TMemIniFile::Rename(std::string fileName, bool reload)
+{
+    setFileName(std::move(fileName));
+    if (reload) load();
+}
+
+// --------------------------------------------------------------- TIniFile
+
+TIniFile::TIniFile(std::string fileName) : TCustomIniFile(std::move(fileName), true, 2047) {}
+
+}  // namespace vxl::rtl
