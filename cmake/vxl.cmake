@@ -28,9 +28,12 @@ function(vxl_library target folder)
   endif()
 endfunction()
 
+set(VXL_TEST_SHARDS 4 CACHE STRING "ctest processes per test executable")
+math(EXPR VXL_TEST_SHARDS_MINUS_ONE "${VXL_TEST_SHARDS} - 1")
+
 # vxl_test(<label> <folder> LIBS <deps...>)
 # One GoogleTest executable test_<label> of every .cpp below tests/<folder>,
-# each test case registered with ctest under the label <label>.
+# registered with ctest under the label <label> as VXL_TEST_SHARDS shards.
 function(vxl_test label folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -44,7 +47,13 @@ function(vxl_test label folder)
     VXL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VXL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(test_${label} PROPERTIES AUTOMOC ON)
-  gtest_discover_tests(test_${label}
-    PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  # The cases of one executable run in a few shards rather than one process
+  # each: a process start costs far more than most cases, above all under the
+  # sanitizers.
+  foreach(shard RANGE 0 ${VXL_TEST_SHARDS_MINUS_ONE})
+    add_test(NAME ${label}_${shard} COMMAND test_${label} --gtest_brief=1)
+    set_tests_properties(${label}_${shard} PROPERTIES
+      LABELS ${label}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${VXL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
