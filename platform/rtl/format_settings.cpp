@@ -1,0 +1,7 @@
+#include "platform/rtl/format_settings.h"
+
+namespace vxl::rtl {
+
+TFormatSettings FormatSettings;
+
+}  // namespace vxl::rtl
