@@ -102,7 +102,9 @@ public:
     std::function<void(TConnection&)> AfterConnect;
 
     void Open();   // no effect when connected
-    void Close();  // closes the datasets on this connection first
+    // Closes the datasets on this connection first; a transaction still open
+    // is rolled back (a unit of work commits completely or not at all).
+    void Close();
     bool Connected() const { return db_ != nullptr; }
     void SetConnected(bool value) { value ? Open() : Close(); }
 

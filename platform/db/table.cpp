@@ -150,6 +150,8 @@ std::string TTable::Filter(std::vector<TValue>& binds) const {
     if (rangeSet_) {
         auto bound = [&](const std::vector<TValue>& values, const char* op) {
             if (values.empty()) return;
+            if (values.size() > order_.columns.size())
+                Fail("The range has more values than the order has key columns");
             std::string lhs, rhs;
             for (std::size_t i = 0; i < values.size(); ++i) {
                 if (i) lhs += ", ", rhs += ", ";

@@ -239,7 +239,7 @@ TEST(DbConnection, TableListAndSchemaQueries) {
     EXPECT_THROW(cn.GetIndex("aavso_obs", "NoSuchIndex"), EDatabaseError);
 }
 
-TEST(DbConnection, ClosingOrDestroyingTheConnectionClosesItsDatasets) {
+TEST(DbConnection, ClosingOrDestroyingTheConnectionClosesItsDatasetsAndRollsBack) {
     DbScratch dir;
     auto cn = std::make_unique<TConnection>();
     CreateDatabase(*cn, dir / "a.sdb", "CREATE TABLE t (x); INSERT INTO t VALUES (1);");
@@ -247,7 +247,9 @@ TEST(DbConnection, ClosingOrDestroyingTheConnectionClosesItsDatasets) {
     TTable table(cn.get());
     table.SetTableName("t");
     table.Open();
-    cn->Close();
+    cn->StartTransaction();
+    cn->ExecSQL("INSERT INTO t VALUES (2)");
+    cn->Close();  // the unfinished transaction is rolled back
     EXPECT_FALSE(table.Active());
     table.Open();  // opens the connection again, as the data-access layer does
     EXPECT_TRUE(cn->Connected());

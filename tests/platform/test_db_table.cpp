@@ -153,6 +153,7 @@ TEST_F(DbTable, RangeOnLeadingKeyColumns) {
 
     t.SetRange({1, 2}, {2, 3});
     EXPECT_EQ(Column(t, "Note"), (std::vector<std::string>{"b", "c"}));
+    EXPECT_THROW(t.SetRange({1, 1, 1}, {}), EDatabaseError);
     t.Last();
     t.CancelRange();
     EXPECT_EQ(t.RecordCount(), 4);
