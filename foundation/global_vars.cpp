@@ -36,6 +36,20 @@ double ChartStarLimitMag = 17.0;
 int ChartStarLimitMax = 1000;
 int ChartStarCount = 0;
 
+const std::array<TExtractError, 11> ExtractErrors{{
+    {0, "Success"},
+    {1, "Batch Error: Could not load CCD image"},
+    {2, "Batch Error: Could not copy STAR.DAT file"},
+    {3, "Batch Error: No CCD image specified or loaded"},
+    {4, "Batch Error: EXTRACT.EXE program not found"},
+    {5, "Batch Error: SBIG to FITS format conversion failed"},
+    {6, "Batch Error: Unknown CCD image format"},
+    {7, "Batch Error: STAR.DAT file does not exist"},
+    {8, "Batch Error: No stars in STAR.DAT file"},
+    {9, "Batch Error: Timout while extracting stars from image"},
+    {10, "Batch Error: User aborted"},
+}};
+
 std::string VXLRootDir;
 std::string VXLAAVSODir;
 std::string VXLALCDEFDir;

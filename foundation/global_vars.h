@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/types_records.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format_settings.h"
 
@@ -95,24 +96,8 @@ extern std::string VXLUpdatesDir;
 inline constexpr std::array<std::string_view, 6> FullBackupDatabases{
     "aavso.sdb", "alcdef.sdb", "astrometry.sdb", "doublestars.sdb", "photometry.sdb", "settings.sdb"};
 
-// The messages of the star extractor's result codes.
-struct TExtractError {
-    int Value;
-    std::string_view ErrStr;
-};
-inline constexpr std::array<TExtractError, 11> ExtractErrors{{
-    {0, "Success"},
-    {1, "Batch Error: Could not load CCD image"},
-    {2, "Batch Error: Could not copy STAR.DAT file"},
-    {3, "Batch Error: No CCD image specified or loaded"},
-    {4, "Batch Error: EXTRACT.EXE program not found"},
-    {5, "Batch Error: SBIG to FITS format conversion failed"},
-    {6, "Batch Error: Unknown CCD image format"},
-    {7, "Batch Error: STAR.DAT file does not exist"},
-    {8, "Batch Error: No stars in STAR.DAT file"},
-    {9, "Batch Error: Timout while extracting stars from image"},
-    {10, "Batch Error: User aborted"},
-}};
+// The messages of the star extractor's result codes, indexed by the code.
+extern const std::array<TExtractError, 11> ExtractErrors;
 
 // --- routines
 
