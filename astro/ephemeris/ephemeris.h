@@ -1,0 +1,201 @@
+#pragma once
+// The ephemeris component: turns the osculating elements of one minor planet
+// or comet and the observer's site into positions (places, distances,
+// magnitude, phase angle, phase-angle bisector, horizon coordinates,
+// precessed places). It owns one orbit integrator, whose output handler is
+// its own FindPositions.
+//
+// Calling order of an ephemeris: SetEphemerisData, SetElements,
+// ComputeEphemeris, then read Positions (or LastError after False).
+//
+// Messages: nothing here touches a widget. What the user is to be told (the
+// missing planetary file, a fault inside a position or magnitude
+// computation) goes to OnMessage, which the owner connects to the program's
+// message seam. While ComputeEphemeris runs, faults of single positions are
+// not shown one by one: the computation returns False with the first fault
+// in LastError. The missing planetary file is shown once per path.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "astro/ephemeris/orbit_integrator.h"
+#include "foundation/types_records.h"
+#include "platform/rtl/date_time.h"
+#include "platform/ui/component.h"
+
+namespace vxl {
+
+enum class TOrbitMethod : std::uint8_t {
+    omEllipticalIntegrated, omEllipticalSimple, omNearParabolic, omParabolic, omHyperbolic,
+    omVaisala
+};
+enum class TPosDate : std::uint8_t { pd2000, pd1950, pdOfDate };
+enum class TTwilightType : std::uint8_t { twtCivil, twtNautical, twtAstronomical };
+
+// Rise and set (and transit) as date-times; -1 when none was found.
+struct TRiseSet {
+    rtl::TDateTime ORise = -1;
+    rtl::TDateTime OSet = -1;
+};
+struct TRiseSetTransit {
+    rtl::TDateTime ORise = -1;
+    rtl::TDateTime OSet = -1;
+    rtl::TDateTime OTransit = -1;
+};
+
+// Shows one message to the user (the text may break lines with '\r').
+using TEphemerisMessageEvent = std::function<void(const std::string& text)>;
+
+class TEphemeris : public ui::TComponent {
+public:
+    // Site at 0, 0, 0; PJ2000FileName VXLCommonDir + "PJ2000.DAT"; TTOffset
+    // 33 s; no elements loaded; no positions.
+    TEphemeris(ui::TComponent* AOwner, double UTDays);
+    ~TEphemeris() override;
+
+    // ---- properties, stored and read directly unless said otherwise
+    const TAstEphData& AstEphData() const { return FAstEphData; }
+    void SetAstEphData(const TAstEphData& Value) { FAstEphData = Value; }
+    const TOrbitalElements& Elements() const { return FElements; }
+    void SetElements(const TOrbitalElements& Value) { FElements = Value; }
+    bool ElementsLoaded() const { return FElemsLoaded; }
+    void SetElementsLoaded(bool Value) { FElemsLoaded = Value; }
+    std::int32_t Elevation() const { return FElevation; }
+    void SetElevation(std::int32_t Value) { FElevation = Value; }
+    const TEphData& EphemerisData() const { return FEphemerisData; }
+    void SetEphemerisData(const TEphData& Value) { FEphemerisData = Value; }
+    bool GeocentricPositions() const { return FGeocentricPos; }
+    void SetGeocentricPositions(bool Value) { FGeocentricPos = Value; }
+    double Latitude() const { return FLatitude; }
+    void SetLatitude(double Value) { FLatitude = Value; }
+    // East positive.
+    double Longitude() const { return FLongitude; }
+    void SetLongitude(double Value) { FLongitude = Value; }
+    TOrbitIntegrator& OrbitIntegrator() { return *FOrbitIntegrator; }
+    TOrbitMethod OrbitMethod() const { return FOrbitMethod; }
+    void SetOrbitMethod(TOrbitMethod Value) { FOrbitMethod = Value; }
+    // Also handed to the integrator (which keeps at most 255 bytes of it).
+    const std::string& PJ2000FileName() const { return FPJ2000FileName; }
+    void SetPJ2000FileName(const std::string& Value);
+    const std::vector<TPositionRec>& Positions() const { return FPositions; }
+    std::vector<TPositionRec>& Positions() { return FPositions; }
+    void SetPositions(std::vector<TPositionRec> Value) { FPositions = std::move(Value); }
+    const TOrbitalElements& WorkElements() const { return FWorkElements; }
+    void SetWorkElements(const TOrbitalElements& Value) { FWorkElements = Value; }
+    const TVaisalaBox& VaisalaBox() const { return FVaisalaBox; }
+    void SetVaisalaBox(const TVaisalaBox& Value) { FVaisalaBox = Value; }
+    const TVaisalaElementsArray& VaisalaElems() const { return FVaisalaElems; }
+    void SetVaisalaElems(const TVaisalaElementsArray& Value) { FVaisalaElems = Value; }
+    const TVaisalaPositionsArray& VaisalaPos() const { return FVaisalaPos; }
+    void SetVaisalaPos(const TVaisalaPositionsArray& Value) { FVaisalaPos = Value; }
+    // TT - UT, seconds.
+    double TTOffset() const { return FTTOffset; }
+    void SetTTOffset(double Value) { FTTOffset = Value; }
+    // Local date-time = UT + UTDays.
+    double UTDays() const { return FUTDays; }
+    void SetUTDays(double Value) { FUTDays = Value; }
+
+    // Why the last ComputeEphemeris returned False; empty after True. One
+    // line, fit for a failure list.
+    const std::string& LastError() const { return FLastError; }
+
+    // Where messages for the user go; without a handler they are dropped
+    // (LastError still tells the caller).
+    TEphemerisMessageEvent OnMessage;
+
+    // ---- operations
+    // Copies the elements, request, site, orbit method, planetary file (into
+    // the integrator too), working elements, short-arc data and TTOffset of
+    // another component; not AstEphData, Positions, UTDays or the working
+    // vectors.
+    void Assign(const TEphemeris& Source);
+    // Empties Positions; the argument is not used.
+    void SETPOSITIONSARRAY(std::int32_t I);
+
+    // Fills Positions for EphemerisData and Elements. False, with LastError
+    // and Positions empty, when the planetary file is missing or unreadable,
+    // the request or elements are invalid, an integration fails (a date
+    // outside the planetary file included), no orbit kernel fits the
+    // eccentricity, or a position cannot be computed.
+    bool ComputeEphemeris();
+
+    // One position by two-body motion (the integrator's output handler).
+    // AElements: ArgPer, AscNode, OrbInc in radians, MeanAnom in degrees.
+    // A fault (elements that are not elliptic, a zero distance, a date
+    // outside the Sun theory) shows "Ooops" and leaves the rest of the
+    // record as it was.
+    void FindPositions(TPositionRec& PR, TOrbitalElements AElements, double MConst,
+                       double OffSetJD, bool IntPos, bool OffSetOK, bool UseAstMag,
+                       bool DoLightTime, bool DoShort);
+
+    // Phase angle, elongation and magnitude of PR (MagConst has no effect); a
+    // fault shows "Oops: " and sets Mag to 99.9.
+    void Magnitude(TPositionRec& PR, double StdMag, double PhaseCoef, double MagConst,
+                   bool UseAstMag);
+
+    // Altitude and azimuth of a J2000 place at the Julian date (UT) from the
+    // site; the place is precessed to the date first.
+    void ComputeAltAz(double JD, double RA, double DC, double& Altitude, double& Azimuth) const;
+    // RA and DC: a geocentric J2000 place in radians in, the topocentric J2000
+    // place in degrees out; Parallax is the horizontal parallax in radians.
+    // An invalid parallax (not finite, negative, 90 degrees or more) leaves
+    // the place geocentric (converted to degrees).
+    void ComputeParallaxPosition(double JD, double Parallax, double& RA, double& DC) const;
+    // Air mass of a J2000 place at the local date-time DT; 0 when the place
+    // is at or below the horizon.
+    double GetAirMass(rtl::TDateTime DT, double RA, double DC) const;
+    void PrecessTo1950(TPositionRec& PR) const;
+    void Precess1950To2000(double& RA, double& DC) const;
+    void PrecessToDate(double TJD, TPositionRec& PR) const;
+    void PrecessToJ2000(double TJD, TPositionRec& PR) const;
+    void ElementsToJ2000(TOrbitalElements& Ast) const;
+    bool PreOpposition(const TPositionRec& PR) const;
+
+    // Working Gaussian vectors of the last position: P times a and Q times b.
+    double AX = 0, AY = 0, AZ = 0;
+    double BX = 0, BY = 0, BZ = 0;
+
+private:
+    // The position itself; False with error set on a fault.
+    bool ComputePosition(TPositionRec& PR, const TOrbitalElements& el, double OffSetJD,
+                         bool IntPos, bool OffSetOK, bool UseAstMag, bool DoLightTime,
+                         bool DoShort, std::string& error);
+    // A fault of a position or magnitude: shown at once outside
+    // ComputeEphemeris, kept for its result inside.
+    void PositionFault(const std::string& message, const std::string& reason);
+    void Show(const std::string& text);
+    bool Fail(std::string reason);
+    bool ComputeElliptic(double jd0, double start, double iv, double span);
+    bool ComputeOtherOrbits(double start, double iv);
+    bool FinishPositions();
+
+    TAstEphData FAstEphData;
+    bool FGeocentricPos = false;
+    TOrbitalElements FElements;
+    bool FElemsLoaded = false;
+    std::int32_t FElevation = 0;
+    TEphData FEphemerisData;
+    double FLatitude = 0;
+    double FLongitude = 0;
+    std::unique_ptr<TOrbitIntegrator> FOrbitIntegrator;
+    TOrbitMethod FOrbitMethod = TOrbitMethod::omEllipticalIntegrated;
+    std::string FPJ2000FileName;
+    std::vector<TPositionRec> FPositions;
+    TOrbitalElements FWorkElements;
+    TVaisalaBox FVaisalaBox;
+    TVaisalaElementsArray FVaisalaElems{};
+    TVaisalaPositionsArray FVaisalaPos{};
+    double FTTOffset = 33;
+    double FUTDays = 0;
+
+    std::string FLastError;
+    // Set while ComputeEphemeris runs; the first position fault of the run.
+    bool FComputing = false;
+    std::string FPositionFault;
+    // The planetary file path whose absence was last shown.
+    std::string FMissingFileShown;
+};
+
+}  // namespace vxl

@@ -1,0 +1,547 @@
+// The ephemeris component: construction and assignment, and ComputeEphemeris
+// on every road against an independent integration (numerical, with the same
+// planetary file's planets, tools/gen_ephemeris_reference.py), with the
+// failures that must not pass as results.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "astro/ephemeris/ephemeris.h"
+#include "astro/ephemeris/orbit_kernels.h"
+#include "astro/ephemeris/precession.h"
+#include "foundation/global_vars.h"
+#include "foundation/st_date.h"
+#include "test_ephemeris_support.h"
+
+namespace vxl {
+namespace {
+
+using test::EphemerisFixture;
+using test::Num;
+using test::ReadFixtureRows;
+using test::SeparationArcsec;
+
+// Day numbers of the requests: 2025-05-08, 2025-06-20 and 2025-07-01.
+constexpr std::int32_t kDayMay8 = 155356;
+constexpr std::int32_t kDayJun20 = 155399;
+constexpr std::int32_t kDayJul1 = 155410;
+
+struct RefPosition {
+    double jd, ra, dec, edist, sdist, pa, elong, pabl, pabb, mag;
+};
+
+struct RefAsteroid {
+    TOrbitalElements elements;
+    std::vector<RefPosition> positions;
+};
+
+std::map<std::string, RefAsteroid> LoadAsteroids()
+{
+    std::map<std::string, RefAsteroid> out;
+    for (const auto& row : ReadFixtureRows("ref_asteroids.txt")) {
+        if (row[0] == "elements") {
+            TOrbitalElements& el = out[row[1]].elements;
+            el.H = Num(row[2]);
+            el.G = Num(row[3]);
+            el.MeanAnom = Num(row[4]);
+            el.ArgPer = Num(row[5]);
+            el.AscNode = Num(row[6]);
+            el.OrbInc = Num(row[7]);
+            el.OrbEc = Num(row[8]);
+            el.SMAxis = Num(row[9]);
+            el.OscDate = Num(row[10]);
+            el.PerihelionJD = Num(row[11]);
+        } else {
+            out[row[0]].positions.push_back({Num(row[1]), Num(row[2]), Num(row[3]), Num(row[4]),
+                                             Num(row[5]), Num(row[6]), Num(row[7]), Num(row[8]),
+                                             Num(row[9]), Num(row[10])});
+        }
+    }
+    return out;
+}
+
+const RefPosition* FindRef(const RefAsteroid& ast, double jd)
+{
+    for (const RefPosition& p : ast.positions)
+        if (std::fabs(p.jd - jd) < 1e-6) return &p;
+    return nullptr;
+}
+
+TEphData Request(std::int32_t day, std::int32_t ut, std::int16_t count, double interval, bool inDays,
+                 std::int16_t index = 0)
+{
+    TEphData r;
+    r.EphDate = day;
+    r.EphUT = ut;
+    r.EphPos = count;
+    r.EphIndex = index;
+    r.EphInt = interval;
+    r.EphDays = inDays;
+    r.EphAMag = true;
+    return r;
+}
+
+class EphemerisRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
+        eph->SetPJ2000FileName(EphemerisFixture("ref_pj2000_2025.dat"));
+        eph->SetGeocentricPositions(true);
+        eph->OnMessage = [this](const std::string& text) { shown.push_back(text); };
+    }
+
+    bool Compute(const TOrbitalElements& el, const TEphData& req)
+    {
+        eph->SetElements(el);
+        eph->SetEphemerisData(req);
+        return eph->ComputeEphemeris();
+    }
+
+    ui::TOwned<TEphemeris> eph;
+    std::vector<std::string> shown;
+    std::map<std::string, RefAsteroid> asteroids = LoadAsteroids();
+};
+
+// ------------------------------------------------------------ the component
+
+TEST(EphemerisComponent, NewComponentDefaults)
+{
+    const std::string saved = VXLCommonDir;
+    VXLCommonDir = "/opt/vxl/Common/";
+    auto eph = ui::MakeOwned<TEphemeris>(nullptr, 0.125);
+    VXLCommonDir = saved;
+    EXPECT_EQ(eph->TTOffset(), 33.0);
+    EXPECT_FALSE(eph->ElementsLoaded());
+    EXPECT_TRUE(eph->Positions().empty());
+    EXPECT_EQ(eph->UTDays(), 0.125);
+    EXPECT_EQ(eph->PJ2000FileName(), "/opt/vxl/Common/PJ2000.DAT");
+    EXPECT_EQ(eph->OrbitIntegrator().PJ2000FileName(), "/opt/vxl/Common/PJ2000.DAT");
+    EXPECT_EQ(eph->OrbitMethod(), TOrbitMethod::omEllipticalIntegrated);
+    EXPECT_FALSE(eph->GeocentricPositions());
+    EXPECT_EQ(eph->Latitude(), 0.0);
+    EXPECT_EQ(eph->Longitude(), 0.0);
+    EXPECT_EQ(eph->Elevation(), 0);
+}
+
+TEST(EphemerisComponent, PlanetaryFileNameReachesTheIntegrator)
+{
+    auto eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
+    eph->SetPJ2000FileName("/data/pj2000.dat");
+    EXPECT_EQ(eph->OrbitIntegrator().PJ2000FileName(), "/data/pj2000.dat");
+    const std::string longName = "/" + std::string(300, 'x');
+    eph->SetPJ2000FileName(longName);
+    EXPECT_EQ(eph->PJ2000FileName(), longName);
+    EXPECT_EQ(eph->OrbitIntegrator().PJ2000FileName(), longName.substr(0, 255));
+}
+
+TEST(EphemerisComponent, AssignCopiesSettingsButNotPositionsOrUTDays)
+{
+    auto src = ui::MakeOwned<TEphemeris>(nullptr, 0.5);
+    auto dst = ui::MakeOwned<TEphemeris>(nullptr, -0.25);
+    TOrbitalElements el;
+    el.SMAxis = 2.5;
+    src->SetElements(el);
+    src->SetElementsLoaded(true);
+    src->SetLatitude(-31.5);
+    src->SetLongitude(115.8);
+    src->SetElevation(420);
+    src->SetGeocentricPositions(true);
+    src->SetOrbitMethod(TOrbitMethod::omHyperbolic);
+    src->SetPJ2000FileName("/x/PJ2000.DAT");
+    src->SetTTOffset(69.2);
+    TEphData req;
+    req.EphPos = 7;
+    src->SetEphemerisData(req);
+    src->SetPositions(std::vector<TPositionRec>(4));
+    TAstEphData ast;
+    ast.AstNum = 433;
+    src->SetAstEphData(ast);
+    dst->SetPositions(std::vector<TPositionRec>(2));
+
+    dst->Assign(*src);
+    EXPECT_EQ(dst->Elements(), el);
+    EXPECT_TRUE(dst->ElementsLoaded());
+    EXPECT_EQ(dst->Latitude(), -31.5);
+    EXPECT_EQ(dst->Longitude(), 115.8);
+    EXPECT_EQ(dst->Elevation(), 420);
+    EXPECT_TRUE(dst->GeocentricPositions());
+    EXPECT_EQ(dst->OrbitMethod(), TOrbitMethod::omHyperbolic);
+    EXPECT_EQ(dst->OrbitIntegrator().PJ2000FileName(), "/x/PJ2000.DAT");
+    EXPECT_EQ(dst->TTOffset(), 69.2);
+    EXPECT_EQ(dst->EphemerisData(), req);
+    EXPECT_EQ(dst->Positions().size(), 2u);
+    EXPECT_EQ(dst->UTDays(), -0.25);
+    EXPECT_EQ(dst->AstEphData().AstNum, 0);
+
+    dst->SETPOSITIONSARRAY(5);
+    EXPECT_TRUE(dst->Positions().empty());
+}
+
+// ---------------------------------------------------- against the reference
+
+struct RoadCase {
+    const char* name;
+    TEphData request;
+};
+
+TEST_F(EphemerisRun, RealAsteroidsMatchAnIndependentIntegration)
+{
+    const RoadCase roads[] = {
+        {"import road", Request(kDayJun20, 12600, 3, 0.25, true)},
+        {"whole days", Request(kDayJul1, 0, 3, 2, true)},
+        {"near the osculation date", Request(kDayMay8, 0, 2, 1, true)},
+    };
+    double worstPlace = 0, worstDist = 0, worstPA = 0, worstPAB = 0, worstMag = 0;
+    for (const char* name : {"Ceres", "Eros", "Retro"}) {
+        const RefAsteroid& ast = asteroids.at(name);
+        for (const RoadCase& road : roads) {
+            SCOPED_TRACE(std::string(name) + ", " + road.name);
+            ASSERT_TRUE(Compute(ast.elements, road.request)) << eph->LastError();
+            EXPECT_TRUE(eph->LastError().empty());
+            ASSERT_EQ(eph->Positions().size(), std::size_t(road.request.EphPos));
+            for (const TPositionRec& p : eph->Positions()) {
+                const RefPosition* ref = FindRef(ast, p.JD);
+                ASSERT_NE(ref, nullptr) << p.JD;
+                const double place = SeparationArcsec(p.RA20, p.DC20, ref->ra, ref->dec);
+                worstPlace = std::max(worstPlace, place);
+                worstDist = std::max({worstDist, std::fabs(p.EDist - ref->edist), std::fabs(p.SDist - ref->sdist)});
+                worstPA = std::max({worstPA, std::fabs(p.PA - ref->pa), std::fabs(p.Elong - ref->elong)});
+                const double pab = SeparationArcsec(p.PABLong, p.PABLat, ref->pabl, ref->pabb);
+                worstPAB = std::max(worstPAB, pab);
+                worstMag = std::max(worstMag, std::fabs(p.Mag - ref->mag));
+                EXPECT_LT(place, 2.0);
+                EXPECT_NEAR(p.EDist, ref->edist, 1e-5);
+                EXPECT_NEAR(p.SDist, ref->sdist, 1e-5);
+                EXPECT_NEAR(p.PA, ref->pa, 2e-3);
+                EXPECT_NEAR(p.Elong, ref->elong, 2e-3);
+                EXPECT_LT(pab, 7.0);
+                EXPECT_NEAR(p.Mag, ref->mag, 1e-3);
+            }
+        }
+    }
+    RecordProperty("worst_place_arcsec", std::to_string(worstPlace));
+    RecordProperty("worst_distance_au", std::to_string(worstDist));
+    RecordProperty("worst_angle_deg", std::to_string(worstPA));
+    RecordProperty("worst_pab_arcsec", std::to_string(worstPAB));
+    RecordProperty("worst_mag", std::to_string(worstMag));
+    std::printf("worst: place %.3f\" dist %.2e AU angles %.2e deg PAB %.3f\" mag %.2e\n", worstPlace,
+                worstDist, worstPA, worstPAB, worstMag);
+}
+
+TEST_F(EphemerisRun, ImportRoadFillsEveryFieldTheImporterReads)
+{
+    const RefAsteroid& ceres = asteroids.at("Ceres");
+    ASSERT_TRUE(Compute(ceres.elements, Request(kDayJun20, 12600, 3, 0.25, true)));
+    const auto& pos = eph->Positions();
+    ASSERT_EQ(pos.size(), 3u);
+    const double start = DayNumberToAJD(kDayJun20) + 12600 / 86400.0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(pos[i].JD, start + 0.25 * i, 1e-9);
+        // Derived places were filled from the place itself.
+        double ra = pos[i].RA20, dec = pos[i].DC20;
+        PrecessJ2000ToDate(pos[i].JD, ra, dec);
+        EXPECT_NEAR(pos[i].RAOD, ra, 1e-9);
+        EXPECT_NEAR(pos[i].DCOD, dec, 1e-9);
+        ra = pos[i].RA20, dec = pos[i].DC20;
+        PrecessJ2000ToB1950(ra, dec);
+        EXPECT_NEAR(pos[i].RA50, ra, 1e-9);
+        EXPECT_NE(pos[i].GalLong, 0.0);
+        EXPECT_NE(pos[i].MoonElong, 0.0);
+    }
+    // The elements now osculate at 0h UT of the session date, angles in degrees.
+    const TOrbitalElements& el = eph->Elements();
+    EXPECT_EQ(el.OscDate, DayNumberToAJD(kDayJun20));
+    EXPECT_NEAR(el.OrbInc, ceres.elements.OrbInc, 0.01);
+    EXPECT_NEAR(el.AscNode, ceres.elements.AscNode, 0.01);
+    EXPECT_NEAR(el.ArgPer, ceres.elements.ArgPer, 1.0);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(EphemerisRun, TopocentricPlacesAndHorizonFromTheSite)
+{
+    const RefAsteroid& eros = asteroids.at("Eros");
+    const TEphData req = Request(kDayJun20, 12600, 3, 0.25, true);
+    ASSERT_TRUE(Compute(eros.elements, req));
+    const auto geocentric = eph->Positions();
+
+    eph->SetGeocentricPositions(false);
+    eph->SetLatitude(32.9);
+    eph->SetLongitude(-105.5);
+    eph->SetElevation(2200);
+    ASSERT_TRUE(Compute(eros.elements, req));
+    for (std::size_t i = 0; i < 3; ++i) {
+        const TPositionRec& p = eph->Positions()[i];
+        // The displacement is at most the horizontal parallax 8.794"/EDist.
+        const double shift = SeparationArcsec(p.RA20, p.DC20, geocentric[i].RA20, geocentric[i].DC20);
+        EXPECT_GT(shift, 0.1);
+        EXPECT_LE(shift, 8.794 / p.EDist + 1e-6);
+        EXPECT_EQ(p.EDist, geocentric[i].EDist);
+        double alt = 0, az = 0;
+        HorizonCoordinates(p.JD, p.RA20, p.DC20, 32.9, -105.5, alt, az);
+        EXPECT_NEAR(p.Alt, alt, 1e-9);
+        EXPECT_NEAR(p.Az, az, 1e-9);
+    }
+}
+
+TEST_F(EphemerisRun, StepsInHoursAndDaysThatAreNotWhole)
+{
+    const RefAsteroid& ceres = asteroids.at("Ceres");
+    ASSERT_TRUE(Compute(ceres.elements, Request(kDayJun20, 0, 4, 1, false)));
+    ASSERT_EQ(eph->Positions().size(), 4u);
+    const double jd0 = DayNumberToAJD(kDayJun20);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(eph->Positions()[i].JD, jd0 + i * 0.0416667, 1e-9);
+
+    ASSERT_TRUE(Compute(ceres.elements, Request(kDayJun20, 0, 3, 2.5, true)));
+    EXPECT_NEAR(eph->Positions()[2].JD, jd0 + 5.0, 1e-9);
+    // The stepping road leaves the elements at 0h UT of the start date; the
+    // whole-day road at the last date.
+    EXPECT_EQ(eph->Elements().OscDate, jd0);
+    ASSERT_TRUE(Compute(ceres.elements, Request(kDayJun20, 0, 3, 2, true)));
+    EXPECT_EQ(eph->Elements().OscDate, jd0 + 4.0);
+}
+
+TEST_F(EphemerisRun, NoPositionsRequested)
+{
+    ASSERT_TRUE(Compute(asteroids.at("Ceres").elements, Request(kDayJun20, 0, 0, 1, true)));
+    EXPECT_TRUE(eph->Positions().empty());
+}
+
+// ------------------------------------------------------------ failures
+
+TEST_F(EphemerisRun, DatesOutsideThePlanetaryFileFail)
+{
+    const RefAsteroid& ceres = asteroids.at("Ceres");
+    // 2025-12-01, beyond the end of the file (2025-08-03).
+    const std::int32_t dec1 = kDayJul1 + 153;
+    TOrbitalElements late = ceres.elements;
+    late.OscDate = DayNumberToAJD(kDayJul1 + 200);
+    const RoadCase cases[] = {
+        {"import road", Request(dec1, 12600, 3, 0.25, true)},
+        {"whole days", Request(dec1, 0, 3, 1, true)},
+        {"hours", Request(dec1, 0, 3, 6, false)},
+    };
+    for (const RoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Compute(ceres.elements, c.request));
+        EXPECT_TRUE(eph->Positions().empty());
+        EXPECT_NE(eph->LastError().find("Orbit integration failed"), std::string::npos) << eph->LastError();
+        EXPECT_EQ(eph->Elements(), ceres.elements);  // untouched on failure
+    }
+    // Osculation date outside the file, dates inside.
+    EXPECT_FALSE(Compute(late, Request(kDayJun20, 0, 3, 0.25, true)));
+    EXPECT_TRUE(eph->Positions().empty());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(EphemerisRun, MissingPlanetaryFileIsShownOncePerPath)
+{
+    const std::string missing = std::string(VXL_BINARY_DIR) + "/no-such-dir/PJ2000.DAT";
+    eph->SetPJ2000FileName(missing);
+    const TOrbitalElements el = asteroids.at("Ceres").elements;
+    EXPECT_FALSE(Compute(el, Request(kDayJun20, 0, 3, 0.25, true)));
+    EXPECT_FALSE(Compute(el, Request(kDayJun20, 0, 3, 0.25, true)));
+    EXPECT_TRUE(eph->Positions().empty());
+    EXPECT_EQ(eph->LastError(), "Can't find planetary tables in: " + missing);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Can't find planetary tables in:\r\r" + missing +
+                            "\r\rInsert VXL CD or change configuration");
+
+    // Found again (the name whatever its case), then lost again: shown again.
+    eph->SetPJ2000FileName(EphemerisFixture("REF_PJ2000_2025.DAT"));
+    EXPECT_TRUE(Compute(el, Request(kDayJun20, 0, 3, 0.25, true))) << eph->LastError();
+    eph->SetPJ2000FileName(missing);
+    EXPECT_FALSE(Compute(el, Request(kDayJun20, 0, 3, 0.25, true)));
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(EphemerisRun, InvalidRequestsAndElementsFail)
+{
+    const TOrbitalElements ceres = asteroids.at("Ceres").elements;
+    TOrbitalElements noAxis = ceres;
+    noAxis.SMAxis = 0;
+    noAxis.OscDate = 2460800.0;  // must be moved to 0h UT: needs the mean motion
+    TOrbitalElements notFinite = ceres;
+    notFinite.OrbEc = std::nan("");
+    TOrbitalElements openOrbit = ceres;
+    openOrbit.OrbEc = 1.2;
+    struct Case {
+        const char* what;
+        TOrbitalElements el;
+        TEphData req;
+    };
+    const Case cases[] = {
+        {"semi-major axis 0", noAxis, Request(kDayJun20, 0, 3, 0.25, true)},
+        {"eccentricity NaN", notFinite, Request(kDayJun20, 0, 3, 0.25, true)},
+        {"open orbit on the elliptic road", openOrbit, Request(kDayJun20, 0, 3, 0.25, true)},
+        {"day number -1", ceres, Request(-1, 0, 3, 0.25, true)},
+        {"seconds 86400", ceres, Request(kDayJun20, 86400, 3, 0.25, true)},
+        {"interval NaN", ceres, Request(kDayJun20, 0, 3, std::nan(""), true)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Compute(c.el, c.req)) << c.what;
+        EXPECT_TRUE(eph->Positions().empty()) << c.what;
+        EXPECT_FALSE(eph->LastError().empty()) << c.what;
+    }
+}
+
+// ------------------------------------------------ the two-body kernel road
+
+TEST_F(EphemerisRun, KernelRoadByEccentricity)
+{
+    TOrbitalElements el;
+    el.H = 8.0;
+    el.G = 4.0;
+    el.ArgPer = 150.0;
+    el.AscNode = 60.0;
+    el.OrbInc = 120.0;  // retrograde
+    el.SMAxis = 1.2;    // perihelion distance
+    el.PerihelionJD = 2460870.3;
+    el.OscDate = 2460860.5;
+    TEphData req = Request(kDayJun20, 3600, 3, 1, true, 1);
+    req.EphAMag = false;
+
+    for (double e : {0.95, 1.0, 1.3}) {
+        SCOPED_TRACE(e);
+        el.OrbEc = e;
+        ASSERT_TRUE(Compute(el, req)) << eph->LastError();
+        ASSERT_EQ(eph->Positions().size(), 3u);
+        EXPECT_EQ(eph->Elements(), el);  // not replaced on this road
+        for (const TPositionRec& p : eph->Positions()) {
+            TPositionRec k;
+            k.JD = p.JD;
+            ASSERT_TRUE(e < 1 ? NearParabolicPositions(k, el, p.JD)
+                              : e == 1 ? ParabolicPositions(k, el, p.JD)
+                                       : HyperbolicPositions(k, el, p.JD));
+            EXPECT_EQ(p.RA20, k.RA20);  // no topocentric step on this road
+            EXPECT_EQ(p.DC20, k.DC20);
+            EXPECT_NEAR(p.Mag, 8.0 + 5 * std::log10(p.EDist) + 10 * std::log10(p.SDist), 1e-9);
+            EXPECT_GT(p.PA, 0.0);
+            EXPECT_TRUE(std::isfinite(p.RAOD) && std::isfinite(p.Alt) && std::isfinite(p.RA50));
+        }
+    }
+
+    // An ellipse has no kernel on this road: a failure, not zero records.
+    el.OrbEc = 0.5;
+    EXPECT_FALSE(Compute(el, req));
+    EXPECT_TRUE(eph->Positions().empty());
+    EXPECT_NE(eph->LastError().find("No orbit kernel"), std::string::npos);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(EphemerisRun, OsculationDateMovedToZeroHoursUT)
+{
+    // Observed on the kernel road, which leaves the working elements as
+    // step 4 made them.
+    TOrbitalElements el;
+    el.OrbEc = 1.0;
+    el.SMAxis = 2.0;
+    el.MeanAnom = 10.0;
+    el.PerihelionJD = 2460850.0;
+    const double n = 0.9856076683 / std::pow(2.0, 1.5);
+    struct Case {
+        double fraction, newFraction, advanceDays;
+    };
+    const Case cases[] = {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.7, 0.5, -0.2}, {0.55, 0.55, 0.0}};
+    for (const Case& c : cases) {
+        el.OscDate = 2460846.0 + c.fraction;
+        ASSERT_TRUE(Compute(el, Request(kDayJun20, 0, 1, 1, true, 1))) << c.fraction;
+        EXPECT_NEAR(eph->WorkElements().OscDate, 2460846.0 + c.newFraction, 1e-9) << c.fraction;
+        EXPECT_NEAR(eph->WorkElements().MeanAnom, 10.0 + n * c.advanceDays, 1e-9) << c.fraction;
+        EXPECT_EQ(eph->WorkElements().PerihelionJD, 2460850.0);
+    }
+}
+
+// ------------------------------------------------------ one position
+
+TEST_F(EphemerisRun, FindPositionsTwoBody)
+{
+    TOrbitalElements el = asteroids.at("Ceres").elements;
+    el.ArgPer /= kDegreesPerRadian;
+    el.AscNode /= kDegreesPerRadian;
+    el.OrbInc /= kDegreesPerRadian;
+    TPositionRec a;
+    a.JD = 2460850.3;
+    eph->FindPositions(a, el, 0, 0, false, false, true, false, false);
+    TPositionRec b = a;
+    eph->FindPositions(b, el, 0, 0, false, false, true, false, false);
+    EXPECT_EQ(a, b);
+
+    // Light time: the place of EDist * 0.005778 days earlier.
+    TPositionRec lt = a;
+    eph->FindPositions(lt, el, 0, 0, false, false, true, true, false);
+    TPositionRec earlier;
+    earlier.JD = a.JD - a.EDist * 0.005778;
+    eph->FindPositions(earlier, el, 0, 0, false, false, true, false, false);
+    EXPECT_NEAR(lt.X, earlier.X, 1e-12);
+    EXPECT_GT(SeparationArcsec(lt.RA20, lt.DC20, a.RA20, a.DC20), 1.0);
+
+    // IntPos without an offset: the mean anomaly is taken as it stands.
+    TOrbitalElements moved = el;
+    moved.OscDate += 100;
+    TPositionRec i1, i2;
+    i1.JD = i2.JD = 2460850.3;
+    eph->FindPositions(i1, el, 0, 0.3, true, false, true, false, false);
+    eph->FindPositions(i2, moved, 0, 0.3, true, false, true, false, false);
+    EXPECT_EQ(i1, i2);
+
+    // The short position leaves the full position's fields alone.
+    TPositionRec s;
+    s.JD = 2460850.3;
+    s.RA50 = s.HLong = s.PABLong = s.MoonElong = s.GalLong = 7.0;
+    eph->FindPositions(s, el, 0, 0, false, false, true, false, true);
+    EXPECT_EQ(s.RA20, a.RA20);
+    EXPECT_EQ(s.Mag, a.Mag);
+    for (double v : {s.RA50, s.HLong, s.PABLong, s.MoonElong, s.GalLong}) EXPECT_EQ(v, 7.0);
+
+    // Eccentricity 0: the distance from the Sun is the semi-major axis.
+    TOrbitalElements circle = el;
+    circle.OrbEc = 0;
+    TPositionRec c;
+    c.JD = 2460850.3;
+    eph->FindPositions(c, circle, 0, 0, false, false, true, false, false);
+    EXPECT_NEAR(c.SDist, circle.SMAxis, 1e-12);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(EphemerisRun, PhaseAngleBisectorAtOppositionFollowsTheObject)
+{
+    // Near opposition (and beyond the Sun) the bisector lies along the
+    // object's heliocentric longitude.
+    TOrbitalElements el = asteroids.at("Ceres").elements;
+    el.ArgPer /= kDegreesPerRadian;
+    el.AscNode /= kDegreesPerRadian;
+    el.OrbInc /= kDegreesPerRadian;
+    double best = 180;
+    TPositionRec atOpp;
+    for (double jd = 2460900.5; jd < 2461400.5; jd += 1.0) {
+        TPositionRec p;
+        p.JD = jd;
+        eph->FindPositions(p, el, 0, 0, false, false, true, false, false);
+        if (p.PA < best) best = p.PA, atOpp = p;
+    }
+    ASSERT_LT(best, 3.0);
+    const double ce = std::cos(0.409092804), se = std::sin(0.409092804);
+    const double lon = std::atan2(atOpp.Y * ce + atOpp.Z * se, atOpp.X) * kDegreesPerRadian;
+    EXPECT_NEAR(std::remainder(atOpp.PABLong - lon, 360.0), 0.0, best);
+}
+
+TEST_F(EphemerisRun, PositionFaultsShowOopsWithoutTouchingTheRecord)
+{
+    TOrbitalElements bad;
+    bad.SMAxis = -1;
+    TPositionRec p;
+    p.JD = 2460850.3;
+    p.RA20 = 5.0;
+    eph->FindPositions(p, bad, 0, 0, false, false, true, false, false);
+    EXPECT_EQ(p.RA20, 5.0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Ooops\r", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vxl
