@@ -1,0 +1,164 @@
+#include "app/import/run_bookkeeping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "foundation/global_vars.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/rounding.h"
+#include "platform/rtl/text.h"
+
+namespace vxl {
+
+std::string FailureLine(std::string_view A, std::string_view B, std::string_view C) {
+    std::string line;
+    line.reserve(A.size() + B.size() + C.size() + 4);
+    line.append(A).append("  ").append(B).append("  ").append(C);
+    return line;
+}
+
+bool HasRows(const rtl::TStringList& List) {
+    return List.Count() > 1 && !rtl::Trim(List[1]).empty();
+}
+
+bool IsProcessedFileName(std::string_view FileName) {
+    return rtl::EndsText("_P.INI", FileName);
+}
+
+std::string ProcessedFileName(std::string_view FileName) {
+    const std::string folder = rtl::ExtractFilePath(FileName);
+    const std::string ext = rtl::ExtractFileExt(FileName);
+    std::string base = rtl::ExtractFileBaseName(FileName);
+    if (!rtl::EndsText("_P", base)) base += "_P";
+    return folder + base + ext;
+}
+
+std::string ElapsedText(rtl::TDateTime Start, rtl::TDateTime Now) {
+    const double span = (Now - Start) * 86400.0;
+    std::int64_t seconds = 0;
+    if (std::isfinite(span) && span > 0) seconds = rtl::Round(span);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02d:%02d", static_cast<long long>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+TRunBookkeeping::TRunBookkeeping(IImportReporter& reporter) : reporter_(reporter) {
+    FailedSL.SetWriteBOM(false);
+}
+
+rtl::TDateTime TRunBookkeeping::now() const { return Clock ? Clock() : rtl::Now(); }
+
+void TRunBookkeeping::BeginRun(const TRunOptions& options) {
+    Options = options;
+    FailedSL.Clear();
+    Abort = false;
+}
+
+void TRunBookkeeping::DoAbort() {
+    if (!reporter_.AskYesNo("Abort processing?")) return;
+    Abort = true;
+    reporter_.ProcessMessages();
+}
+
+void TRunBookkeeping::AddFailure(std::string_view A, std::string_view B, std::string_view C) {
+    FailedSL.Add(FailureLine(A, B, C));
+}
+
+std::string TRunBookkeeping::LogFilePath(std::string_view FileName) const {
+    const std::string& dir = LogsDir.empty() ? VXLLogsDir : LogsDir;
+    return dir.empty() ? std::string(FileName) : rtl::JoinPath(dir, FileName);
+}
+
+std::string TRunBookkeeping::SaveFailureLog(std::string_view FileName) {
+    const std::string path = LogFilePath(FileName);
+    if (FailedSL.IsEmpty()) {
+        if (rtl::FileExists(path)) rtl::DeleteFile(path);
+        return path;
+    }
+    std::string saveError;
+    try {
+        const std::string dir = rtl::ExtractFilePath(path);
+        if (!dir.empty()) rtl::ForceDirectories(dir);
+        FailedSL.SaveToFile(path);
+    } catch (const rtl::Exception& e) {
+        saveError = e.Message();
+    }
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(FailedSL.Count()));
+    for (const auto& line : FailedSL) lines.push_back(line);
+    reporter_.ShowFailureLog(lines);
+    if (saveError.empty())
+        reporter_.ShowMessage("Errors saved in " + path);
+    else
+        reporter_.ShowMessage("The errors could not be saved in " + path + "\r" + saveError +
+                              "\rCheck that the Logs folder exists and can be written.");
+    return path;
+}
+
+void TRunBookkeeping::BeginProgress(TImportMeter /*meter*/) {
+    Elapsed = now();
+    reporter_.ShowProgressWindow();
+}
+
+void TRunBookkeeping::StepProgress(TImportMeter meter, int k, int n, const std::string& name) {
+    int percent = 0;
+    if (n > 0) percent = static_cast<int>(std::clamp<std::int64_t>(rtl::Round(double(k) / n * 100.0), 0, 100));
+    reporter_.SetProgress(meter, percent);
+    reporter_.SetStatus(meter, name);
+    reporter_.SetProgressTitle(name + "\rElapsed: " + ElapsedText(Elapsed, now()));
+    reporter_.ProcessMessages();
+}
+
+void TRunBookkeeping::ProgressTitle(const std::string& title) {
+    reporter_.SetProgressTitle(title);
+    reporter_.ProcessMessages();
+}
+
+void TRunBookkeeping::EndProgress(TImportMeter meter) {
+    reporter_.CloseProgressWindow();
+    reporter_.SetProgress(meter, 0);
+    reporter_.SetStatus(meter, std::string(IdleStatus));
+}
+
+void TRunBookkeeping::FinishKind(TImportMeter meter, std::string_view FileName) {
+    reporter_.CloseProgressWindow();
+    SaveFailureLog(FileName);
+    reporter_.SetProgress(meter, 0);
+    reporter_.SetStatus(meter, std::string(IdleStatus));
+}
+
+bool TRunBookkeeping::MarkFileProcessed(const std::string& FileName1, const std::string& FileName2,
+                                        std::string& FailText) {
+    FailText.clear();
+    if (Options.Debug) return true;
+    const bool second = !rtl::Trim(FileName2).empty();
+
+    const std::string marked1 = ProcessedFileName(FileName1);
+    bool renamed1 = false;
+    if (!rtl::SameText(FileName1, marked1)) {
+        if (!rtl::RenameFile(FileName1, marked1)) {
+            FailText = FileName1 + std::string(FailRenameFailed);
+            return false;
+        }
+        renamed1 = true;
+    }
+    if (!second) return true;
+
+    const std::string marked2 = ProcessedFileName(FileName2);
+    if (rtl::SameText(FileName2, marked2)) return true;
+    if (rtl::RenameFile(FileName2, marked2)) return true;
+
+    FailText = FileName2 + std::string(FailRenameFailed);
+    // Keep the pair together: a session file marked without its observation
+    // file would never be paired again.
+    if (renamed1 && !rtl::RenameFile(marked1, FileName1))
+        FailText += "\r" + marked1 + ": could not be renamed back to " + rtl::ExtractFileName(FileName1);
+    return false;
+}
+
+}  // namespace vxl

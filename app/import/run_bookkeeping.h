@@ -1,0 +1,154 @@
+#pragma once
+// The bookkeeping every importer shares: the run's failure list and the
+// per-kind failure logs in the Logs folder, the abort flag, the progress of a
+// kind (meter, status label, progress window with the elapsed time), and the
+// renaming of consumed source files to their processed names.
+//
+// Nothing here touches a widget; what the user sees goes through the
+// IImportReporter the bookkeeping was made with.
+//
+// A kind runs like this:
+//   book.BeginProgress(meter);                       // start time, window
+//   for k = 1..n:
+//       if (book.Abort) break;                       // the kind ends
+//       book.StepProgress(meter, k, n, name);        // meter, label, title, queue
+//       if (book.Options.SkipProcessed && IsProcessedFileName(file)) continue;
+//       ...import; book.AddFailure(...) per problem...
+//       if (ok && book.Options.MarkProcessed && !book.MarkFileProcessed(a, b, text))
+//           book.AddFailure(text, "", "");
+//   book.FinishKind(meter, FailedPhotometryLog);     // also after an abort
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/import/import_engine.h"
+#include "platform/rtl/date_time.h"
+#include "platform/rtl/string_list.h"
+
+namespace vxl {
+
+// --- kind markers inside failure lines, with their blanks
+inline constexpr std::string_view FailSkippedFile = " SKIPPED  ";            // a whole file rejected
+inline constexpr std::string_view FailSkipped = ": SKIPPED  ";               // one session not imported
+inline constexpr std::string_view FailSkippedColon = ": SKIPPED: ";
+inline constexpr std::string_view FailCaution = ": CAUTION  ";               // imported, with a warning
+inline constexpr std::string_view FailNonFatal = ": NON-FATAL ERROR:  ";     // imported without some derived values
+inline constexpr std::string_view FailFatal = ": FATAL ERROR: ";             // statements failed, rolled back
+inline constexpr std::string_view FailRenameFailed = ": RENAME FAILED";      // not marked as processed
+inline constexpr std::string_view FailNotMarked = ": Data added but not marked PROCESSED";
+inline constexpr std::string_view FailErrorAdding = ":  FAILED  Error adding ";
+inline constexpr std::string_view FailDBError = ": DB error. HeaderID: ";
+
+// --- failure log files, one per kind, in the Logs folder
+inline constexpr std::string_view FailedPhotometryLog = "FailedPhotometryImport.txt";
+inline constexpr std::string_view FailedAAVSOLog = "FailedAAVSOImport.txt";
+inline constexpr std::string_view FailedDoubleStarsLog = "FailedDoubleStarsImport.txt";
+inline constexpr std::string_view FailedExportsLog = "FailedExportsImport.txt";
+inline constexpr std::string_view FailedAstrometryLog = "FailedAstrometryImport.txt";
+
+// The status label's text while no kind runs.
+inline constexpr std::string_view IdleStatus = "Waiting";
+
+// A failure line: A + two blanks + B + two blanks + C; empty parts keep
+// their separators.
+std::string FailureLine(std::string_view A, std::string_view B, std::string_view C);
+
+// True when the list has more than one line and its second line is not
+// blank (a statement list holding at least one row).
+bool HasRows(const rtl::TStringList& List);
+
+// True when the file's name, in any case, ends in "_P.INI": the file was
+// marked processed by an earlier run.
+bool IsProcessedFileName(std::string_view FileName);
+
+// The processed name of a file: its folder, its base name with "_P"
+// appended (not when the base already ends in "_P", any case), its
+// extension. The marker goes before the last extension only:
+// "2021.05_SESS.ini" gives "2021.05_SESS_P.ini".
+std::string ProcessedFileName(std::string_view FileName);
+
+// The time from start to now as "hh:nn:ss"; hours go on past 24, a negative
+// span shows as "00:00:00".
+std::string ElapsedText(rtl::TDateTime Start, rtl::TDateTime Now);
+
+class TRunBookkeeping {
+public:
+    explicit TRunBookkeeping(IImportReporter& reporter);
+    TRunBookkeeping(const TRunBookkeeping&) = delete;
+    TRunBookkeeping& operator=(const TRunBookkeeping&) = delete;
+
+    IImportReporter& Reporter() const { return reporter_; }
+
+    // The options of the current request.
+    TRunOptions Options;
+
+    // --- run
+    // Start of every run (any Import button): takes the request's options,
+    // empties the failure list and clears the abort flag, so that an abort
+    // of an earlier run never stops this one.
+    void BeginRun(const TRunOptions& options);
+
+    // --- abort
+    // Set by DoAbort, or by an importer that cannot go on (the rest of the
+    // run would be meaningless); tested by the importers between files.
+    bool Abort = false;
+    // The Abort button: asks "Abort processing?"; on Yes sets Abort and lets
+    // the message queue run once. No leaves the run untouched.
+    void DoAbort();
+
+    // --- failures
+    // The run's failure list (UTF-8 without byte-order mark on disk).
+    rtl::TStringList FailedSL;
+    // Appends FailureLine(A, B, C).
+    void AddFailure(std::string_view A, std::string_view B, std::string_view C);
+    // The failure log procedure with the kind's file name (in LogsDir):
+    // - failures present: the list replaces the file, shows in the memo
+    //   window, and "Errors saved in " + path is shown; when the file cannot
+    //   be written the memo still shows and the message says why;
+    // - no failure: the file is deleted when it exists; nothing is shown.
+    // Returns the log's full path.
+    std::string SaveFailureLog(std::string_view FileName);
+
+    // The Logs folder; empty means VXLLogsDir at the time of saving.
+    std::string LogsDir;
+    std::string LogFilePath(std::string_view FileName) const;
+
+    // --- progress of a kind
+    // The start of the current kind (date-time).
+    rtl::TDateTime Elapsed = 0;
+    // Where the time comes from (rtl::Now by default; tests set their own).
+    std::function<rtl::TDateTime()> Clock;
+
+    // Start of a kind: Elapsed := now, the progress window and hourglass.
+    void BeginProgress(TImportMeter meter);
+    // The k-th of n files (k from 1, also for files then skipped): meter
+    // Round(k / n * 100), status label name, window title name + "\r" +
+    // "Elapsed: " + hh:nn:ss, one run of the message queue.
+    void StepProgress(TImportMeter meter, int k, int n, const std::string& name);
+    // Title of the progress window alone (for example "Deleting existing data").
+    void ProgressTitle(const std::string& title);
+    // End of a kind without a log: window freed, cursor back, meter 0, label "Waiting".
+    void EndProgress(TImportMeter meter);
+    // End of a kind, however it ends (finished, aborted, stopped by an
+    // error): EndProgress, then the failure log procedure with FileName, so
+    // that no failure collected so far is lost.
+    void FinishKind(TImportMeter meter, std::string_view FileName);
+
+    // --- processed marking
+    // Renames FileName1, and FileName2 when it is not blank, to their
+    // processed names. A file already under its processed name counts as
+    // done. When the first rename fails: FailText := FileName1 + ": RENAME
+    // FAILED", false, the second is not touched. When the second fails:
+    // the first is renamed back (so the pair is found again by the next
+    // run), FailText := FileName2 + ": RENAME FAILED" (and a second line
+    // when even the undo failed), false. An existing file under the
+    // processed name is never replaced. A debug run renames nothing and
+    // returns true.
+    bool MarkFileProcessed(const std::string& FileName1, const std::string& FileName2, std::string& FailText);
+
+private:
+    IImportReporter& reporter_;
+    rtl::TDateTime now() const;
+};
+
+}  // namespace vxl
