@@ -1,0 +1,204 @@
+#include "app/import/import_request.h"
+
+#include <exception>
+
+#include "foundation/global_vars.h"
+#include "foundation/number_text.h"
+#include "foundation/root_dirs.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/text.h"
+
+namespace vxl {
+
+namespace {
+
+std::string subFolder(const std::string& root, std::string_view sub) {
+    return rtl::ResolvePathCase(root + std::string(sub));
+}
+
+// Clears the engine's run flags however the run ends.
+class TRunningGuard {
+public:
+    explicit TRunningGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TRunningGuard() { flag_ = false; }
+    TRunningGuard(const TRunningGuard&) = delete;
+    TRunningGuard& operator=(const TRunningGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
+void notAvailable(IImportReporter& reporter, std::string_view what) {
+    reporter.ShowMessage("The " + std::string(what) + " import is not available in this version");
+}
+
+}  // namespace
+
+std::string LocalFolderPath(std::string_view text) {
+    const std::string t = rtl::Trim(text);
+    if (t.empty()) return t;
+    if (rtl::IsWindowsPath(t)) return rtl::MapWindowsPath(t);
+    return rtl::ResolvePathCase(t);
+}
+
+std::string InstallationRootOf(std::string_view V12Path) {
+    const std::string path(V12Path);
+    const std::size_t pos = rtl::UpperCase(path).find("/DATABASES");
+    if (pos == std::string::npos) return {};
+    if (pos == 0) return "/";
+    return rtl::IncludeTrailingPathDelimiter(path.substr(0, pos));
+}
+
+bool CheckPaths(const std::string& V10Path, const std::string& V12Path) {
+    const std::string v12 = LocalFolderPath(V12Path);
+    const std::string root = InstallationRootOf(v12);
+    // Only a database folder of an installation re-reads the directories:
+    // anything else would plant an installation tree wherever the text
+    // happened to point, or start the search for one in mid-request.
+    if (root.empty() || !rtl::DirectoryExists(v12)) return false;
+    if (!rtl::DirectoryExistsAnyCase(root + "IniFiles")) return false;
+    if (!LoadRootDirs(root, true)) return false;
+    const std::string v10 = LocalFolderPath(V10Path);
+    return !v10.empty() && rtl::DirectoryExists(v10) && !VXLDatabaseDir.empty() &&
+           rtl::DirectoryExists(VXLDatabaseDir);
+}
+
+bool SetV10Paths(const std::string& Root, TV10Paths& paths, IImportReporter& reporter) {
+    const std::string local = LocalFolderPath(Root);
+    const std::string r = local.empty() ? std::string() : rtl::IncludeTrailingPathDelimiter(local);
+    if (r.empty() || !rtl::DirectoryExists(r)) {
+        reporter.ShowMessage("The directory \r" + (r.empty() ? rtl::Trim(Root) : r) + "\r" + "does not exist");
+        return false;
+    }
+    TV10Paths p;
+    p.V10Root = r;
+    p.V10AAVSO = subFolder(r, "AAVSO/");
+    p.V10Additional = subFolder(r, "CorvaneExports/");
+    p.V10Astrometry = subFolder(r, "Astrometry/");
+    p.V10DoubleStars = subFolder(r, "DoubleStars/");
+    p.V10Photometry = subFolder(r, "Photometry/");
+    p.V10UData = subFolder(r, "CorvaneExports/");
+    p.V10DeepSky = subFolder(r, "Catalogs/DeepSky/");
+    p.V10Discover = subFolder(r, "Catalogs/Discover/");
+    p.V10Equipment = subFolder(r, "Equipment/");
+    p.V10GCVS = subFolder(r, "Catalogs/GCVS");
+    p.V10HendenCenters = subFolder(r, "Catalogs/HendenCenters/");
+    p.V10LONEOS = subFolder(r, "Catalogs/LONEOS/");
+    p.V10Mag7 = subFolder(r, "Catalogs/Mag7/");
+    p.V10MPCOrb = subFolder(r, "MPCORB/");
+    p.V10Registry = subFolder(r, "IniFiles/");
+    p.V10UserElems = subFolder(r, "Catalogs/UserElems/");
+    p.V10UserStars = subFolder(r, "Catalogs/UserStars/");
+    p.V10WDS = subFolder(r, "Catalogs/WDS/");
+    paths = std::move(p);
+    return true;
+}
+
+std::vector<std::string> ConfirmationLines(const TRunOptions& options) {
+    return {
+        options.EmptyTables ? "Delete all previously imported data for the selected tables?"
+                            : "Add new or overwrite existing data?",
+        "",
+        options.SkipProcessed ? "Skip processed files (end with _P.ini)?"
+                              : "Add or overwrite existing data from processed files?",
+        "",
+        options.MarkProcessed ? "Mark original files as \"processed\" (Add _P before extension)?"
+                              : "Do NOT change file names to *_P.ini",
+        "",
+        "Commit data to tables: " +
+            rtl::UpperCase(BoolToText(!options.Debug, true, false, BoolTextKind::btkYesNo)) + "?",
+    };
+}
+
+TImportEngine::TImportEngine(IImportReporter& reporter) : Book(reporter) {}
+
+bool TImportEngine::HandleProcessRequest(const TImportRequest& request) {
+    IImportReporter& reporter = Reporter();
+    if (Running) {
+        reporter.ShowMessage("An import is already running.\rWait for it to end, or abort it first.");
+        return false;
+    }
+    if (!CheckPaths(request.V10Path, request.V12Path)) {
+        reporter.ShowMessage("The v10 and/or v12 paths are invlalid");
+        return false;
+    }
+    if (request.Button == TImportButton::Exports && !request.HasExportGroups) {
+        reporter.ShowMessage("You must have at least one item in the Exports list");
+        return false;
+    }
+    if (!reporter.ConfirmOptions(ConfirmationLines(request.Options))) return false;
+
+    // The folders of this request, whatever was picked or restored before.
+    if (!SetV10Paths(request.V10Path, V10, reporter)) return false;
+    V12Path = rtl::IncludeTrailingPathDelimiter(LocalFolderPath(request.V12Path));
+
+    TRunningGuard running(Running);
+    Book.BeginRun(request.Options);
+    try {
+        switch (request.Button) {
+        case TImportButton::CoreFiles:
+            ProcessCoreFiles(request.CoreFiles);
+            break;
+        case TImportButton::Exports:
+            if (Routines.ExportSets) Routines.ExportSets(*this);
+            else notAvailable(reporter, "export sets");
+            break;
+        case TImportButton::Astrometry:
+            if (Routines.Astrometry) Routines.Astrometry(*this);
+            else notAvailable(reporter, "astrometry");
+            break;
+        case TImportButton::Profiles:
+            if (Routines.Profiles) Routines.Profiles(*this);
+            else notAvailable(reporter, "profiles");
+            break;
+        }
+    } catch (const std::exception& e) {
+        // What was collected before the error is still shown.
+        if (!Book.FailedSL.IsEmpty()) {
+            std::vector<std::string> lines(Book.FailedSL.begin(), Book.FailedSL.end());
+            reporter.ShowFailureLog(lines);
+        }
+        reporter.ShowMessage(std::string("The import stopped on an error:\r") + e.what());
+    }
+    return true;
+}
+
+void TImportEngine::ProcessCoreFiles(const std::array<bool, 4>& ticked) {
+    IImportReporter& reporter = Reporter();
+    Book.FailedSL.Clear();
+    Book.Abort = false;
+    Processing = true;
+    reporter.SetProcessing(true);
+
+    struct TReset {
+        TImportEngine& engine;
+        ~TReset() {
+            IImportReporter& r = engine.Reporter();
+            engine.Book.Abort = false;
+            engine.Processing = false;
+            r.SetProgress(TImportMeter::CoreFiles, 0);
+            r.SetStatus(TImportMeter::CoreFiles, std::string(IdleStatus));
+            r.SetProcessing(false);
+            r.ProcessMessages();
+        }
+    } reset{*this};
+
+    const std::array<const TKindRoutine*, 3> kinds{&Routines.PhSessObs, &Routines.AAVSO, &Routines.DoubleStars};
+    for (std::size_t i = 0; i < ticked.size(); ++i) {
+        if (Book.Abort) break;
+        if (!ticked[i]) continue;
+        if (i == static_cast<std::size_t>(TCoreFileKind::UserCatalogs)) {
+            reporter.ShowMessage("This import is not implemented as this time");
+            continue;
+        }
+        Book.FailedSL.Clear();
+        const TKindRoutine& routine = *kinds[i];
+        if (!routine) {
+            notAvailable(reporter, rtl::Trim(CoreFileItems[i]));
+            continue;
+        }
+        if (!routine(*this, TImportMeter::CoreFiles)) break;
+    }
+}
+
+}  // namespace vxl
