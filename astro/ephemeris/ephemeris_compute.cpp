@@ -102,16 +102,23 @@ bool TEphemeris::ComputeEphemeris()
     const double start = req.EphUT != 0 ? jd0 + req.EphUT / 86400.0 : jd0;
     const double iv = req.EphDays ? req.EphInt : rtl::RoundTo(req.EphInt / 24.0, -7);
 
-    FComputing = true;
+    // Faults of single positions are collected, not shown, while this runs.
+    struct ComputingScope {
+        bool& flag;
+        explicit ComputingScope(bool& f) : flag(f) { flag = true; }
+        ~ComputingScope() { flag = false; }
+    };
     bool ok;
-    if (req.EphIndex <= 0) {
-        const double span =
-            req.EphDays ? req.EphPos * req.EphInt : rtl::RoundTo(req.EphPos * req.EphInt / 24.0, -7);
-        ok = ComputeElliptic(jd0, start, iv, span);
-    } else {
-        ok = ComputeOtherOrbits(start, iv);
+    {
+        const ComputingScope scope(FComputing);
+        if (req.EphIndex <= 0) {
+            const double span = req.EphDays ? req.EphPos * req.EphInt
+                                            : rtl::RoundTo(req.EphPos * req.EphInt / 24.0, -7);
+            ok = ComputeElliptic(jd0, start, iv, span);
+        } else {
+            ok = ComputeOtherOrbits(start, iv);
+        }
     }
-    FComputing = false;
     if (ok && !FPositionFault.empty()) return Fail(FPositionFault);
     return ok;
 }

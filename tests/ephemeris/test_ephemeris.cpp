@@ -195,6 +195,7 @@ TEST_F(EphemerisRun, RealAsteroidsMatchAnIndependentIntegration)
         {"import road", Request(kDayJun20, 12600, 3, 0.25, true)},
         {"whole days", Request(kDayJul1, 0, 3, 2, true)},
         {"near the osculation date", Request(kDayMay8, 0, 2, 1, true)},
+        {"whole days from 03:30 UT", Request(kDayJun20, 12600, 1, 1, true)},
     };
     double worstPlace = 0, worstDist = 0, worstPA = 0, worstPAB = 0, worstMag = 0;
     for (const char* name : {"Ceres", "Eros", "Retro"}) {
@@ -229,8 +230,6 @@ TEST_F(EphemerisRun, RealAsteroidsMatchAnIndependentIntegration)
     RecordProperty("worst_angle_deg", std::to_string(worstPA));
     RecordProperty("worst_pab_arcsec", std::to_string(worstPAB));
     RecordProperty("worst_mag", std::to_string(worstMag));
-    std::printf("worst: place %.3f\" dist %.2e AU angles %.2e deg PAB %.3f\" mag %.2e\n", worstPlace,
-                worstDist, worstPA, worstPAB, worstMag);
 }
 
 TEST_F(EphemerisRun, ImportRoadFillsEveryFieldTheImporterReads)
@@ -250,12 +249,12 @@ TEST_F(EphemerisRun, ImportRoadFillsEveryFieldTheImporterReads)
         ra = pos[i].RA20, dec = pos[i].DC20;
         PrecessJ2000ToB1950(ra, dec);
         EXPECT_NEAR(pos[i].RA50, ra, 1e-9);
-        EXPECT_NE(pos[i].GalLong, 0.0);
-        EXPECT_NE(pos[i].MoonElong, 0.0);
+        EXPECT_NE(double{pos[i].GalLong}, 0.0);
+        EXPECT_NE(double{pos[i].MoonElong}, 0.0);
     }
     // The elements now osculate at 0h UT of the session date, angles in degrees.
     const TOrbitalElements& el = eph->Elements();
-    EXPECT_EQ(el.OscDate, DayNumberToAJD(kDayJun20));
+    EXPECT_EQ(double{el.OscDate}, DayNumberToAJD(kDayJun20));
     EXPECT_NEAR(el.OrbInc, ceres.elements.OrbInc, 0.01);
     EXPECT_NEAR(el.AscNode, ceres.elements.AscNode, 0.01);
     EXPECT_NEAR(el.ArgPer, ceres.elements.ArgPer, 1.0);
@@ -279,8 +278,8 @@ TEST_F(EphemerisRun, TopocentricPlacesAndHorizonFromTheSite)
         // The displacement is at most the horizontal parallax 8.794"/EDist.
         const double shift = SeparationArcsec(p.RA20, p.DC20, geocentric[i].RA20, geocentric[i].DC20);
         EXPECT_GT(shift, 0.1);
-        EXPECT_LE(shift, 8.794 / p.EDist + 1e-6);
-        EXPECT_EQ(p.EDist, geocentric[i].EDist);
+        EXPECT_LE(shift, 8.794 / double{p.EDist} + 1e-6);
+        EXPECT_EQ(double{p.EDist}, double{geocentric[i].EDist});
         double alt = 0, az = 0;
         HorizonCoordinates(p.JD, p.RA20, p.DC20, 32.9, -105.5, alt, az);
         EXPECT_NEAR(p.Alt, alt, 1e-9);
@@ -300,9 +299,9 @@ TEST_F(EphemerisRun, StepsInHoursAndDaysThatAreNotWhole)
     EXPECT_NEAR(eph->Positions()[2].JD, jd0 + 5.0, 1e-9);
     // The stepping road leaves the elements at 0h UT of the start date; the
     // whole-day road at the last date.
-    EXPECT_EQ(eph->Elements().OscDate, jd0);
+    EXPECT_EQ(double{eph->Elements().OscDate}, jd0);
     ASSERT_TRUE(Compute(ceres.elements, Request(kDayJun20, 0, 3, 2, true)));
-    EXPECT_EQ(eph->Elements().OscDate, jd0 + 4.0);
+    EXPECT_EQ(double{eph->Elements().OscDate}, jd0 + 4.0);
 }
 
 TEST_F(EphemerisRun, NoPositionsRequested)
@@ -417,10 +416,10 @@ TEST_F(EphemerisRun, KernelRoadByEccentricity)
             ASSERT_TRUE(e < 1 ? NearParabolicPositions(k, el, p.JD)
                               : e == 1 ? ParabolicPositions(k, el, p.JD)
                                        : HyperbolicPositions(k, el, p.JD));
-            EXPECT_EQ(p.RA20, k.RA20);  // no topocentric step on this road
-            EXPECT_EQ(p.DC20, k.DC20);
+            EXPECT_EQ(double{p.RA20}, double{k.RA20});  // no topocentric step on this road
+            EXPECT_EQ(double{p.DC20}, double{k.DC20});
             EXPECT_NEAR(p.Mag, 8.0 + 5 * std::log10(p.EDist) + 10 * std::log10(p.SDist), 1e-9);
-            EXPECT_GT(p.PA, 0.0);
+            EXPECT_GT(double{p.PA}, 0.0);
             EXPECT_TRUE(std::isfinite(p.RAOD) && std::isfinite(p.Alt) && std::isfinite(p.RA50));
         }
     }
@@ -452,7 +451,7 @@ TEST_F(EphemerisRun, OsculationDateMovedToZeroHoursUT)
         ASSERT_TRUE(Compute(el, Request(kDayJun20, 0, 1, 1, true, 1))) << c.fraction;
         EXPECT_NEAR(eph->WorkElements().OscDate, 2460846.0 + c.newFraction, 1e-9) << c.fraction;
         EXPECT_NEAR(eph->WorkElements().MeanAnom, 10.0 + n * c.advanceDays, 1e-9) << c.fraction;
-        EXPECT_EQ(eph->WorkElements().PerihelionJD, 2460850.0);
+        EXPECT_EQ(double{eph->WorkElements().PerihelionJD}, 2460850.0);
     }
 }
 
@@ -494,8 +493,8 @@ TEST_F(EphemerisRun, FindPositionsTwoBody)
     s.JD = 2460850.3;
     s.RA50 = s.HLong = s.PABLong = s.MoonElong = s.GalLong = 7.0;
     eph->FindPositions(s, el, 0, 0, false, false, true, false, true);
-    EXPECT_EQ(s.RA20, a.RA20);
-    EXPECT_EQ(s.Mag, a.Mag);
+    EXPECT_EQ(double{s.RA20}, double{a.RA20});
+    EXPECT_EQ(double{s.Mag}, double{a.Mag});
     for (double v : {s.RA50, s.HLong, s.PABLong, s.MoonElong, s.GalLong}) EXPECT_EQ(v, 7.0);
 
     // Eccentricity 0: the distance from the Sun is the semi-major axis.
@@ -538,7 +537,7 @@ TEST_F(EphemerisRun, PositionFaultsShowOopsWithoutTouchingTheRecord)
     p.JD = 2460850.3;
     p.RA20 = 5.0;
     eph->FindPositions(p, bad, 0, 0, false, false, true, false, false);
-    EXPECT_EQ(p.RA20, 5.0);
+    EXPECT_EQ(double{p.RA20}, 5.0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("Ooops\r", 0), 0u);
 }

@@ -73,7 +73,7 @@ TEST(Magnitude, PhaseFunctionsAndTheirOneDegreeZones)
             const double p1 = std::exp(-3.33 * std::pow(t, 0.63));
             const double p2 = std::exp(-1.87 * std::pow(t, 1.22));
             EXPECT_NEAR(pr.Mag, geometric - 2.5 * std::log10(0.75 * p1 + 0.25 * p2), 1e-9) << c.beta;
-            EXPECT_GT(pr.Mag, geometric);
+            EXPECT_GT(double{pr.Mag}, geometric);
         }
     }
 }
@@ -145,7 +145,7 @@ TEST(Magnitude, FaultsGiveTheFailedMagnitude)
         pr.PA = -7;
         std::string error;
         EXPECT_FALSE(ApparentMagnitude(pr, 10.0, c.G, c.useAstMag, error)) << c.what;
-        EXPECT_EQ(pr.Mag, kFailedMagnitude) << c.what;
+        EXPECT_EQ(double{pr.Mag}, kFailedMagnitude) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
 }
@@ -159,7 +159,7 @@ TEST(Magnitude, ComponentShowsOopsOutsideAComputation)
     pr.JD = kJD;
     pr.PA = 12.5;
     eph->Magnitude(pr, 10.0, 0.15, 0.0, true);  // delta = 0
-    EXPECT_EQ(pr.Mag, kFailedMagnitude);
+    EXPECT_EQ(double{pr.Mag}, kFailedMagnitude);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Oops: 12.50000\rFloating point division by zero");
 

@@ -74,7 +74,7 @@ TEST(Precession, ComponentFillsTheRecordFields)
 
     // Far from J2000 a place near the south pole stays south of the equator.
     eph->PrecessToDate(2488069.5, pr);
-    EXPECT_LT(pr.DCOD, -85.0);
+    EXPECT_LT(double{pr.DCOD}, -85.0);
     EXPECT_GT(std::fabs(pr.RAOD - 200.0), 0.1);
 
     // PrecessToJ2000 undoes PrecessToDate.
