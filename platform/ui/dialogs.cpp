@@ -1,0 +1,313 @@
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "platform/ui/application.h"
+#include "platform/ui/canvas.h"
+
+namespace vxl::ui {
+
+namespace {
+
+struct HandlerState {
+    std::mutex lock;
+    TMessageDlgHandler handler;
+};
+
+HandlerState& State()
+{
+    static HandlerState state;
+    return state;
+}
+
+constexpr std::array<TMsgDlgBtn, kMsgDlgBtnCount> kAllButtons{
+    TMsgDlgBtn::mbYes,   TMsgDlgBtn::mbNo,    TMsgDlgBtn::mbOK,    TMsgDlgBtn::mbCancel,
+    TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbIgnore, TMsgDlgBtn::mbAll,
+    TMsgDlgBtn::mbNoToAll, TMsgDlgBtn::mbYesToAll, TMsgDlgBtn::mbHelp, TMsgDlgBtn::mbClose};
+
+// The buttons a box shows: the set given, or OK alone when it is empty, so
+// that every box can be closed with a button.
+std::vector<TMsgDlgBtn> ShownButtons(TMsgDlgButtons buttons)
+{
+    std::vector<TMsgDlgBtn> shown;
+    for (TMsgDlgBtn b : kAllButtons)
+        if (buttons.contains(b)) shown.push_back(b);
+    if (shown.empty()) shown.push_back(TMsgDlgBtn::mbOK);
+    return shown;
+}
+
+// The button Escape presses: Cancel, else No, else OK.
+bool EscapeButton(const std::vector<TMsgDlgBtn>& shown, TMsgDlgBtn& out)
+{
+    for (TMsgDlgBtn b : {TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK})
+        if (std::find(shown.begin(), shown.end(), b) != shown.end()) {
+            out = b;
+            return true;
+        }
+    return false;
+}
+
+// What a box answers when nobody can press a button: its default button
+// when it shows it (Help closes nothing), else its first closing button.
+TModalResult DefaultAnswer(const TMessageRequest& r)
+{
+    const std::vector<TMsgDlgBtn> shown = ShownButtons(r.Buttons);
+    if (r.DefaultButton != TMsgDlgBtn::mbHelp &&
+        std::find(shown.begin(), shown.end(), r.DefaultButton) != shown.end())
+        return ModalResultOf(r.DefaultButton);
+    for (TMsgDlgBtn b : shown)
+        if (b != TMsgDlgBtn::mbHelp) return ModalResultOf(b);
+    return mrCancel;
+}
+
+void LogHeadless(const TMessageRequest& r)
+{
+    const std::string title = r.Kind == TDialogKind::dkMessage ? DialogTitle(r.DlgType) : r.Title;
+    const std::string text = r.Kind == TDialogKind::dkMessage ? DisplayText(r.Msg) : r.InitialDir;
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+}
+
+QMessageBox::Icon IconOf(TMsgDlgType t)
+{
+    switch (t) {
+    case TMsgDlgType::mtWarning: return QMessageBox::Warning;
+    case TMsgDlgType::mtError: return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation: return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+TMessageReply ShowMessageBox(const TMessageRequest& r)
+{
+    QMessageBox box;
+    box.setWindowTitle(QString::fromStdString(DialogTitle(r.DlgType)));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(DisplayText(r.Msg)));
+    box.setIcon(IconOf(r.DlgType));
+
+    const std::vector<TMsgDlgBtn> shown = ShownButtons(r.Buttons);
+    std::map<QAbstractButton*, TMsgDlgBtn> buttonOf;
+    std::size_t caption = 0;
+    for (TMsgDlgBtn b : shown) {
+        const std::string text = caption < r.Captions.size() ? r.Captions[caption++] : ButtonCaption(b);
+        // One role for all keeps the buttons in the order of the set.
+        QPushButton* pb = box.addButton(QString::fromStdString(text), QMessageBox::ActionRole);
+        buttonOf[pb] = b;
+        if (b == r.DefaultButton) box.setDefaultButton(pb);
+    }
+    TMsgDlgBtn escape;
+    if (EscapeButton(shown, escape))
+        for (const auto& [pb, b] : buttonOf)
+            if (b == escape) box.setEscapeButton(pb);
+
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    const QRect frame = box.frameGeometry();
+    const TRect wa = Screen().WorkAreaRect();
+    int x = r.X;
+    int y = r.Y;
+    if (x < 0 || y < 0) {
+        x = (Screen().Width() - frame.width()) / 2;
+        y = (Screen().Height() - frame.height()) / 2;
+    }
+    x = std::max(std::min(x, wa.Right - frame.width()), wa.Left);
+    y = std::max(std::min(y, wa.Bottom - frame.height()), wa.Top);
+    box.move(x, y);
+
+    for (;;) {
+        box.exec();
+        const auto it = buttonOf.find(box.clickedButton());
+        if (it == buttonOf.end()) return mrCancel;
+        // Help shows no help here and leaves the box open.
+        if (it->second != TMsgDlgBtn::mbHelp) return ModalResultOf(it->second);
+        box.show();
+    }
+}
+
+QString QtFilter(const std::string& filter)
+{
+    // "Text files (*.txt)|*.txt;*.text|All|*" -> "Text files (*.txt *.text);;All (*)"
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : filter) {
+        if (c == '|') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.push_back(cur);
+    QStringList out;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = QString::fromStdString(parts[i + 1]);
+        patterns.replace(';', ' ');
+        QString desc = QString::fromStdString(parts[i]);
+        const int paren = static_cast<int>(desc.indexOf('('));
+        if (paren >= 0) desc = desc.left(paren).trimmed();
+        out << desc + " (" + patterns + ")";
+    }
+    return out.join(";;");
+}
+
+TMessageReply ShowFileDialog(const TMessageRequest& r)
+{
+    const QString title = QString::fromStdString(r.Title);
+    QString start = QString::fromStdString(r.InitialDir);
+    if (!r.FileName.empty()) {
+        const QString name = QString::fromStdString(r.FileName);
+        start = start.isEmpty() ? name : start + "/" + name;
+    }
+    switch (r.Kind) {
+    case TDialogKind::dkFolder: {
+        const QString dir = QFileDialog::getExistingDirectory(nullptr, title, start);
+        if (dir.isEmpty()) return mrCancel;
+        return {mrOk, {dir.toStdString()}};
+    }
+    case TDialogKind::dkOpenFile: {
+        QStringList files;
+        if (r.MultiSelect) {
+            files = QFileDialog::getOpenFileNames(nullptr, title, start, QtFilter(r.Filter));
+        } else {
+            const QString f = QFileDialog::getOpenFileName(nullptr, title, start, QtFilter(r.Filter));
+            if (!f.isEmpty()) files << f;
+        }
+        if (files.isEmpty()) return mrCancel;
+        TMessageReply reply(mrOk);
+        for (const QString& f : files) reply.Paths.push_back(f.toStdString());
+        return reply;
+    }
+    case TDialogKind::dkSaveFile: {
+        const QString f = QFileDialog::getSaveFileName(nullptr, title, start, QtFilter(r.Filter));
+        if (f.isEmpty()) return mrCancel;
+        return {mrOk, {f.toStdString()}};
+    }
+    default: return mrCancel;
+    }
+}
+
+}  // namespace
+
+TModalResult ModalResultOf(TMsgDlgBtn button)
+{
+    switch (button) {
+    case TMsgDlgBtn::mbYes: return mrYes;
+    case TMsgDlgBtn::mbNo: return mrNo;
+    case TMsgDlgBtn::mbOK: return mrOk;
+    case TMsgDlgBtn::mbCancel: return mrCancel;
+    case TMsgDlgBtn::mbAbort: return mrAbort;
+    case TMsgDlgBtn::mbRetry: return mrRetry;
+    case TMsgDlgBtn::mbIgnore: return mrIgnore;
+    case TMsgDlgBtn::mbAll: return mrAll;
+    case TMsgDlgBtn::mbNoToAll: return mrNoToAll;
+    case TMsgDlgBtn::mbYesToAll: return mrYesToAll;
+    case TMsgDlgBtn::mbHelp: return mrHelp;
+    case TMsgDlgBtn::mbClose: return mrClose;
+    }
+    return mrNone;
+}
+
+std::string ButtonCaption(TMsgDlgBtn button)
+{
+    switch (button) {
+    case TMsgDlgBtn::mbYes: return "&Yes";
+    case TMsgDlgBtn::mbNo: return "&No";
+    case TMsgDlgBtn::mbOK: return "OK";
+    case TMsgDlgBtn::mbCancel: return "Cancel";
+    case TMsgDlgBtn::mbAbort: return "&Abort";
+    case TMsgDlgBtn::mbRetry: return "&Retry";
+    case TMsgDlgBtn::mbIgnore: return "&Ignore";
+    case TMsgDlgBtn::mbAll: return "&All";
+    case TMsgDlgBtn::mbNoToAll: return "N&o to All";
+    case TMsgDlgBtn::mbYesToAll: return "Yes to &All";
+    case TMsgDlgBtn::mbHelp: return "&Help";
+    case TMsgDlgBtn::mbClose: return "&Close";
+    }
+    return {};
+}
+
+std::string DialogTitle(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::mtWarning: return "Warning";
+    case TMsgDlgType::mtError: return "Error";
+    case TMsgDlgType::mtInformation: return "Information";
+    case TMsgDlgType::mtConfirmation: return "Confirm";
+    default: return Application().Title();
+    }
+}
+
+TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler handler)
+{
+    std::lock_guard guard(State().lock);
+    TMessageDlgHandler previous = std::move(State().handler);
+    State().handler = std::move(handler);
+    return previous;
+}
+
+TMessageReply AskUser(const TMessageRequest& request)
+{
+    TMessageDlgHandler handler;
+    {
+        std::lock_guard guard(State().lock);
+        handler = State().handler;
+    }
+    if (handler) return handler(request);
+    if (!TApplication::HasGui()) {
+        LogHeadless(request);
+        return request.Kind == TDialogKind::dkMessage ? DefaultAnswer(request) : TMessageReply(mrCancel);
+    }
+    if (request.Kind == TDialogKind::dkMessage) return ShowMessageBox(request);
+    return ShowFileDialog(request);
+}
+
+TModalResult MessageDlgPosHelp(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpCtx,
+                               int x, int y, const std::string&, TMsgDlgBtn defaultButton)
+{
+    TMessageRequest r;
+    r.Msg = msg;
+    r.DlgType = type;
+    r.Buttons = buttons;
+    r.DefaultButton = defaultButton;
+    r.HelpCtx = helpCtx;
+    r.X = x;
+    r.Y = y;
+    return AskUser(r).Result;
+}
+
+TModalResult MessageDlgCaptions(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons,
+                                TMsgDlgBtn defaultButton, const std::vector<std::string>& captions, int helpCtx)
+{
+    TMessageRequest r;
+    r.Msg = msg;
+    r.DlgType = type;
+    r.Buttons = buttons;
+    r.DefaultButton = defaultButton;
+    r.HelpCtx = helpCtx;
+    r.Captions = captions;
+    return AskUser(r).Result;
+}
+
+bool SelectDirectory(const std::string& caption, const std::string& root, std::string& directory)
+{
+    TMessageRequest r;
+    r.Kind = TDialogKind::dkFolder;
+    r.Title = caption;
+    r.InitialDir = directory.empty() ? root : directory;
+    const TMessageReply reply = AskUser(r);
+    if (reply.Result != mrOk || reply.Paths.empty()) return false;
+    directory = reply.Paths.front();
+    return true;
+}
+
+}  // namespace vxl::ui

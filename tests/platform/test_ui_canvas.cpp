@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/bitmap.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphics.h"
+#include "tests/platform/ui_test_support.h"
+
+namespace vxl::ui {
+namespace {
+
+using testing::TestApp;
+
+// A small white bitmap to draw on.
+class CanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        bmp.SetSize(20, 20);
+    }
+    TColor At(int x, int y) { return bmp.Canvas().Pixel(x, y); }
+    TBitmap bmp;
+};
+
+TEST_F(CanvasTest, FillRectLeavesOutRightColumnAndBottomRow)
+{
+    bmp.Canvas().Brush().Color = clRed;
+    bmp.Canvas().FillRect(Rect(2, 3, 6, 8));
+    EXPECT_EQ(At(2, 3), clRed);
+    EXPECT_EQ(At(5, 7), clRed);
+    EXPECT_EQ(At(6, 7), clWhite);
+    EXPECT_EQ(At(5, 8), clWhite);
+    EXPECT_EQ(At(1, 3), clWhite);
+}
+
+TEST_F(CanvasTest, LineToLeavesOutItsEndPixel)
+{
+    struct Case {
+        TPoint from, to, lastDrawn;
+    };
+    const Case cases[] = {
+        {{1, 1}, {6, 1}, {5, 1}},    // right
+        {{6, 2}, {1, 2}, {2, 2}},    // left
+        {{3, 2}, {3, 9}, {3, 8}},    // down
+        {{4, 9}, {4, 2}, {4, 3}},    // up
+        {{10, 10}, {15, 15}, {14, 14}},  // diagonal
+    };
+    for (const Case& c : cases) {
+        bmp.Canvas().Brush().Color = clWhite;
+        bmp.Canvas().FillRect(Rect(0, 0, 20, 20));
+        bmp.Canvas().Pen().Color = clBlue;
+        bmp.Canvas().MoveTo(c.from.X, c.from.Y);
+        bmp.Canvas().LineTo(c.to.X, c.to.Y);
+        EXPECT_EQ(At(c.from.X, c.from.Y), clBlue) << c.from.X << "," << c.from.Y;
+        EXPECT_EQ(At(c.lastDrawn.X, c.lastDrawn.Y), clBlue) << c.lastDrawn.X << "," << c.lastDrawn.Y;
+        EXPECT_EQ(At(c.to.X, c.to.Y), clWhite) << c.to.X << "," << c.to.Y;
+        EXPECT_EQ(bmp.Canvas().PenPos(), c.to);
+    }
+}
+
+TEST_F(CanvasTest, RectangleDrawsItsOutlineInsideAndFillsTheInterior)
+{
+    bmp.Canvas().Pen().Color = clBlack;
+    bmp.Canvas().Brush().Color = clYellow;
+    bmp.Canvas().Rectangle(2, 2, 8, 6);
+    EXPECT_EQ(At(2, 2), clBlack);
+    EXPECT_EQ(At(7, 5), clBlack);
+    EXPECT_EQ(At(7, 2), clBlack);
+    EXPECT_EQ(At(2, 5), clBlack);
+    EXPECT_EQ(At(3, 3), clYellow);
+    EXPECT_EQ(At(8, 5), clWhite);
+    EXPECT_EQ(At(7, 6), clWhite);
+}
+
+TEST_F(CanvasTest, SystemColoursDrawAsTheFixedWindowsDefaults)
+{
+    const struct {
+        TColor system;
+        TColor rgb;
+    } cases[] = {
+        {clBtnFace, RGB(0xF0, 0xF0, 0xF0)},     {clBtnShadow, RGB(0xA0, 0xA0, 0xA0)},
+        {clBtnHighlight, RGB(0xFF, 0xFF, 0xFF)}, {cl3DDkShadow, RGB(0x69, 0x69, 0x69)},
+        {cl3DLight, RGB(0xE3, 0xE3, 0xE3)},      {clWindow, RGB(0xFF, 0xFF, 0xFF)},
+        {clHighlight, RGB(0x00, 0x78, 0xD7)},    {clInfoBk, RGB(0xFF, 0xFF, 0xE1)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ColorToRGB(c.system), c.rgb);
+        bmp.Canvas().SetPixel(0, 0, c.system);
+        EXPECT_EQ(At(0, 0), c.rgb);
+    }
+    EXPECT_EQ(ColorToRGB(clRed), clRed);
+    EXPECT_EQ(ColorToRGB(clNone), clNone);
+    EXPECT_EQ(clRed, 0x0000FF);
+}
+
+TEST_F(CanvasTest, PixelOutsideTheBitmapIsNoColour)
+{
+    EXPECT_EQ(At(-1, 0), clNone);
+    EXPECT_EQ(At(20, 5), clNone);
+}
+
+TEST_F(CanvasTest, ACanvasWithoutADeviceDrawsNothing)
+{
+    TCanvas canvas;
+    canvas.FillRect(Rect(0, 0, 5, 5));
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(5, 5);
+    EXPECT_FALSE(canvas.Active());
+    EXPECT_EQ(canvas.PenPos(), Point(5, 5));
+    EXPECT_EQ(canvas.Pixel(0, 0), clNone);
+}
+
+TEST_F(CanvasTest, ResizingKeepsThePictureAndFillsNewPixelsWithTheBrush)
+{
+    bmp.Canvas().SetPixel(3, 3, clRed);
+    bmp.Canvas().Brush().Color = clGreen;
+    bmp.SetSize(30, 10);
+    EXPECT_EQ(At(3, 3), clRed);
+    EXPECT_EQ(At(25, 5), clGreen);
+    EXPECT_EQ(bmp.Height(), 10);
+}
+
+TEST_F(CanvasTest, WordWrappedTextMeasuresTallerThanOneLine)
+{
+    TCanvas& c = bmp.Canvas();
+    c.Font().SetName("Tahoma");
+    c.Font().SetHeight(-11);
+    TRect one = Rect(0, 0, 1000, 0);
+    c.DrawText("word", one, DT_CALCRECT);
+    TRect wrapped = Rect(0, 0, 60, 0);
+    c.DrawText("several words that cannot fit on one line", wrapped, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GT(one.Height(), 0);
+    EXPECT_GE(wrapped.Height(), 2 * one.Height());
+    TRect twoLines = Rect(0, 0, 1000, 0);
+    c.DrawText("line\rline", twoLines, DT_CALCRECT);
+    EXPECT_EQ(twoLines.Height(), 2 * one.Height());
+}
+
+TEST(CanvasText, CarriageReturnsBecomeLineBreaks)
+{
+    EXPECT_EQ(DisplayText("a\rb\r\nc\nd"), "a\nb\nc\nd");
+    EXPECT_EQ(DisplayText("\r"), "\n");
+}
+
+TEST(Fonts, DesignFacesAreSubstituted)
+{
+    EXPECT_EQ(SubstituteFontName("Segoe UI"), "DejaVu Sans");
+    EXPECT_EQ(SubstituteFontName("tahoma"), "DejaVu Sans");
+    EXPECT_EQ(SubstituteFontName("Verdana"), "DejaVu Sans");
+    EXPECT_EQ(SubstituteFontName("Lucida Console"), "DejaVu Sans Mono");
+    EXPECT_EQ(SubstituteFontName("Some Face"), "Some Face");
+}
+
+TEST(Fonts, SizeAndHeightAreTiedAtNinetySixPixelsPerInch)
+{
+    TFont f;
+    f.SetSize(13);
+    EXPECT_EQ(f.Height(), -17);
+    f.SetHeight(-11);
+    EXPECT_EQ(f.Size(), 8);
+    int changes = 0;
+    f.OnChange = [&] { ++changes; };
+    f.SetStyle({TFontStyle::fsBold});
+    f.SetStyle({TFontStyle::fsBold});
+    EXPECT_EQ(changes, 1);
+}
+
+}  // namespace
+}  // namespace vxl::ui

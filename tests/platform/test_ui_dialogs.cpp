@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/dialogs.h"
+#include "tests/platform/ui_test_support.h"
+
+namespace vxl::ui {
+namespace {
+
+using enum TMsgDlgBtn;
+using testing::TestApp;
+using testing::WhenModalShows;
+
+TEST(MessageSeam, AHandlerAnswersAndSeesTheRequestAsGiven)
+{
+    std::vector<TMessageRequest> seen;
+    TScopedMessageDlgHandler handler([&](const TMessageRequest& r) {
+        seen.push_back(r);
+        return mrRetry;
+    });
+    EXPECT_EQ(MessageDlgPosHelp("a\rb", TMsgDlgType::mtWarning, {mbRetry, mbCancel}, 0, 10, 20, "", mbCancel),
+              mrRetry);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Kind, TDialogKind::dkMessage);
+    EXPECT_EQ(seen[0].Msg, "a\rb");
+    EXPECT_EQ(seen[0].DlgType, TMsgDlgType::mtWarning);
+    EXPECT_EQ(seen[0].Buttons, (TMsgDlgButtons{mbRetry, mbCancel}));
+    EXPECT_EQ(seen[0].DefaultButton, mbCancel);
+    EXPECT_EQ(seen[0].X, 10);
+    EXPECT_EQ(seen[0].Y, 20);
+
+    std::string folder = "/start";
+    SetMessageDlgHandler([&](const TMessageRequest& r) {
+        seen.push_back(r);
+        return TMessageReply(mrOk, {"/chosen"});
+    });
+    EXPECT_TRUE(SelectDirectory("Pick", "", folder));
+    EXPECT_EQ(folder, "/chosen");
+    EXPECT_EQ(seen.back().Kind, TDialogKind::dkFolder);
+    EXPECT_EQ(seen.back().Title, "Pick");
+    EXPECT_EQ(seen.back().InitialDir, "/start");
+}
+
+TEST(MessageSeam, ScopedHandlerPutsTheEarlierOneBack)
+{
+    SetMessageDlgHandler([](const TMessageRequest&) { return mrNo; });
+    {
+        TScopedMessageDlgHandler inner([](const TMessageRequest&) { return mrYes; });
+        EXPECT_EQ(MessageDlgCaptions("?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, mbNo, {}, 0), mrYes);
+    }
+    EXPECT_EQ(MessageDlgCaptions("?", TMsgDlgType::mtConfirmation, {mbYes, mbNo}, mbNo, {}, 0), mrNo);
+    SetMessageDlgHandler(nullptr);
+}
+
+// Without a handler and without a widget application nothing is shown and
+// nothing waits: the default button answers. Run in a fresh process, where
+// no application exists.
+TEST(MessageSeam, HeadlessUseAnswersWithTheDefaultButton)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (TApplication::HasGui()) std::exit(2);
+            int failures = 0;
+            failures += MessageDlgPosHelp("Make a full backup?", TMsgDlgType::mtConfirmation,
+                                          {mbYes, mbNo, mbCancel}, 0, -1, -1, "", mbYes) != mrYes;
+            failures += MessageDlgPosHelp("x", TMsgDlgType::mtError, {mbOK, mbAbort}, 0, -1, -1, "", mbAbort) !=
+                        mrAbort;
+            // A default the box does not show: its first button.
+            failures += MessageDlgPosHelp("x", TMsgDlgType::mtError, {mbRetry, mbIgnore}, 0, -1, -1, "", mbOK) !=
+                        mrRetry;
+            std::string dir = "/x";
+            failures += SelectDirectory("Pick", "", dir) || dir != "/x";
+            std::exit(failures);
+        },
+        ::testing::ExitedWithCode(0), "Confirm: Make a full backup\\?");
+}
+
+class RealMessageBox : public ::testing::Test {
+protected:
+    void SetUp() override { TestApp(); }
+};
+
+TEST_F(RealMessageBox, ShowsTheButtonsInOrderAndAnswersForThePressedOne)
+{
+    std::vector<std::string> texts;
+    std::string defaultText, title, body;
+    WhenModalShows([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle().toStdString();
+        body = box->text().toStdString();
+        auto buttons = box->findChildren<QPushButton*>();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+        for (QPushButton* b : buttons) texts.push_back(b->text().toStdString());
+        defaultText = box->defaultButton() ? box->defaultButton()->text().toStdString() : "";
+        buttons.at(1)->click();
+    });
+    EXPECT_EQ(MessageDlgPosHelp("First\rSecond", TMsgDlgType::mtConfirmation, {mbYes, mbNo, mbCancel}, 0, -1, -1,
+                                "", mbYes),
+              mrNo);
+    EXPECT_EQ(texts, (std::vector<std::string>{"&Yes", "&No", "Cancel"}));
+    EXPECT_EQ(defaultText, "&Yes");
+    EXPECT_EQ(title, "Confirm");
+    EXPECT_EQ(body, "First\nSecond");
+}
+
+TEST_F(RealMessageBox, EscapePressesCancelAndPositionIsTheTopLeftCorner)
+{
+    QPoint at;
+    WhenModalShows([&](QWidget* modal) {
+        at = modal->frameGeometry().topLeft();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(modal, &esc);
+    });
+    EXPECT_EQ(MessageDlgPosHelp("x", TMsgDlgType::mtError, {mbOK, mbCancel}, 0, 1, 1, "", mbOK), mrCancel);
+    EXPECT_EQ(at, QPoint(1, 1));
+}
+
+TEST_F(RealMessageBox, HelpLeavesTheBoxOpen)
+{
+    int shown = 0;
+    std::function<void(QWidget*)> press = [&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        ++shown;
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == (shown == 1 ? "&Help" : "OK")) {
+                if (shown == 1) WhenModalShows(press);
+                b->click();
+                return;
+            }
+        }
+    };
+    WhenModalShows(press);
+    EXPECT_EQ(MessageDlgPosHelp("x", TMsgDlgType::mtInformation, {mbOK, mbHelp}, 0, -1, -1, "", mbOK), mrOk);
+    EXPECT_EQ(shown, 2);
+}
+
+}  // namespace
+}  // namespace vxl::ui
