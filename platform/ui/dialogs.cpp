@@ -4,8 +4,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
