@@ -1,0 +1,73 @@
+#include "data/almighty_vxl.h"
+
+#include <utility>
+
+#include "foundation/global_vars.h"
+
+namespace vxl {
+
+namespace {
+
+// Clears the field first, then frees what it held.
+template <class T>
+void release(std::unique_ptr<T>& field) {
+    std::unique_ptr<T> held = std::move(field);
+    held.reset();
+}
+
+}  // namespace
+
+TdmAlmightyVXL::TdmAlmightyVXL(ui::TComponent* AOwner, std::string databaseDir, TDataModuleMessage onMessage)
+    : ui::TComponent(AOwner), databaseDir_(std::move(databaseDir)), onMessage_(std::move(onMessage)) {}
+
+TdmAlmightyVXL::~TdmAlmightyVXL() { FormDestroy(); }
+
+void TdmAlmightyVXL::AfterConstruction() {
+    ui::TComponent::AfterConstruction();
+    FormCreate();
+}
+
+void TdmAlmightyVXL::BeforeDestruction() {
+    FormDestroy();
+    ui::TComponent::BeforeDestruction();
+}
+
+void TdmAlmightyVXL::FormCreate() {
+    const std::string dir = databaseDir_.empty() ? VXLDatabaseDir : databaseDir_;
+
+    FProfileData = std::make_unique<TProfileData>();
+    FdmAAVSO = std::make_unique<TdmAAVSO>(dir, onMessage_);
+    FdmCatalogs = std::make_unique<TdmCatalogs>(dir, onMessage_);
+    FdmLookups = std::make_unique<TdmLookups>(dir, onMessage_);
+    FdmSQL = std::make_unique<TdmVXLSQLite>(dir, onMessage_);
+
+    // The generic query and table of the main module work on the settings
+    // database (the table keeps its table name).
+    FdmSQL->fdqGeneric.Close();
+    FdmSQL->fdqGeneric.SetConnection(&FdmSQL->fdcnxSettings);
+    FdmSQL->fdtblGeneric.Close();
+    FdmSQL->fdtblGeneric.SetConnection(&FdmSQL->fdcnxSettings);
+
+    FProfileData->QCatalogs = &FdmCatalogs->fdqGeneric;
+    FProfileData->QLookups = &FdmLookups->fdqGeneric;
+
+    FdmVXL = ui::Construct<TdmVXLComponents>(this);
+    // The chart builders get the catalogs query when they join the sets.
+}
+
+void TdmAlmightyVXL::FormDestroy() {
+    if (FProfileData) {
+        FProfileData->QCatalogs = nullptr;
+        FProfileData->QLookups = nullptr;
+    }
+    release(FdmAAVSO);
+    release(FdmCatalogs);
+    release(FdmLookups);
+    TdmVXLComponents* components = FdmVXL;
+    FdmVXL = nullptr;
+    ui::TComponent::Free(components);
+    release(FdmSQL);
+    release(FProfileData);
+}
+
+}  // namespace vxl

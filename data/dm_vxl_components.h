@@ -1,0 +1,46 @@
+#pragma once
+// TdmVXLComponents: the module that owns the analysis components the
+// importers use, in two complete sets, and gives them their default
+// settings.
+//
+// Each set is made of a CCD image, an ephemeris, a star extraction, a chart
+// builder and an astrometry component. Only the ephemeris components exist
+// in this build; the image, extraction, chart and astrometry components
+// join the sets (with their wiring) as their subsystems are built. The
+// observer records are not filled by anything in the program.
+//
+// Make the module with ui::Construct or ui::MakeOwned: the creation handler
+// runs after construction, the destruction handler before the module goes.
+#include "astro/ephemeris/ephemeris.h"
+#include "foundation/types_chart.h"
+#include "platform/ui/component.h"
+
+namespace vxl {
+
+class TdmVXLComponents : public ui::TComponent {
+public:
+    explicit TdmVXLComponents(ui::TComponent* AOwner);
+    ~TdmVXLComponents() override;
+
+    // Set 1 and set 2; owned by the module. Unset when the application was
+    // already terminating when the module was made.
+    TEphemeris* EphComp = nullptr;
+    TEphemeris* EphComp2 = nullptr;
+    // Observer records of the two sets.
+    TObserverData ObsData{};
+    TObserverData ObsData2{};
+
+    // Creates both sets, each component with the module as owner and a UT
+    // offset of 0, and gives the ephemerides the planetary file
+    // VXLCommonDir + "pj2000.dat" (found in any case). Creates nothing when
+    // the application is terminating.
+    void DataModuleCreate();
+    // Frees set 1, then set 2; each field is cleared before its component
+    // is freed.
+    void DataModuleDestroy();
+
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+};
+
+}  // namespace vxl

@@ -1,0 +1,288 @@
+// The run's bookkeeping: failure lines and their logs, the abort flag,
+// progress of a kind, the processed test and the marking of source files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/import/run_bookkeeping.h"
+#include "platform/rtl/date_time.h"
+#include "tests/app/fake_import_reporter.h"
+#include "tests/app/temp_folder.h"
+
+namespace vxl {
+namespace {
+
+using testing::FakeImportReporter;
+using testing::TempFolder;
+
+class RunBookkeeping : public ::testing::Test {
+protected:
+    RunBookkeeping() : book(reporter) { book.LogsDir = logs.MakeDir("Logs"); }
+    FakeImportReporter reporter;
+    TempFolder logs;
+    TRunBookkeeping book;
+};
+
+// --- failure lines and logs
+
+TEST(FailureLines, ThreePartsJoinedByTwoBlanks) {
+    struct Case {
+        const char *a, *b, *c, *line;
+    } cases[] = {
+        {"A", "B", "C", "A  B  C"},
+        {"F.ini", "", "", "F.ini    "},
+        {"", "", "", "    "},
+        {"", "msg", "", "  msg  "},
+        {"Error getting highest session ID\rno such table", "", "", "Error getting highest session ID\rno such table    "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FailureLine(c.a, c.b, c.c), c.line);
+}
+
+TEST_F(RunBookkeeping, FailuresAreSavedAsTheKindsLogShownAndAnnounced) {
+    book.AddFailure(std::string("X_SESS.ini Session S1") + std::string(FailSkipped) + "No valid comp star data lines", "",
+                    "");
+    book.AddFailure(std::string("X_SESS.ini Session S2") + std::string(FailCaution) + "Only ONE valid comp star found",
+                    "", "");
+    book.AddFailure("Asteroid 1", std::string(FailNonFatal) + "no elements", "");
+    book.AddFailure(std::string("X_SESS.ini Session S3") + std::string(FailFatal) +
+                        "Failed adding session/comps to database",
+                    "\r", "UNIQUE constraint failed");
+
+    const std::string path = book.SaveFailureLog(FailedPhotometryLog);
+
+    EXPECT_EQ(path, logs.Path("Logs/FailedPhotometryImport.txt"));
+    EXPECT_EQ(logs.Read("Logs/FailedPhotometryImport.txt"),
+              "X_SESS.ini Session S1: SKIPPED  No valid comp star data lines    \n"
+              "X_SESS.ini Session S2: CAUTION  Only ONE valid comp star found    \n"
+              "Asteroid 1  : NON-FATAL ERROR:  no elements  \n"
+              "X_SESS.ini Session S3: FATAL ERROR: Failed adding session/comps to database  \r  UNIQUE constraint failed\n");
+    ASSERT_EQ(reporter.logsShown.size(), 1u);
+    EXPECT_EQ(reporter.logsShown[0].size(), 4u);
+    EXPECT_EQ(reporter.logsShown[0][3],
+              "X_SESS.ini Session S3: FATAL ERROR: Failed adding session/comps to database  \r  UNIQUE constraint failed");
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{"Errors saved in " + path});
+}
+
+TEST_F(RunBookkeeping, AnEmptyListDeletesTheOldLogAndShowsNothing) {
+    logs.Write("Logs/FailedAAVSOImport.txt", "old line\n");
+    logs.Write("Logs/FailedPhotometryImport.txt", "other kind\n");
+
+    book.SaveFailureLog(FailedAAVSOLog);
+
+    EXPECT_FALSE(logs.Exists("Logs/FailedAAVSOImport.txt"));
+    EXPECT_TRUE(logs.Exists("Logs/FailedPhotometryImport.txt"));
+    EXPECT_TRUE(reporter.logsShown.empty());
+    EXPECT_TRUE(reporter.messages.empty());
+}
+
+TEST_F(RunBookkeeping, ALogThatCannotBeWrittenIsStillShown) {
+    // A file where the Logs folder should be.
+    book.LogsDir = logs.Write("NotAFolder") + "/";
+    book.AddFailure("F.ini", "bad", "");
+
+    book.SaveFailureLog(FailedDoubleStarsLog);
+
+    ASSERT_EQ(reporter.logsShown.size(), 1u);
+    EXPECT_EQ(reporter.logsShown[0], std::vector<std::string>{"F.ini  bad  "});
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].rfind("The errors could not be saved in ", 0), 0u) << reporter.messages[0];
+}
+
+TEST_F(RunBookkeeping, FinishingAnAbortedKindKeepsItsFailures) {
+    book.BeginProgress(TImportMeter::CoreFiles);
+    book.AddFailure("A_SESS.ini", "first pair failed", "");
+    book.Abort = true;
+
+    book.FinishKind(TImportMeter::CoreFiles, FailedPhotometryLog);
+
+    EXPECT_EQ(logs.Read("Logs/FailedPhotometryImport.txt"), "A_SESS.ini  first pair failed  \n");
+    EXPECT_FALSE(reporter.windowShowing);
+    EXPECT_EQ(reporter.logsShown.size(), 1u);
+    EXPECT_EQ(reporter.percent, 0);
+    EXPECT_EQ(reporter.status, "Waiting");
+}
+
+// --- abort
+
+TEST_F(RunBookkeeping, AbortAsksAndOnlyYesSetsTheFlag) {
+    reporter.yesNoAnswers = {false, true};
+
+    book.DoAbort();
+    EXPECT_FALSE(book.Abort);
+    book.DoAbort();
+    EXPECT_TRUE(book.Abort);
+
+    EXPECT_EQ(reporter.questions, (std::vector<std::string>{"Abort processing?", "Abort processing?"}));
+    EXPECT_EQ(reporter.calls.back(), "pump");
+}
+
+TEST_F(RunBookkeeping, EveryRunStartsWithoutAbortAndWithAnEmptyList) {
+    book.Abort = true;
+    book.AddFailure("left", "from", "before");
+    TRunOptions options;
+    options.Debug = true;
+
+    book.BeginRun(options);
+
+    EXPECT_FALSE(book.Abort);
+    EXPECT_TRUE(book.FailedSL.IsEmpty());
+    EXPECT_TRUE(book.Options.Debug);
+}
+
+// --- progress
+
+TEST(ElapsedTime, HoursMinutesSeconds) {
+    const double second = 1.0 / 86400;
+    struct Case {
+        double span;
+        const char* text;
+    } cases[] = {
+        {0, "00:00:00"},          {59 * second, "00:00:59"},  {3661 * second, "01:01:01"},
+        {25 * 3600 * second, "25:00:00"}, {-5 * second, "00:00:00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ElapsedText(45000.5, 45000.5 + c.span), c.text) << c.span;
+}
+
+TEST_F(RunBookkeeping, EachFileMovesTheMeterLabelAndTitle) {
+    const double start = 45000.25;
+    double now = start;
+    book.Clock = [&] { return now; };
+    book.BeginProgress(TImportMeter::CoreFiles);
+    EXPECT_TRUE(reporter.windowShowing);
+
+    // Meter Round(k / n * 100), halves to even.
+    struct Case {
+        int k, n, percent;
+    } cases[] = {{1, 8, 12}, {3, 8, 38}, {1, 3, 33}, {2, 3, 67}, {8, 8, 100}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        book.StepProgress(TImportMeter::CoreFiles, c.k, c.n, "name");
+        EXPECT_EQ(reporter.percent, c.percent) << c.k << "/" << c.n;
+    }
+
+    now = start + 75.0 / 86400;
+    reporter.calls.clear();
+    book.StepProgress(TImportMeter::CoreFiles, 2, 4, "2021-05-01_Ceres");
+    EXPECT_EQ(reporter.calls, (std::vector<std::string>{"progress core 50", "status core 2021-05-01_Ceres",
+                                                        "title 2021-05-01_Ceres\rElapsed: 00:01:15", "pump"}));
+
+    book.EndProgress(TImportMeter::CoreFiles);
+    EXPECT_FALSE(reporter.windowShowing);
+    EXPECT_EQ(reporter.percent, 0);
+    EXPECT_EQ(reporter.status, "Waiting");
+}
+
+// --- processed names
+
+TEST(ProcessedNames, TheMarkGoesBeforeTheLastExtensionOnce) {
+    struct Case {
+        const char *name, *marked;
+    } cases[] = {
+        {"/v10/Photometry/X_SESS.ini", "/v10/Photometry/X_SESS_P.ini"},
+        {"/v10/Photometry/X_SESS_P.ini", "/v10/Photometry/X_SESS_P.ini"},
+        {"/v10/Photometry/x_sess_p.INI", "/v10/Photometry/x_sess_p.INI"},
+        {"/v10/Photometry/2021.05_SESS.ini", "/v10/Photometry/2021.05_SESS_P.ini"},
+        {"/v10/my.dir/NOEXT", "/v10/my.dir/NOEXT_P"},
+        {"X_OBS.csv", "X_OBS_P.csv"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProcessedFileName(c.name), c.marked) << c.name;
+}
+
+TEST(ProcessedNames, ProcessedTestIsOnP_INIInAnyCase) {
+    struct Case {
+        const char* name;
+        bool processed;
+    } cases[] = {
+        {"/a/X_SESS_P.INI", true}, {"/a/X_SESS_p.ini", true}, {"/a/x_sess_P.Ini", true},
+        {"/a/X_SESS.ini", false},  {"/a/X_SESS_P.csv", false}, {"/a/X_SESS_PX.ini", false},
+        {"/a/P.ini", false},       {"/a_P.ini/X.ini", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsProcessedFileName(c.name), c.processed) << c.name;
+}
+
+TEST(StatementLists, HasRowsWantsANonBlankSecondLine) {
+    struct Case {
+        rtl::TStringList list;
+        bool rows;
+    } cases[] = {
+        {{}, false},
+        {{"INSERT INTO t VALUES"}, false},
+        {{"INSERT INTO t VALUES", "   "}, false},
+        {{"INSERT INTO t VALUES", "(1,2),"}, true},
+        {{"INSERT INTO t VALUES", "", "(1,2),"}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HasRows(c.list), c.rows) << c.list.Count();
+}
+
+// --- marking files processed
+
+class MarkProcessed : public RunBookkeeping {
+protected:
+    std::string fail;
+};
+
+TEST_F(MarkProcessed, RenamesBothFilesOfAPair) {
+    const std::string sess = logs.Write("P/2021.05_SESS.ini");
+    const std::string obs = logs.Write("P/2021.05_OBS.ini");
+
+    EXPECT_TRUE(book.MarkFileProcessed(sess, obs, fail));
+
+    EXPECT_EQ(fail, "");
+    EXPECT_TRUE(logs.Exists("P/2021.05_SESS_P.ini"));
+    EXPECT_TRUE(logs.Exists("P/2021.05_OBS_P.ini"));
+    EXPECT_FALSE(logs.Exists("P/2021.05_SESS.ini"));
+}
+
+TEST_F(MarkProcessed, OneFileAndFilesAlreadyMarked) {
+    const std::string single = logs.Write("D/Star.ini");
+    const std::string marked = logs.Write("D/Done_P.ini");
+
+    EXPECT_TRUE(book.MarkFileProcessed(single, "  ", fail));
+    EXPECT_TRUE(logs.Exists("D/Star_P.ini"));
+    EXPECT_TRUE(book.MarkFileProcessed(marked, "", fail));
+    EXPECT_TRUE(logs.Exists("D/Done_P.ini"));
+    EXPECT_EQ(fail, "");
+}
+
+TEST_F(MarkProcessed, WhenTheSecondRenameFailsTheFirstIsUndone) {
+    const std::string sess = logs.Write("P/X_SESS.ini", "sessions");
+    const std::string obs = logs.Write("P/X_OBS.ini", "observations");
+    logs.Write("P/X_OBS_P.ini", "an older file that must survive");
+
+    EXPECT_FALSE(book.MarkFileProcessed(sess, obs, fail));
+
+    EXPECT_EQ(fail, obs + ": RENAME FAILED");
+    EXPECT_EQ(logs.Read("P/X_SESS.ini"), "sessions");
+    EXPECT_FALSE(logs.Exists("P/X_SESS_P.ini"));
+    EXPECT_EQ(logs.Read("P/X_OBS.ini"), "observations");
+    EXPECT_EQ(logs.Read("P/X_OBS_P.ini"), "an older file that must survive");
+}
+
+TEST_F(MarkProcessed, WhenTheFirstRenameFailsNothingIsTouched) {
+    const std::string sess = logs.Path("P/Gone_SESS.ini");
+    const std::string obs = logs.Write("P/Gone_OBS.ini");
+
+    EXPECT_FALSE(book.MarkFileProcessed(sess, obs, fail));
+
+    EXPECT_EQ(fail, sess + ": RENAME FAILED");
+    EXPECT_TRUE(logs.Exists("P/Gone_OBS.ini"));
+    EXPECT_FALSE(logs.Exists("P/Gone_OBS_P.ini"));
+}
+
+TEST_F(MarkProcessed, ADebugRunRenamesNothing) {
+    const std::string sess = logs.Write("P/X_SESS.ini");
+    const std::string obs = logs.Write("P/X_OBS.ini");
+    TRunOptions options;
+    options.Debug = true;
+    book.BeginRun(options);
+
+    EXPECT_TRUE(book.MarkFileProcessed(sess, obs, fail));
+
+    EXPECT_EQ(fail, "");
+    EXPECT_TRUE(logs.Exists("P/X_SESS.ini"));
+    EXPECT_TRUE(logs.Exists("P/X_OBS.ini"));
+    EXPECT_FALSE(logs.Exists("P/X_SESS_P.ini"));
+}
+
+}  // namespace
+}  // namespace vxl

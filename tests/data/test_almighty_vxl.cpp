@@ -1,0 +1,111 @@
+// The data-layer container on databases built from schema/: what the
+// creation wires together, and the order in which everything goes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/almighty_vxl.h"
+#include "foundation/global_vars.h"
+#include "tests/data/db_test_support.h"
+
+namespace vxl {
+namespace {
+
+using testing::TempDatabases;
+
+// Restores the directory global a test moves.
+class CommonDirScope {
+public:
+    explicit CommonDirScope(std::string dir) : saved_(VXLCommonDir) { VXLCommonDir = std::move(dir); }
+    ~CommonDirScope() { VXLCommonDir = saved_; }
+
+private:
+    std::string saved_;
+};
+
+// Records, when the components module goes, which parts of the container
+// were still there.
+class RemovalProbe : public ui::TComponent {
+public:
+    RemovalProbe(TdmAlmightyVXL* container) : ui::TComponent(nullptr), container_(container) {
+        FreeNotification(container->dmVXL());
+    }
+    bool seen = false;
+    bool aavsoGone = false, catalogsGone = false, lookupsGone = false;
+    bool sqlPresent = false, profilePresent = false;
+
+protected:
+    void Notification(ui::TComponent* component, ui::TOperation operation) override {
+        ui::TComponent::Notification(component, operation);
+        if (operation != ui::TOperation::opRemove) return;
+        seen = true;
+        aavsoGone = container_->dmAAVSO() == nullptr;
+        catalogsGone = container_->dmCatalogs() == nullptr;
+        lookupsGone = container_->dmLookups() == nullptr;
+        sqlPresent = container_->dmSQL() != nullptr;
+        profilePresent = container_->ProfileData() != nullptr;
+    }
+
+private:
+    TdmAlmightyVXL* container_;
+};
+
+class AlmightyVXL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dbs.BuildAll();
+        std::filesystem::create_directories(dbs.Path("Common"));
+        std::ofstream(dbs.Path("Common/PJ2000.DAT")).put('\0');
+    }
+    TempDatabases dbs;
+    std::vector<std::string> messages;
+};
+
+TEST_F(AlmightyVXL, CreationWiresTheModulesTogether) {
+    CommonDirScope common(dbs.Path("Common") + "/");
+    auto vxl = ui::MakeOwned<TdmAlmightyVXL>(nullptr, dbs.Dir(),
+                                             [this](const std::string& m) { messages.push_back(m); });
+    EXPECT_TRUE(messages.empty()) << messages.front();
+
+    ASSERT_NE(vxl->dmSQL(), nullptr);
+    TdmVXLSQLite& sql = *vxl->dmSQL();
+    EXPECT_EQ(sql.fdqGeneric.Connection(), &sql.fdcnxSettings);
+    EXPECT_EQ(sql.fdtblGeneric.Connection(), &sql.fdcnxSettings);
+    EXPECT_EQ(sql.fdtblGeneric.TableName(), "mpcorb");
+    EXPECT_TRUE(sql.fdcnxSettings.Connected());
+
+    ASSERT_NE(vxl->ProfileData(), nullptr);
+    EXPECT_EQ(vxl->ProfileData()->QCatalogs, &vxl->dmCatalogs()->fdqGeneric);
+    EXPECT_EQ(vxl->ProfileData()->QLookups, &vxl->dmLookups()->fdqGeneric);
+    EXPECT_TRUE(vxl->ProfileData()->ProfName.empty());
+
+    // Both ephemerides find the planetary file whatever its case on disk.
+    ASSERT_NE(vxl->dmVXL(), nullptr);
+    for (TEphemeris* eph : {vxl->dmVXL()->EphComp, vxl->dmVXL()->EphComp2}) {
+        ASSERT_NE(eph, nullptr);
+        EXPECT_EQ(eph->Owner(), vxl->dmVXL());
+        EXPECT_EQ(eph->UTDays(), 0.0);
+        EXPECT_EQ(eph->PJ2000FileName(), dbs.Path("Common/PJ2000.DAT"));
+    }
+    EXPECT_NE(vxl->dmVXL()->EphComp, vxl->dmVXL()->EphComp2);
+}
+
+TEST_F(AlmightyVXL, FreesTheComponentsBeforeTheMainModuleAndTheProfileLast) {
+    CommonDirScope common(dbs.Path("Common") + "/");
+    auto vxl = ui::MakeOwned<TdmAlmightyVXL>(nullptr, dbs.Dir());
+    RemovalProbe probe(vxl.get());
+    vxl.reset();
+
+    ASSERT_TRUE(probe.seen);
+    EXPECT_TRUE(probe.aavsoGone);
+    EXPECT_TRUE(probe.catalogsGone);
+    EXPECT_TRUE(probe.lookupsGone);
+    EXPECT_TRUE(probe.sqlPresent);
+    EXPECT_TRUE(probe.profilePresent);
+}
+
+}  // namespace
+}  // namespace vxl
