@@ -1,18 +1,19 @@
 #include "foundation/root_dirs.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
 
 #include "foundation/global_vars.h"
+#include "foundation/message_dialogs.h"
 #include "platform/os/dynamic_library.h"
 #include "platform/os/program_file.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
+#include "platform/ui/dialogs.h"
 
 namespace vxl {
 
@@ -36,8 +37,19 @@ TRootDirsMessage& messageHook()
 
 void tellUser(const std::string& text, bool error)
 {
-    if (messageHook()) messageHook()(text, error);
-    else std::fprintf(stderr, "%s\n", text.c_str());
+    if (messageHook()) {
+        messageHook()(text, error);
+        return;
+    }
+    ShowMessageDlg(text, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, error ? TMsgDlgType::mtError : TMsgDlgType::mtCustom,
+                   0, -1, -1);
+}
+
+bool askForFolder(const std::string& title, std::string& folder)
+{
+    if (folderQuestion()) return folderQuestion()(title, folder);
+    folder.clear();
+    return ui::SelectDirectory(title, "", folder);
 }
 
 // Makes dir the current folder. False when it does not exist; any other
@@ -284,8 +296,7 @@ std::string ChooseRootDir()
         return changeDir(s) ? s : std::string();
 
     std::string picked;
-    if (!folderQuestion() || !folderQuestion()("VXL v12 Root Directory", picked) || rtl::Trim(picked).empty())
-        return {};
+    if (!askForFolder("VXL v12 Root Directory", picked) || rtl::Trim(picked).empty()) return {};
     const std::string ps = settingsFolderOf(rtl::IncludeTrailingPathDelimiter(rtl::Trim(picked)));
     if (!rtl::FileExists(rtl::ResolvePathCase(ps + "ROOTDIRS.ini"))) return {};
     return changeDir(ps) ? ps : std::string();

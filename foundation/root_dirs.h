@@ -86,12 +86,14 @@ struct TRootDirKey {
 const std::vector<TRootDirKey>& RootDirKeys();
 
 // --- questions and messages of this unit
+// They go through the message dialogs (ShowMessageDlg, the folder dialog
+// of platform/ui/dialogs.h, and so through the one seam of questions) unless
+// a hook is set here.
 // Asks the user for a folder (title given); true with the folder when one
-// was picked. Default: no answer.
+// was picked.
 using TRootFolderQuestion = std::function<bool(const std::string& title, std::string& folder)>;
 void SetRootFolderQuestion(TRootFolderQuestion question);
-// Shows a message (error: the error type, else a plain message), centred.
-// Default: written to stderr.
+// Shows a message centred: an error with the OK button, or a plain message.
 using TRootDirsMessage = std::function<void(const std::string& text, bool error)>;
 void SetRootDirsMessage(TRootDirsMessage message);
 

@@ -103,7 +103,7 @@ std::string GetSpecialFolderDirectory(TRzSpecialFolder folder, std::string_view 
 
 // ------------------------------------------------------------- TRzRegIniFile
 
-TRzRegIniFile::TRzRegIniFile() = default;
+TRzRegIniFile::TRzRegIniFile(ui::TComponent* owner) : ui::TComponent(owner) {}
 
 TRzRegIniFile::~TRzRegIniFile()
 {

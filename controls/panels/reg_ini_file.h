@@ -32,6 +32,7 @@
 #include "foundation/enum_set.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/ui/component.h"
 
 namespace vxl::rtl {
 class TMemIniFile;
@@ -107,11 +108,12 @@ public:
     using Exception::Exception;
 };
 
-class TRzRegIniFile {
+// A non-visual component; its owner (if any) frees it.
+class TRzRegIniFile : public ui::TComponent {
 public:
-    TRzRegIniFile();
+    explicit TRzRegIniFile(ui::TComponent* owner = nullptr);
     // Writes pending INI changes when AutoUpdateIniFile is off.
-    ~TRzRegIniFile();
+    ~TRzRegIniFile() override;
     TRzRegIniFile(const TRzRegIniFile&) = delete;
     TRzRegIniFile& operator=(const TRzRegIniFile&) = delete;
 

@@ -120,6 +120,16 @@ TEST_F(RegIniFileTest, IniWritesReachTheDiskAsConfigured)
         EXPECT_EQ(readFile(file), "[Frame]\nWidth=3\n");  // not yet
     }
     EXPECT_EQ(readFile(file), "[Frame]\nWidth=3\nFlat=1\n");  // written on destruction
+
+    // Freed by its owner, it writes too.
+    {
+        auto owner = ui::MakeOwned<ui::TComponent>(nullptr);
+        auto* f = ui::Construct<TRzRegIniFile>(owner.get());
+        f->SetPath(file);
+        f->SetAutoUpdateIniFile(false);
+        f->WriteInteger("Frame", "Width", 4);
+    }
+    EXPECT_EQ(readFile(file), "[Frame]\nWidth=4\nFlat=1\n");
 }
 
 TEST_F(RegIniFileTest, DatesAndTimesAsTextOfTheProgramCulture)

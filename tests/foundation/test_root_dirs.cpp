@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "foundation/global_vars.h"
 #include "foundation/root_dirs.h"
+#include "platform/ui/dialogs.h"
 
 namespace vxl {
 namespace {
@@ -62,18 +64,21 @@ protected:
         ASSERT_EQ(::chdir(start.c_str()), 0);
 
         clearGlobals();
-        SetRootDirsMessage([this](const std::string& text, bool error) {
-            messages.push_back((error ? "error: " : "") + text);
-        });
-        SetRootFolderQuestion([this](const std::string& title, std::string& folder) {
-            questions.push_back(title);
-            folder = answer;
-            return !answer.empty();
+        // Every question and message through the dialog seam.
+        seam = std::make_unique<ui::TScopedMessageDlgHandler>([this](const ui::TMessageRequest& r) {
+            if (r.Kind == ui::TDialogKind::dkFolder) {
+                questions.push_back(r.Title);
+                if (answer.empty()) return ui::TMessageReply(ui::mrCancel);
+                return ui::TMessageReply(ui::mrOk, {answer});
+            }
+            messages.push_back((r.DlgType == ui::TMsgDlgType::mtError ? "error: " : "") + r.Msg);
+            return ui::TMessageReply(ui::mrOk);
         });
     }
 
     void TearDown() override
     {
+        seam.reset();
         SetRootDirsMessage({});
         SetRootFolderQuestion({});
         clearGlobals();
@@ -118,6 +123,7 @@ protected:
     std::string dir, home, start, savedCwd, savedHome;
     std::vector<std::string> messages, questions;
     std::string answer;  // what the folder question answers ("" = cancel)
+    std::unique_ptr<ui::TScopedMessageDlgHandler> seam;
 };
 
 // Folders of the tree, relative to the root.
@@ -383,6 +389,23 @@ TEST_F(RootDirsTest, OpenSSLLoadsThroughTheLinksOfTheProgramsFolder)
     EXPECT_NE(reason.find("libssl.so"), std::string::npos) << reason;
     VXLProgramsDir = "  ";
     EXPECT_FALSE(LoadSSLLibraries());
+}
+
+TEST_F(RootDirsTest, HooksTakeThePlaceOfTheDialogs)
+{
+    fs::create_directories(home + "VXLv12/something");  // not an installation: the question is asked
+    std::vector<std::string> hooked;
+    SetRootFolderQuestion([&](const std::string& title, std::string&) {
+        hooked.push_back("question: " + title);
+        return false;
+    });
+    SetRootDirsMessage([&](const std::string& text, bool error) { hooked.push_back((error ? "error: " : "") + text); });
+    EXPECT_FALSE(LoadRootDirs("", true));
+    VXLProgramsDir.clear();
+    EXPECT_TRUE(ReadRootDirs());
+    EXPECT_EQ(hooked, (std::vector<std::string>{"question: VXL v12 Root Directory", "error: Could not load SSL libaries"}));
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
