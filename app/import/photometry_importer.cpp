@@ -1,0 +1,789 @@
+#include "app/import/photometry_importer.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <unordered_set>
+
+#include "app/import/run_bookkeeping.h"
+#include "app/import/session_ephemeris.h"
+#include "astro/ephemeris/ephemeris.h"
+#include "data/dm_vxl_sqlite.h"
+#include "data/measuring_run.h"
+#include "foundation/number_text.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/sql_text.h"
+#include "platform/rtl/conversions.h"
+#include "platform/rtl/format_float.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/rtl/ini_file.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/rounding.h"
+#include "platform/rtl/text.h"
+
+namespace vxl {
+
+namespace {
+
+constexpr int kDataFields = 28;
+constexpr int kCompFields = 26;
+constexpr int kMaxComps = 15;
+constexpr int kObsFields = 6;    // UseObs .. ObjSNR
+constexpr int kObsCompFields = 5;  // Number, Use, Mag, InstMag, SNR of one star
+constexpr int kMinObsFields = 7;
+
+constexpr std::string_view kPhObsHead =
+    "INSERT OR REPLACE into `phobs` (`ID`,`ObsID`,`UseObs`,`DateTime`,`AirMass`,`ObjMag`,`ObjInstMag`,"
+    "`ObjSNR`) VALUES ";
+constexpr std::string_view kPhObsCompsHead =
+    "INSERT OR REPLACE into `phobscomps` (`ID`,`ObsID`,`Number`,`Use`,`Mag`,`InstMag`,`SNR`) VALUES ";
+
+const rtl::TFormatSettings& Culture()
+{
+    static const rtl::TFormatSettings culture;
+    return culture;
+}
+
+// A number through its mask; the value must be finite.
+std::string Num(std::string_view mask, double v)
+{
+    return rtl::FormatFloat(mask, db::RequireFinite(v, "number"), Culture());
+}
+
+std::string Txt(std::string_view s) { return db::QuotedSQLText(s); }
+
+const char* Flag01(bool b) { return b ? "1" : "0"; }
+
+double R(double x, int decimals) { return rtl::RoundTo(x, -decimals); }
+
+// TextToFloatDef with the program's zero threshold.
+double TFD(const std::string& f, double def) { return TextToFloatDef(f, 0, def); }
+
+// The text with zeros, blanks and non-numbers as "0", as a number.
+double ZTD(const std::string& f)
+{
+    double v = 0;
+    return rtl::TryStrToFloat(ZeroTextToDefault(f, "0"), v, Culture()) && std::isfinite(v) ? v : 0.0;
+}
+
+bool IsDecimalNumber(std::string_view s)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        std::size_t exp = 0;
+        while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
+        if (exp == 0) return false;
+    }
+    return i == n;
+}
+
+std::string SessionPrefix(const std::string& F, const std::string& name) { return F + " Session " + name + ": "; }
+
+}  // namespace
+
+TPhotometryImportCounts& TPhotometryImportCounts::operator+=(const TPhotometryImportCounts& o)
+{
+    Pairs += o.Pairs;
+    PairsSkippedProcessed += o.PairsSkippedProcessed;
+    PairsMarked += o.PairsMarked;
+    SessionsSeen += o.SessionsSeen;
+    SessionsWritten += o.SessionsWritten;
+    SessionsSkipped += o.SessionsSkipped;
+    SessionsFailed += o.SessionsFailed;
+    ObservationsSeen += o.ObservationsSeen;
+    ObservationsWritten += o.ObservationsWritten;
+    ObservationsSkipped += o.ObservationsSkipped;
+    ObservationsFailed += o.ObservationsFailed;
+    RowsWritten += o.RowsWritten;
+    return *this;
+}
+
+// ---------------------------------------------------------------- files
+
+std::vector<TSessionFilePair> FindSessionPairs(const std::string& Dir, std::vector<std::string>* Orphans)
+{
+    std::vector<TSessionFilePair> pairs;
+    const std::string dir = rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(Dir));
+    for (const std::string& name : rtl::FindFiles(dir, "*SESS*.ini")) {
+        // Only the name changes: a folder holding "_SESS" is not the partner's.
+        const std::string partnerName = rtl::StringReplace(name, "_SESS", "_OBS", true);
+        std::string partner;
+        if (!rtl::SameText(partnerName, name)) {
+            partner = rtl::ResolvePathCase(dir + partnerName);
+            if (!rtl::FileExists(partner)) partner.clear();
+        }
+        if (partner.empty()) {
+            if (Orphans) Orphans->push_back(dir + name);
+        } else {
+            pairs.push_back({dir + name, partner});
+        }
+    }
+    return pairs;
+}
+
+// ---------------------------------------------------------------- lines
+
+bool SplitImportLine(std::string_view Line, std::vector<std::string>& Fields)
+{
+    Fields.clear();
+    char delim;
+    if (Line.find(';') != std::string_view::npos)
+        delim = ';';
+    else if (Line.find('|') != std::string_view::npos)
+        delim = '|';
+    else
+        return false;
+    std::string field;
+    bool quoted = false;
+    for (char c : Line) {
+        if (c == '"') {
+            quoted = !quoted;  // quotes are dropped from the fields
+        } else if (c == delim && !quoted) {
+            Fields.push_back(std::move(field));
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    Fields.push_back(std::move(field));
+    return true;
+}
+
+bool SessionFromDataFields(const std::vector<std::string>& F, TSessRec& S, std::string& Error)
+{
+    Error.clear();
+    if (F.size() != std::size_t(kDataFields)) {
+        Error = "Number of values <> 28";
+        return false;
+    }
+    S = TSessRec{};
+    S.SessName = F[1];
+    S.SessDate = R(TFD(F[2], 0), 7);
+    S.SessDateStr = F[3];
+    S.Filter = F[4];
+    S.MagBand = F[5];
+    S.ObjCIBand = F[6];
+    S.ObjCIMag = R(TFD(F[7], 99.9), 3);
+    S.DeltaComp = R(TFD(F[8], 0), 4);
+    S.EstMag = R(TFD(F[9], 99.9), 3);
+    S.DMagMinus = R(TFD(F[10], 0), 4);
+    S.DMagPlus = R(TFD(F[11], 0), 4);
+    S.G = R(TFD(F[12], 0), 3);
+    S.G1 = R(TFD(F[13], 99.9), 1);
+    S.G2 = R(TFD(F[14], 99.9), 1);
+    S.Phase = R(TFD(F[15], -1), 0);
+    S.PABL = R(TFD(F[16], -1), 2);
+    S.PABB = R(TFD(F[17], 99.9), 1);
+    S.EarthDist = R(ZTD(F[18]), 4);
+    S.SunDist = R(ZTD(F[19]), 4);
+    S.RA = F[20];
+    S.DC = F[21];
+    S.Telescope = F[22];
+    S.FolcalLen = R(TFD(F[23], 0), 0);
+    S.Camera = F[24];
+    // Whole numbers that do not fit their fields would be stored wrapped.
+    const double temp = std::nearbyint(TFD(F[25], 99.9));
+    const double exposure = std::nearbyint(TFD(F[26], 0));
+    if (temp < std::numeric_limits<std::int32_t>::min() || temp > std::numeric_limits<std::int32_t>::max()) {
+        Error = "The temperature " + rtl::Trim(F[25]) + " is out of range";
+        return false;
+    }
+    if (exposure < 0 || exposure > std::numeric_limits<std::uint16_t>::max()) {
+        Error = "The exposure " + rtl::Trim(F[26]) + " is out of range";
+        return false;
+    }
+    S.Temp = std::int32_t(temp);
+    S.Exposure = std::uint16_t(exposure);
+    S.MPCProfile = F[27];
+    return true;
+}
+
+bool CompFromFields(const std::vector<std::string>& F, TCompRec& C, std::string& Error)
+{
+    Error.clear();
+    if (F.size() != std::size_t(kCompFields)) {
+        Error = "Number of data fields <> 26";
+        return false;
+    }
+    C = TCompRec{};
+    C.Use = F[0] == "1";
+    C.Name = F[1];
+    C.RA = R(TFD(F[2], -1), 7);
+    C.DC = R(TFD(F[3], 99), 7);
+    C.Mag = R(TFD(F[4], 0), 4);
+    C.CI = R(TFD(F[5], 99.9), 4);
+    C.Show = F[6] == "1";
+    C.IsSolar = F[7] == "1";
+    C.IsComp1 = F[8] == "1";
+    double* mags[] = {&C.BMag, &C.VMag, &C.RMag, &C.IMag, &C.SGMag, &C.SRMag, &C.SIMag,
+                      &C.SZMag, &C.BV, &C.VR, &C.VI, &C.SGR, &C.SRI, &C.SIZ};
+    for (std::size_t i = 0; i < 14; ++i) *mags[i] = R(TFD(F[9 + i], 99.9), 4);
+    const std::string flag = ZeroTextToDefault(F[23], "0");
+    int whole = 0;
+    double v = 0;
+    if (rtl::TryStrToInt(flag, whole)) {
+        C.Flag = whole;
+    } else if (rtl::TryStrToFloat(flag, v, Culture()) && std::isfinite(v) && v == std::trunc(v) &&
+               v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
+        C.Flag = std::int32_t(v);
+    } else {
+        Error = "Flag " + rtl::Trim(F[23]) + " is not a whole number";
+        return false;
+    }
+    C.Img1X = R(TFD(F[24], -1), 4);
+    C.Img1Y = R(TFD(F[25], -1), 4);
+    return true;
+}
+
+std::string PhSessStatement(const TSessRec& S)
+{
+    std::string q;
+    q.reserve(1024 + S.Notes.size());
+    q += "INSERT OR REPLACE into phsess (`ID`,`SessName`,`SessDate`,`SessDateStr`,`Catalog`,`Filter`,"
+         "`MagBand`,`CIBand`,`ObjCI`,`DeltaComp`,`EstMag`,`DeltaMagMinus`,`DeltaMagPlus`,`G`,`G1`,`G2`,"
+         "`Phase`,`PABL`,`PABB`,`EarthDist`,`SunDist`,`RA`,`DC`,`Telescope`,`FocalLen`,`Camera`,`Temp`,"
+         "`Exposure`,`MPCProfile`,`Notes`) VALUES (";
+    const std::string parts[] = {
+        db::SQLInteger(S.ObsSession),
+        Txt(S.SessName),
+        Num("######0.0000000", S.SessDate),
+        Txt(S.SessDateStr),
+        Txt(S.Catalog),
+        Txt(S.Filter),
+        Txt(S.MagBand),
+        Txt(S.ObjCIBand),
+        Num("##0.0000", S.ObjCIMag),
+        Num("##0.0000", S.DeltaComp),
+        Num("##0.0000", S.EstMag),
+        Num("#0.0000", S.DMagMinus),
+        Num("#0.0000", S.DMagPlus),
+        Num("#0.000;-#0.000", S.G),
+        Num("#0.000;-#0.000", S.G1),
+        Num("#0.000;-#0.000", S.G2),
+        Num("##0.00", S.Phase),
+        Num("##0.0", S.PABL),
+        Num("+#0.0;-#0.0", S.PABB),
+        Num("###0.0000", S.EarthDist),
+        Num("###0.0000", S.SunDist),
+        Txt(S.RA),
+        Txt(S.DC),
+        Txt(S.Telescope),
+        Num("####0.00", S.FolcalLen),
+        Txt(S.Camera),
+        Num("###0", S.Temp),
+        Num("###0", S.Exposure),
+        Txt(S.MPCProfile),
+        Txt(S.Notes),
+    };
+    bool first = true;
+    for (const std::string& p : parts) {
+        if (!first) q += ',';
+        q += p;
+        first = false;
+    }
+    q += ");";
+    return q;
+}
+
+std::string PhSessCompsStatement(std::int64_t SessID, const std::vector<TCompRec>& Comps)
+{
+    std::string q =
+        "INSERT OR REPLACE into phsesscomps (`ID`,`Number`,`Use`,`Name`,`RA`,`DC`,`Mag`,`CI`,`Show`,`IsSolar`,"
+        "`IsComp1`,`BMag`,`VMag`,`RMag`,`IMag`,`SGMag`,`SRMag`,`SIMag`,`SZMag`,`BVMag`,`VRMag`,`VIMag`,"
+        "`SGRMag`,`SRIMag`,`SIZMag`,`Flag`,`Image1X`,`Image1Y`) VALUES ";
+    const std::string id = db::SQLInteger(SessID);
+    for (std::size_t i = 0; i < Comps.size(); ++i) {
+        const TCompRec& c = Comps[i];
+        if (i > 0) q += ',';
+        q += '(';
+        q += id;
+        q += ',' + db::SQLInteger(std::int64_t(i) + 1);
+        q += ',';
+        q += Flag01(c.Use);
+        q += ',' + Txt(rtl::Trim(c.Name));
+        q += ',' + Num("##0.00000000", c.RA);
+        q += ',' + Num("##0.00000000", c.DC);
+        q += ',' + Num("##0.000", c.Mag);
+        q += ',' + Num("##0.000", c.CI);
+        q += ',';
+        q += Flag01(c.Show);
+        q += ',';
+        q += Flag01(c.IsSolar);
+        q += ',';
+        q += Flag01(i == 0);
+        for (double m : {c.BMag, c.VMag, c.RMag, c.IMag, c.SGMag, c.SRMag, c.SIMag, c.SZMag, c.BV, c.VR, c.VI,
+                         c.SGR, c.SRI, c.SIZ})
+            q += ',' + Num("##0.000", m);
+        q += ',' + Num("####0", c.Flag);
+        q += ',' + Num("###0.0##", c.Img1X);
+        q += ',' + Num("###0.0##", c.Img1Y);
+        q += ')';
+    }
+    q += ';';
+    return q;
+}
+
+std::string ObsFieldValue(std::string_view Field)
+{
+    const std::string t = rtl::Trim(Field);
+    if (IsDecimalNumber(t)) return t;
+    return Txt(Field);
+}
+
+// ---------------------------------------------------------------- importer
+
+struct TPhotometryImporter::PairState {
+    bool main = true;
+    std::string nameOverride;
+    std::string sessFile, obsFile;
+    std::string F;  // the session file's name without its folder
+    db::TConnection* conn = nullptr;
+    std::unique_ptr<rtl::TMemIniFile> sess;
+    std::unique_ptr<rtl::TMemIniFile> obs;
+    std::unordered_set<std::string> obsSections;  // upper-cased
+    std::vector<std::string> sections;
+    std::int64_t sessID = 1;
+    std::int64_t obsID = 1;
+    TAsteroidRun run;
+    bool anyWritten = false;
+    int failedSessions = 0;
+    bool aborted = false;
+    std::vector<std::string> fields;
+};
+
+TPhotometryImporter::TPhotometryImporter(TRunBookkeeping& Book, TdmVXLSQLite& DM, TEphemeris& EphComp,
+                                         db::TConnection& UserExports)
+    : book_(Book), dm_(DM), eph_(EphComp), userExports_(UserExports)
+{
+}
+
+bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const std::string& V10Photometry,
+                                            TImportMeter Meter)
+{
+    IImportReporter& ui = book_.Reporter();
+    const std::string D = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
+    const std::string dbFile = rtl::ResolvePathCase(D + "photometry.sdb");
+    if (!rtl::FileExists(dbFile)) {
+        ui.ShowMessage("The photometry tables were not found in " + D);
+        return false;
+    }
+
+    db::TConnection& conn = dm_.fdcnxPhotometry;
+    dm_.fdqPhotometry.Close();
+    dm_.fdqPhotometry.SQL().Clear();
+    try {
+        conn.Close();
+        dm_.NullAfterConnect();
+        conn.SetDatabase(dbFile);
+        conn.Open();
+        userExports_.Close();
+        userExports_.AfterConnect = nullptr;
+        userExports_.SetDatabase(rtl::ResolvePathCase(D + "tmpphotometry.sdb"));
+    } catch (const std::exception& e) {
+        ui.ShowMessage("The photometry tables were not found in " + D + "\r" + e.what());
+        return false;
+    }
+
+    std::vector<std::string> orphans;
+    const std::vector<TSessionFilePair> pairs = FindSessionPairs(V10Photometry, &orphans);
+    for (const std::string& o : orphans) {
+        if (book_.Options.SkipProcessed && IsProcessedFileName(o)) continue;
+        // Its sessions cannot be imported without their observations.
+        TPhotometryImportCounts c;
+        try {
+            rtl::TMemIniFile ini(o);
+            const auto secs = ini.SectionNames();
+            if (!secs.empty()) {
+                const int count = ini.ReadInteger(secs[0], "SessionCount", 0);
+                const int present = int(secs.size()) - 1;
+                c.SessionsSeen = c.SessionsSkipped = count > 0 ? std::min(count, present) : present;
+            }
+        } catch (const std::exception&) {
+        }
+        counts_ += c;
+        const std::string name = rtl::ExtractFileName(o);
+        book_.AddFailure(name + std::string(FailSkippedFile) + "No observation file " +
+                             rtl::StringReplace(name, "_SESS", "_OBS", true) + " found",
+                         "", "");
+    }
+    if (pairs.empty()) {
+        ui.ShowMessage("No Sess[_P]/Obs[_P] pairs found");
+        book_.EndProgress(Meter);
+        return false;
+    }
+    counts_.Pairs += int(pairs.size());
+
+    book_.BeginProgress(Meter);
+
+    if (book_.Options.EmptyTables && !book_.Options.Debug) {
+        book_.ProgressTitle("Deleting existing data");
+        ui.ProcessMessages();
+        try {
+            conn.StartTransaction();
+            conn.ExecBatch("DELETE FROM phsess;DELETE FROM phsesscomps;DELETE FROM phobs;DELETE FROM phobscomps;");
+            conn.Commit();
+        } catch (const std::exception& e) {
+            conn.Rollback();
+            dm_.fdqPhotometry.Close();
+            dm_.fdqPhotometry.SQL().Clear();
+            book_.AddFailure("Error truncating core Photometry DB tables", e.what(), "");
+            book_.EndProgress(Meter);
+            return false;
+        }
+    }
+
+    const int n = int(pairs.size());
+    for (int k = 1; k <= n; ++k) {
+        if (book_.Abort) {
+            book_.FinishKind(Meter, FailedPhotometryLog);
+            return false;
+        }
+        const TSessionFilePair& p = pairs[std::size_t(k - 1)];
+        book_.StepProgress(Meter, k, n,
+                           rtl::StringReplace(rtl::ExtractFileBaseName(p.SessFile), "_SESS", "", true));
+        if (book_.Options.SkipProcessed && IsProcessedFileName(p.SessFile)) {
+            ++counts_.PairsSkippedProcessed;
+            continue;
+        }
+        const bool imported = ImportSessionPair(true, "", p.SessFile, p.ObsFile);
+        if (imported && book_.Options.MarkProcessed && !book_.Options.Debug) {
+            if (lastPairComplete_) {
+                std::string failText;
+                if (book_.MarkFileProcessed(p.SessFile, p.ObsFile, failText))
+                    ++counts_.PairsMarked;
+                else
+                    book_.AddFailure(failText, "", "");
+            } else {
+                book_.AddFailure(p.SessFile + std::string(FailNotMarked), "", "");
+            }
+        }
+    }
+
+    book_.FinishKind(Meter, FailedPhotometryLog);
+    dm_.fdqPhotometry.Close();
+    dm_.fdqPhotometry.SQL().Clear();
+    return true;
+}
+
+bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOverride, const std::string& SessFile,
+                                            const std::string& ObsFile)
+{
+    lastPairComplete_ = false;
+    PairState ps;
+    ps.main = Main;
+    ps.nameOverride = NameOverride;
+    ps.sessFile = SessFile;
+    ps.obsFile = ObsFile;
+    ps.F = rtl::ExtractFileName(SessFile);
+    ps.conn = Main ? &dm_.fdcnxPhotometry : &userExports_;
+    if (book_.Abort) return false;
+
+    bool result = false;
+    try {
+        if (!Main) userExports_.Open();
+        result = importPair(ps);
+    } catch (const std::exception& e) {
+        // An unreadable file, or a connection that will not open: the pair
+        // is left as it is.
+        if (ps.conn->InTransaction()) ps.conn->Rollback();
+        book_.AddFailure(ps.F + std::string(FailSkippedFile) + e.what(), "", "");
+        result = ps.anyWritten;
+        ps.failedSessions++;
+    }
+    if (!Main) userExports_.Close();
+    lastPairComplete_ = result && ps.anyWritten && !ps.aborted && ps.failedSessions == 0 && !book_.Options.Debug;
+    return result;
+}
+
+std::int64_t TPhotometryImporter::countObservations(PairState& ps, const std::string& section)
+{
+    if (!ps.obs || !ps.obsSections.count(rtl::UpperCase(section))) return 0;
+    const int numObs = ps.obs->ReadInteger(section, "NumObs", 0);
+    std::int64_t n = 0;
+    for (int j = 1; j <= numObs; ++j)
+        if (!rtl::Trim(ps.obs->ReadString(section, "OBS-" + std::to_string(j), "")).empty()) ++n;
+    return n;
+}
+
+void TPhotometryImporter::skipSession(PairState& ps, const std::string& section)
+{
+    const std::int64_t obs = countObservations(ps, section);
+    ++counts_.SessionsSeen;
+    ++counts_.SessionsSkipped;
+    counts_.ObservationsSeen += obs;
+    counts_.ObservationsSkipped += obs;
+}
+
+bool TPhotometryImporter::importPair(PairState& ps)
+{
+    db::TConnection& conn = *ps.conn;
+    const std::string& F = ps.F;
+
+    // Identifiers, once per pair.
+    try {
+        const db::TValue v = conn.ExecSQLScalar("select ID as SessMax from phsess order by ID DESC LIMIT 1");
+        ps.sessID = v.IsNull() ? 1 : v.AsInteger() + 1;
+    } catch (const std::exception& e) {
+        book_.AddFailure(std::string("Error getting highest session ID\r") + e.what(), "", "");
+        book_.Abort = true;
+        return false;
+    }
+    try {
+        const db::TValue v = conn.ExecSQLScalar("select ObsID as ObsMax from phobs order by ObsID DESC LIMIT 1");
+        ps.obsID = v.IsNull() ? 1 : v.AsInteger() + 1;
+    } catch (const std::exception& e) {
+        book_.AddFailure(std::string("Error getting highest observation ID\r") + e.what(), "", "");
+        book_.Abort = true;
+        return false;
+    }
+
+    ps.sess = std::make_unique<rtl::TMemIniFile>(ps.sessFile);
+    ps.obs = std::make_unique<rtl::TMemIniFile>(ps.obsFile);
+    for (const std::string& s : ps.obs->SectionNames()) ps.obsSections.insert(rtl::UpperCase(s));
+    ps.sections = ps.sess->SectionNames();
+
+    int sessionCount = 0;
+    std::string dataColumns, compsColumns;
+    if (!ps.sections.empty()) {
+        const std::string& head = ps.sections[0];
+        sessionCount = ps.sess->ReadInteger(head, "SessionCount", 0);
+        dataColumns = rtl::Trim(ps.sess->ReadString(head, "DataColumns", ""));
+        compsColumns = rtl::Trim(ps.sess->ReadString(head, "CompsColumns", ""));
+    }
+    const int present = ps.sections.empty() ? 0 : int(ps.sections.size()) - 1;
+
+    std::string headerFault;
+    if (sessionCount == 0)
+        headerFault = "The SessionCount line is missing or equal 0";
+    else if (dataColumns.empty() || compsColumns.empty())
+        headerFault = std::string("The Data and/or Comps columns lines are missing ") + "or invalid";
+    else if (dataColumns.find_first_of(";|") == std::string::npos)
+        headerFault = std::string("The DataColumns line ") +
+                      "does not use a semi-colon or pipe character to delimit fields";
+    else if (compsColumns.find_first_of(";|") == std::string::npos)
+        headerFault = std::string("The CompsColumns line does not ") +
+                      "use a semi-colon or pipe character to delimit fields";
+    else if (sessionCount > present)
+        headerFault = "The SessionCount line is " + std::to_string(sessionCount) + " but the file holds " +
+                      std::to_string(present) + " session sections";
+    if (!headerFault.empty()) {
+        book_.AddFailure(F + std::string(FailSkippedFile) + headerFault, "", "");
+        const int n = sessionCount > 0 ? std::min(sessionCount, present) : present;
+        for (int k = 1; k <= n; ++k) skipSession(ps, ps.sections[std::size_t(k)]);
+        return false;
+    }
+
+    for (int k = 1; k <= sessionCount; ++k) {
+        if (book_.Abort) {
+            ps.aborted = true;
+            break;
+        }
+        importSession(ps, k);
+        if (ps.aborted) break;
+        // Lets a click on Abort reach the run inside a long file.
+        book_.Reporter().ProcessMessages();
+    }
+    return ps.anyWritten;
+}
+
+void TPhotometryImporter::importSession(PairState& ps, int k)
+{
+    const std::string& F = ps.F;
+    const std::string S = ps.sections[std::size_t(k)];
+    rtl::TMemIniFile& ini = *ps.sess;
+    std::vector<std::string>& fields = ps.fields;
+    std::string err;
+
+    const std::string data = rtl::Trim(ini.ReadString(S, "DATA", ""));
+    if (data.empty()) {
+        book_.AddFailure(F + " Session " + S + ": No data", "", "");
+        return skipSession(ps, S);
+    }
+    if (!SplitImportLine(data, fields)) {
+        book_.AddFailure(SessionPrefix(F, S) + " Semi-colon or pipe not used as delimiter", "", "");
+        return skipSession(ps, S);
+    }
+    if (fields.size() != std::size_t(kDataFields)) {
+        book_.AddFailure(SessionPrefix(F, S) + "Number of values <> " + "28", "", "");
+        return skipSession(ps, S);
+    }
+    TSessRec sess;
+    if (!SessionFromDataFields(fields, sess, err)) {
+        book_.AddFailure(SessionPrefix(F, S) + "SKIPPED  " + err, "", "");
+        return skipSession(ps, S);
+    }
+    if (!rtl::Trim(ps.nameOverride).empty()) sess.SessName = ps.nameOverride;
+    sess.ObsSession = std::uint32_t(ps.sessID);
+    sess.Catalog = DefaultCatalog;
+    sess.Notes.clear();
+
+    switch (GetSessionElements(dm_.fdqAsteroids, ps.run, eph_, F, sess, err)) {
+    case seError:
+        book_.AddFailure(sess.SessName, err, "");
+        break;
+    case seNotFound:
+    case seNoEphemeris:
+        // Nothing computed: the file's values stay, and the user is told.
+        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailCaution) + err +
+                             "; the values of the file were kept",
+                         "", "");
+        break;
+    default:
+        break;
+    }
+
+    std::vector<TCompRec> comps;
+    for (int n = 1; n <= kMaxComps; ++n) {
+        const std::string key = "COMP" + std::to_string(n);
+        if (!ini.ValueExists(S, key)) continue;
+        if (!SplitImportLine(ini.ReadString(S, key, ""), fields)) {
+            book_.AddFailure(SessionPrefix(F, S) + " Semi-colon or pipe not used as delimiter", "", "");
+            continue;
+        }
+        if (fields.size() != std::size_t(kCompFields)) {
+            book_.AddFailure(SessionPrefix(F, S) + key + "Number of data fields <> " + "26", "", "");
+            continue;
+        }
+        TCompRec c;
+        if (!CompFromFields(fields, c, err)) {
+            book_.AddFailure(SessionPrefix(F, S) + key + " " + err, "", "");
+            continue;
+        }
+        comps.push_back(std::move(c));
+    }
+    if (comps.empty()) {
+        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailSkipped) + "No valid comp star data lines",
+                         "", "");
+        return skipSession(ps, S);
+    }
+    if (comps.size() == 1)
+        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailCaution) + "Only ONE valid comp star found",
+                         "", "");
+
+    const std::string sessStmt = PhSessStatement(sess);
+    const std::string compsStmt = PhSessCompsStatement(ps.sessID, comps);
+
+    if (!ps.obsSections.count(rtl::UpperCase(S))) {
+        book_.AddFailure(F + ": " + S + ": SKIPPED  No observations in the section", "", "");
+        return skipSession(ps, S);
+    }
+    rtl::TMemIniFile& obsIni = *ps.obs;
+    const int numObs = obsIni.ReadInteger(S, "NumObs", 0);
+    const int numComps = std::max(0, obsIni.ReadInteger(S, "NumComps", 0));
+    const std::size_t needed = std::size_t(std::max(kMinObsFields, kObsFields + kObsCompFields * numComps));
+
+    std::string obsStmt(kPhObsHead);
+    std::string obsCompsStmt(kPhObsCompsHead);
+    obsStmt.reserve(obsStmt.size() + std::size_t(std::max(numObs, 0)) * 96);
+    obsCompsStmt.reserve(obsCompsStmt.size() + std::size_t(std::max(numObs, 0)) * std::size_t(numComps) * 64);
+    const std::string sid = db::SQLInteger(ps.sessID);
+    std::int64_t seen = 0, accepted = 0, rejected = 0;
+    std::int64_t compRows = 0;
+    for (int j = 1; j <= numObs; ++j) {
+        if (book_.Abort) {
+            ps.aborted = true;
+            return;
+        }
+        const std::string key = "OBS-" + std::to_string(j);
+        const std::string line = obsIni.ReadString(S, key, "");
+        if (rtl::Trim(line).empty()) continue;
+        ++seen;
+        if (!SplitImportLine(line, fields)) {
+            book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " Semi-colon or pipe not used as delimiter", "",
+                             "");
+            ++rejected;
+            continue;
+        }
+        if (fields.size() < needed) {
+            book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " Number of values < " + std::to_string(needed),
+                             "", "");
+            ++rejected;
+            continue;
+        }
+        const std::string oid = db::SQLInteger(ps.obsID);
+        obsStmt += '(';
+        obsStmt += sid;
+        obsStmt += ',';
+        obsStmt += oid;
+        for (int i = 0; i < kObsFields; ++i) {
+            obsStmt += ',';
+            obsStmt += ObsFieldValue(fields[std::size_t(i)]);
+        }
+        obsStmt += "),";
+        for (int c = 0; c < numComps; ++c) {
+            obsCompsStmt += '(';
+            obsCompsStmt += sid;
+            obsCompsStmt += ',';
+            obsCompsStmt += oid;
+            for (int i = 0; i < kObsCompFields; ++i) {
+                obsCompsStmt += ',';
+                obsCompsStmt += ObsFieldValue(fields[std::size_t(kObsFields + kObsCompFields * c + i)]);
+            }
+            obsCompsStmt += "),";
+            ++compRows;
+        }
+        ++accepted;
+        ++ps.obsID;
+    }
+    if (accepted == 0) {
+        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailSkippedColon) + "No observations", "", "");
+        ++counts_.SessionsSeen;
+        ++counts_.SessionsSkipped;
+        counts_.ObservationsSeen += seen;
+        counts_.ObservationsSkipped += rejected;
+        return;
+    }
+    obsStmt.back() = ';';
+    // Without comparison-star measurements there is no fourth statement.
+    if (compRows > 0) obsCompsStmt.back() = ';';
+
+    ++counts_.SessionsSeen;
+    counts_.ObservationsSeen += seen;
+    counts_.ObservationsSkipped += rejected;
+    const std::int64_t rows = 1 + std::int64_t(comps.size()) + accepted + compRows;
+    if (book_.Options.Debug) {
+        ps.anyWritten = true;
+        ++counts_.SessionsWritten;
+        counts_.ObservationsWritten += accepted;
+        counts_.RowsWritten += rows;
+        return;
+    }
+    db::TConnection& conn = *ps.conn;
+    try {
+        conn.StartTransaction();
+        conn.ExecBatch(sessStmt);
+        conn.ExecBatch(compsStmt);
+        conn.ExecBatch(obsStmt);
+        if (compRows > 0) conn.ExecBatch(obsCompsStmt);
+        conn.Commit();
+    } catch (const std::exception& e) {
+        conn.Rollback();
+        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailFatal) +
+                             "Failed adding session/comps to database",
+                         "\r", e.what());
+        ++ps.failedSessions;
+        ++counts_.SessionsFailed;
+        counts_.ObservationsFailed += accepted;
+        return;
+    }
+    ++ps.sessID;
+    ps.anyWritten = true;
+    ++counts_.SessionsWritten;
+    counts_.ObservationsWritten += accepted;
+    counts_.RowsWritten += rows;
+}
+
+}  // namespace vxl

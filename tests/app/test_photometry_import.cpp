@@ -1,0 +1,554 @@
+// The photometry kind end to end on the version 10 fixture tree
+// (tests/fixtures/v10/Photometry): rows against golden rows, failure lines,
+// renamed files, reconciliation of sessions and observations, debug runs,
+// aborts, database errors, emptying the tables first.
+//
+// The golden rows (tests/fixtures/golden/photometry/*.tsv) were checked value
+// by value against the fixture files; the computed ephemeris values of the
+// Eros sessions are checked against an independent two-body computation in
+// ComputedValuesAgreeWithAnIndependentTwoBodyComputation. Run the tests with
+// VXL_WRITE_GOLDEN=1 to rewrite the golden files after an intended change.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "app/import/import_request.h"
+#include "platform/rtl/ini_file.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/text.h"
+#include "test_photometry_import_support.h"
+
+namespace vxl {
+namespace {
+
+using namespace phot_test;
+
+const char* const kTables[][2] = {
+    {"phsess", "ID"},
+    {"phsesscomps", "ID, Number"},
+    {"phobs", "ID, ObsID"},
+    {"phobscomps", "ID, ObsID, Number"},
+};
+
+std::string Escape(const std::string& v)
+{
+    std::string out;
+    for (char c : v) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string GoldenPath(const std::string& table) { return FixturePath("golden/photometry/" + table + ".tsv"); }
+
+// One table as golden text: the column names, then one line per row with
+// each value as SQLite's quote() gives it, tab-separated and escaped.
+std::vector<std::string> TableAsGolden(db::TConnection& cn, const std::string& table, const std::string& order)
+{
+    std::vector<std::string> lines;
+    std::string head;
+    for (const auto& c : cn.GetColumns(table)) head += (head.empty() ? "" : "\t") + c.name;
+    lines.push_back(head);
+    for (const auto& row : TableRows(cn, table, order)) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) line += (i ? "\t" : "") + Escape(row[i]);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find('\t', start);
+        parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return parts;
+}
+
+void ExpectTableMatchesGolden(db::TConnection& cn, const std::string& table, const std::string& order)
+{
+    const std::vector<std::string> actual = TableAsGolden(cn, table, order);
+    if (std::getenv("VXL_WRITE_GOLDEN")) {
+        fs::create_directories(fs::path(GoldenPath(table)).parent_path());
+        std::ofstream out(GoldenPath(table), std::ios::binary);
+        for (const auto& l : actual) out << l << '\n';
+        return;
+    }
+    const std::vector<std::string> golden = SplitLines(ReadFile(GoldenPath(table)));
+    ASSERT_FALSE(golden.empty()) << GoldenPath(table);
+    ASSERT_EQ(actual.size(), golden.size()) << table << ": row count";
+    const std::vector<std::string> cols = SplitTabs(golden[0]);
+    EXPECT_EQ(actual[0], golden[0]) << table << ": columns";
+    for (std::size_t r = 1; r < golden.size(); ++r) {
+        const std::vector<std::string> want = SplitTabs(golden[r]);
+        const std::vector<std::string> got = SplitTabs(actual[r]);
+        ASSERT_EQ(got.size(), want.size()) << table << " row " << r;
+        for (std::size_t c = 0; c < want.size(); ++c)
+            EXPECT_EQ(got[c], want[c]) << table << " row " << r << " column " << cols[c];
+    }
+}
+
+// The failure lines of a run over the fixture tree (folder-free: every
+// line names the file without its folder).
+const std::vector<std::string> kFixtureFailures = {
+    "Orphan_SESS.ini SKIPPED  No observation file Orphan_OBS.ini found    ",
+    "2024-03-10_Eros_SESS.ini Session 2024 XQ: CAUTION  No orbital elements found for 2024 XQ; the values of the "
+    "file were kept    ",
+    "2024-03-10_Eros_SESS.ini Session O'Brien's rock: CAUTION  No orbital elements found for O'Brien's rock; the "
+    "values of the file were kept    ",
+    "P/2010 A2  : NON-FATAL ERROR:  May be a variable star, comet, etc.  ",
+    "2024-03-11_Var_SESS.ini Session (433) Eros: CAUTION  Only ONE valid comp star found    ",
+    "Bad_SESS.ini Session B1 no data: No data    ",
+    "Bad_SESS.ini Session B2 27 fields: Number of values <> 28    ",
+    "Bad_SESS.ini Session B3 no delimiter:  Semi-colon or pipe not used as delimiter    ",
+    "Bad_SESS.ini Session B4 mixed: COMP1Number of data fields <> 26    ",
+    "Bad_SESS.ini Session B4 mixed: COMP2 Flag 2.5 is not a whole number    ",
+    "Bad_SESS.ini Session B4 mixed:  Semi-colon or pipe not used as delimiter    ",
+    "Bad_SESS.ini Session 433 Eros: OBS-2 Number of values < 21    ",
+    "Bad_SESS.ini Session 433 Eros: OBS-3 Number of values < 21    ",
+    "Bad_SESS.ini Session 433 Eros: OBS-4 Semi-colon or pipe not used as delimiter    ",
+    "Bad_SESS.ini Session (433) Eros: SKIPPED  No valid comp star data lines    ",
+    "Bad_SESS.ini: B6 no obs section: SKIPPED  No observations in the section    ",
+    "Bad_SESS.ini Session Eros !! seven: OBS-1 Number of values < 16    ",
+    "Bad_SESS.ini Session Eros !! seven: OBS-2 Number of values < 16    ",
+    "Bad_SESS.ini Session Eros !! seven: SKIPPED: No observations    ",
+    "Bad_SESS.ini Session B8 exposure: SKIPPED  The exposure 70000 is out of range    ",
+    "NoCount_SESS.ini SKIPPED  The SessionCount line is missing or equal 0    ",
+    "Short_SESS.ini SKIPPED  The SessionCount line is 3 but the file holds 2 session sections    ",
+};
+
+const std::vector<std::string> kFixtureNamesAfterMarking = {
+    "2024-03-10_Eros_OBS_P.ini", "2024-03-10_Eros_SESS_P.ini", "2024-03-11_Var_OBS_P.ini",
+    "2024-03-11_Var_SESS_P.ini", "Bad_OBS_P.ini",    "Bad_SESS_P.ini",
+    "LOWER_obs_P.ini",           "NoCount_OBS.ini",  "NoCount_SESS.ini",
+    "Old_OBS_P.ini",             "Old_SESS_P.ini",   "Orphan_SESS.ini",
+    "Readme.txt",                "Short_OBS.ini",    "Short_SESS.ini",
+    "lower_sess_P.INI",
+};
+
+TEST(PhotometryImportRun, FixtureTreeGivesTheGoldenRowsFailureLinesAndProcessedNames)
+{
+    ImportSandbox sb;
+    const auto namesBefore = FileNames(sb.PhotometryDir());
+    ASSERT_TRUE(sb.Run(Options(false, true, true, false)));
+
+    auto cn = sb.Open("photometry.sdb");
+    for (const auto& t : kTables) ExpectTableMatchesGolden(*cn, t[0], t[1]);
+
+    EXPECT_EQ(sb.Failures(), kFixtureFailures);
+    EXPECT_EQ(ReadFile(sb.LogPath()), sb.book->FailedSL.Text());
+    ASSERT_EQ(sb.reporter.logsShown.size(), 1u);
+    EXPECT_EQ(sb.reporter.logsShown[0], kFixtureFailures);
+    EXPECT_EQ(sb.reporter.messages, std::vector<std::string>{"Errors saved in " + sb.LogPath()});
+
+    EXPECT_NE(namesBefore, kFixtureNamesAfterMarking);
+    EXPECT_EQ(FileNames(sb.PhotometryDir()), kFixtureNamesAfterMarking);
+    EXPECT_FALSE(sb.reporter.windowShowing);
+    EXPECT_EQ(sb.reporter.status, "Waiting");
+    EXPECT_EQ(sb.reporter.percent, 0);
+
+    const TPhotometryImportCounts& c = sb.importer->Counts();
+    EXPECT_EQ(c.Pairs, 7);
+    EXPECT_EQ(c.PairsSkippedProcessed, 1);
+    EXPECT_EQ(c.PairsMarked, 4);
+    EXPECT_EQ(c.RowsWritten, CountRows(*cn, "SELECT (SELECT count(*) FROM phsess) + (SELECT count(*) FROM "
+                                            "phsesscomps) + (SELECT count(*) FROM phobs) + (SELECT count(*) "
+                                            "FROM phobscomps)"));
+}
+
+TEST(PhotometryImportRun, ValuesThatLookLikeSQLAreStoredAsRead)
+{
+    ImportSandbox sb;
+    ASSERT_TRUE(sb.Run(Options(false, true, false, false)));
+    auto cn = sb.Open("photometry.sdb");
+    const auto text = [&](const std::string& sql) { return cn->ExecSQLScalar(sql).AsString(); };
+
+    const std::string sess = "(SELECT ID FROM phsess WHERE SessName = 'O''Brien''s rock')";
+    EXPECT_EQ(text("SELECT Filter FROM phsess WHERE ID = " + sess), "R;");
+    EXPECT_EQ(text("SELECT RA FROM phsess WHERE ID = " + sess), "ID");
+    EXPECT_EQ(text("SELECT DC FROM phsess WHERE ID = " + sess), "a;b");
+    EXPECT_EQ(text("SELECT Telescope FROM phsess WHERE ID = " + sess), "Tel;scope -- 1");
+    EXPECT_EQ(text("SELECT Camera FROM phsess WHERE ID = " + sess), "SessName");
+    EXPECT_EQ(text("SELECT MPCProfile FROM phsess WHERE ID = " + sess), "x'); DELETE FROM phsess; --");
+    EXPECT_EQ(text("SELECT Name FROM phsesscomps WHERE Number = 1 AND ID = " + sess), "O'Neil;s star");
+    EXPECT_EQ(text("SELECT Name FROM phsesscomps WHERE Number = 2 AND ID = " + sess), "-- Name");
+    EXPECT_EQ(text("SELECT ObjMag FROM phobs WHERE ObsID = 7 AND ID = " + sess), "ID");
+    EXPECT_EQ(text("SELECT ObjSNR FROM phobs WHERE ObsID = 7 AND ID = " + sess), "85;DROP TABLE phobs");
+    EXPECT_EQ(text("SELECT ObjSNR FROM phobs WHERE ObsID = 8 AND ID = " + sess), "'); DELETE FROM phobs; --");
+    EXPECT_EQ(text("SELECT Mag FROM phobscomps WHERE ObsID = 8 AND Number = 1 AND ID = " + sess), "ObsID");
+    EXPECT_EQ(text("SELECT InstMag FROM phobscomps WHERE ObsID = 7 AND Number = 2 AND ID = " + sess), "--");
+    // Nothing was deleted or dropped by the texts.
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 8);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 20);
+}
+
+// Every session and every non-blank observation line of the tree is either
+// in the tables or named by a failure line (its own, its session's or its
+// file's); the importer's counts agree with both.
+TEST(PhotometryImportRun, EverySessionAndObservationIsWrittenOrNamedInAFailureLine)
+{
+    ImportSandbox sb;
+    ASSERT_TRUE(sb.Run(Options(false, true, true, false)));
+    const std::vector<std::string> lines = sb.Failures();
+    auto cn = sb.Open("photometry.sdb");
+
+    const auto fileSkipped = [&](const std::string& file) {
+        for (const auto& l : lines)
+            if (rtl::StartsText(file + " SKIPPED  ", l)) return true;
+        return false;
+    };
+    const auto lineHas = [&](const std::string& file, const std::string& text) {
+        for (const auto& l : lines)
+            if (rtl::StartsText(file, l) && l.find(text) != std::string::npos) return true;
+        return false;
+    };
+
+    // The fixture's sessions and observation lines, read independently.
+    const std::string src = FixturePath("v10/Photometry/");
+    int sessions = 0, sessionsKept = 0;
+    std::int64_t observations = 0, observationsKept = 0;
+    std::multiset<std::string> keptNames;
+    for (const auto& e : fs::directory_iterator(src)) {
+        const std::string file = e.path().filename().string();
+        if (!rtl::MatchesMask(file, "*SESS*.ini") || rtl::EndsText("_P.INI", file)) continue;
+        rtl::TMemIniFile sess(e.path().string());
+        const std::string obsName = rtl::StringReplace(file, "_SESS", "_OBS", true);
+        const std::string obsPath = rtl::ResolvePathCase(src + obsName);
+        rtl::TMemIniFile obs(rtl::FileExists(obsPath) ? obsPath : std::string());
+        const auto sections = sess.SectionNames();
+        for (std::size_t k = 1; k < sections.size(); ++k) {
+            const std::string& s = sections[k];
+            std::vector<std::string> fields;
+            const bool dataOK = SplitImportLine(rtl::Trim(sess.ReadString(s, "DATA", "")), fields) && fields.size() == 28;
+            const std::string name = dataOK ? fields[1] : "";
+            ++sessions;
+            bool skipped = fileSkipped(file);
+            if (!skipped && !dataOK) {
+                EXPECT_TRUE(lineHas(file, " Session " + s + ": ")) << file << " " << s;
+                skipped = true;
+            }
+            if (!skipped)
+                skipped = lineHas(file, " Session " + name + ": SKIPPED") || lineHas(file, ": " + s + ": SKIPPED") ||
+                          lineHas(file, " Session " + s + ": SKIPPED");
+            if (!skipped) {
+                ++sessionsKept;
+                keptNames.insert(name);
+            }
+            const int numObs = obs.ReadInteger(s, "NumObs", 0);
+            for (int j = 1; j <= numObs; ++j) {
+                if (rtl::Trim(obs.ReadString(s, "OBS-" + std::to_string(j), "")).empty()) continue;
+                ++observations;
+                if (!skipped && !lineHas(file, " Session " + name + ": OBS-" + std::to_string(j) + " ")) ++observationsKept;
+            }
+        }
+    }
+
+    const TPhotometryImportCounts& c = sb.importer->Counts();
+    EXPECT_EQ(c.SessionsSeen, sessions);
+    EXPECT_EQ(c.SessionsWritten + c.SessionsSkipped + c.SessionsFailed, c.SessionsSeen);
+    EXPECT_EQ(c.SessionsWritten, sessionsKept);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), sessionsKept);
+    std::multiset<std::string> names;
+    for (const auto& r : TableRows(*cn, "phsess", "ID")) names.insert(r[1].substr(1, r[1].size() - 2));
+    keptNames.erase("O'Brien's rock");  // quote() doubles its quotes
+    names.erase("O''Brien''s rock");
+    EXPECT_EQ(names, keptNames);
+
+    EXPECT_EQ(c.ObservationsSeen, observations);
+    EXPECT_EQ(c.ObservationsWritten + c.ObservationsSkipped + c.ObservationsFailed, c.ObservationsSeen);
+    EXPECT_EQ(c.ObservationsWritten, observationsKept);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), observationsKept);
+}
+
+// The computed values of the Eros sessions against a two-body position of
+// the same elements with the Earth of ERFA's epv00 (computed outside this
+// program): distances, phase angle, H-G magnitude, and the magnitude changes
+// against the positions 0.25 days before and after.
+TEST(PhotometryImportRun, ComputedValuesAgreeWithAnIndependentTwoBodyComputation)
+{
+    struct Ref {
+        const char* name;
+        double sessDate, earth, sun, phase, mag, dMinus, dPlus;
+    };
+    const Ref refs[] = {
+        {"433 Eros", 45361.25, 1.6623, 1.5775, 35.59, 13.484, -0.0006, 0.0006},
+        {"(433) Eros", 45362.35, 1.6556, 1.5805, 35.67, 13.481, -0.0007, 0.0007},
+        {"433 Eros", 45362.1, 1.6571, 1.5798, 35.65, 13.482, -0.0007, 0.0007},
+        {"433", 45361.9, 1.6583, 1.5793, 35.63, 13.482, -0.0007, 0.0007},
+    };
+    ImportSandbox sb;
+    ASSERT_TRUE(sb.Run(Options(false, true, false, false)));
+    auto cn = sb.Open("photometry.sdb");
+    for (const Ref& r : refs) {
+        SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(r.sessDate));
+        db::TQuery q(cn.get());
+        q.SQL().Add("SELECT * FROM phsess WHERE SessName = ? AND abs(SessDate - ?) < 1e-6");
+        q.Params(0).SetAsString(r.name);
+        q.Params(1).SetAsFloat(r.sessDate);
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 1);
+        EXPECT_NEAR(q.FieldByName("EarthDist").AsFloat(), r.earth, 2e-4);
+        EXPECT_NEAR(q.FieldByName("SunDist").AsFloat(), r.sun, 2e-4);
+        EXPECT_NEAR(q.FieldByName("Phase").AsFloat(), r.phase, 0.1);
+        EXPECT_NEAR(q.FieldByName("EstMag").AsFloat(), r.mag, 0.011);
+        EXPECT_NEAR(q.FieldByName("DeltaMagMinus").AsFloat(), r.dMinus, 2e-4);
+        EXPECT_NEAR(q.FieldByName("DeltaMagPlus").AsFloat(), r.dPlus, 2e-4);
+        EXPECT_NE(q.FieldByName("Notes").AsString().find("[ORBITAL_ELEMENTS]"), std::string::npos);
+    }
+}
+
+std::map<std::string, std::string> DatabaseFiles(const std::string& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = ReadFile(e.path().string());
+    return files;
+}
+
+TEST(PhotometryImportRun, DebugRunLeavesEveryDatabaseByteIdenticalAndRenamesNothing)
+{
+    ImportSandbox sb;
+    {
+        auto cn = sb.Open("photometry.sdb");
+        cn->ExecSQL("INSERT INTO phsess (ID, SessName) VALUES (5, 'kept')");
+        cn->ExecSQL("INSERT INTO phobs (ID, ObsID) VALUES (5, 9)");
+    }
+    const auto before = DatabaseFiles(sb.DatabaseDir());
+    const auto namesBefore = FileNames(sb.PhotometryDir());
+
+    // Emptying first and marking processed are asked for, and still nothing happens.
+    ASSERT_TRUE(sb.Run(Options(true, true, true, true)));
+
+    EXPECT_EQ(DatabaseFiles(sb.DatabaseDir()), before);
+    EXPECT_EQ(FileNames(sb.PhotometryDir()), namesBefore);
+    // Everything was parsed and built: the same sessions as a real run, and the same lines.
+    EXPECT_EQ(sb.importer->Counts().SessionsWritten, 8);
+    EXPECT_EQ(sb.importer->Counts().ObservationsWritten, 20);
+    EXPECT_EQ(sb.Failures(), kFixtureFailures);
+}
+
+TEST(PhotometryImportRun, AbortBetweenFilesKeepsCommittedPairsAndMarksOnlyThem)
+{
+    ImportSandbox sb;
+    // The click on Abort arrives while the second pair is announced.
+    sb.reporter.onProcessMessages = [&] {
+        if (sb.reporter.status == "2024-03-11_Var") sb.book->Abort = true;
+    };
+    EXPECT_FALSE(sb.Run(Options(false, true, true, false)));
+
+    auto cn = sb.Open("photometry.sdb");
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 3);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 8);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsesscomps WHERE ID NOT IN (SELECT ID FROM phsess)"), 0);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps WHERE ID NOT IN (SELECT ID FROM phsess)"), 0);
+    const auto names = FileNames(sb.PhotometryDir());
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "2024-03-10_Eros_SESS_P.ini"));
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "2024-03-10_Eros_OBS_P.ini"));
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "2024-03-11_Var_SESS.ini"));
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "2024-03-11_Var_OBS.ini"));
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "Bad_SESS.ini"));
+    EXPECT_FALSE(sb.reporter.windowShowing);
+    EXPECT_EQ(sb.reporter.status, "Waiting");
+}
+
+TEST(PhotometryImportRun, AbortInsideAFileKeepsWholeSessionsAndLeavesTheFileUnmarked)
+{
+    ImportSandbox sb;
+    // Abort as soon as the first session of the first pair is committed.
+    sb.reporter.onProcessMessages = [&] {
+        auto cn = sb.Open("photometry.sdb");
+        if (CountRows(*cn, "SELECT count(*) FROM phsess") > 0) sb.book->Abort = true;
+    };
+    EXPECT_FALSE(sb.Run(Options(false, true, true, false)));
+
+    auto cn = sb.Open("photometry.sdb");
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 1);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsesscomps"), 3);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 4);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps"), 12);
+    const auto names = FileNames(sb.PhotometryDir());
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "2024-03-10_Eros_SESS.ini"));
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "2024-03-10_Eros_OBS.ini"));
+    const auto lines = sb.Failures();
+    EXPECT_TRUE(std::count(lines.begin(), lines.end(),
+                           sb.PhotometryDir() + "2024-03-10_Eros_SESS.ini: Data added but not marked PROCESSED    "));
+}
+
+TEST(PhotometryImportRun, DatabaseErrorRollsBackTheSessionAndLeavesThePairUnmarked)
+{
+    ImportSandbox sb;
+    {
+        auto cn = sb.Open("photometry.sdb");
+        // The second observation of "2024 XQ" cannot be stored.
+        cn->ExecSQL("CREATE TRIGGER refuse BEFORE INSERT ON phobs WHEN NEW.DateTime = 45361.302 "
+                    "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    }
+    ASSERT_TRUE(sb.Run(Options(false, true, true, false)));
+    auto cn = sb.Open("photometry.sdb");
+
+    // Nothing of the failed session is left, and the next one took its identifier.
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess WHERE SessName = '2024 XQ'"), 0);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsesscomps WHERE Name LIKE 'GSC%'"), 0);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs WHERE DateTime = 45361.301"), 0);
+    EXPECT_EQ(CountRows(*cn, "SELECT ID FROM phsess WHERE SessName = 'O''Brien''s rock'"), 2);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 7);
+
+    const auto lines = sb.Failures();
+    const std::string fatal = "2024-03-10_Eros_SESS.ini Session 2024 XQ: FATAL ERROR: Failed adding session/comps "
+                              "to database  \r  disk says no";
+    EXPECT_TRUE(std::count(lines.begin(), lines.end(), fatal));
+    EXPECT_TRUE(std::count(lines.begin(), lines.end(),
+                           sb.PhotometryDir() + "2024-03-10_Eros_SESS.ini: Data added but not marked PROCESSED    "));
+    const auto names = FileNames(sb.PhotometryDir());
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "2024-03-10_Eros_SESS.ini"));
+    EXPECT_TRUE(std::count(names.begin(), names.end(), "2024-03-11_Var_SESS_P.ini"));
+    EXPECT_EQ(sb.importer->Counts().SessionsFailed, 1);
+    EXPECT_EQ(sb.importer->Counts().ObservationsFailed, 2);
+}
+
+void FillOldRows(db::TConnection& cn)
+{
+    cn.ExecSQL("INSERT INTO phsess (ID, SessName) VALUES (41, 'old')");
+    cn.ExecSQL("INSERT INTO phsesscomps (ID, Number, Name) VALUES (41, 1, 'old')");
+    cn.ExecSQL("INSERT INTO phobs (ID, ObsID) VALUES (41, 500)");
+    cn.ExecSQL("INSERT INTO phobscomps (ID, ObsID, Number) VALUES (41, 500, 1)");
+}
+
+TEST(PhotometryImportRun, NewIdentifiersFollowTheHighestExistingOnes)
+{
+    ImportSandbox sb;
+    FillOldRows(*sb.Open("photometry.sdb"));
+    ASSERT_TRUE(sb.Run(Options(false, true, false, false)));
+    auto cn = sb.Open("photometry.sdb");
+    EXPECT_EQ(CountRows(*cn, "SELECT min(ID) FROM phsess WHERE ID <> 41"), 42);
+    EXPECT_EQ(CountRows(*cn, "SELECT max(ID) FROM phsess"), 49);
+    EXPECT_EQ(CountRows(*cn, "SELECT min(ObsID) FROM phobs WHERE ObsID <> 500"), 501);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess WHERE SessName = 'old'"), 1);
+}
+
+TEST(PhotometryImportRun, EmptyingFirstRemovesOldRowsOrNothingAtAll)
+{
+    {
+        ImportSandbox sb;
+        FillOldRows(*sb.Open("photometry.sdb"));
+        ASSERT_TRUE(sb.Run(Options(true, true, false, false)));
+        auto cn = sb.Open("photometry.sdb");
+        EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess WHERE SessName = 'old'"), 0);
+        EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs WHERE ObsID = 500"), 0);
+        EXPECT_EQ(CountRows(*cn, "SELECT min(ID) FROM phsess"), 1);
+        EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 8);
+    }
+    {
+        ImportSandbox sb;
+        auto setup = sb.Open("photometry.sdb");
+        FillOldRows(*setup);
+        // The third of the four deletions fails: the first two must not stay done.
+        setup->ExecSQL("CREATE TRIGGER keep BEFORE DELETE ON phobs BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        setup.reset();
+        EXPECT_FALSE(sb.Run(Options(true, true, true, false)));
+        auto cn = sb.Open("photometry.sdb");
+        for (const auto& t : kTables) EXPECT_EQ(CountRows(*cn, std::string("SELECT count(*) FROM ") + t[0]), 1) << t[0];
+        EXPECT_EQ(sb.Failures(), (std::vector<std::string>{kFixtureFailures[0],
+                                                            "Error truncating core Photometry DB tables  locked  "}));
+        EXPECT_FALSE(fs::exists(sb.LogPath()));
+        EXPECT_TRUE(sb.reporter.logsShown.empty());
+        EXPECT_EQ(FileNames(sb.PhotometryDir()), FileNames(FixturePath("v10/Photometry")));
+    }
+}
+
+TEST(PhotometryImportRun, ProcessedPairsAreImportedAgainWhenAskedAndKeepTheirNames)
+{
+    ImportSandbox sb;
+    ASSERT_TRUE(sb.Run(Options(false, false, true, false)));
+    auto cn = sb.Open("photometry.sdb");
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 9);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess WHERE abs(SessDate - 45362.2) < 1e-9"), 1);
+    EXPECT_EQ(sb.importer->Counts().PairsSkippedProcessed, 0);
+    EXPECT_EQ(FileNames(sb.PhotometryDir()), kFixtureNamesAfterMarking);
+}
+
+TEST(PhotometryImportRun, MissingDatabaseOrMissingPairsEndTheKindWithAMessage)
+{
+    {
+        ImportSandbox sb;
+        fs::remove(sb.DatabaseDir() + "photometry.sdb");
+        EXPECT_FALSE(sb.Run(Options(false, true, true, false)));
+        EXPECT_EQ(sb.reporter.messages,
+                  std::vector<std::string>{"The photometry tables were not found in " + sb.DatabaseDir()});
+        EXPECT_FALSE(fs::exists(sb.DatabaseDir() + "photometry.sdb"));
+    }
+    {
+        ImportSandbox sb;
+        for (const auto& n : FileNames(sb.PhotometryDir()))
+            if (n.find("OBS") != std::string::npos || n.find("obs") != std::string::npos)
+                fs::remove(sb.PhotometryDir() + n);
+        EXPECT_FALSE(sb.Run(Options(false, true, true, false)));
+        EXPECT_EQ(sb.reporter.messages, std::vector<std::string>{"No Sess[_P]/Obs[_P] pairs found"});
+        EXPECT_EQ(sb.reporter.status, "Waiting");
+    }
+}
+
+TEST(PhotometryImportRun, RunsAsTheFirstCoreFilesKindOfTheEngine)
+{
+    ImportSandbox sb;
+    TImportEngine engine(sb.reporter);
+    TPhotometryImporter importer(engine.Book, *sb.dm, *sb.eph, sb.userExports);
+    engine.Book.LogsDir = sb.LogsDir();
+    engine.V12Path = sb.DatabaseDir();
+    engine.V10.V10Photometry = sb.PhotometryDir();
+    engine.Routines.PhSessObs = [&](TImportEngine& e, TImportMeter meter) {
+        return importer.DoPHSessObsImport(e.V12Path, e.V10.V10Photometry, meter);
+    };
+    engine.Book.Options = Options(false, true, true, false);
+    engine.ProcessCoreFiles({true, false, false, false});
+    EXPECT_EQ(CountRows(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phsess"), 8);
+    EXPECT_EQ(FileNames(sb.PhotometryDir()), kFixtureNamesAfterMarking);
+    EXPECT_TRUE(fs::exists(sb.LogPath()));
+}
+
+TEST(PhotometryImportPair, WorkDatabasePairTakesTheNameOverride)
+{
+    ImportSandbox sb;
+    sb.book->BeginRun(Options(false, true, true, false));
+    const std::string dir = sb.PhotometryDir();
+    EXPECT_TRUE(sb.importer->ImportSessionPair(false, "Group A", dir + "2024-03-11_Var_SESS.ini",
+                                               dir + "2024-03-11_Var_OBS.ini"));
+    EXPECT_TRUE(sb.importer->LastPairComplete());
+    auto work = sb.Open("tmpphotometry.sdb");
+    EXPECT_EQ(CountRows(*work, "SELECT count(*) FROM phsess WHERE SessName = 'Group A'"), 3);
+    EXPECT_EQ(CountRows(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phsess"), 0);
+    EXPECT_FALSE(sb.userExports.Connected());
+    // The override names no asteroid: the file's values stay and the user is told.
+    const auto lines = sb.Failures();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("Group A: CAUTION  No orbital") != std::string::npos; }),
+              3);
+}
+
+}  // namespace
+}  // namespace vxl

@@ -1,0 +1,157 @@
+// The asteroid lookup and ephemeris values of one session: which "mpcorb"
+// row a session name finds, what each result leaves in the session record.
+#include <gtest/gtest.h>
+
+#include "app/import/session_ephemeris.h"
+#include "data/measuring_run.h"
+#include "test_photometry_import_support.h"
+
+namespace vxl {
+namespace {
+
+using namespace phot_test;
+
+TEST(SessionElements, SelectionsKeepNamesAsTexts)
+{
+    struct Case {
+        const char* sessName;
+        const char* name;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"Eros", "Eros", "Select * from mpcorb where (Name = 'Eros') or (Desig = 'Eros')"},
+        {"433", "433", "Select * from mpcorb where (Number = 433)"},
+        {" (433) Eros ", "433 Eros",
+         "Select * from mpcorb where (((Name = '433 Eros') or (Desig = '433 Eros')) or ((Number = 433) and  (Name = "
+         "'Eros')))"},
+        {"Smith Jones", "Smith Jones",
+         "Select * from mpcorb where (((Name = 'Smith Jones') or (Desig = 'Smith Jones')))"},
+        {"Eros !! a note", "Eros", "Select * from mpcorb where (Name = 'Eros') or (Desig = 'Eros')"},
+        {"433 Eros again", "433 Eros again", "Select * from mpcorb where (Number = 433)"},
+        {"Comet Smith Jones", "Smith Jones",
+         "Select * from mpcorb where (Name = 'Smith Jones') or (Desig = 'Smith Jones')"},
+        {"O'Brien", "O'Brien", "Select * from mpcorb where (Name = 'O''Brien') or (Desig = 'O''Brien')"},
+        {"x'--;DROP", "x'--;DROP", "Select * from mpcorb where (Name = 'x''--;DROP') or (Desig = 'x''--;DROP')"},
+    };
+    for (const Case& c : cases) {
+        const TElementsSelection sel = BuildElementsSelection(c.sessName);
+        EXPECT_EQ(sel.Name, c.name) << c.sessName;
+        EXPECT_EQ(sel.SQL, c.sql) << c.sessName;
+    }
+}
+
+class SessionElementsLookup : public ::testing::Test {
+protected:
+    TSessRec Session(const std::string& name) const
+    {
+        TSessRec s;
+        s.SessName = name;
+        s.SessDate = 45361.25;
+        s.Phase = 7;
+        s.PABL = 8;
+        s.PABB = 9;
+        s.EstMag = 14.5;
+        s.EarthDist = 1.5;
+        s.SunDist = 2.5;
+        s.DMagMinus = 0.1;
+        s.DMagPlus = 0.2;
+        s.Notes = "[MIRSTATS]\nCount=3\n";
+        return s;
+    }
+    std::int32_t Lookup(TSessRec& s, std::string& err)
+    {
+        return GetSessionElements(sb.dm->fdqAsteroids, run, *sb.eph, "x_SESS.ini", s, err);
+    }
+    static void ExpectFileValues(const TSessRec& s)
+    {
+        EXPECT_EQ(s.Phase, 7);
+        EXPECT_EQ(s.PABL, 8);
+        EXPECT_EQ(s.PABB, 9);
+        EXPECT_EQ(s.EstMag, 14.5);
+        EXPECT_EQ(s.EarthDist, 1.5);
+        EXPECT_EQ(s.SunDist, 2.5);
+        EXPECT_EQ(s.DMagMinus, 0.1);
+        EXPECT_EQ(s.DMagPlus, 0.2);
+    }
+
+    ImportSandbox sb;
+    TAsteroidRun run;
+};
+
+TEST_F(SessionElementsLookup, EachNameFormFindsItsRowOrNone)
+{
+    struct Case {
+        const char* name;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"433 Eros", seComputed},    {"(433) Eros", seComputed},   {"Eros !! bright", seComputed},
+        {"433", seComputed},         {"Eros", seComputed},         {"1898 DQ", seComputed},
+        {"2004 AB", seNotFound},     // by designation and by number with name: two rows
+        {"Smith Jones", seNotFound}, {"O'Brien's rock", seNotFound}, {"P/2010 A2", seError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSessRec s = Session(c.name);
+        std::string err;
+        EXPECT_EQ(Lookup(s, err), c.result) << err;
+        if (c.result == seComputed) {
+            EXPECT_NEAR(s.EarthDist, 1.6623, 2e-4);
+            EXPECT_NEAR(s.Phase, 35.6, 0.1);
+            EXPECT_NE(s.Notes.find("[MIRSTATS]"), std::string::npos);
+            EXPECT_NE(s.Notes.find("[ORBITAL_ELEMENTS]"), std::string::npos);
+            EXPECT_NE(s.Notes.find("Number=433"), std::string::npos);
+        } else {
+            ExpectFileValues(s);
+            EXPECT_EQ(s.Notes, "[MIRSTATS]\nCount=3\n");
+            EXPECT_FALSE(err.empty());
+        }
+    }
+}
+
+TEST_F(SessionElementsLookup, NonAsteroidNamesNeverReachTheDatabase)
+{
+    sb.Open("asteroids.sdb")->ExecSQL("DROP TABLE mpcorb");
+    TSessRec s = Session("P/2010 A2");
+    std::string err;
+    EXPECT_EQ(Lookup(s, err), seError);
+    EXPECT_EQ(err, ": NON-FATAL ERROR:  May be a variable star, comet, etc.");
+    ExpectFileValues(s);
+}
+
+TEST_F(SessionElementsLookup, AColumnNameAsSessionNameIsLookedUpAsText)
+{
+    // With only one row left, a name read as a column would select it.
+    sb.Open("asteroids.sdb")->ExecSQL("DELETE FROM mpcorb WHERE Number IS NOT 433");
+    for (const char* name : {"Name", "Desig", "Name Desig"}) {
+        TSessRec s = Session(name);
+        std::string err;
+        EXPECT_EQ(Lookup(s, err), seNotFound) << name;
+        ExpectFileValues(s);
+    }
+}
+
+TEST_F(SessionElementsLookup, NoEphemeris_KeepsTheFileValuesButWritesTheElements)
+{
+    sb.eph->SetPJ2000FileName(sb.Root() + "missing/PJ2000.DAT");
+    TSessRec s = Session("433 Eros");
+    std::string err;
+    EXPECT_EQ(Lookup(s, err), seNoEphemeris);
+    EXPECT_EQ(err.rfind("Ephemeris not computed for 433 Eros (", 0), 0u) << err;
+    ExpectFileValues(s);
+    EXPECT_NE(s.Notes.find("[ORBITAL_ELEMENTS]"), std::string::npos);
+    EXPECT_NE(s.Notes.find("[MIRSTATS]"), std::string::npos);
+}
+
+TEST_F(SessionElementsLookup, QueryErrorsBecomeTheExceptionText)
+{
+    sb.Open("asteroids.sdb")->ExecSQL("ALTER TABLE mpcorb RENAME TO mpcorb_old");
+    TSessRec s = Session("(433) Eros");
+    std::string err;
+    EXPECT_EQ(Lookup(s, err), seError);
+    EXPECT_EQ(err, ": Exception getting orbital elements for 433 Eros   May be a variable or comet");
+    ExpectFileValues(s);
+}
+
+}  // namespace
+}  // namespace vxl

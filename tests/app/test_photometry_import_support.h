@@ -1,0 +1,191 @@
+#pragma once
+// A sandbox for the photometry importer: a copy of the version 10 fixture
+// tree, empty version 12 databases built from schema/ with a few "mpcorb"
+// rows, a Logs folder, the SQLite module, an ephemeris component on the
+// small planetary file of the fixtures, and a fake reporter that records
+// what the user would see.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/import/import_engine.h"
+#include "app/import/photometry_importer.h"
+#include "app/import/run_bookkeeping.h"
+#include "astro/ephemeris/ephemeris.h"
+#include "data/dm_vxl_sqlite.h"
+#include "data/schema_builder.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/ui/component.h"
+#include "tests/app/fake_import_reporter.h"
+
+namespace vxl::phot_test {
+
+namespace fs = std::filesystem;
+
+inline std::string FixturePath(const std::string& rel) { return std::string(VXL_FIXTURES_DIR) + "/" + rel; }
+
+// A few asteroids: Eros (elements osculating on the planetary file's
+// dates), and two rows that both answer the name "2004 AB".
+inline void InsertMPCOrbRows(db::TConnection& asteroids)
+{
+    const char* sql =
+        "INSERT INTO mpcorb (Number, Name, Desig, H, G, MeanAnom, ArgPer, AscNode, OrbInc, OrbEc, SMAxis, "
+        "OscDate, PerTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    asteroids.ExecSQL(sql, {433, "Eros", "1898 DQ", 10.38, 0.46, 100.0, 178.93, 304.28, 10.828, 0.2228, 1.458,
+                            2460380.5, 2460201.87912517});
+    asteroids.ExecSQL(sql, {2004, "AB", "1935 AB", 12.1, 0.15, 10.0, 20.0, 30.0, 5.0, 0.1, 2.5, 2460380.5,
+                            2460300.5});
+    asteroids.ExecSQL(sql, {db::TValue(), "", "2004 AB", 18.0, 0.15, 50.0, 60.0, 70.0, 3.0, 0.2, 2.2, 2460380.5,
+                            2460200.5});
+}
+
+// Every row of a table, each value as SQLite's quote() gives it, ordered
+// by the key columns.
+inline std::vector<std::vector<std::string>> TableRows(db::TConnection& cn, const std::string& table,
+                                                       const std::string& orderBy)
+{
+    std::vector<std::string> cols;
+    for (const auto& c : cn.GetColumns(table)) cols.push_back(c.name);
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < cols.size(); ++i) sql += (i ? ", quote(\"" : "quote(\"") + cols[i] + "\")";
+    sql += " FROM \"" + table + "\" ORDER BY " + orderBy;
+    db::TQuery q(&cn);
+    q.SQL().Add(sql);
+    q.Open();
+    std::vector<std::vector<std::string>> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < q.FieldCount(); ++i) row.push_back(q.Fields(i).AsString());
+        rows.push_back(std::move(row));
+    }
+    q.Close();
+    return rows;
+}
+
+inline std::int64_t CountRows(db::TConnection& cn, const std::string& sql)
+{
+    return cn.ExecSQLScalar(sql).AsInteger();
+}
+
+inline std::vector<std::string> FileNames(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ImportSandbox {
+public:
+    ImportSandbox()
+    {
+        static std::atomic<int> counter{0};
+        root_ = fs::temp_directory_path() /
+                ("vxl-phot-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "Databases");
+        fs::create_directories(root_ / "Logs");
+        fs::copy(FixturePath("v10"), root_ / "V12Exports", fs::copy_options::recursive);
+        CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", DatabaseDir());
+        {
+            db::TConnection ast;
+            ast.SetDatabase(DatabaseDir() + "asteroids.sdb");
+            ast.Open();
+            InsertMPCOrbRows(ast);
+        }
+        dm = std::make_unique<TdmVXLSQLite>(DatabaseDir(), [this](const std::string& m) { dmMessages.push_back(m); });
+        eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
+        eph->SetPJ2000FileName(FixturePath("import/PJ2000.DAT"));
+        eph->OnMessage = [this](const std::string& m) { ephMessages.push_back(m); };
+        userExports.SetDatabase(DatabaseDir() + "tmpphotometry.sdb");
+        book = std::make_unique<TRunBookkeeping>(reporter);
+        book->LogsDir = LogsDir();
+        importer = std::make_unique<TPhotometryImporter>(*book, *dm, *eph, userExports);
+        importer->DefaultCatalog = "ATLAS2";
+    }
+    ~ImportSandbox()
+    {
+        importer.reset();
+        book.reset();
+        userExports.Close();
+        eph.reset();
+        dm.reset();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    ImportSandbox(const ImportSandbox&) = delete;
+    ImportSandbox& operator=(const ImportSandbox&) = delete;
+
+    std::string Root() const { return root_.string() + "/"; }
+    std::string DatabaseDir() const { return Root() + "Databases/"; }
+    std::string LogsDir() const { return Root() + "Logs/"; }
+    std::string PhotometryDir() const { return Root() + "V12Exports/Photometry/"; }
+    std::string LogPath() const { return LogsDir() + "FailedPhotometryImport.txt"; }
+
+    // The photometry kind with these options.
+    bool Run(const TRunOptions& options)
+    {
+        book->BeginRun(options);
+        return importer->DoPHSessObsImport(DatabaseDir(), PhotometryDir());
+    }
+
+    // A connection of the test's own on a database of the sandbox.
+    std::unique_ptr<db::TConnection> Open(const std::string& file) const
+    {
+        auto cn = std::make_unique<db::TConnection>();
+        cn->SetDatabase(DatabaseDir() + file);
+        cn->Open();
+        return cn;
+    }
+
+    // The run's failure lines.
+    std::vector<std::string> Failures() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& l : book->FailedSL) lines.push_back(l);
+        return lines;
+    }
+
+    vxl::testing::FakeImportReporter reporter;
+    std::unique_ptr<TdmVXLSQLite> dm;
+    ui::TOwned<TEphemeris> eph;
+    db::TConnection userExports;
+    std::unique_ptr<TRunBookkeeping> book;
+    std::unique_ptr<TPhotometryImporter> importer;
+    std::vector<std::string> dmMessages;
+    std::vector<std::string> ephMessages;
+
+private:
+    fs::path root_;
+};
+
+inline TRunOptions Options(bool empty, bool skip, bool mark, bool debug)
+{
+    TRunOptions o;
+    o.EmptyTables = empty;
+    o.SkipProcessed = skip;
+    o.MarkProcessed = mark;
+    o.Debug = debug;
+    return o;
+}
+
+}  // namespace vxl::phot_test
