@@ -1,6 +1,6 @@
 #include "data/session_services.h"
 
-#include <cstdio>
+#include "foundation/message_dialogs.h"
 
 namespace vxl {
 
@@ -15,7 +15,7 @@ void ShowSessionMessage(const std::string& text) {
         s.ShowMessage(text);
         return;
     }
-    std::fprintf(stderr, "%s\n", text.c_str());
+    ShowMessageDlg(text, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtError, 0, 0, 0);
 }
 
 std::unique_ptr<ISessionWorkingView> NewSessionWorkingView() {

@@ -2,7 +2,7 @@
 // What the session classes (comparison-star set, measuring run) show to the
 // user, behind one seam so that no session code touches a widget:
 // - ShowMessage: a plain message (the error dialog with an OK button,
-//   centred). Unset, the text goes to standard error so nothing is lost.
+//   centred). Unset, the text goes to ShowMessageDlg.
 // - CreateWorkingView: the small modeless window shown while a session is
 //   built or stars are matched (none: nothing is shown).
 // The program fills SessionServices() at start-up; tests install their own
@@ -32,8 +32,8 @@ struct TSessionServices {
 
 TSessionServices& SessionServices();
 
-// Shows text through SessionServices().ShowMessage, or writes it to standard
-// error when none is set.
+// Shows text through SessionServices().ShowMessage, or through ShowMessageDlg
+// when none is set.
 void ShowSessionMessage(const std::string& text);
 // A new working view, or nullptr when none is set.
 std::unique_ptr<ISessionWorkingView> NewSessionWorkingView();

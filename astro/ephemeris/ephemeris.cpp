@@ -1,4 +1,5 @@
 #include "astro/ephemeris/ephemeris.h"
+#include "foundation/message_dialogs.h"
 
 #include <cmath>
 
@@ -54,7 +55,10 @@ void TEphemeris::SETPOSITIONSARRAY(std::int32_t) { FPositions.clear(); }
 
 void TEphemeris::Show(const std::string& text)
 {
-    if (OnMessage) OnMessage(text);
+    if (OnMessage)
+        OnMessage(text);
+    else
+        ShowMessageDlg(text, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtError, 0, 0, 0);
 }
 
 void TEphemeris::PositionFault(const std::string& message, const std::string& reason)

@@ -10,8 +10,8 @@
 //
 // Messages: nothing here touches a widget. What the user is to be told (the
 // missing planetary file, a fault inside a position or magnitude
-// computation) goes to OnMessage, which the owner connects to the program's
-// message seam. While ComputeEphemeris runs, faults of single positions are
+// computation) goes to OnMessage, or, when the owner connects nothing, to the
+// program's message seam (ShowMessageDlg). While ComputeEphemeris runs, faults of single positions are
 // not shown one by one: the computation returns False with the first fault
 // in LastError. The missing planetary file is shown once per path.
 #include <cstdint>
@@ -101,8 +101,8 @@ public:
     // line, fit for a failure list.
     const std::string& LastError() const { return FLastError; }
 
-    // Where messages for the user go; without a handler they are dropped
-    // (LastError still tells the caller).
+    // Where messages for the user go; without a handler they are shown
+    // through ShowMessageDlg (LastError still tells the caller).
     TEphemerisMessageEvent OnMessage;
 
     // ---- operations
