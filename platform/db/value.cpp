@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
@@ -169,9 +168,10 @@ TValue TValue::ConvertedTo(TFieldType type) const {
 std::string FloatToText(double v) {
     if (std::isnan(v)) return "NAN";
     if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    // to_chars keeps '.' whatever LC_NUMERIC says (printf would follow it).
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    std::string s(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    std::string s(buf, res.ptr);
     const std::size_t e = s.find('e');
     if (e == std::string::npos) return s;
     // "1.5e-07" -> "1.5E-7", "1e+20" -> "1E20"

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
@@ -360,9 +359,11 @@ std::string IniFloatToStr(double value)
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0) return "0";
+    // d.dddddddddddddde[+-]XX: 15 significant digits. to_chars writes '.'
+    // whatever LC_NUMERIC says, where printf would write the locale's point.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);  // d.dddddddddddddde[+-]XX: 15 significant digits
-    std::string s(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    std::string s(buf, res.ptr);
     std::string sign;
     if (s[0] == '-') {
         sign = "-";
@@ -370,7 +371,10 @@ std::string IniFloatToStr(double value)
     }
     const std::size_t e = s.find('e');
     std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
-    const int exp10 = std::atoi(s.c_str() + e + 1);
+    std::size_t expStart = e + 1;
+    if (expStart < s.size() && s[expStart] == '+') ++expStart;
+    int exp10 = 0;
+    std::from_chars(s.data() + expStart, s.data() + s.size(), exp10);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
     std::string r = sign;
     if (exp10 >= 15 || exp10 < -4) {
