@@ -362,9 +362,19 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
         struct timespec times[2] = {st.st_atim, st.st_mtim};
         ok = ::futimens(out, times) == 0;
     }
+    // The copy reaches the disk before the rename makes it the target.
+    if (ok) ok = ::fsync(out) == 0;
     if (::close(out) != 0) ok = false;
     if (ok) ok = failIfExists ? renameNoReplace(tmp, target) : ::rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
+    if (ok) {
+        // And the rename itself survives a crash (best effort).
+        const int d = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (d >= 0) {
+            ::fsync(d);
+            ::close(d);
+        }
+    }
     return ok;
 }
 

@@ -64,6 +64,16 @@ std::string errnoText(int err) { return std::strerror(err); }
 
 // The process's umask without changing it (umask() would, racing with other
 // threads): read from /proc/self/status, 022 when that is not available.
+// Makes a rename in dir survive a crash; best effort (some file systems
+// refuse fsync on a folder, and the data itself is already on the disk).
+void syncFolder(const std::string& dir)
+{
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 mode_t currentUmask()
 {
     const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
@@ -230,6 +240,10 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
         done += static_cast<std::size_t>(w);
     }
     if (::fchmod(fd, mode) != 0) fail("Cannot write file", errno);
+    // The bytes reach the disk before the rename makes them the file: without
+    // this a crash soon after can leave an empty or partial file in place of
+    // both the old and the new text.
+    if (::fsync(fd) != 0) fail("Cannot write file", errno);
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
@@ -240,6 +254,7 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
         ::unlink(tmp.c_str());
         throw EInOutError("Cannot create file \"" + fileName + "\". " + errnoText(err));
     }
+    syncFolder(dir);
 }
 
 }  // namespace vxl::rtl

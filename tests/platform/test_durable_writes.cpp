@@ -1,0 +1,153 @@
+// Files replaced through a temporary file and a rename are durable: the new
+// bytes are flushed to the disk before the rename makes them the file, and
+// the folder is flushed after it, so that a crash or power cut soon after a
+// save leaves the old or the new file, never an empty one.
+//
+// fsync is observed by defining it in this executable: the platform library
+// is linked statically and binds to this definition, which records what it
+// flushes and then calls the C library's own.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/ini_file.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/string_list.h"
+#include "platform/rtl/text_file.h"
+#include "rtl_test_support.h"
+
+namespace {
+
+struct SyncRecord {
+    std::string path;      // what the descriptor named at the time
+    bool folder = false;
+    std::int64_t size = 0; // bytes of a file at the time
+};
+
+struct SyncLog {
+    std::mutex lock;
+    bool recording = false;
+    std::vector<SyncRecord> records;
+};
+
+SyncLog& syncLog()
+{
+    static SyncLog* log = new SyncLog;  // used by fsync calls until the process ends
+    return *log;
+}
+
+void recordSync(int fd)
+{
+    SyncLog& log = syncLog();
+    std::lock_guard g(log.lock);
+    if (!log.recording) return;
+    SyncRecord r;
+    char buf[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+    if (n > 0) r.path.assign(buf, std::size_t(n));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        r.folder = S_ISDIR(st.st_mode);
+        r.size = st.st_size;
+    }
+    log.records.push_back(std::move(r));
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd)
+{
+    using Fn = int (*)(int);
+    static const Fn real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "fsync"));
+    recordSync(fd);
+    return real ? real(fd) : 0;
+}
+
+namespace {
+
+using vxl::rtl::testing::ScratchFolder;
+
+struct DurableCase {
+    const char* what;
+    // Replaces folder + "target.txt" (which exists) with text.
+    std::function<void(const std::string& folder, const std::string& text)> save;
+};
+
+const std::vector<DurableCase>& durableCases()
+{
+    using namespace vxl::rtl;
+    static const std::vector<DurableCase> cases = {
+        {"WriteFileAtomic", [](const std::string& f, const std::string& t) { WriteFileAtomic(f + "target.txt", t); }},
+        {"TStringList::SaveToFile",
+         [](const std::string& f, const std::string& t) {
+             TStringList l;
+             l.SetText(t);
+             l.SaveToFile(f + "target.txt");
+         }},
+        {"TMemoryStream::SaveToFile",
+         [](const std::string& f, const std::string& t) {
+             TStringStream s(t);
+             s.SaveToFile(f + "target.txt");
+         }},
+        {"TMemIniFile::UpdateFile",
+         [](const std::string& f, const std::string& t) {
+             TMemIniFile ini(f + "target.txt");
+             ini.SetText(t);
+             ini.UpdateFile();
+         }},
+        {"CopyFile over the target",
+         [](const std::string& f, const std::string& t) {
+             WriteFileAtomic(f + "source.txt", t);
+             ASSERT_TRUE(CopyFile(f + "source.txt", f + "target.txt", false));
+         }},
+    };
+    return cases;
+}
+
+TEST(DurableWrites, FlushTheNewBytesBeforeTheRenameAndTheFolderAfter)
+{
+    for (const DurableCase& c : durableCases()) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder dir;
+        const std::string text = "[Section]\nKey=new value\n";
+        vxl::rtl::WriteFileAtomic(dir / "target.txt", "old text\n");
+        {
+            std::lock_guard g(syncLog().lock);
+            syncLog().records.clear();
+            syncLog().recording = true;
+        }
+        c.save(dir.Path(), text);
+        std::vector<SyncRecord> records;
+        {
+            std::lock_guard g(syncLog().lock);
+            syncLog().recording = false;
+            records = syncLog().records;
+        }
+        ASSERT_EQ(vxl::rtl::testing::ReadBytes(dir / "target.txt"), text);
+
+        const std::string folder = dir.Path().substr(0, dir.Path().size() - 1);
+        bool fileSynced = false, folderSynced = false;
+        for (const SyncRecord& r : records) {
+            if (r.folder) {
+                folderSynced = folderSynced || r.path == folder;
+            } else if (r.path.rfind(folder + "/", 0) == 0 && r.path != folder + "/target.txt" &&
+                       r.size == std::int64_t(text.size())) {
+                fileSynced = true;  // the temporary file, complete, before it became the target
+            }
+        }
+        EXPECT_TRUE(fileSynced) << "the new bytes were not flushed before the rename";
+        EXPECT_TRUE(folderSynced) << "the folder was not flushed after the rename";
+    }
+}
+
+}  // namespace
