@@ -210,8 +210,11 @@ void TWindowClassListener::deliverPending()
     TPostedMessage m;
     delivering_ = true;
     while (handler_ && Receive(m, 0)) {
+        // A handler may stop the delivery or set another handler while it
+        // runs; the copy keeps the running one (and what it captured) alive.
+        const THandler handler = handler_;
         try {
-            handler_(m);
+            handler(m);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "Window message 0x%X for %s failed: %s\n", static_cast<unsigned>(m.Msg),
                          className_.c_str(), e.what());

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -155,4 +156,59 @@ TEST(WindowMessages, DeliveredFromTheEventLoop)
     TPostedMessage m;
     ASSERT_TRUE(listener->Receive(m, 0));
     EXPECT_EQ(m.Msg, 4u);
+}
+
+namespace {
+
+// What the handler of the next test sees; statics, so that reading them
+// never touches the handler's own (possibly destroyed) captures.
+TWindowClassListener* stoppingListener = nullptr;
+std::weak_ptr<int> handlerCapture;
+std::vector<bool> captureAliveAfterChange;
+
+}  // namespace
+
+TEST(WindowMessages, HandlerThatStopsOrReplacesItselfKeepsItsCapturesWhileRunning)
+{
+    int argc = 1;
+    char arg0[] = "test";
+    char* argv[] = {arg0, nullptr};
+    QCoreApplication app(argc, argv);
+
+    const std::string cls = uniqueClass("Replace");
+    auto listener = CreateWindowClassListener(cls);
+    ASSERT_NE(listener, nullptr);
+    stoppingListener = listener.get();
+    captureAliveAfterChange.clear();
+
+    // Each handler changes the delivery (first to another handler, then to
+    // none) and only then uses what it captured.
+    auto stopping = [](std::shared_ptr<int> token) {
+        return [token](const TPostedMessage&) {
+            stoppingListener->SetOnMessage({});
+            captureAliveAfterChange.push_back(!handlerCapture.expired() && *token == 7);
+        };
+    };
+    auto replacing = [&stopping](std::shared_ptr<int> token) {
+        return [token, stopping](const TPostedMessage&) {
+            auto next = std::make_shared<int>(7);
+            stoppingListener->SetOnMessage(stopping(next));
+            captureAliveAfterChange.push_back(!handlerCapture.expired() && *token == 7);
+            handlerCapture = next;
+        };
+    };
+    {
+        auto token = std::make_shared<int>(7);
+        handlerCapture = token;
+        listener->SetOnMessage(replacing(token));
+    }
+    for (std::uint32_t msg : {1u, 2u}) ASSERT_TRUE(PostWindowMessage(TWindowHandle{cls}, msg, 0, 0));
+
+    QElapsedTimer t;
+    t.start();
+    while (captureAliveAfterChange.size() < 2 && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(captureAliveAfterChange, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(handlerCapture.expired()) << "the handler is released once it has run";
+    stoppingListener = nullptr;
 }
