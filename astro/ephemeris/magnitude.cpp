@@ -5,7 +5,6 @@
 
 #include "astro/solarsystem/sun_position.h"
 #include "astro/solarsystem/theory_dates.h"
-#include "foundation/st_date.h"
 
 namespace vxl {
 
@@ -42,15 +41,13 @@ bool HGMagnitude(double H, double G, double r, double delta, double beta, double
 bool ApparentMagnitude(TPositionRec& pr, double stdMag, double phaseCoef, bool useAstMag,
                        std::string& error)
 {
-    const double dt = AJDToDateTime(pr.JD);
-    const std::int32_t day = DateTimeToDayNumber(dt);
-    const std::int32_t secs = DateTimeToSecondsOfDay(dt);
-    if (!std::isfinite(pr.JD) || day < 0 || secs < 0) {
+    const TDayTimePair pair = DayTimeOfJulianDate(pr.JD);
+    if (!ValidDayTime(pair)) {
         pr.Mag = kFailedMagnitude;
         error = "Date outside the range of the Sun theory";
         return false;
     }
-    const double R = SunPosition(TDayTimePair{day, secs}).Distance;
+    const double R = SunPosition(pair).Distance;
     const double delta = pr.EDist;
     const double r = pr.SDist;
     if (!PositiveFinite(delta) || !PositiveFinite(r) || !PositiveFinite(R)) {

@@ -7,7 +7,6 @@
 #include "astro/solarsystem/theory_dates.h"
 #include "foundation/astro_naming.h"
 #include "foundation/guarded_trig.h"
-#include "foundation/st_date.h"
 
 namespace vxl {
 
@@ -39,8 +38,7 @@ double CardanoRoot(double w)
 bool FinishPlace(TPositionRec& PR, const TRectangular& helio, double r, double t)
 {
     if (!Finite(helio) || !Finite(r) || !Finite(t)) return false;
-    const double dt = AJDToDateTime(t);
-    const TDayTimePair pair{DateTimeToDayNumber(dt), DateTimeToSecondsOfDay(dt)};
+    const TDayTimePair pair = DayTimeOfJulianDate(t);
     if (!ValidDayTime(pair)) return false;
     const TSunPlace sun = SunPosition(pair);
     const double gx = helio.X + sun.X;

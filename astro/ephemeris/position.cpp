@@ -12,7 +12,6 @@
 #include "astro/solarsystem/sun_position.h"
 #include "astro/solarsystem/theory_dates.h"
 #include "foundation/astro_naming.h"
-#include "foundation/st_date.h"
 
 namespace vxl {
 
@@ -92,14 +91,11 @@ bool TEphemeris::ComputePosition(TPositionRec& PR, const TOrbitalElements& el, d
                                  bool DoShort, std::string& error)
 {
     // 1. The Sun, and the Earth seen from it.
-    const double dt = AJDToDateTime(PR.JD);
-    const std::int32_t day = std::isfinite(dt) ? DateTimeToDayNumber(dt) : -1;
-    const std::int32_t secs = std::isfinite(dt) ? DateTimeToSecondsOfDay(dt) : -1;
-    if (day < 0 || secs < 0) {
+    const TDayTimePair pair = DayTimeOfJulianDate(PR.JD);
+    if (!ValidDayTime(pair)) {
         error = "Date outside the range of the Sun theory";
         return false;
     }
-    const TDayTimePair pair{day, secs};
     const TSunPlace sun = SunPosition(pair);
     double ethLong = sun.Longitude - 180.0;
     if (ethLong < 0) ethLong += 360.0;

@@ -6,7 +6,6 @@
 #include "astro/solarsystem/sun_position.h"
 #include "astro/solarsystem/theory_dates.h"
 #include "foundation/astro_naming.h"
-#include "foundation/st_date.h"
 
 namespace vxl {
 
@@ -217,12 +216,10 @@ void NormaliseEclipticElements(TOrbitalElements& elements)
 
 bool IsBeforeOpposition(const TPositionRec& pr)
 {
-    const double dt = AJDToDateTime(pr.JD);
-    const std::int32_t day = DateTimeToDayNumber(dt);
-    const std::int32_t secs = DateTimeToSecondsOfDay(dt);
-    if (day < 0 || secs < 0) return false;
+    const TDayTimePair pair = DayTimeOfJulianDate(pr.JD);
+    if (!ValidDayTime(pair)) return false;
     double sunRA = 0, sunDec = 0;
-    SunRADec(TDayTimePair{day, secs}, sunRA, sunDec);
+    SunRADec(pair, sunRA, sunDec);
     if (sunRA < 0) return false;
     double diff = sunRA - pr.RA20;
     if (diff < 0) diff += 360.0;

@@ -56,4 +56,13 @@ bool ValidDayTime(TDayTimePair pair);
 double DateTimeToAJD(double dt);
 double AJDToDateTime(double jd);
 
+// The day/time pair of a Julian date: the day that holds the instant and the
+// whole seconds since its midnight, the instant first rounded to the
+// millisecond (as the date-time routines decode it). Counted from the
+// midnight at or before the instant on both sides of date-time 0, where the
+// run-time library's encoding of negative date-times would put the time of
+// day on the wrong side of the day. {-1, -1} when the date is not a number
+// or far outside the theories' range; check the result with ValidDayTime.
+TDayTimePair DayTimeOfJulianDate(double jd);
+
 }  // namespace vxl

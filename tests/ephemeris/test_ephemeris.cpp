@@ -13,6 +13,7 @@
 #include "astro/ephemeris/ephemeris.h"
 #include "astro/ephemeris/orbit_kernels.h"
 #include "astro/ephemeris/precession.h"
+#include "astro/solarsystem/sun_position.h"
 #include "foundation/global_vars.h"
 #include "foundation/st_date.h"
 #include "test_ephemeris_support.h"
@@ -540,6 +541,74 @@ TEST_F(EphemerisRun, PositionFaultsShowOopsWithoutTouchingTheRecord)
     EXPECT_EQ(double{p.RA20}, 5.0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("Ooops\r", 0), 0u);
+}
+
+// Every routine that needs the Sun takes it at the instant of the record's
+// Julian date, also before date-time 0 (1899-12-30), where a date-time value
+// is negative: 1835 (a comet's return) and the last days of 1899.
+TEST_F(EphemerisRun, SunAtTheInstantOfTheRecordBefore1900)
+{
+    struct Case {
+        double jd;
+        int year, month, day;
+        std::int32_t seconds;
+    } const cases[] = {
+        {2391598.8, 1835, 11, 16, 25920},
+        {2415017.25, 1899, 12, 28, 64800},
+        {2415017.75, 1899, 12, 29, 21600},
+        {2415019.0, 1899, 12, 30, 43200},
+        {2460850.8, 2025, 6, 24, 25920},
+    };
+    TOrbitalElements el = asteroids.at("Ceres").elements;
+    el.ArgPer /= kDegreesPerRadian;
+    el.AscNode /= kDegreesPerRadian;
+    el.OrbInc /= kDegreesPerRadian;
+    TOrbitalElements comet;
+    comet.ArgPer = 111.8;
+    comet.AscNode = 58.6;
+    comet.OrbInc = 162.2;
+    comet.OrbEc = 1.0;
+    comet.SMAxis = 0.59;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+        const TDayTimePair pair{DMYToDayNumber(c.day, c.month, c.year, 0), c.seconds};
+        const TSunPlace sun = SunPosition(pair);
+        ASSERT_NE(sun.Distance, -99.0);
+
+        // The Earth seen from the Sun, and the geocentric place.
+        TPositionRec p;
+        p.JD = c.jd;
+        eph->FindPositions(p, el, 0, 0, false, false, true, false, false);
+        EXPECT_NEAR(std::remainder(p.EthLong - (sun.Longitude + 180.0), 360.0), 0.0, 1e-9);
+        EXPECT_NEAR(p.EDist, std::hypot(p.X + sun.X, p.Y + sun.Y, p.Z + sun.Z), 1e-12);
+
+        // The phase angle from the Earth's distance to the Sun.
+        TPositionRec m;
+        m.JD = c.jd;
+        m.EDist = 1.2;
+        m.SDist = 1.5;
+        eph->Magnitude(m, 10, 0.15, 0, true);
+        const double R = sun.Distance;
+        EXPECT_NEAR(m.PA, std::acos((1.5 * 1.5 + 1.2 * 1.2 - R * R) / (2 * 1.2 * 1.5)) * kDegreesPerRadian,
+                    1e-9);
+
+        // A comet's geocentric distance.
+        comet.PerihelionJD = c.jd - 20;
+        TPositionRec k;
+        ASSERT_TRUE(ParabolicPositions(k, comet, c.jd));
+        EXPECT_NEAR(k.EDist, std::hypot(k.X + sun.X, k.Y + sun.Y, k.Z + sun.Z), 1e-12);
+
+        // Before or after opposition, a fifth of a degree either side of the Sun.
+        double sunRA = 0, sunDec = 0;
+        SunRADec(pair, sunRA, sunDec);
+        TPositionRec o;
+        o.JD = c.jd;
+        o.RA20 = std::fmod(sunRA + 359.8, 360.0);
+        EXPECT_TRUE(eph->PreOpposition(o));
+        o.RA20 = std::fmod(sunRA + 0.2, 360.0);
+        EXPECT_FALSE(eph->PreOpposition(o));
+    }
+    EXPECT_TRUE(shown.empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "astro/solarsystem/theory_dates.h"
 #include "astro/solarsystem/theory_math.h"
 
@@ -42,6 +44,39 @@ TEST(TheoryDates, PairJulianDateAndTimeArguments)
     EXPECT_EQ(JulianCenturies(jd), 0.0);
     // The last second of the range.
     EXPECT_NEAR(JulianDateOfPair({876581, 86399}), 2305447.5 + 876581 + 86399.0 / 86400.0, 1e-9);
+}
+
+// The instant of a Julian date counts from the midnight at or before it, on
+// either side of date-time 0 (1899-12-30): a date-time below zero must not be
+// read the way the run-time library encodes negative date-times (the whole
+// days toward zero and the time of day as a positive fraction).
+TEST(TheoryDates, DayTimeOfJulianDateCountsFromTheMidnightBefore)
+{
+    struct Case {
+        double jd;
+        std::int32_t day, seconds;
+    } const cases[] = {
+        {2305447.5, 0, 0},                                 // 1600-01-01 00:00
+        {2305448.0, 0, 43200},                             // 1600-01-01 12:00
+        {2391598.5 + 0.3, 86151, 25920},                   // 1835-11-16 07:12
+        {2415017.25, 109569, 64800},                       // 1899-12-28 18:00
+        {2415017.75, 109570, 21600},                       // 1899-12-29 06:00
+        {2415018.5, 109571, 0},                            // 1899-12-30 00:00
+        {2415019.0, 109571, 43200},                        // 1899-12-30 12:00
+        {2451545.0, kDay2000, 43200},                      // 2000-01-01 12:00
+        {2460846.5 + 12600.0 / 86400.0, 155399, 12600},    // 2025-06-20 03:30
+        {2451544.5 - 0.0004 / 86400.0, kDay2000, 0},       // 0.4 ms before midnight
+        {2451544.5 - 0.7 / 86400.0, kDay2000 - 1, 86399},  // 0.7 s before midnight
+        {2305447.5 + 876581 + 86399.0 / 86400.0, 876581, 86399},
+    };
+    for (const Case& c : cases) {
+        const TDayTimePair pair = DayTimeOfJulianDate(c.jd);
+        EXPECT_EQ(pair.Day, c.day) << std::fixed << c.jd;
+        EXPECT_EQ(pair.Seconds, c.seconds) << std::fixed << c.jd;
+        EXPECT_TRUE(ValidDayTime(pair)) << std::fixed << c.jd;
+    }
+    for (double jd : {2305447.5 - 0.25, 2305447.5 + 876582, -1e300, 1e300, std::nan(""), HUGE_VAL})
+        EXPECT_FALSE(ValidDayTime(DayTimeOfJulianDate(jd))) << jd;
 }
 
 TEST(TheoryDates, ReduceToTurnStaysInsideTheTurn)
