@@ -1,5 +1,6 @@
 #include "platform/rtl/paths.h"
 
+#include "platform/rtl/date_time.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
 
@@ -52,7 +53,9 @@ double unixTimeToDateTime(std::int64_t seconds, std::int64_t nanoseconds)
 
 bool dateTimeToUnixTime(double dateTime, struct timespec& ts)
 {
-    if (!std::isfinite(dateTime)) return false;
+    // Outside years 1 to 9999 the day arithmetic below would overflow (or
+    // convert a double beyond the 64-bit range) and set some other time.
+    if (!std::isfinite(dateTime) || dateTime < MinDateTime || dateTime >= std::floor(MaxDateTime) + 1.0) return false;
     const double dayPart = std::floor(dateTime);
     const double secs = (dateTime - dayPart) * 86400.0;
     // Civil date of the day number (days from 1970-01-01).

@@ -327,6 +327,23 @@ TEST(Paths, FileAgeIsLocalDateTime)
     EXPECT_EQ(back.tm_mday, 6);
 }
 
+TEST(Paths, FileSetDateRefusesDatesOutsideTheDateTimeRange)
+{
+    ScratchFolder dir;
+    WriteBytes(dir / "f", "x");
+    ASSERT_TRUE(FileSetDate(dir / "f", 44322.25));
+    double before = 0;
+    ASSERT_TRUE(FileAge(dir / "f", before));
+    const double outside[] = {1e300, -1e300, 1e17, -1e17, 2958466.0 * 10, -693594.0, NAN, INFINITY};
+    for (double v : outside) {
+        SCOPED_TRACE(v);
+        EXPECT_FALSE(FileSetDate(dir / "f", v));
+        double age = 0;
+        ASSERT_TRUE(FileAge(dir / "f", age));
+        EXPECT_EQ(age, before) << "a refused date left the file's time changed";
+    }
+}
+
 TEST(Paths, CurrentDir)
 {
     ScratchFolder dir;
