@@ -216,13 +216,17 @@ TEST_F(EphemerisRun, RealAsteroidsMatchAnIndependentIntegration)
                 const double pab = SeparationArcsec(p.PABLong, p.PABLat, ref->pabl, ref->pabb);
                 worstPAB = std::max(worstPAB, pab);
                 worstMag = std::max(worstMag, std::fabs(p.Mag - ref->mag));
-                EXPECT_LT(place, 2.0);
+                // The integrations agree to about 0.4" in place, 0.2" in the
+                // bisector, 1" in the angles and a few 1e-6 in magnitude; a
+                // frame or epoch slip (an obliquity of date, a light-time
+                // shift) is larger than these bounds.
+                EXPECT_LT(place, 1.0);
                 EXPECT_NEAR(p.EDist, ref->edist, 1e-5);
                 EXPECT_NEAR(p.SDist, ref->sdist, 1e-5);
-                EXPECT_NEAR(p.PA, ref->pa, 2e-3);
-                EXPECT_NEAR(p.Elong, ref->elong, 2e-3);
-                EXPECT_LT(pab, 7.0);
-                EXPECT_NEAR(p.Mag, ref->mag, 1e-3);
+                EXPECT_NEAR(p.PA, ref->pa, 5e-4);
+                EXPECT_NEAR(p.Elong, ref->elong, 5e-4);
+                EXPECT_LT(pab, 1.0);
+                EXPECT_NEAR(p.Mag, ref->mag, 1e-4);
             }
         }
     }
