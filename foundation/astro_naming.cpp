@@ -307,9 +307,11 @@ TCIBand ColorIndexFromName(std::string_view name) {
 TCatalogMagsF CatalogMagsToFloat(const TCatalogMagsI& mags, int scale) {
     TCatalogMagsF f;
     if (scale < 1) {
-        for (double* v : {&f.B, &f.V, &f.R, &f.I, &f.SG, &f.SR, &f.SI, &f.SZ, &f.BV, &f.VR, &f.VI,
-                          &f.SGR, &f.SRI, &f.SIZ})
-            *v = kMissingMag;
+        // Field by field: the record is packed, and the result may be built
+        // in place inside another packed record, so no pointer to a field
+        // may be taken.
+        f.B = f.V = f.R = f.I = f.SG = f.SR = f.SI = f.SZ = kMissingMag;
+        f.BV = f.VR = f.VI = f.SGR = f.SRI = f.SIZ = kMissingMag;
         return f;
     }
     const int d = ScaleDecimals(scale);
@@ -336,9 +338,8 @@ TCatalogMagsF CatalogMagsToFloat(const TCatalogMagsI& mags, int scale) {
 TCatalogMagsI CatalogMagsToInteger(const TCatalogMagsF& mags, int scale) {
     TCatalogMagsI r;
     if (scale < 1) {
-        for (std::int16_t* v : {&r.B, &r.V, &r.R, &r.I, &r.SG, &r.SR, &r.SI, &r.SZ, &r.BV, &r.VR,
-                                &r.VI, &r.SGR, &r.SRI, &r.SIZ})
-            *v = kMissingMagCode;
+        r.B = r.V = r.R = r.I = r.SG = r.SR = r.SI = r.SZ = kMissingMagCode;
+        r.BV = r.VR = r.VI = r.SGR = r.SRI = r.SIZ = kMissingMagCode;
         return r;
     }
     r.B = Scaled(mags.B, scale);

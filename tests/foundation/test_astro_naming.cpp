@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/types_session.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
 
@@ -233,6 +234,22 @@ TEST(AstroNaming, CatalogMagnitudes) {
     EXPECT_EQ(CatalogMagsToFloat(hundred, 100).B, 12.12);
     EXPECT_EQ(CatalogMagsToInteger(mags, 0).B, kMissingMagCode);
     EXPECT_EQ(CatalogMagsToFloat(hundred, 0).V, kMissingMag);
+}
+
+// The session records hold catalog magnitudes at odd offsets; a result made
+// in place there must be written field by field, never through a pointer to
+// an aligned double or integer.
+TEST(AstroNaming, CatalogMagnitudesMadeInsidePackedRecords) {
+    const TCorvaneCSDefFloat f{.CatMags = CatalogMagsToFloat(TCatalogMagsI{}, 0)};
+    const TCorvaneCSDefInteger i{.CatMags = CatalogMagsToInteger(TCatalogMagsF{}, 0)};
+    const TCatalogMagsF mf = f.CatMags;
+    const TCatalogMagsI mi = i.CatMags;
+    for (const double v : {mf.B, mf.V, mf.R, mf.I, mf.SG, mf.SR, mf.SI, mf.SZ, mf.BV, mf.VR, mf.VI, mf.SGR,
+                           mf.SRI, mf.SIZ})
+        EXPECT_EQ(v, kMissingMag);
+    for (const std::int16_t v : {mi.B, mi.V, mi.R, mi.I, mi.SG, mi.SR, mi.SI, mi.SZ, mi.BV, mi.VR, mi.VI, mi.SGR,
+                                 mi.SRI, mi.SIZ})
+        EXPECT_EQ(v, kMissingMagCode);
 }
 
 TEST(AstroNaming, Geometry) {
