@@ -46,11 +46,11 @@ void ResetQuery(db::TQuery& q) {
 }
 
 // The target's name for a LIKE pattern with '\' as escape character:
-// '\', '!' and '|' stand for themselves.
+// '\', '!', '|' and the wildcards '%' and '_' stand for themselves.
 std::string LikeName(std::string_view name) {
     std::string out;
     for (char c : name) {
-        if (c == '\\' || c == '!' || c == '|') out += '\\';
+        if (c == '\\' || c == '!' || c == '|' || c == '%' || c == '_') out += '\\';
         out += c;
     }
     return out;

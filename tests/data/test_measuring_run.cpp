@@ -245,6 +245,8 @@ TEST_F(AsteroidRunDb, DuplicateSessionsShareNameTimeFilterAndBand) {
     AddNamedSession(11, "5 Tom|Jerry!", t0, "C", "R");
     AddNamedSession(12, "777 Farther", t0 + 15.1 * minute, "C", "R");
     AddNamedSession(13, "778 Near", t0 + 14.9 * minute, "C", "R");
+    AddNamedSession(14, "2004 MN4", t0, "C", "R");
+    AddNamedSession(15, "9 Pct_50%", t0, "C", "R");
 
     struct Case {
         const char* name;
@@ -264,6 +266,10 @@ TEST_F(AsteroidRunDb, DuplicateSessionsShareNameTimeFilterAndBand) {
         {"Farther", t0 + 0.2 * minute, "C", "R", 12},
         {"O'Brien", t0, "C", "R') or ('1'='1", 0},
         {"Nobody", t0, "C", "R", 0},
+        {"2004 MN4", t0, "C", "R", 14},
+        {"2004_MN4", t0, "C", "R", 0},  // LIKE wildcards in a name are plain characters
+        {"2004%MN4", t0, "C", "R", 0},
+        {"Pct_50%", t0, "C", "R", 15},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.name) + " " + k.filter + " " + k.band);
