@@ -1,5 +1,6 @@
 #include "app/import/photometry_importer.h"
 
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -34,11 +35,15 @@ constexpr int kObsFields = 6;    // UseObs .. ObjSNR
 constexpr int kObsCompFields = 5;  // Number, Use, Mag, InstMag, SNR of one star
 constexpr int kMinObsFields = 7;
 
-constexpr std::string_view kPhObsHead =
+constexpr std::string_view kPhObsInsert =
     "INSERT OR REPLACE into `phobs` (`ID`,`ObsID`,`UseObs`,`DateTime`,`AirMass`,`ObjMag`,`ObjInstMag`,"
-    "`ObjSNR`) VALUES ";
-constexpr std::string_view kPhObsCompsHead =
-    "INSERT OR REPLACE into `phobscomps` (`ID`,`ObsID`,`Number`,`Use`,`Mag`,`InstMag`,`SNR`) VALUES ";
+    "`ObjSNR`) VALUES (?,?,?,?,?,?,?,?)";
+constexpr std::string_view kPhObsCompsInsert =
+    "INSERT OR REPLACE into `phobscomps` (`ID`,`ObsID`,`Number`,`Use`,`Mag`,`InstMag`,`SNR`) VALUES "
+    "(?,?,?,?,?,?,?)";
+constexpr std::string_view kSavepoint = "SAVEPOINT phsession";
+constexpr std::string_view kRelease = "RELEASE phsession";
+constexpr std::string_view kRollbackTo = "ROLLBACK TO phsession";
 
 const rtl::TFormatSettings& Culture()
 {
@@ -336,11 +341,25 @@ std::string PhSessCompsStatement(std::int64_t SessID, const std::vector<TCompRec
     return q;
 }
 
-std::string ObsFieldValue(std::string_view Field)
+db::TValue ObsFieldValue(std::string_view Field)
 {
-    const std::string t = rtl::Trim(Field);
-    if (IsDecimalNumber(t)) return t;
-    return Txt(Field);
+    // Trimmed as Trim does: blanks and control characters at both ends.
+    std::size_t b = 0, e = Field.size();
+    while (b < e && static_cast<unsigned char>(Field[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(Field[e - 1]) <= ' ') --e;
+    const std::string_view t = Field.substr(b, e - b);
+    if (!IsDecimalNumber(t)) return db::TValue(Field);
+    // from_chars takes no '+'.
+    const std::string_view digits = t.front() == '+' ? t.substr(1) : t;
+    if (digits.find_first_of(".eE") == std::string_view::npos) {
+        std::int64_t i = 0;
+        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), i);
+        if (r.ec == std::errc() && r.ptr == digits.data() + digits.size()) return db::TValue(i);
+    }
+    double d = 0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), d);
+    if (r.ec == std::errc() && r.ptr == digits.data() + digits.size() && std::isfinite(d)) return db::TValue(d);
+    return db::TValue(Field);  // beyond the range of a double: kept as read
 }
 
 // ---------------------------------------------------------------- importer
@@ -361,14 +380,27 @@ struct TPhotometryImporter::PairState {
     bool anyWritten = false;
     int failedSessions = 0;
     bool aborted = false;
+    bool inTransaction = false;
+    // What this pair wrote so far (undone when its transaction fails).
+    int writtenSessions = 0;
+    std::int64_t writtenObservations = 0;
+    std::int64_t writtenRows = 0;
     std::vector<std::string> fields;
 };
 
 TPhotometryImporter::TPhotometryImporter(TRunBookkeeping& Book, TdmVXLSQLite& DM, TEphemeris& EphComp,
                                          db::TConnection& UserExports)
-    : book_(Book), dm_(DM), eph_(EphComp), userExports_(UserExports)
+    : book_(Book), dm_(DM), eph_(EphComp), userExports_(UserExports), insObs_(std::make_unique<db::TQuery>()),
+      insObsComps_(std::make_unique<db::TQuery>())
 {
+    // One row per execution: the layer binds positional parameters in time
+    // that grows with the square of their number.
+    insObs_->SQL().Add(kPhObsInsert);
+    insObsComps_->SQL().Add(kPhObsCompsInsert);
 }
+
+
+TPhotometryImporter::~TPhotometryImporter() = default;
 
 bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const std::string& V10Photometry,
                                             TImportMeter Meter)
@@ -495,17 +527,53 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
     try {
         if (!Main) userExports_.Open();
         result = importPair(ps);
+        finishPair(ps, true);
     } catch (const std::exception& e) {
         // An unreadable file, or a connection that will not open: the pair
         // is left as it is.
-        if (ps.conn->InTransaction()) ps.conn->Rollback();
         book_.AddFailure(ps.F + std::string(FailSkippedFile) + e.what(), "", "");
-        result = ps.anyWritten;
+        finishPair(ps, false);
         ps.failedSessions++;
     }
+    result = result && ps.anyWritten;
+    insObs_->SetConnection(nullptr);
+    insObsComps_->SetConnection(nullptr);
     if (!Main) userExports_.Close();
-    lastPairComplete_ = result && ps.anyWritten && !ps.aborted && ps.failedSessions == 0 && !book_.Options.Debug;
+    lastPairComplete_ = result && !ps.aborted && ps.failedSessions == 0 && !book_.Options.Debug;
     return result;
+}
+
+// Commits what the pair wrote (Commit), or rolls it back after an error
+// that left the pair's state unknown; when the commit fails, nothing of the
+// pair stays either, and its sessions count as failed.
+void TPhotometryImporter::finishPair(PairState& ps, bool Commit)
+{
+    if (!ps.inTransaction) return;
+    db::TConnection& conn = *ps.conn;
+    ps.inTransaction = false;
+    std::string error = "The pair's transaction was rolled back";
+    try {
+        if (Commit && conn.InTransaction()) {
+            conn.Commit();
+            return;
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    try {
+        conn.Rollback();
+    } catch (const std::exception&) {
+    }
+    if (ps.writtenSessions > 0)
+        book_.AddFailure(ps.F + std::string(FailFatal) + "Failed adding session/comps to database", "\r", error);
+    counts_.SessionsWritten -= ps.writtenSessions;
+    counts_.SessionsFailed += ps.writtenSessions;
+    counts_.ObservationsWritten -= ps.writtenObservations;
+    counts_.ObservationsFailed += ps.writtenObservations;
+    counts_.RowsWritten -= ps.writtenRows;
+    ps.failedSessions += ps.writtenSessions;
+    ps.writtenSessions = 0;
+    ps.anyWritten = false;
 }
 
 std::int64_t TPhotometryImporter::countObservations(PairState& ps, const std::string& section)
@@ -542,7 +610,8 @@ bool TPhotometryImporter::importPair(PairState& ps)
         return false;
     }
     try {
-        const db::TValue v = conn.ExecSQLScalar("select ObsID as ObsMax from phobs order by ObsID DESC LIMIT 1");
+        // No index leads with ObsID: max() reads the table once and sorts nothing.
+        const db::TValue v = conn.ExecSQLScalar("select max(ObsID) as ObsMax from phobs");
         ps.obsID = v.IsNull() ? 1 : v.AsInteger() + 1;
     } catch (const std::exception& e) {
         book_.AddFailure(std::string("Error getting highest observation ID\r") + e.what(), "", "");
@@ -586,6 +655,12 @@ bool TPhotometryImporter::importPair(PairState& ps)
         return false;
     }
 
+    if (!book_.Options.Debug && sessionCount > 0) {
+        conn.StartTransaction();
+        ps.inTransaction = true;
+        insObs_->SetConnection(&conn);
+        insObsComps_->SetConnection(&conn);
+    }
     for (int k = 1; k <= sessionCount; ++k) {
         if (book_.Abort) {
             ps.aborted = true;
@@ -685,13 +760,14 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
     const int numComps = std::max(0, obsIni.ReadInteger(S, "NumComps", 0));
     const std::size_t needed = std::size_t(std::max(kMinObsFields, kObsFields + kObsCompFields * numComps));
 
-    std::string obsStmt(kPhObsHead);
-    std::string obsCompsStmt(kPhObsCompsHead);
-    obsStmt.reserve(obsStmt.size() + std::size_t(std::max(numObs, 0)) * 96);
-    obsCompsStmt.reserve(obsCompsStmt.size() + std::size_t(std::max(numObs, 0)) * std::size_t(numComps) * 64);
-    const std::string sid = db::SQLInteger(ps.sessID);
+    // The rows of the observations, as they will be bound.
+    std::vector<std::int64_t> obsIDs;
+    std::vector<db::TValue> obsValues;   // kObsFields per row
+    std::vector<db::TValue> compValues;  // kObsCompFields per row, numComps rows per observation
+    obsIDs.reserve(std::size_t(std::max(numObs, 0)));
+    obsValues.reserve(obsIDs.capacity() * kObsFields);
+    compValues.reserve(obsIDs.capacity() * std::size_t(numComps) * kObsCompFields);
     std::int64_t seen = 0, accepted = 0, rejected = 0;
-    std::int64_t compRows = 0;
     for (int j = 1; j <= numObs; ++j) {
         if (book_.Abort) {
             ps.aborted = true;
@@ -713,28 +789,10 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
             ++rejected;
             continue;
         }
-        const std::string oid = db::SQLInteger(ps.obsID);
-        obsStmt += '(';
-        obsStmt += sid;
-        obsStmt += ',';
-        obsStmt += oid;
-        for (int i = 0; i < kObsFields; ++i) {
-            obsStmt += ',';
-            obsStmt += ObsFieldValue(fields[std::size_t(i)]);
-        }
-        obsStmt += "),";
-        for (int c = 0; c < numComps; ++c) {
-            obsCompsStmt += '(';
-            obsCompsStmt += sid;
-            obsCompsStmt += ',';
-            obsCompsStmt += oid;
-            for (int i = 0; i < kObsCompFields; ++i) {
-                obsCompsStmt += ',';
-                obsCompsStmt += ObsFieldValue(fields[std::size_t(kObsFields + kObsCompFields * c + i)]);
-            }
-            obsCompsStmt += "),";
-            ++compRows;
-        }
+        obsIDs.push_back(ps.obsID);
+        for (int i = 0; i < kObsFields; ++i) obsValues.push_back(ObsFieldValue(fields[std::size_t(i)]));
+        for (std::size_t i = kObsFields; i < std::size_t(kObsFields + kObsCompFields * numComps); ++i)
+            compValues.push_back(ObsFieldValue(fields[i]));
         ++accepted;
         ++ps.obsID;
     }
@@ -746,13 +804,11 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         counts_.ObservationsSkipped += rejected;
         return;
     }
-    obsStmt.back() = ';';
-    // Without comparison-star measurements there is no fourth statement.
-    if (compRows > 0) obsCompsStmt.back() = ';';
 
     ++counts_.SessionsSeen;
     counts_.ObservationsSeen += seen;
     counts_.ObservationsSkipped += rejected;
+    const std::int64_t compRows = accepted * numComps;
     const std::int64_t rows = 1 + std::int64_t(comps.size()) + accepted + compRows;
     if (book_.Options.Debug) {
         ps.anyWritten = true;
@@ -762,15 +818,29 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         return;
     }
     db::TConnection& conn = *ps.conn;
+    conn.ExecSQL(kSavepoint);
     try {
-        conn.StartTransaction();
         conn.ExecBatch(sessStmt);
         conn.ExecBatch(compsStmt);
-        conn.ExecBatch(obsStmt);
-        if (compRows > 0) conn.ExecBatch(obsCompsStmt);
-        conn.Commit();
+        db::TQuery& qo = *insObs_;
+        db::TQuery& qc = *insObsComps_;
+        std::size_t v = 0, cv = 0;
+        for (std::int64_t obsID : obsIDs) {
+            qo.Params(0).SetAsInteger(ps.sessID);
+            qo.Params(1).SetAsInteger(obsID);
+            for (int i = 0; i < kObsFields; ++i) qo.Params(2 + i).SetValue(std::move(obsValues[v++]));
+            qo.ExecSQL();
+            for (int c = 0; c < numComps; ++c) {
+                qc.Params(0).SetAsInteger(ps.sessID);
+                qc.Params(1).SetAsInteger(obsID);
+                for (int i = 0; i < kObsCompFields; ++i) qc.Params(2 + i).SetValue(std::move(compValues[cv++]));
+                qc.ExecSQL();
+            }
+        }
+        conn.ExecSQL(kRelease);
     } catch (const std::exception& e) {
-        conn.Rollback();
+        conn.ExecSQL(kRollbackTo);
+        conn.ExecSQL(kRelease);
         book_.AddFailure(F + " Session " + sess.SessName + std::string(FailFatal) +
                              "Failed adding session/comps to database",
                          "\r", e.what());
@@ -781,6 +851,9 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
     }
     ++ps.sessID;
     ps.anyWritten = true;
+    ++ps.writtenSessions;
+    ps.writtenObservations += accepted;
+    ps.writtenRows += rows;
     ++counts_.SessionsWritten;
     counts_.ObservationsWritten += accepted;
     counts_.RowsWritten += rows;

@@ -5,11 +5,17 @@
 // "phsess", "phsesscomps", "phobs" and "phobscomps".
 //
 // Rules the importer keeps:
-// - Each session is written by one batch of multi-row "INSERT OR REPLACE"
-//   statements in one transaction: completely or not at all.
-// - Texts go into SQL through the one escaping helper and every number is
-//   validated before it is written, so a value holding a quote, ';', "--" or
-//   a column's name is stored exactly as read and never changes a statement.
+// - Each session is written completely or not at all: its rows go in under
+//   one savepoint, rolled back when any of them fails. The sessions of a pair
+//   share one transaction, committed when the pair ends (also when an abort
+//   cuts it short), so a run pays one commit per file rather than one per
+//   session.
+// - The session and its comparison stars are "INSERT OR REPLACE" statements
+//   built as text, texts through the one escaping helper and numbers by their
+//   masks after they were validated; the observations and their
+//   comparison-star measurements go through prepared "INSERT OR REPLACE"
+//   statements with bound values. A value holding a quote, ';', "--" or a
+//   column's name is stored exactly as read and never changes a statement.
 // - A debug run parses everything and builds every statement, but executes
 //   nothing, deletes nothing and renames nothing.
 // - A pair is marked processed (renamed with "_P") only when every session of
@@ -20,12 +26,14 @@
 // - File names are matched without regard to case ("*SESS*.ini", and the
 //   partner whose name has "_OBS" in place of "_SESS").
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/import/import_engine.h"
 #include "foundation/types_session.h"
+#include "platform/db/value.h"
 
 namespace vxl {
 
@@ -35,6 +43,7 @@ class TdmVXLSQLite;
 
 namespace db {
 class TConnection;
+class TQuery;
 }
 
 // What a run (or one pair) handled. Sessions and observations "seen" are
@@ -89,9 +98,10 @@ bool CompFromFields(const std::vector<std::string>& F, TCompRec& Comp, std::stri
 std::string PhSessStatement(const TSessRec& Sess);
 std::string PhSessCompsStatement(std::int64_t SessID, const std::vector<TCompRec>& Comps);
 
-// One OBS field as an SQL value: its trimmed text when it is a decimal
-// number, otherwise the field as read as a quoted text.
-std::string ObsFieldValue(std::string_view Field);
+// The value stored for one OBS field: the number its trimmed text reads as
+// when that is a decimal number (an integer when it has neither point nor
+// exponent and fits), otherwise the field exactly as read, as a text.
+db::TValue ObsFieldValue(std::string_view Field);
 
 class TPhotometryImporter {
 public:
@@ -101,6 +111,7 @@ public:
     // a pair is imported with Main false (export sets).
     TPhotometryImporter(TRunBookkeeping& Book, TdmVXLSQLite& DM, TEphemeris& EphComp,
                         db::TConnection& UserExports);
+    ~TPhotometryImporter();
     TPhotometryImporter(const TPhotometryImporter&) = delete;
     TPhotometryImporter& operator=(const TPhotometryImporter&) = delete;
 
@@ -135,6 +146,7 @@ private:
     void importSession(PairState& ps, int k);
     void skipSession(PairState& ps, const std::string& section);
     std::int64_t countObservations(PairState& ps, const std::string& section);
+    void finishPair(PairState& ps, bool Commit);
 
     TRunBookkeeping& book_;
     TdmVXLSQLite& dm_;
@@ -142,6 +154,8 @@ private:
     db::TConnection& userExports_;
     bool lastPairComplete_ = false;
     TPhotometryImportCounts counts_;
+    std::unique_ptr<db::TQuery> insObs_;       // one "phobs" row
+    std::unique_ptr<db::TQuery> insObsComps_;  // one "phobscomps" row
 };
 
 }  // namespace vxl

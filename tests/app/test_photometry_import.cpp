@@ -379,10 +379,11 @@ TEST(PhotometryImportRun, AbortBetweenFilesKeepsCommittedPairsAndMarksOnlyThem)
 TEST(PhotometryImportRun, AbortInsideAFileKeepsWholeSessionsAndLeavesTheFileUnmarked)
 {
     ImportSandbox sb;
-    // Abort as soon as the first session of the first pair is committed.
+    // The message queue runs when the first pair is announced, then after
+    // each of its sessions: the click on Abort arrives after the first one.
+    int pumps = 0;
     sb.reporter.onProcessMessages = [&] {
-        auto cn = sb.Open("photometry.sdb");
-        if (CountRows(*cn, "SELECT count(*) FROM phsess") > 0) sb.book->Abort = true;
+        if (++pumps == 2) sb.book->Abort = true;
     };
     EXPECT_FALSE(sb.Run(Options(false, true, true, false)));
 

@@ -3,6 +3,8 @@
 // header checks of a session file.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 #include "platform/rtl/text.h"
@@ -175,15 +177,30 @@ TEST(PhotometryImportLines, CompFlagsAreTrueOnlyForOneAndTheFlagMustBeWhole)
     EXPECT_EQ(comp.Img1X, -1);
 }
 
-TEST(PhotometryImportLines, ObservationFieldsAreNumbersOrQuotedTexts)
+TEST(PhotometryImportLines, ObservationFieldsAreNumbersOrTextsAsRead)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"12.5", "12.5"},       {" -8.25 ", "-8.25"},       {"1e3", "1e3"},     {".5", ".5"},
-        {"+2", "+2"},           {"7.", "7."},               {"", "\"\""},       {"-", "\"-\""},
-        {"ID", "\"ID\""},       {"1;DROP", "\"1;DROP\""},   {"a\"b", "\"a\"\"b\""}, {"1e", "\"1e\""},
-        {"0x1F", "\"0x1F\""},   {"--", "\"--\""},           {"1,5", "\"1,5\""},
+    using K = db::TValue::Kind;
+    struct Case {
+        const char* field;
+        K kind;
+        double number;  // for numbers
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(ObsFieldValue(in), out) << in;
+    const Case cases[] = {
+        {"12.5", K::Float, 12.5},      {" -8.25 ", K::Float, -8.25}, {"1e3", K::Float, 1000}, {".5", K::Float, 0.5},
+        {"+2", K::Integer, 2},         {"7.", K::Float, 7},          {"\t3\r", K::Integer, 3},
+        {"45361.2512345", K::Float, 45361.2512345},                  {"99999999999999999999", K::Float, 1e20},
+        {"", K::Text, 0},              {" - ", K::Text, 0},          {" ID", K::Text, 0},     {"1;DROP", K::Text, 0},
+        {"1e", K::Text, 0},            {"0x1F", K::Text, 0},         {"--", K::Text, 0},      {"1,5", K::Text, 0},
+        {"1e999", K::Text, 0},
+    };
+    for (const Case& c : cases) {
+        const db::TValue v = ObsFieldValue(c.field);
+        EXPECT_EQ(v.GetKind(), c.kind) << c.field;
+        if (c.kind == K::Text)
+            EXPECT_EQ(v.AsString(), c.field);
+        else
+            EXPECT_EQ(v.AsFloat(), c.number) << c.field;
+    }
 }
 
 TEST(PhotometryImportLines, PairsAreFoundWithoutRegardToCase)
@@ -285,6 +302,32 @@ TEST(PhotometryImportPair, UnreadableIdentifiersStopTheRun)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(rtl::StartsText("Error getting highest observation ID\r", lines[0])) << lines[0];
     EXPECT_EQ(CountRows(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phsess"), 0);
+}
+
+TEST(PhotometryImportPair, AFailedCommitKeepsNothingOfThePairAndSaysSo)
+{
+    ImportSandbox sb;
+    sb.book->BeginRun(Options(false, true, true, false));
+    db::TConnection& cn = sb.dm->fdcnxPhotometry;
+    ASSERT_TRUE(cn.Connected());
+    // The commit is refused (as a full disk would refuse it).
+    sqlite3_commit_hook(cn.Handle(), [](void*) { return 1; }, nullptr);
+    const std::string dir = sb.PhotometryDir();
+    EXPECT_FALSE(sb.importer->ImportSessionPair(true, "", dir + "2024-03-11_Var_SESS.ini", dir + "2024-03-11_Var_OBS.ini"));
+    EXPECT_FALSE(sb.importer->LastPairComplete());
+    sqlite3_commit_hook(cn.Handle(), nullptr, nullptr);
+    EXPECT_EQ(CountRows(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phsess"), 0);
+    EXPECT_EQ(CountRows(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phobs"), 0);
+    const auto lines = sb.Failures();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(rtl::StartsText("2024-03-11_Var_SESS.ini: FATAL ERROR: Failed adding session/comps to database  \r  ",
+                                lines.back()))
+        << lines.back();
+    const TPhotometryImportCounts& c = sb.importer->Counts();
+    EXPECT_EQ(c.SessionsWritten, 0);
+    EXPECT_EQ(c.SessionsFailed, 3);
+    EXPECT_EQ(c.ObservationsFailed, 8);
+    EXPECT_EQ(c.RowsWritten, 0);
 }
 
 }  // namespace
