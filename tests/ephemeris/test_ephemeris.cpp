@@ -237,6 +237,39 @@ TEST_F(EphemerisRun, RealAsteroidsMatchAnIndependentIntegration)
     RecordProperty("worst_mag", std::to_string(worstMag));
 }
 
+// The derived fields of the same positions against ERFA
+// (tools/gen_position_fields_reference.py): the Earth of epv00, the J2000
+// ecliptic, the Moon of moon98 and the galactic frame of icrs2g. Bounds: the
+// place agrees to 0.4", the Sun theory to 2", the Moon theory to about 10".
+TEST_F(EphemerisRun, DerivedFieldsMatchERFA)
+{
+    struct RefFields {
+        double ethLong, ethLat, hLong, hLat, moonElong, moonPhase, galLong, galLat;
+    };
+    std::map<std::string, std::map<double, RefFields>> ref;
+    for (const auto& row : ReadFixtureRows("ref_position_fields.txt"))
+        ref[row[0]][Num(row[1])] = {Num(row[2]), Num(row[3]), Num(row[4]), Num(row[5]),
+                                    Num(row[6]), Num(row[7]), Num(row[8]), Num(row[9])};
+    constexpr double arcsec = 1.0 / 3600.0;
+    for (const char* name : {"Ceres", "Eros", "Retro"}) {
+        for (const TEphData& req : {Request(kDayJun20, 12600, 3, 0.25, true), Request(kDayJul1, 0, 3, 2, true)}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(Compute(asteroids.at(name).elements, req)) << eph->LastError();
+            for (const TPositionRec& p : eph->Positions()) {
+                const RefFields* r = nullptr;
+                for (const auto& [jd, fields] : ref[name])
+                    if (std::fabs(jd - p.JD) < 1e-6) r = &fields;
+                ASSERT_NE(r, nullptr) << p.JD;
+                EXPECT_LT(SeparationArcsec(p.EthLong, p.EthLat, r->ethLong, r->ethLat), 2.0) << p.JD;
+                EXPECT_LT(SeparationArcsec(p.HLong, p.HLat, r->hLong, r->hLat), 1.0) << p.JD;
+                EXPECT_LT(SeparationArcsec(p.GalLong, p.GalLat, r->galLong, r->galLat), 1.0) << p.JD;
+                EXPECT_NEAR(p.MoonElong, r->moonElong, 20 * arcsec) << p.JD;
+                EXPECT_NEAR(p.MoonPhase, r->moonPhase, 1e-4) << p.JD;
+            }
+        }
+    }
+}
+
 TEST_F(EphemerisRun, ImportRoadFillsEveryFieldTheImporterReads)
 {
     const RefAsteroid& ceres = asteroids.at("Ceres");
