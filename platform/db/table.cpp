@@ -232,12 +232,18 @@ void TTable::ConnectionClosing() { Close(); }
 void TTable::DoLoadRecord(int pos, std::vector<TValue>& values) const {
     sqlite3_reset(fetch_);
     sqlite3_bind_int64(fetch_, 1, ids_.at(std::size_t(pos)));
-    if (sqlite3_step(fetch_) == SQLITE_ROW) {
+    const int rc = sqlite3_step(fetch_);
+    if (rc == SQLITE_ROW) {
         const int n = std::min(int(values.size()), sqlite3_column_count(fetch_));
         for (int c = 0; c < n; ++c) values[std::size_t(c)] = detail::ColumnValue(fetch_, c);
     }
-    // A row deleted by another statement reads as nulls until the next refresh.
+    // A row deleted by another statement reads as nulls until the next
+    // refresh; a row that could not be read (locked, I/O error) is an error.
     sqlite3_reset(fetch_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        if (TConnection* cn = Connection()) cn->RaiseError(rc);
+        Fail("Cannot read the record");
+    }
 }
 
 int TTable::DoFindBookmark(TBookmark b) const {

@@ -352,5 +352,33 @@ TEST_F(DbTable, TableAndQuerySeeEachOthersChangesAfterRefresh) {
     EXPECT_EQ(t.FieldByName("Note").AsString(), "new");
 }
 
+// A record that cannot be read (another connection holds the file locked)
+// is an error, never a record of nulls that looks like data.
+TEST(DbTableLocked, UnreadableRecordIsAnError) {
+    testing::DbScratch dir;
+    TConnection writer;
+    testing::CreateDatabase(writer, dir / "obs.db",
+                            "CREATE TABLE obs (ID INTEGER, Mag REAL);"
+                            "INSERT INTO obs VALUES (1, 12.5), (2, 13.25), (3, 14.0);");
+    TConnection reader;
+    reader.SetDatabase(dir / "obs.db");
+    TTable t(&reader);
+    t.SetTableName("obs");
+    t.SetIndexFieldNames("ID");
+    t.Open();
+    ASSERT_EQ(t.FieldByName("Mag").AsFloat(), 12.5);
+
+    writer.ExecBatch("BEGIN EXCLUSIVE");
+    writer.ExecSQL("UPDATE obs SET Mag = 0 WHERE ID = 2");
+    EXPECT_THROW(t.Next(), EDatabaseError);
+    EXPECT_THROW(t.Refresh(), EDatabaseError);
+    writer.Rollback();
+
+    t.First();
+    t.Next();
+    EXPECT_EQ(t.FieldByName("ID").AsInteger(), 2);
+    EXPECT_EQ(t.FieldByName("Mag").AsFloat(), 13.25);
+}
+
 }  // namespace
 }  // namespace vxl::db
