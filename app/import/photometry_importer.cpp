@@ -399,7 +399,6 @@ TPhotometryImporter::TPhotometryImporter(TRunBookkeeping& Book, TdmVXLSQLite& DM
     insObsComps_->SQL().Add(kPhObsCompsInsert);
 }
 
-
 TPhotometryImporter::~TPhotometryImporter() = default;
 
 bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const std::string& V10Photometry,
@@ -462,7 +461,6 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
 
     if (book_.Options.EmptyTables && !book_.Options.Debug) {
         book_.ProgressTitle("Deleting existing data");
-        ui.ProcessMessages();
         try {
             conn.StartTransaction();
             conn.ExecBatch("DELETE FROM phsess;DELETE FROM phsesscomps;DELETE FROM phobs;DELETE FROM phobscomps;");
