@@ -12,6 +12,19 @@ namespace vxl::db {
 
 using detail::TStmtGuard;
 
+namespace {
+
+// Binds the values in order; a value SQLite refuses (too big) is an error,
+// never a null written in its place.
+void BindAll(const TConnection& cn, sqlite3_stmt* stmt, const std::vector<TValue>& binds) {
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+        const int rc = detail::BindValue(stmt, int(i + 1), binds[i]);
+        if (rc != SQLITE_OK) cn.RaiseError(rc);
+    }
+}
+
+}  // namespace
+
 TTable::TTable() : masterLink_(*this) {}
 
 TTable::~TTable() { Close(); }
@@ -183,7 +196,7 @@ void TTable::LoadIds() {
     TStmtGuard g;
     int rc = sqlite3_prepare_v2(cn.Handle(), sql.c_str(), int(sql.size()), &g.stmt, nullptr);
     if (rc != SQLITE_OK) cn.RaiseError(rc);
-    for (std::size_t i = 0; i < binds.size(); ++i) detail::BindValue(g.stmt, int(i + 1), binds[i]);
+    BindAll(cn, g.stmt, binds);
     std::vector<std::int64_t> ids;
     while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(g.stmt, 0));
     if (rc != SQLITE_DONE) cn.RaiseError(rc);
@@ -294,7 +307,7 @@ int TTable::DoPost(bool inserting, int pos, const std::vector<TValue>& values, c
     TStmtGuard g;
     int rc = sqlite3_prepare_v2(cn.Handle(), sql.c_str(), int(sql.size()), &g.stmt, nullptr);
     if (rc != SQLITE_OK) cn.RaiseError(rc);
-    for (std::size_t i = 0; i < binds.size(); ++i) detail::BindValue(g.stmt, int(i + 1), binds[i]);
+    BindAll(cn, g.stmt, binds);
     std::int64_t rowid = 0;
     bool gotRow = false;
     while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
@@ -330,7 +343,7 @@ bool TTable::FindKey(const std::vector<TValue>& values) {
     TStmtGuard g;
     int rc = sqlite3_prepare_v2(cn.Handle(), sql.c_str(), int(sql.size()), &g.stmt, nullptr);
     if (rc != SQLITE_OK) cn.RaiseError(rc);
-    for (std::size_t i = 0; i < binds.size(); ++i) detail::BindValue(g.stmt, int(i + 1), binds[i]);
+    BindAll(cn, g.stmt, binds);
     rc = sqlite3_step(g.stmt);
     if (rc == SQLITE_DONE) return false;
     if (rc != SQLITE_ROW) cn.RaiseError(rc);

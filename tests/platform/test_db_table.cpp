@@ -1,6 +1,7 @@
 // Table datasets: index order, FindKey, ranges, master-detail on "ID;ObsID",
 // editing with Append/Edit/Post/Cancel/Delete, record counts and navigation.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "platform/db/query.h"
 #include "platform/db/table.h"
@@ -350,6 +351,30 @@ TEST_F(DbTable, TableAndQuerySeeEachOthersChangesAfterRefresh) {
     t.Refresh();
     EXPECT_EQ(t.RecordCount(), 5);
     EXPECT_EQ(t.FieldByName("Note").AsString(), "new");
+}
+
+// A value SQLite refuses to bind (beyond the length limit) fails the post;
+// the record is not written with a null in its place.
+TEST_F(DbTable, RefusedValueFailsThePost) {
+    sqlite3_limit(cn.Handle(), SQLITE_LIMIT_LENGTH, 1000);
+    TTable t(&cn);
+    t.SetTableName("phobs");
+    t.SetIndexName("phobsID");
+    t.Open();
+    t.Append();
+    t.FieldByName("ID").SetValue(9);
+    t.FieldByName("ObsID").SetValue(9);
+    t.FieldByName("Note").SetValue(std::string(2000, 'n'));
+    EXPECT_THROW(t.Post(), EDatabaseError);
+    t.Cancel();
+    EXPECT_EQ(CountRows(cn, "phobs"), 4);
+
+    t.First();
+    t.Edit();
+    t.FieldByName("Note").SetValue(std::string(2000, 'n'));
+    EXPECT_THROW(t.Post(), EDatabaseError);
+    t.Cancel();
+    EXPECT_EQ(cn.ExecSQLScalar("SELECT count(*) FROM phobs WHERE Note IS NULL").AsInteger(), 0);
 }
 
 // A record that cannot be read (another connection holds the file locked)
