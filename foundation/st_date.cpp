@@ -155,20 +155,22 @@ double DateToAJD(int year, int month, int day, std::int32_t seconds) {
     const bool leap = year % 4 == 0 && (!gregorian || year % 100 != 0 || year % 400 == 0);
     const int last = month == 2 && leap ? 29 : kDays[month - 1];
     if (day > last) return kInvalidAJD;
+    // Any int is a year here, so the year before the lowest one must fit.
+    std::int64_t y = year;
     if (month <= 2) {
-        --year;
+        --y;
         month += 12;
     }
-    int b = 0;
-    if (year > 1582 || (year == 1582 && (month > 10 || (month == 10 && day >= 15)))) {
-        const int a = year / 100;
+    std::int64_t b = 0;
+    if (y > 1582 || (y == 1582 && (month > 10 || (month == 10 && day >= 15)))) {
+        const std::int64_t a = y / 100;
         b = 2 - a + a / 4;
     }
     // Whole days of the years since -4716 (floor, so that years before it
     // count correctly too) and of the months since March.
-    const double yearDays = std::floor(365.25 * (static_cast<double>(year) + 4716.0));
+    const double yearDays = std::floor(365.25 * (static_cast<double>(y) + 4716.0));
     const double monthDays = std::floor(30.6001 * (month + 1));
-    return yearDays + monthDays + day + b - 1524.5 + seconds / 86400.0;
+    return yearDays + monthDays + day + static_cast<double>(b) - 1524.5 + seconds / 86400.0;
 }
 
 std::int32_t AJDToDayNumber(double jd, bool truncate) {

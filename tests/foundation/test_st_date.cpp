@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -176,6 +177,10 @@ TEST(StDate, JulianDatesOfKnownDates) {
     EXPECT_EQ(DateToAJD(1500, 2, 29, 0), 2268991.5);
     EXPECT_EQ(DateToAJD(100, 2, 29, 0), 1757641.5);
     EXPECT_EQ(DateToAJD(1700, 2, 29, 0), kInvalidAJD);
+    // Any year is accepted, the extremes included: January and February count
+    // in the year before without leaving the range of the year's type.
+    EXPECT_EQ(DateToAJD(INT_MIN, 3, 1, 0) - DateToAJD(INT_MIN, 1, 1, 0), 60.0);
+    EXPECT_EQ(DateToAJD(INT_MAX, 3, 1, 0) - DateToAJD(INT_MAX, 2, 28, 0), 1.0);
 
     EXPECT_EQ(AJDToDayNumber(2305447.5, true), 0);
     EXPECT_EQ(AJDToDayNumber(2305447.0, true), -1);
