@@ -325,6 +325,48 @@ TEST_F(EphemerisRun, TopocentricPlacesAndHorizonFromTheSite)
     }
 }
 
+// The topocentric places of the computation against ERFA
+// (tools/gen_position_fields_reference.py): the geocentric places agree to
+// 0.4"; the site displaces these objects (1.9 AU away or more) by up to 5",
+// so a site taken on the wrong side of Greenwich or of the equator shows.
+TEST_F(EphemerisRun, TopocentricPlacesMatchERFA)
+{
+    struct Site {
+        double latitude, longitude;
+        std::int32_t elevation;
+    };
+    struct RefTopo {
+        std::string name;
+        double jd;
+        Site site;
+        double ra, dec;
+    };
+    std::vector<RefTopo> ref;
+    for (const auto& row : ReadFixtureRows("ref_position_topocentric.txt"))
+        ref.push_back({row[0], Num(row[1]), {Num(row[2]), Num(row[3]), std::int32_t(Num(row[4]))},
+                       Num(row[5]), Num(row[6])});
+    eph->SetGeocentricPositions(false);
+    for (const Site& site : {Site{32.9, -105.5, 2200}, Site{-31.5, 115.8, 420}}) {
+        eph->SetLatitude(site.latitude);
+        eph->SetLongitude(site.longitude);
+        eph->SetElevation(site.elevation);
+        for (const char* name : {"Ceres", "Eros", "Retro"}) {
+            for (const TEphData& req : {Request(kDayJun20, 12600, 3, 0.25, true), Request(kDayJul1, 0, 3, 2, true)}) {
+                SCOPED_TRACE(std::string(name) + " at latitude " + std::to_string(site.latitude));
+                ASSERT_TRUE(Compute(asteroids.at(name).elements, req)) << eph->LastError();
+                for (const TPositionRec& p : eph->Positions()) {
+                    const RefTopo* r = nullptr;
+                    for (const RefTopo& t : ref)
+                        if (t.name == name && std::fabs(t.jd - p.JD) < 1e-6 && t.site.latitude == site.latitude)
+                            r = &t;
+                    ASSERT_NE(r, nullptr) << p.JD;
+                    EXPECT_LT(SeparationArcsec(p.RA20, p.DC20, r->ra, r->dec), 1.0) << p.JD;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(EphemerisRun, StepsInHoursAndDaysThatAreNotWhole)
 {
     const RefAsteroid& ceres = asteroids.at("Ceres");
