@@ -107,25 +107,25 @@ void TQuery::ConnectionClosing() {
 void TQuery::BindParams(TConnection& cn, sqlite3_stmt* stmt, int& positional) {
     sqlite3_clear_bindings(stmt);
     const int n = sqlite3_bind_parameter_count(stmt);
+    // Positional markers take the unnamed parameters in order; collect them
+    // once rather than searching the list for each marker.
+    std::vector<TParam*> unnamed;
+    for (const auto& q : params_)
+        if (q->Name().empty()) unnamed.push_back(q.get());
     for (int i = 1; i <= n; ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
         TParam* p = nullptr;
-        std::string label;
         if (!raw) {
-            int seen = 0;
-            for (const auto& q : params_)
-                if (q->Name().empty() && seen++ == positional) {
-                    p = q.get();
-                    break;
-                }
-            label = "?" + std::to_string(positional + 1);
+            if (std::size_t(positional) < unnamed.size()) p = unnamed[std::size_t(positional)];
             ++positional;
-        } else {
-            label = raw;
-            if (raw[0] == ':' || raw[0] == '@') p = FindParam(raw + 1);
+        } else if (raw[0] == ':' || raw[0] == '@') {
+            p = FindParam(raw + 1);
         }
-        if (!p) Fail("Parameter '" + label + "' not found");
-        if (!p->Bound()) Fail("Parameter '" + (p->Name().empty() ? label : p->Name()) + "' has no value");
+        if (!p || !p->Bound()) {
+            const std::string label = raw ? std::string(raw) : "?" + std::to_string(positional);
+            if (!p) Fail("Parameter '" + label + "' not found");
+            Fail("Parameter '" + (p->Name().empty() ? label : p->Name()) + "' has no value");
+        }
         const int rc = detail::BindValue(stmt, i, p->Value());
         if (rc != SQLITE_OK) cn.RaiseError(rc);
     }

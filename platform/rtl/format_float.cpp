@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vxl::rtl {
@@ -268,6 +270,18 @@ Mask parseMask(std::string_view s)
     return m;
 }
 
+// Masks are few and used over and over (one per column of every row an
+// importer writes): keep each parsed section, per thread.
+const Mask& cachedMask(std::string_view s)
+{
+    thread_local std::unordered_map<std::string, Mask> cache;
+    const std::string key(s);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() >= 256) cache.clear();
+    return cache.emplace(key, parseMask(s)).first->second;
+}
+
 std::vector<std::string_view> splitSections(std::string_view mask)
 {
     std::vector<std::string_view> out;
@@ -392,18 +406,18 @@ std::string FormatFloat(std::string_view mask, double value, const TFormatSettin
     if (value < 0 && usable(1)) sec = 1;
     else if (value == 0 && usable(2)) sec = 2;
 
-    Mask m = parseMask(sections[sec]);
-    Digits dg = sectionDigits(m, std::fabs(value));
+    const Mask* m = &cachedMask(sections[sec]);
+    Digits dg = sectionDigits(*m, std::fabs(value));
     if (dg.tooLarge) return FloatToStr(value, fs);
     bool minus = value < 0 && sec == 0;
     if (dg.zero && value != 0) {
         // Rounded away to nothing: print as zero, never as "-0".
         sec = usable(2) ? 2 : 0;
-        m = parseMask(sections[sec]);
-        dg = sectionDigits(m, 0.0);
+        m = &cachedMask(sections[sec]);
+        dg = sectionDigits(*m, 0.0);
         minus = false;
     }
-    return applyMask(m, dg, minus, fs);
+    return applyMask(*m, dg, minus, fs);
 }
 
 std::string FormatFloat(std::string_view mask, double value)
