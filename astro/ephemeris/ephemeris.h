@@ -144,7 +144,7 @@ public:
     // the place geocentric (converted to degrees).
     void ComputeParallaxPosition(double JD, double Parallax, double& RA, double& DC) const;
     // Air mass of a J2000 place at the local date-time DT; 0 when the place
-    // is at or below the horizon.
+    // is at or below the horizon or within about 2.85 degrees above it.
     double GetAirMass(rtl::TDateTime DT, double RA, double DC) const;
     void PrecessTo1950(TPositionRec& PR) const;
     void Precess1950To2000(double& RA, double& DC) const;

@@ -144,6 +144,11 @@ double AirMassAtAltitude(double altitude)
     if (!(altitude > 0.0)) return 0.0;
     const double s = 1.0 / std::cos(Radians(90.0 - altitude));
     const double s1 = s - 1.0;
+    // The polynomial grows with sec z only up to about 2.85 degrees above the
+    // horizon; below that it falls, below 1 and then below 0. No air mass
+    // there, as below the horizon.
+    const double slope = 1.0 - 0.0018167 - 2.0 * 0.002875 * s1 - 3.0 * 0.0008083 * s1 * s1;
+    if (!(slope > 0.0)) return 0.0;
     return s - 0.0018167 * s1 - 0.002875 * s1 * s1 - 0.0008083 * s1 * s1 * s1;
 }
 

@@ -63,7 +63,7 @@ void HorizonCoordinates(double jd, double ra, double dec, double latitude, doubl
                         double& altitude, double& azimuth);
 
 // Air mass at an altitude in degrees (1 at the zenith); 0 at or below the
-// horizon, where the formula has no meaning.
+// horizon and below about 2.85 degrees, where the formula has no meaning.
 double AirMassAtAltitude(double altitude);
 
 // The topocentric place seen from the site for a geocentric J2000 place (ra,

@@ -169,6 +169,33 @@ TEST(AirMass, ZenithHorizonAndFormula)
     EXPECT_NEAR(eph->GetAirMass(localDT, ra, dec), 1.0, 1e-9);
 }
 
+// Close to the horizon the polynomial in sec z turns over (near 2.85
+// degrees) and then falls below 1 and below 0; there is no air mass there,
+// as below the horizon. Wherever there is one, it is at least 1 and grows
+// toward the horizon.
+TEST(AirMass, GrowsTowardTheHorizonAndIsNeverBelowOne)
+{
+    double previous = 1.0;
+    for (int centi = 9000; centi >= 1; --centi) {
+        const double altitude = centi / 100.0;
+        const double x = AirMassAtAltitude(altitude);
+        if (x == 0.0) {
+            EXPECT_LT(altitude, 3.0);
+            previous = 0.0;
+            continue;
+        }
+        ASSERT_NE(previous, 0.0) << "an air mass again below " << altitude + 0.01 << " degrees";
+        EXPECT_GE(x, previous) << altitude;
+        previous = x;
+    }
+    struct Case {
+        double altitude;
+        bool has;
+    } const cases[] = {{5.0, true}, {3.0, true}, {2.5, false}, {1.0, false}, {0.01, false}};
+    for (const Case& c : cases) EXPECT_EQ(AirMassAtAltitude(c.altitude) > 1.0, c.has) << c.altitude;
+    EXPECT_GT(AirMassAtAltitude(3.0), 13.0);
+}
+
 TEST(Topocentric, MatchesErfaGeodeticSite)
 {
     const auto rows = ReadFixtureRows("ref_topocentric.txt");
