@@ -133,6 +133,9 @@ void TConnection::Open() {
     bool sharedCache = false;
     if (!shared.empty() && !ParseBool(shared, sharedCache)) bad("SharedCache", shared);
     flags |= sharedCache ? SQLITE_OPEN_SHAREDCACHE : SQLITE_OPEN_PRIVATECACHE;
+    // A connection belongs to the thread that opened it (the program's one
+    // user-interface thread); SQLite need not lock it on every call.
+    flags |= SQLITE_OPEN_NOMUTEX;
 
     std::string locking = rtl::Trim(params_.Values("LockingMode"));
     if (!locking.empty() && !rtl::SameText(locking, "Normal") && !rtl::SameText(locking, "Exclusive"))
