@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "foundation/global_vars.h"
 #include "platform/db/backup.h"
 
 namespace vxl {
@@ -98,7 +99,10 @@ void BackupDatabases(const std::string& DestDir, const std::vector<std::string>&
         return;
     }
 
-    const std::string dbDir = WithTrailingDelimiter(services.DatabaseDir);
+    // Without a folder of their own the entries are in the installation's
+    // database folder as it is now (an import may have moved it).
+    const std::string dbDir =
+        WithTrailingDelimiter(services.DatabaseDir.empty() ? VXLDatabaseDir : services.DatabaseDir);
     db::TDatabaseBackup backup;
     backup.SetPagesPerStep(10000);
     for (const std::string& entry : Databases) {

@@ -38,8 +38,9 @@ public:
 };
 
 struct TBackupServices {
-    // The installation's database folder (VXLDatabaseDir); the entries of
-    // the list are file names inside it.
+    // The folder the entries of the list are file names in; empty: the
+    // installation's database folder (VXLDatabaseDir) at the time of the
+    // backup.
     std::string DatabaseDir;
     std::function<void(const std::string& text)> ShowMessage;
     std::function<std::unique_ptr<IBackupProgressView>()> CreateProgressView;

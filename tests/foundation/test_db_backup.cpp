@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "foundation/db_backup.h"
+#include "foundation/global_vars.h"
 #include "platform/db/connection.h"
 #include "tests/platform/db_test_support.h"
 
@@ -72,6 +73,19 @@ TEST_F(DbBackupRoutine, FileNames) {
     EXPECT_EQ(BackupFileName("/b/", "photometry.sdb", t), "/b/photometry_20240305-1407.sdb");
     EXPECT_EQ(BackupFileName("/b/", "lookups", t), "/b/lookups_20240305-1407");
     EXPECT_EQ(BackupFileName("/b/", "my.data.sdb", t), "/b/my.data_20240305-1407.sdb");
+}
+
+// The program names no folder of its own: the entries are found in the
+// installation's database folder as it is when the backup runs.
+TEST_F(DbBackupRoutine, WithoutAFolderTheInstallationDatabaseFolderIsUsed) {
+    const std::string saved = VXLDatabaseDir;
+    VXLDatabaseDir = dbDir;
+    services.DatabaseDir.clear();
+    const std::string dest = scratch / "Backups/";
+    BackupDatabases(dest, {"settings.sdb"}, 13, services);
+    VXLDatabaseDir = saved;
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Files(dest), std::vector<std::string>{"settings_20240305-1407.sdb"});
 }
 
 TEST_F(DbBackupRoutine, OneDatabaseWithProgressEndsInSuccess) {
