@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -72,6 +73,10 @@ bool TApplication::Initialize()
     static char name[] = "carryover";
     static char* argv[] = {name, nullptr};
     OwnedQApp() = std::make_unique<QApplication>(argc, argv);
+    // QApplication has set the process locale from the desktop session; a
+    // German session would give every printf and strtod of the process a
+    // decimal comma. Numbers are written and read in the program culture.
+    std::setlocale(LC_NUMERIC, "C");
     return true;
 }
 

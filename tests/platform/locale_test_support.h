@@ -24,13 +24,21 @@ public:
     explicit NumericLocaleScope(const std::string& name)
     {
         active_ = trySet(name);
-        if (!active_ && compile(name)) active_ = trySetWithPath(name, compiledFolder());
+        if (!active_ && compile(name)) {
+            active_ = trySetWithPath(name, compiledFolder());
+            if (active_) localePath_ = compiledFolder();
+        }
+        if (active_) name_ = std::setlocale(LC_NUMERIC, nullptr);
     }
     ~NumericLocaleScope() { std::setlocale(LC_NUMERIC, "C"); }
     NumericLocaleScope(const NumericLocaleScope&) = delete;
     NumericLocaleScope& operator=(const NumericLocaleScope&) = delete;
 
     bool Active() const { return active_; }
+    // The full name of the locale ("de_DE.UTF-8") and the folder to give as
+    // LOCPATH for it ("" for a locale of the system).
+    const std::string& Name() const { return name_; }
+    const std::string& LocalePath() const { return localePath_; }
     // The locale's decimal point as printf writes it.
     static std::string DecimalPoint() { return std::localeconv()->decimal_point; }
 
@@ -58,6 +66,7 @@ private:
     {
         struct Folder {
             std::string path;
+            pid_t owner = ::getpid();
             Folder()
             {
                 const char* t = std::getenv("TMPDIR");
@@ -66,8 +75,9 @@ private:
             }
             ~Folder()
             {
+                // A forked child of another test that ends with exit() leaves it alone.
                 std::error_code ec;
-                if (!path.empty()) std::filesystem::remove_all(path, ec);
+                if (!path.empty() && ::getpid() == owner) std::filesystem::remove_all(path, ec);
             }
         };
         static Folder folder;
@@ -92,6 +102,8 @@ private:
     }
 
     bool active_ = false;
+    std::string name_;
+    std::string localePath_;
 };
 
 }  // namespace vxl::locale_testing

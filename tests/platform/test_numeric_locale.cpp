@@ -5,7 +5,10 @@
 // printf and strtod of the process.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/format_float.h"
 #include "platform/rtl/ini_file.h"
+#include "platform/ui/application.h"
 #include "tests/platform/locale_test_support.h"
 
 namespace {
@@ -78,5 +82,49 @@ TEST_P(NumbersUnderLocale, KeepThePoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(DecimalCommaAndTwoBytePoint, NumbersUnderLocale, ::testing::Values("de_DE", "ps_AF"));
+
+// An environment variable set for a scope, restored afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Starting the GUI takes the locale of the session (QApplication calls
+// setlocale(LC_ALL, "")); the numeric part goes back to the program culture.
+// Runs in a fresh process, as the program starts, with a German session.
+TEST(GuiStartLocale, NumbersKeepThePoint)
+{
+    NumericLocaleScope locale("de_DE");
+    if (!locale.Active()) GTEST_SKIP() << "locale de_DE is not available";
+    std::optional<ScopedEnv> path;
+    if (!locale.LocalePath().empty()) path.emplace("LOCPATH", locale.LocalePath());
+    ScopedEnv session("LC_ALL", locale.Name());
+    ScopedEnv display("QT_QPA_PLATFORM", "offscreen");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::setlocale(LC_ALL, "C");  // as every process starts
+            const bool started = vxl::ui::TApplication::HasGui() || vxl::ui::Application().Initialize();
+            const std::string ctype = std::setlocale(LC_CTYPE, nullptr);
+            const std::string point = std::localeconv()->decimal_point;
+            const std::string text = vxl::rtl::IniFloatToStr(2.5) + vxl::db::FloatToText(0.5);
+            // _Exit: no leak report of the GUI library in this child.
+            std::_Exit(!started ? 3 : ctype == "C" ? 2 : (point == "." && text == "2.50.5") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 }  // namespace
