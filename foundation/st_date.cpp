@@ -1,6 +1,7 @@
 #include "foundation/st_date.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vxl {
 
@@ -25,8 +26,10 @@ bool IsLeapYear(int year) {
 
 int ResolveEpoch(int year, int epoch) {
     if (year < 0 || year >= 100) return year;
-    const int widened = year + (epoch / 100) * 100;
-    return year < epoch % 100 ? widened + 100 : widened;
+    // Counted in 64 bits: near the top of the range the widened year does not
+    // fit, and the largest year stands for it (no valid date has it).
+    const std::int64_t widened = year + (std::int64_t{epoch} / 100) * 100 + (year < epoch % 100 ? 100 : 0);
+    return widened > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(widened);
 }
 
 int DaysInMonth(int month, int year, int epoch) {

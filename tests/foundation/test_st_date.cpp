@@ -91,6 +91,11 @@ TEST(StDate, LeapYearsEpochsAndMonthLengths) {
     EXPECT_EQ(ResolveEpoch(99, 2000), 2099);
     EXPECT_EQ(ResolveEpoch(1999, 1950), 1999);
     EXPECT_EQ(ResolveEpoch(5, 0), 5);
+    // An epoch at the top of the range widens to no valid year, never around
+    // to a negative one.
+    EXPECT_EQ(ResolveEpoch(99, INT_MAX), INT_MAX);
+    EXPECT_EQ(ResolveEpoch(5, INT_MAX), INT_MAX);
+    EXPECT_FALSE(ValidDate(1, 1, 5, INT_MAX));
 
     EXPECT_EQ(DaysInMonth(2, 0, 2000), 29);
     EXPECT_EQ(DaysInMonth(2, 1700, 0), 28);
