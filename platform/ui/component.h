@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -141,6 +142,18 @@ using TComponentState = TSet<TComponentStateItem>;
 
 // Event handlers of the framework: the sender is the component that fires.
 using TNotifyEvent = std::function<void(TComponent* Sender)>;
+
+// Calls an event's handler, if any, through a copy of it: a handler may
+// assign its own event while it runs ("btnRun.OnClick = stopClick", or
+// "timer.OnTimer = nullptr"), and the running handler and what it captured
+// must outlive that assignment.
+template <class Event, class... Args>
+void FireEvent(const Event& event, Args&&... args)
+{
+    if (!event) return;
+    const Event handler = event;
+    handler(std::forward<Args>(args)...);
+}
 
 class TComponent : public TPersistent {
 public:

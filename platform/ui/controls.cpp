@@ -570,43 +570,43 @@ void TControl::Paint() {}
 
 void TControl::Click()
 {
-    if (OnClick) OnClick(this);
+    FireEvent(OnClick, this);
 }
 
 void TControl::DblClick()
 {
-    if (OnDblClick) OnDblClick(this);
+    FireEvent(OnDblClick, this);
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+    FireEvent(OnMouseDown, this, button, shift, x, y);
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y)
 {
-    if (OnMouseMove) OnMouseMove(this, shift, x, y);
+    FireEvent(OnMouseMove, this, shift, x, y);
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+    FireEvent(OnMouseUp, this, button, shift, x, y);
 }
 
 void TControl::MouseEnter()
 {
-    if (OnMouseEnter) OnMouseEnter(this);
+    FireEvent(OnMouseEnter, this);
 }
 
 void TControl::MouseLeave()
 {
-    if (OnMouseLeave) OnMouseLeave(this);
+    FireEvent(OnMouseLeave, this);
 }
 
 bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
 {
     bool handled = false;
-    if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    FireEvent(OnMouseWheel, this, shift, wheelDelta, mousePos, handled);
     return handled;
 }
 
@@ -618,7 +618,7 @@ void TControl::DoExit() {}
 
 void TControl::Resize()
 {
-    if (OnResize) OnResize(this);
+    FireEvent(OnResize, this);
 }
 
 void TControl::EnabledChanged()
@@ -794,27 +794,27 @@ void TWinControl::AlignControls(TRect& r)
 
 void TWinControl::KeyDown(std::uint16_t& key, TShiftState shift)
 {
-    if (OnKeyDown) OnKeyDown(this, key, shift);
+    FireEvent(OnKeyDown, this, key, shift);
 }
 
 void TWinControl::KeyPress(char16_t& key)
 {
-    if (OnKeyPress) OnKeyPress(this, key);
+    FireEvent(OnKeyPress, this, key);
 }
 
 void TWinControl::KeyUp(std::uint16_t& key, TShiftState shift)
 {
-    if (OnKeyUp) OnKeyUp(this, key, shift);
+    FireEvent(OnKeyUp, this, key, shift);
 }
 
 void TWinControl::DoEnter()
 {
-    if (OnEnter) OnEnter(this);
+    FireEvent(OnEnter, this);
 }
 
 void TWinControl::DoExit()
 {
-    if (OnExit) OnExit(this);
+    FireEvent(OnExit, this);
 }
 
 void TWinControl::Resize()

@@ -251,7 +251,7 @@ void TCustomForm::Close()
 bool TCustomForm::CloseQuery()
 {
     bool canClose = true;
-    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    FireEvent(OnCloseQuery, this, canClose);
     return canClose;
 }
 
@@ -280,32 +280,32 @@ void TCustomForm::BeforeDestruction()
 
 void TCustomForm::DoCreate()
 {
-    if (OnCreate) Guarded(this, [this] { OnCreate(this); });
+    if (OnCreate) Guarded(this, [this] { FireEvent(OnCreate, this); });
 }
 
 void TCustomForm::DoDestroy()
 {
-    if (OnDestroy) Guarded(this, [this] { OnDestroy(this); });
+    if (OnDestroy) Guarded(this, [this] { FireEvent(OnDestroy, this); });
 }
 
 void TCustomForm::DoShow()
 {
-    if (OnShow) Guarded(this, [this] { OnShow(this); });
+    if (OnShow) Guarded(this, [this] { FireEvent(OnShow, this); });
 }
 
 void TCustomForm::DoHide()
 {
-    if (OnHide) Guarded(this, [this] { OnHide(this); });
+    if (OnHide) Guarded(this, [this] { FireEvent(OnHide, this); });
 }
 
 void TCustomForm::DoClose(TCloseAction& action)
 {
-    if (OnClose) OnClose(this, action);
+    FireEvent(OnClose, this, action);
 }
 
 void TCustomForm::Paint()
 {
-    if (OnPaint) OnPaint(this);
+    FireEvent(OnPaint, this);
 }
 
 void TCustomForm::TextChanged()
@@ -315,8 +315,8 @@ void TCustomForm::TextChanged()
 
 void TCustomForm::WindowActivated(bool active)
 {
-    if (active && OnActivate) OnActivate(this);
-    if (!active && OnDeactivate) OnDeactivate(this);
+    if (active) FireEvent(OnActivate, this);
+    if (!active) FireEvent(OnDeactivate, this);
 }
 
 void TCustomForm::WindowCloseRequested()

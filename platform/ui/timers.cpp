@@ -39,7 +39,7 @@ void TTimer::UpdateTimer()
 
 void TTimer::Timer()
 {
-    if (OnTimer) OnTimer(this);
+    FireEvent(OnTimer, this);
 }
 
 }  // namespace vxl::ui

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/std_controls.h"
+#include "platform/ui/timers.h"
 #include "tests/platform/ui_test_support.h"
 
 namespace vxl::ui {
@@ -283,6 +286,62 @@ TEST_F(ControlTest, GraphicControlsLetTheParentShowThrough)
     const QImage img = Render(form->Widget());
     EXPECT_EQ(PixelAt(img, 100, 50), clBlue);
     EXPECT_EQ(PixelAt(img, 110, 60), clLime);
+}
+
+// What a self-reassigning handler sees; statics, so that reading them never
+// touches the handler's own (possibly destroyed) captures.
+std::weak_ptr<int> runningCapture;
+std::vector<std::string> capturesAfterReassign;
+
+// Sets *event to a handler that, when it fires, assigns *event (to
+// replacement, or to nothing) and only then uses what it captured.
+template <class Event>
+void InstallSelfReassigning(Event* event, const char* name, Event replacement = nullptr)
+{
+    auto token = std::make_shared<int>(7);
+    runningCapture = token;
+    *event = [token, event, name, replacement](auto&&...) {
+        const std::string label = name;
+        *event = replacement;
+        const bool alive = !runningCapture.expired() && *token == 7;
+        capturesAfterReassign.push_back(label + (alive ? " kept" : " lost"));
+    };
+}
+
+TEST_F(ControlTest, HandlersMayReassignTheirOwnEventWhileRunning)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LoggingControl*)> install;
+        std::function<void(LoggingControl*)> fire;
+    };
+    const std::vector<Case> cases = {
+        {"OnClick", [](LoggingControl* c) { InstallSelfReassigning(&c->OnClick, "OnClick", TNotifyEvent([](TComponent*) {})); },
+         [](LoggingControl* c) { MouseClick(c->Widget(), Qt::LeftButton, QPoint(5, 6)); }},
+        {"OnMouseDown", [](LoggingControl* c) { InstallSelfReassigning(&c->OnMouseDown, "OnMouseDown"); },
+         [](LoggingControl* c) { MouseClick(c->Widget(), Qt::LeftButton, QPoint(5, 6)); }},
+        {"OnMouseUp", [](LoggingControl* c) { InstallSelfReassigning(&c->OnMouseUp, "OnMouseUp"); },
+         [](LoggingControl* c) { MouseClick(c->Widget(), Qt::LeftButton, QPoint(5, 6)); }},
+        {"OnMouseMove", [](LoggingControl* c) { InstallSelfReassigning(&c->OnMouseMove, "OnMouseMove"); },
+         [](LoggingControl* c) { SendMouse(c->Widget(), QEvent::MouseMove, Qt::NoButton, QPoint(7, 7)); }},
+        {"OnResize", [](LoggingControl* c) { InstallSelfReassigning(&c->OnResize, "OnResize"); },
+         [](LoggingControl* c) { c->SetBounds(10, 10, 60, 40); }},
+    };
+    for (const Case& c : cases) {
+        capturesAfterReassign.clear();
+        c.install(ctl);
+        c.fire(ctl);
+        EXPECT_EQ(capturesAfterReassign, (std::vector<std::string>{std::string(c.name) + " kept"}));
+        EXPECT_TRUE(runningCapture.expired()) << c.name << ": the replaced handler is released after it ran";
+    }
+
+    TTimer timer(nullptr);
+    timer.SetInterval(1);
+    capturesAfterReassign.clear();
+    InstallSelfReassigning(&timer.OnTimer, "OnTimer");
+    for (int i = 0; i < 200 && capturesAfterReassign.empty(); ++i) Application().HandleMessage();
+    timer.SetEnabled(false);
+    EXPECT_EQ(capturesAfterReassign, (std::vector<std::string>{"OnTimer kept"}));
 }
 
 TEST(ControlsWithoutGui, CannotBeCreatedWithoutTheApplication)
