@@ -8,6 +8,8 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/ui/bitmap.h"
@@ -134,36 +136,82 @@ void TCanvas::RestoreMode()
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+namespace {
+
+// The device's pixels in the painter's coordinates, one pixel wider on every
+// side: what a line can reach of the device.
+QRect reachableArea(const QPainter& p)
+{
+    const QPaintDevice* d = p.device();
+    const QRect device(0, 0, d ? d->width() : 0, d ? d->height() : 0);
+    return p.transform().inverted().mapRect(device).adjusted(-1, -1, 1, 1);
+}
+
+}  // namespace
+
 void TCanvas::HLine(int x1, int x2, int y)
 {
-    // Pixels x1 .. x2-1 (or x2+1 .. x1 going left).
+    // Pixels x1 .. x2-1 (or x2+1 .. x1 going left), cut to the device: a
+    // line to a far point (a projection near its edge) spans more than an
+    // int and draws only what can be seen.
     if (x1 == x2) return;
-    const int from = x1 < x2 ? x1 : x2 + 1;
-    const int to = x1 < x2 ? x2 : x1 + 1;
-    painter_->fillRect(QRect(from, y, to - from, 1), ToQColor(pen_.Color));
+    const QRect area = reachableArea(*painter_);
+    const std::int64_t from = std::max<std::int64_t>(x1 < x2 ? x1 : std::int64_t(x2) + 1, area.left());
+    const std::int64_t to = std::min<std::int64_t>(x1 < x2 ? x2 : std::int64_t(x1) + 1, std::int64_t(area.right()) + 1);
+    if (from >= to) return;
+    painter_->fillRect(QRect(int(from), y, int(to - from), 1), ToQColor(pen_.Color));
 }
 
 void TCanvas::VLine(int x, int y1, int y2)
 {
     if (y1 == y2) return;
-    const int from = y1 < y2 ? y1 : y2 + 1;
-    const int to = y1 < y2 ? y2 : y1 + 1;
-    painter_->fillRect(QRect(x, from, 1, to - from), ToQColor(pen_.Color));
+    const QRect area = reachableArea(*painter_);
+    const std::int64_t from = std::max<std::int64_t>(y1 < y2 ? y1 : std::int64_t(y2) + 1, area.top());
+    const std::int64_t to = std::min<std::int64_t>(y1 < y2 ? y2 : std::int64_t(y1) + 1, std::int64_t(area.bottom()) + 1);
+    if (from >= to) return;
+    painter_->fillRect(QRect(x, int(from), 1, int(to - from)), ToQColor(pen_.Color));
 }
 
 void TCanvas::SolidLine(TPoint a, TPoint b)
 {
     if (a.Y == b.Y) return HLine(a.X, b.X, a.Y);
     if (a.X == b.X) return VLine(a.X, a.Y, b.Y);
+    std::int64_t ax = a.X, ay = a.Y, bx = b.X, by = b.Y;
+    // A line longer than any device is first cut to the device (Liang-Barsky):
+    // stepping it pixel by pixel would take minutes and gigabytes.
+    constexpr std::int64_t kLongLine = 1 << 15;
+    if (std::max(std::llabs(bx - ax), std::llabs(by - ay)) > kLongLine) {
+        const QRect area = reachableArea(*painter_);
+        const double dxf = double(bx - ax), dyf = double(by - ay);
+        double t0 = 0, t1 = 1;
+        auto clip = [&](double p, double q) {
+            if (p == 0) return q >= 0;
+            const double r = q / p;
+            if (p < 0) {
+                if (r > t1) return false;
+                t0 = std::max(t0, r);
+            } else {
+                if (r < t0) return false;
+                t1 = std::min(t1, r);
+            }
+            return true;
+        };
+        if (!clip(-dxf, double(ax - area.left())) || !clip(dxf, double(area.right() - ax)) ||
+            !clip(-dyf, double(ay - area.top())) || !clip(dyf, double(area.bottom() - ay)))
+            return;
+        const std::int64_t cx0 = std::llround(double(ax) + t0 * dxf), cy0 = std::llround(double(ay) + t0 * dyf);
+        const std::int64_t cx1 = std::llround(double(ax) + t1 * dxf), cy1 = std::llround(double(ay) + t1 * dyf);
+        ax = cx0, ay = cy0, bx = cx1, by = cy1;
+    }
     // Bresenham, leaving out the end point.
     QPolygon pts;
-    int x = a.X, y = a.Y;
-    const int dx = std::abs(b.X - a.X), sx = a.X < b.X ? 1 : -1;
-    const int dy = -std::abs(b.Y - a.Y), sy = a.Y < b.Y ? 1 : -1;
-    int err = dx + dy;
-    while (x != b.X || y != b.Y) {
-        pts << QPoint(x, y);
-        const int e2 = 2 * err;
+    std::int64_t x = ax, y = ay;
+    const std::int64_t dx = std::llabs(bx - ax), sx = ax < bx ? 1 : -1;
+    const std::int64_t dy = -std::llabs(by - ay), sy = ay < by ? 1 : -1;
+    std::int64_t err = dx + dy;
+    while (x != bx || y != by) {
+        pts << QPoint(int(x), int(y));
+        const std::int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x += sx;

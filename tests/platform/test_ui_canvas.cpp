@@ -58,6 +58,40 @@ TEST_F(CanvasTest, LineToLeavesOutItsEndPixel)
     }
 }
 
+// Lines to far points (a projected place near the edge of a projection)
+// draw what falls on the bitmap, at once, like shorter lines do.
+TEST_F(CanvasTest, LinesToFarPointsDrawTheirVisiblePart)
+{
+    constexpr int kFar = 2000000000;
+    struct Case {
+        const char* what;
+        TPoint from, to;
+        std::vector<TPoint> drawn;     // some pixels on the bitmap it must set
+        std::vector<TPoint> untouched; // and some it must leave
+    };
+    const std::vector<Case> cases = {
+        {"right", {0, 5}, {kFar, 5}, {{0, 5}, {10, 5}, {19, 5}}, {{0, 4}, {0, 6}}},
+        {"left", {19, 7}, {-kFar, 7}, {{19, 7}, {0, 7}}, {{19, 6}}},
+        {"both ends far", {-kFar, 9}, {kFar, 9}, {{0, 9}, {19, 9}}, {{5, 8}}},
+        {"down", {3, 0}, {3, kFar}, {{3, 0}, {3, 19}}, {{2, 0}, {4, 19}}},
+        {"up", {4, 19}, {4, -kFar}, {{4, 19}, {4, 0}}, {{5, 10}}},
+        {"diagonal", {0, 0}, {kFar, kFar}, {{0, 0}, {7, 7}, {19, 19}}, {{1, 0}, {0, 1}}},
+        {"steep", {10, 0}, {11, kFar}, {{10, 0}, {10, 19}}, {{9, 5}, {12, 5}}},
+        {"passing by", {-kFar, -kFar + 10}, {kFar, kFar + 10}, {{0, 10}, {9, 19}}, {{10, 0}, {19, 0}}},
+        {"outside", {-kFar, -5}, {kFar, -5}, {}, {{0, 0}, {19, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bmp.Canvas().Brush().Color = clWhite;
+        bmp.Canvas().FillRect(Rect(0, 0, 20, 20));
+        bmp.Canvas().Pen().Color = clBlack;
+        bmp.Canvas().MoveTo(c.from.X, c.from.Y);
+        bmp.Canvas().LineTo(c.to.X, c.to.Y);
+        for (const TPoint& p : c.drawn) EXPECT_EQ(At(p.X, p.Y), clBlack) << p.X << "," << p.Y;
+        for (const TPoint& p : c.untouched) EXPECT_EQ(At(p.X, p.Y), clWhite) << p.X << "," << p.Y;
+    }
+}
+
 TEST_F(CanvasTest, RectangleDrawsItsOutlineInsideAndFillsTheInterior)
 {
     bmp.Canvas().Pen().Color = clBlack;
