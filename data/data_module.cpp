@@ -252,4 +252,27 @@ void TVXLDataModule::CopyTable(const std::string& AName, bool /*IncludeIndexs*/)
     gen.Open();
 }
 
+void BindTable(db::TTable& t, db::TConnection& c, const char* name, const char* table, const char* index) {
+    t.SetName(name);
+    t.SetConnection(&c);
+    t.SetTableName(table);
+    if (*index) t.SetIndexName(index);
+}
+
+void BindDetail(db::TTable& t, db::TDataSource& master, const char* fields) {
+    t.SetMasterSource(&master);
+    t.SetMasterFields(fields);
+}
+
+void BindQuery(db::TQuery& q, db::TConnection& c, const char* name) {
+    q.SetName(name);
+    q.SetConnection(&c);
+}
+
+void BindSource(db::TDataSource& s, const char* name, db::TDataSet* ds) {
+    s.SetName(name);
+    s.SetDataSet(ds);
+}
+
 }  // namespace vxl
+

@@ -118,4 +118,13 @@ private:
     db::TTable* genericTable_ = nullptr;
 };
 
+// Describing a module's components: a table on a connection with its table
+// and index names (an empty index keeps the table's own order), a detail
+// table's master and master fields, a query on a connection, a data source
+// on a dataset.
+void BindTable(db::TTable& t, db::TConnection& c, const char* name, const char* table, const char* index);
+void BindDetail(db::TTable& t, db::TDataSource& master, const char* fields);
+void BindQuery(db::TQuery& q, db::TConnection& c, const char* name);
+void BindSource(db::TDataSource& s, const char* name, db::TDataSet* ds);
+
 }  // namespace vxl

@@ -9,32 +9,6 @@
 
 namespace vxl {
 
-namespace {
-
-void Bind(db::TTable& t, db::TConnection& c, const char* name, const char* table, const char* index) {
-    t.SetName(name);
-    t.SetConnection(&c);
-    t.SetTableName(table);
-    if (*index) t.SetIndexName(index);
-}
-
-void Detail(db::TTable& t, db::TDataSource& master, const char* fields) {
-    t.SetMasterSource(&master);
-    t.SetMasterFields(fields);
-}
-
-void Query(db::TQuery& q, db::TConnection& c, const char* name) {
-    q.SetName(name);
-    q.SetConnection(&c);
-}
-
-void Source(db::TDataSource& s, const char* name, db::TDataSet* ds) {
-    s.SetName(name);
-    s.SetDataSet(ds);
-}
-
-}  // namespace
-
 TdmVXLSQLite::TdmVXLSQLite(std::string databaseDir, TDataModuleMessage onMessage)
     : TVXLDataModule(std::move(databaseDir), std::move(onMessage), 10) {
     // Connections, in description order (which is the order of DBList).
@@ -50,67 +24,67 @@ TdmVXLSQLite::TdmVXLSQLite(std::string databaseDir, TDataModuleMessage onMessage
     SetOpenOrder({&fdcnxAsteroids, &fdcnxALCDEF, &fdcnxAstrometry, &fdcnxDoubleStars, &fdcnxFamilies,
                   &fdcnxSearches, &fdcnxSettings, &fdcnxGeneric, &fdcnxPhotometry});
 
-    Bind(fdtblAsteroids, fdcnxAsteroids, "fdtblAsteroids", "mpcorb", "MPCName");
-    Bind(fdtblGeneric, fdcnxAsteroids, "fdtblGeneric", "mpcorb", "");
-    Bind(fdtblGeneric2, fdcnxAsteroids, "fdtblGeneric2", "mpcorb", "");
-    Bind(fdtblSess, fdcnxPhotometry, "fdtblSess", "phsess", "phsessID");
-    Bind(fdtblSessComps, fdcnxPhotometry, "fdtblSessComps", "phsesscomps", "phsesscompsID");
-    Bind(fdtblObs, fdcnxPhotometry, "fdtblObs", "phobs", "phobsID");
-    Bind(fdtblObsComps, fdcnxPhotometry, "fdtblObsComps", "phobscomps", "phobscompsID");
-    Bind(fdtSetPro, fdcnxSettings, "fdtSetPro", "profiles", "Profile");
-    Bind(fdtSetLast, fdcnxSettings, "fdtSetLast", "lastprofile", "MRProfile");
-    Bind(fdtALMeta, fdcnxALCDEF, "fdtALMeta", "metadata", "MDID");
-    Bind(fdtALMDImport, fdcnxALCDEF, "fdtALMDImport", "mdimport", "MDIID");
-    Bind(fdtALCompImport, fdcnxALCDEF, "fdtALCompImport", "compstarimport", "CSID");
-    Bind(fdtALLCImport, fdcnxALCDEF, "fdtALLCImport", "lcimport", "LCID");
-    Bind(fdtAstHead, fdcnxAstrometry, "fdtAstHead", "headers", "HeaderID");
-    Bind(fdtAstObs, fdcnxAstrometry, "fdtAstObs", "observations", "ObsHeaderID");
-    Bind(fdtAstSub, fdcnxAstrometry, "fdtAstSub", "submissions", "ObsHeaderID");
-    Bind(fdtDblHead, fdcnxDoubleStars, "fdtDblHead", "doubleshead", "");
+    BindTable(fdtblAsteroids, fdcnxAsteroids, "fdtblAsteroids", "mpcorb", "MPCName");
+    BindTable(fdtblGeneric, fdcnxAsteroids, "fdtblGeneric", "mpcorb", "");
+    BindTable(fdtblGeneric2, fdcnxAsteroids, "fdtblGeneric2", "mpcorb", "");
+    BindTable(fdtblSess, fdcnxPhotometry, "fdtblSess", "phsess", "phsessID");
+    BindTable(fdtblSessComps, fdcnxPhotometry, "fdtblSessComps", "phsesscomps", "phsesscompsID");
+    BindTable(fdtblObs, fdcnxPhotometry, "fdtblObs", "phobs", "phobsID");
+    BindTable(fdtblObsComps, fdcnxPhotometry, "fdtblObsComps", "phobscomps", "phobscompsID");
+    BindTable(fdtSetPro, fdcnxSettings, "fdtSetPro", "profiles", "Profile");
+    BindTable(fdtSetLast, fdcnxSettings, "fdtSetLast", "lastprofile", "MRProfile");
+    BindTable(fdtALMeta, fdcnxALCDEF, "fdtALMeta", "metadata", "MDID");
+    BindTable(fdtALMDImport, fdcnxALCDEF, "fdtALMDImport", "mdimport", "MDIID");
+    BindTable(fdtALCompImport, fdcnxALCDEF, "fdtALCompImport", "compstarimport", "CSID");
+    BindTable(fdtALLCImport, fdcnxALCDEF, "fdtALLCImport", "lcimport", "LCID");
+    BindTable(fdtAstHead, fdcnxAstrometry, "fdtAstHead", "headers", "HeaderID");
+    BindTable(fdtAstObs, fdcnxAstrometry, "fdtAstObs", "observations", "ObsHeaderID");
+    BindTable(fdtAstSub, fdcnxAstrometry, "fdtAstSub", "submissions", "ObsHeaderID");
+    BindTable(fdtDblHead, fdcnxDoubleStars, "fdtDblHead", "doubleshead", "");
     fdtDblHead.SetIndexFieldNames("RefName");
-    Bind(fdtDblObs, fdcnxDoubleStars, "fdtDblObs", "doublesobs", "");
+    BindTable(fdtDblObs, fdcnxDoubleStars, "fdtDblObs", "doublesobs", "");
     fdtDblObs.SetIndexFieldNames("RefName");
-    Bind(fdtAstFamilies, fdcnxFamilies, "fdtAstFamilies", "astfamilies", "AFName");
-    Bind(fdtAstMembers, fdcnxFamilies, "fdtAstMembers", "familymembers", "FMName");
+    BindTable(fdtAstFamilies, fdcnxFamilies, "fdtAstFamilies", "astfamilies", "AFName");
+    BindTable(fdtAstMembers, fdcnxFamilies, "fdtAstMembers", "familymembers", "FMName");
 
-    Query(fdqAsteroids, fdcnxAsteroids, "fdqAsteroids");
-    Query(fdqPhotometry, fdcnxPhotometry, "fdqPhotometry");
-    Query(fdqAstrometry, fdcnxAstrometry, "fdqAstrometry");
-    Query(fdqDoubles, fdcnxDoubleStars, "fdqDoubles");
-    Query(fdqSearch, fdcnxSearches, "fdqSearch");
-    Query(fdqSettings, fdcnxSettings, "fdqSettings");
-    Query(fdqGeneric, fdcnxAsteroids, "fdqGeneric");
+    BindQuery(fdqAsteroids, fdcnxAsteroids, "fdqAsteroids");
+    BindQuery(fdqPhotometry, fdcnxPhotometry, "fdqPhotometry");
+    BindQuery(fdqAstrometry, fdcnxAstrometry, "fdqAstrometry");
+    BindQuery(fdqDoubles, fdcnxDoubleStars, "fdqDoubles");
+    BindQuery(fdqSearch, fdcnxSearches, "fdqSearch");
+    BindQuery(fdqSettings, fdcnxSettings, "fdqSettings");
+    BindQuery(fdqGeneric, fdcnxAsteroids, "fdqGeneric");
     fdmtblGeneric.SetName("fdmtblGeneric");
 
-    Source(dsGeneric, "dsGeneric", &fdtblGeneric);
-    Source(dsGeneric2, "dsGeneric2", &fdtblGeneric2);
-    Source(dsAsteroids, "dsAsteroids", &fdtblAsteroids);
-    Source(dsSessions, "dsSessions", &fdtblSess);
-    Source(dsObservations, "dsObservations", &fdtblObs);
-    Source(dsSessComps, "dsSessComps", &fdtblSessComps);
-    Source(dsObsComps, "dsObsComps", &fdtblObsComps);
-    Source(dsSetPro, "dsSetPro", &fdtSetPro);
-    Source(dsSetLast, "dsSetLast", &fdtSetLast);
-    Source(dsALMeta, "dsALMeta", &fdtALMeta);
-    Source(dsALMDImport, "dsALMDImport", &fdtALMDImport);
-    Source(dsALCompImport, "dsALCompImport", &fdtALCompImport);
-    Source(dsALLCImport, "dsALLCImport", &fdtALLCImport);
-    Source(dsAstHead, "dsAstHead", &fdtAstHead);
-    Source(dsAstObs, "dsAstObs", &fdtAstObs);
-    Source(dsAstSub, "dsAstSub", &fdtAstSub);
-    Source(dsDblHead, "dsDblHead", &fdtDblHead);
-    Source(dsDblObs, "dsDblObs", nullptr);
-    Source(dsAstFamilies, "dsAstFamilies", &fdtAstFamilies);
-    Source(dsAstMembers, "dsAstMembers", &fdtAstMembers);
+    BindSource(dsGeneric, "dsGeneric", &fdtblGeneric);
+    BindSource(dsGeneric2, "dsGeneric2", &fdtblGeneric2);
+    BindSource(dsAsteroids, "dsAsteroids", &fdtblAsteroids);
+    BindSource(dsSessions, "dsSessions", &fdtblSess);
+    BindSource(dsObservations, "dsObservations", &fdtblObs);
+    BindSource(dsSessComps, "dsSessComps", &fdtblSessComps);
+    BindSource(dsObsComps, "dsObsComps", &fdtblObsComps);
+    BindSource(dsSetPro, "dsSetPro", &fdtSetPro);
+    BindSource(dsSetLast, "dsSetLast", &fdtSetLast);
+    BindSource(dsALMeta, "dsALMeta", &fdtALMeta);
+    BindSource(dsALMDImport, "dsALMDImport", &fdtALMDImport);
+    BindSource(dsALCompImport, "dsALCompImport", &fdtALCompImport);
+    BindSource(dsALLCImport, "dsALLCImport", &fdtALLCImport);
+    BindSource(dsAstHead, "dsAstHead", &fdtAstHead);
+    BindSource(dsAstObs, "dsAstObs", &fdtAstObs);
+    BindSource(dsAstSub, "dsAstSub", &fdtAstSub);
+    BindSource(dsDblHead, "dsDblHead", &fdtDblHead);
+    BindSource(dsDblObs, "dsDblObs", nullptr);
+    BindSource(dsAstFamilies, "dsAstFamilies", &fdtAstFamilies);
+    BindSource(dsAstMembers, "dsAstMembers", &fdtAstMembers);
 
     // Master-detail links: each detail's index begins with the detail fields.
-    Detail(fdtblSessComps, dsSessions, "ID");
-    Detail(fdtblObs, dsSessions, "ID");
-    Detail(fdtblObsComps, dsObservations, "ID;ObsID");
-    Detail(fdtAstObs, dsAstHead, "HeaderID");
-    Detail(fdtAstSub, dsAstHead, "HeaderID");
-    Detail(fdtDblObs, dsDblHead, "RefName");
-    Detail(fdtAstMembers, dsAstFamilies, "Family");
+    BindDetail(fdtblSessComps, dsSessions, "ID");
+    BindDetail(fdtblObs, dsSessions, "ID");
+    BindDetail(fdtblObsComps, dsObservations, "ID;ObsID");
+    BindDetail(fdtAstObs, dsAstHead, "HeaderID");
+    BindDetail(fdtAstSub, dsAstHead, "HeaderID");
+    BindDetail(fdtDblObs, dsDblHead, "RefName");
+    BindDetail(fdtAstMembers, dsAstFamilies, "Family");
 
     SetGeneric(&fdqGeneric, &fdtblGeneric);
     DataModuleCreate();
