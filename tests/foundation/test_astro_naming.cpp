@@ -240,8 +240,10 @@ TEST(AstroNaming, CatalogMagnitudes) {
 // in place there must be written field by field, never through a pointer to
 // an aligned double or integer.
 TEST(AstroNaming, CatalogMagnitudesMadeInsidePackedRecords) {
-    const TCorvaneCSDefFloat f{.CatMags = CatalogMagsToFloat(TCatalogMagsI{}, 0)};
-    const TCorvaneCSDefInteger i{.CatMags = CatalogMagsToInteger(TCatalogMagsF{}, 0)};
+    const TCorvaneCSDefFloat f{.CatName = {}, .CatMagBand = {}, .CatCIBand = {}, .CatCatalog = {},
+                               .CatMags = CatalogMagsToFloat(TCatalogMagsI{}, 0)};
+    const TCorvaneCSDefInteger i{.Name = {}, .MagBand = {}, .CIBand = {}, .Catalog = {},
+                                 .CatMags = CatalogMagsToInteger(TCatalogMagsF{}, 0)};
     const TCatalogMagsF mf = f.CatMags;
     const TCatalogMagsI mi = i.CatMags;
     for (const double v : {mf.B, mf.V, mf.R, mf.I, mf.SG, mf.SR, mf.SI, mf.SZ, mf.BV, mf.VR, mf.VI, mf.SGR,
