@@ -122,6 +122,8 @@ const std::vector<std::string> kFixtureFailures = {
     "file were kept    ",
     "2024-03-10_Eros_SESS.ini Session O'Brien's rock: CAUTION  No orbital elements found for O'Brien's rock; the "
     "values of the file were kept    ",
+    "2024-03-10_Eros_SESS.ini Session O'Brien's rock: OBS-1 ObjMag \"ID\" is not a number    ",
+    "2024-03-10_Eros_SESS.ini Session O'Brien's rock: OBS-2 ObjSNR \"'); DELETE FROM phobs; --\" is not a number    ",
     "P/2010 A2  : NON-FATAL ERROR:  May be a variable star, comet, etc.  ",
     "2024-03-11_Var_SESS.ini Session (433) Eros: CAUTION  Only ONE valid comp star found    ",
     "Bad_SESS.ini Session B1 no data: No data    ",
@@ -198,14 +200,19 @@ TEST(PhotometryImportRun, ValuesThatLookLikeSQLAreStoredAsRead)
     EXPECT_EQ(text("SELECT MPCProfile FROM phsess WHERE ID = " + sess), "x'); DELETE FROM phsess; --");
     EXPECT_EQ(text("SELECT Name FROM phsesscomps WHERE Number = 1 AND ID = " + sess), "O'Neil;s star");
     EXPECT_EQ(text("SELECT Name FROM phsesscomps WHERE Number = 2 AND ID = " + sess), "-- Name");
-    EXPECT_EQ(text("SELECT ObjMag FROM phobs WHERE ObsID = 7 AND ID = " + sess), "ID");
-    EXPECT_EQ(text("SELECT ObjSNR FROM phobs WHERE ObsID = 7 AND ID = " + sess), "85;DROP TABLE phobs");
-    EXPECT_EQ(text("SELECT ObjSNR FROM phobs WHERE ObsID = 8 AND ID = " + sess), "'); DELETE FROM phobs; --");
-    EXPECT_EQ(text("SELECT Mag FROM phobscomps WHERE ObsID = 8 AND Number = 1 AND ID = " + sess), "ObsID");
-    EXPECT_EQ(text("SELECT InstMag FROM phobscomps WHERE ObsID = 7 AND Number = 2 AND ID = " + sess), "--");
+    // Observation lines holding texts where numbers belong were refused
+    // (each with its line); the session keeps its one sound observation.
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs WHERE ID = " + sess), 1);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps WHERE ID = " + sess), 2);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs WHERE 'text' IN (typeof(UseObs), typeof(DateTime), "
+                             "typeof(AirMass), typeof(ObjMag), typeof(ObjInstMag), typeof(ObjSNR))"),
+              0);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps WHERE 'text' IN (typeof(Number), typeof(Use), "
+                             "typeof(Mag), typeof(InstMag), typeof(SNR))"),
+              0);
     // Nothing was deleted or dropped by the texts.
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 8);
-    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 20);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 19);
 }
 
 // Every session and every non-blank observation line of the tree is either
@@ -348,7 +355,7 @@ TEST(PhotometryImportRun, DebugRunLeavesEveryDatabaseByteIdenticalAndRenamesNoth
     EXPECT_EQ(FileNames(sb.PhotometryDir()), namesBefore);
     // Everything was parsed and built: the same sessions as a real run, and the same lines.
     EXPECT_EQ(sb.importer->Counts().SessionsWritten, 8);
-    EXPECT_EQ(sb.importer->Counts().ObservationsWritten, 20);
+    EXPECT_EQ(sb.importer->Counts().ObservationsWritten, 19);
     EXPECT_EQ(sb.Failures(), kFixtureFailures);
 }
 
@@ -363,7 +370,7 @@ TEST(PhotometryImportRun, AbortBetweenFilesKeepsCommittedPairsAndMarksOnlyThem)
 
     auto cn = sb.Open("photometry.sdb");
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 3);
-    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 8);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 7);
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsesscomps WHERE ID NOT IN (SELECT ID FROM phsess)"), 0);
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps WHERE ID NOT IN (SELECT ID FROM phsess)"), 0);
     const auto names = FileNames(sb.PhotometryDir());
@@ -476,8 +483,10 @@ TEST(PhotometryImportRun, EmptyingFirstRemovesOldRowsOrNothingAtAll)
         for (const auto& t : kTables) EXPECT_EQ(CountRows(*cn, std::string("SELECT count(*) FROM ") + t[0]), 1) << t[0];
         EXPECT_EQ(sb.Failures(), (std::vector<std::string>{kFixtureFailures[0],
                                                             "Error truncating core Photometry DB tables  locked  "}));
-        EXPECT_FALSE(fs::exists(sb.LogPath()));
-        EXPECT_TRUE(sb.reporter.logsShown.empty());
+        // The user is told why nothing was imported.
+        EXPECT_EQ(ReadFile(sb.LogPath()), sb.book->FailedSL.Text());
+        ASSERT_EQ(sb.reporter.logsShown.size(), 1u);
+        EXPECT_EQ(sb.reporter.logsShown[0], sb.Failures());
         EXPECT_EQ(FileNames(sb.PhotometryDir()), FileNames(FixturePath("v10/Photometry")));
     }
 }
@@ -491,6 +500,45 @@ TEST(PhotometryImportRun, ProcessedPairsAreImportedAgainWhenAskedAndKeepTheirNam
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess WHERE abs(SessDate - 45362.2) < 1e-9"), 1);
     EXPECT_EQ(sb.importer->Counts().PairsSkippedProcessed, 0);
     EXPECT_EQ(FileNames(sb.PhotometryDir()), kFixtureNamesAfterMarking);
+}
+
+// "Process" over pairs imported before: each session found stored (same
+// name, date, filter and band) is replaced under its identifier, its
+// observations keep theirs, and nothing is added twice.
+TEST(PhotometryImportRun, ImportingAgainReplacesEverySessionUnderItsIdentifiers)
+{
+    ImportSandbox sb;
+    const auto snapshot = [&] {
+        auto cn = sb.Open("photometry.sdb");
+        std::vector<std::vector<std::vector<std::string>>> all;
+        for (const auto& t : kTables) all.push_back(TableRows(*cn, t[0], t[1]));
+        return all;
+    };
+    ASSERT_TRUE(sb.Run(Options(false, false, false, false)));
+    const auto first = snapshot();
+    const int written = sb.importer->Counts().SessionsWritten;
+    EXPECT_EQ(sb.importer->Counts().SessionsReplaced, 0);
+
+    sb.importer->ResetCounts();
+    ASSERT_TRUE(sb.Run(Options(false, false, false, false)));
+    EXPECT_EQ(snapshot(), first);
+    EXPECT_EQ(sb.importer->Counts().SessionsWritten, written);
+    EXPECT_EQ(sb.importer->Counts().SessionsReplaced, written);
+
+    // A session with fewer observations than before keeps no stale rows.
+    sb.importer->ResetCounts();
+    const std::string obsFile = sb.PhotometryDir() + "2024-03-10_Eros_OBS.ini";
+    std::string text = ReadFile(obsFile);
+    text.replace(text.find("[2024 XQ]\nNumObs=2"), 18, "[2024 XQ]\nNumObs=1");
+    std::ofstream(obsFile, std::ios::binary) << text;
+    ASSERT_TRUE(sb.Run(Options(false, false, false, false)));
+    auto cn = sb.Open("photometry.sdb");
+    const std::string xq = "(SELECT ID FROM phsess WHERE SessName = '2024 XQ')";
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess WHERE SessName = '2024 XQ'"), 1);
+    EXPECT_EQ(CountRows(*cn, "SELECT group_concat(ObsID) FROM phobs WHERE ID = " + xq), 5);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps WHERE ObsID = 6"), 0);
+    const std::size_t before = first[2].size();
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), std::int64_t(before) - 1);
 }
 
 TEST(PhotometryImportRun, MissingDatabaseOrMissingPairsEndTheKindWithAMessage)
