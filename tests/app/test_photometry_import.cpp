@@ -18,12 +18,14 @@
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
+#include "tests/app/golden_tables.h"
 #include "test_photometry_import_support.h"
 
 namespace vxl {
 namespace {
 
 using namespace phot_test;
+using testing::ExpectTableMatchesGolden;
 
 const char* const kTables[][2] = {
     {"phsess", "ID"},
@@ -31,88 +33,6 @@ const char* const kTables[][2] = {
     {"phobs", "ID, ObsID"},
     {"phobscomps", "ID, ObsID, Number"},
 };
-
-std::string Escape(const std::string& v)
-{
-    std::string out;
-    for (char c : v) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string GoldenPath(const std::string& table) { return FixturePath("golden/photometry/" + table + ".tsv"); }
-
-// One table as golden text: the column names, then one line per row with
-// each value as SQLite's quote() gives it, tab-separated and escaped.
-std::vector<std::string> TableAsGolden(db::TConnection& cn, const std::string& table, const std::string& order)
-{
-    std::vector<std::string> lines;
-    std::string head;
-    for (const auto& c : cn.GetColumns(table)) head += (head.empty() ? "" : "\t") + c.name;
-    lines.push_back(head);
-    for (const auto& row : TableRows(cn, table, order)) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) line += (i ? "\t" : "") + Escape(row[i]);
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = line.find('\t', start);
-        parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return parts;
-}
-
-void ExpectTableMatchesGolden(db::TConnection& cn, const std::string& table, const std::string& order)
-{
-    const std::vector<std::string> actual = TableAsGolden(cn, table, order);
-    if (std::getenv("VXL_WRITE_GOLDEN")) {
-        fs::create_directories(fs::path(GoldenPath(table)).parent_path());
-        std::ofstream out(GoldenPath(table), std::ios::binary);
-        for (const auto& l : actual) out << l << '\n';
-        return;
-    }
-    const std::vector<std::string> golden = SplitLines(ReadFile(GoldenPath(table)));
-    ASSERT_FALSE(golden.empty()) << GoldenPath(table);
-    ASSERT_EQ(actual.size(), golden.size()) << table << ": row count";
-    const std::vector<std::string> cols = SplitTabs(golden[0]);
-    EXPECT_EQ(actual[0], golden[0]) << table << ": columns";
-    for (std::size_t r = 1; r < golden.size(); ++r) {
-        const std::vector<std::string> want = SplitTabs(golden[r]);
-        const std::vector<std::string> got = SplitTabs(actual[r]);
-        ASSERT_EQ(got.size(), want.size()) << table << " row " << r;
-        for (std::size_t c = 0; c < want.size(); ++c)
-            EXPECT_EQ(got[c], want[c]) << table << " row " << r << " column " << cols[c];
-    }
-}
 
 // The failure lines of a run over the fixture tree (folder-free: every
 // line names the file without its folder).
@@ -161,7 +81,7 @@ TEST(PhotometryImportRun, FixtureTreeGivesTheGoldenRowsFailureLinesAndProcessedN
     ASSERT_TRUE(sb.Run(Options(false, true, true, false)));
 
     auto cn = sb.Open("photometry.sdb");
-    for (const auto& t : kTables) ExpectTableMatchesGolden(*cn, t[0], t[1]);
+    for (const auto& t : kTables) ExpectTableMatchesGolden(*cn, "photometry", t[0], t[1]);
 
     EXPECT_EQ(sb.Failures(), kFixtureFailures);
     EXPECT_EQ(ReadFile(sb.LogPath()), sb.book->FailedSL.Text());
