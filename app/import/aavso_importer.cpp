@@ -481,8 +481,10 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
             if (!import_values::ReadKey(ini, "GENERAL", sectionsKey, 0, v, problem))
                 return refuse("Error with " + name + "\r" + "Section: GENERAL, " + problem);
             if (v.AsInteger() == 0) return refuse("Error with " + name + "\r" + "Number of observations = 0");
+            const std::vector<std::string> sections = ini.SectionNames();
+            data.obsComps.reserve(sections.size() * kObsCompCols);
             int i = 0;
-            for (const std::string& S : ini.SectionNames()) {
+            for (const std::string& S : sections) {
                 if (!rtl::StartsText("OBSCOMP", S)) continue;
                 ++i;
                 const std::size_t start = data.obsComps.size();
