@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/import/import_values.h"
+#include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
 #include "data/dm_aavso.h"
 #include "platform/db/connection.h"
@@ -270,23 +271,12 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
 {
     IImportReporter& ui = book_.Reporter();
     const std::string P = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
-    const std::string dbFile = rtl::ResolvePathCase(P + "aavso.sdb");
-    if (!rtl::FileExists(dbFile)) {
-        ui.ShowMessage("The aavso database was not found in " + P);
-        return false;
-    }
     db::TConnection& conn = dm_.fdcnxAAVSO;
     dm_.fdqGeneric.Close();
     dm_.fdqGeneric.SQL().Clear();
-    try {
-        conn.Close();
-        dm_.NullAfterConnect();
-        conn.SetDatabase(dbFile);
-        conn.Open();
-    } catch (const std::exception& e) {
-        ui.ShowMessage("The aavso database was not found in " + P + "\r" + e.what());
+    dm_.NullAfterConnect();
+    if (!OpenKindDatabase(conn, rtl::ResolvePathCase(P + "aavso.sdb"), "The aavso database was not found in " + P, ui))
         return false;
-    }
     stmts_->SetConnection(&conn);
 
     const std::string dir = rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(rtl::Trim(V10AAVSO)));
@@ -296,20 +286,12 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     }
 
     book_.BeginProgress(Meter);
-    if (book_.Options.EmptyTables && !book_.Options.Debug) {
-        book_.ProgressTitle("Clearing temp AAVSO tables");
-        try {
-            conn.StartTransaction();
-            conn.ExecBatch("DELETE FROM aavso_header;DELETE FROM aavso_headercomps;DELETE FROM aavso_obs;"
-                           "DELETE FROM aavso_obscomps;");
-            conn.Commit();
-        } catch (const std::exception& e) {
-            conn.Rollback();
-            book_.AddFailure("Error truncating aavso_header/obs/comps tables", e.what(), "");
-            book_.FinishKind(Meter, FailedAAVSOLog);
-            return false;
-        }
-    }
+    if (!EmptyKindTables(book_, conn,
+                         "DELETE FROM aavso_header;DELETE FROM aavso_headercomps;DELETE FROM aavso_obs;"
+                         "DELETE FROM aavso_obscomps;",
+                         "Clearing temp AAVSO tables",
+                         "Error truncating aavso_header/obs/comps tables", Meter, FailedAAVSOLog))
+        return false;
 
     const std::vector<std::string> headers = FindAAVSOHeaderFiles(dir);
     if (headers.empty()) {
