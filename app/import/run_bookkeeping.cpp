@@ -49,6 +49,7 @@ std::string ElapsedText(rtl::TDateTime Start, rtl::TDateTime Now) {
 
 TRunBookkeeping::TRunBookkeeping(IImportReporter& reporter) : reporter_(reporter) {
     FailedSL.SetWriteBOM(false);
+    FailedSL.SetLineBreak("\r\n");
 }
 
 rtl::TDateTime TRunBookkeeping::now() const { return Clock ? Clock() : rtl::Now(); }
@@ -134,31 +135,31 @@ void TRunBookkeeping::FinishKind(TImportMeter meter, std::string_view FileName) 
 
 bool TRunBookkeeping::MarkFileProcessed(const std::string& FileName1, const std::string& FileName2,
                                         std::string& FailText) {
+    return MarkFilesProcessed({FileName1, FileName2}, FailText);
+}
+
+bool TRunBookkeeping::MarkFilesProcessed(const std::vector<std::string>& FileNames, std::string& FailText) {
     FailText.clear();
     if (Options.Debug) return true;
-    const bool second = !rtl::Trim(FileName2).empty();
-
-    const std::string marked1 = ProcessedFileName(FileName1);
-    bool renamed1 = false;
-    if (!rtl::SameText(FileName1, marked1)) {
-        if (!rtl::RenameFile(FileName1, marked1)) {
-            FailText = FileName1 + std::string(FailRenameFailed);
-            return false;
+    // (original name, processed name) of the files renamed so far.
+    std::vector<std::pair<std::string, std::string>> renamed;
+    for (const std::string& file : FileNames) {
+        if (rtl::Trim(file).empty()) continue;
+        const std::string marked = ProcessedFileName(file);
+        if (rtl::SameText(file, marked)) continue;
+        if (rtl::RenameFile(file, marked)) {
+            renamed.emplace_back(file, marked);
+            continue;
         }
-        renamed1 = true;
+        FailText = file + std::string(FailRenameFailed);
+        // Keep the files together: a file marked without its partners would
+        // never be found with them again.
+        for (auto it = renamed.rbegin(); it != renamed.rend(); ++it)
+            if (!rtl::RenameFile(it->second, it->first))
+                FailText += "\r" + it->second + ": could not be renamed back to " + rtl::ExtractFileName(it->first);
+        return false;
     }
-    if (!second) return true;
-
-    const std::string marked2 = ProcessedFileName(FileName2);
-    if (rtl::SameText(FileName2, marked2)) return true;
-    if (rtl::RenameFile(FileName2, marked2)) return true;
-
-    FailText = FileName2 + std::string(FailRenameFailed);
-    // Keep the pair together: a session file marked without its observation
-    // file would never be paired again.
-    if (renamed1 && !rtl::RenameFile(marked1, FileName1))
-        FailText += "\r" + marked1 + ": could not be renamed back to " + rtl::ExtractFileName(FileName1);
-    return false;
+    return true;
 }
 
 }  // namespace vxl
