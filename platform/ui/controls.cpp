@@ -68,7 +68,9 @@ Qt::FocusReason QtReasonOf(TFocusReason r)
     }
 }
 
-TFocusReason ReasonOf(Qt::FocusReason r)
+}  // namespace
+
+TFocusReason FocusReasonOfQt(int r)
 {
     switch (r) {
     case Qt::MouseFocusReason: return TFocusReason::frMouse;
@@ -79,6 +81,8 @@ TFocusReason ReasonOf(Qt::FocusReason r)
     default: return TFocusReason::frProgram;
     }
 }
+
+namespace {
 
 bool IsDialogKey(std::uint16_t key)
 {
@@ -202,7 +206,7 @@ protected:
         QWidget::focusInEvent(e);
         if (e->reason() == Qt::PopupFocusReason) return;
         if (TWinControl* w = WinControl(); w && Live())
-            Guarded(control_, [&] { w->ProcessFocusIn(ReasonOf(e->reason())); });
+            Guarded(control_, [&] { w->ProcessFocusIn(FocusReasonOfQt(e->reason())); });
     }
 
     void focusOutEvent(QFocusEvent* e) override
@@ -210,7 +214,7 @@ protected:
         QWidget::focusOutEvent(e);
         if (e->reason() == Qt::PopupFocusReason) return;
         if (TWinControl* w = WinControl(); w && Live())
-            Guarded(control_, [&] { w->ProcessFocusOut(ReasonOf(e->reason())); });
+            Guarded(control_, [&] { w->ProcessFocusOut(FocusReasonOfQt(e->reason())); });
     }
 
     void resizeEvent(QResizeEvent*) override

@@ -449,6 +449,9 @@ public:
 // modifier) give the numeric keypad codes VK_NUMPAD0 .. VK_DIVIDE.
 std::uint16_t VirtualKeyOf(int qtKey, bool keypad = false);
 
+// The reason of a Qt focus event (a Qt::FocusReason value).
+TFocusReason FocusReasonOfQt(int qtReason);
+
 // The control a widget belongs to: the control whose own widget it is or
 // lies in (a hosted widget and its parts), or nullptr.
 TControl* FindControl(const QWidget* widget);

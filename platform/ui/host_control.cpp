@@ -15,6 +15,22 @@
 
 namespace vxl::ui {
 
+namespace {
+
+// Sets a flag for the life of a scope.
+class TFlagScope {
+public:
+    explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TFlagScope() { flag_ = false; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
 // Watches the hosted widget and the widgets inside it and hands their input
 // and focus events to the control first.
 class THostControl::TEventFilter : public QObject {
@@ -54,11 +70,7 @@ protected:
                 // KeyPress changed the characters: the widget gets them changed.
                 QKeyEvent changed(QEvent::KeyPress, key->key(), key->modifiers(), text, key->isAutoRepeat(),
                                   static_cast<quint16>(key->count()));
-                resending_ = true;
-                struct Reset {
-                    bool& flag;
-                    ~Reset() { flag = false; }
-                } reset{resending_};
+                const TFlagScope resending(resending_);
                 QCoreApplication::sendEvent(watched, &changed);
             });
             break;
@@ -74,7 +86,7 @@ protected:
             // the control.
             const QWidget* now = QApplication::focusWidget();
             if (e->type() == QEvent::FocusOut && now && now != widget && hosted_contains(now)) break;
-            const TFocusReason reason = ReasonFrom(focus->reason());
+            const TFocusReason reason = FocusReasonOfQt(focus->reason());
             Guarded(host_, [&] {
                 if (e->type() == QEvent::FocusIn)
                     host_->ProcessFocusIn(reason);
@@ -105,18 +117,6 @@ private:
     {
         const QWidget* hosted = host_->HostedWidgetIfAllocated();
         return hosted && (w == hosted || hosted->isAncestorOf(w));
-    }
-
-    static TFocusReason ReasonFrom(Qt::FocusReason r)
-    {
-        switch (r) {
-        case Qt::MouseFocusReason: return TFocusReason::frMouse;
-        case Qt::TabFocusReason: return TFocusReason::frTab;
-        case Qt::BacktabFocusReason: return TFocusReason::frBacktab;
-        case Qt::ShortcutFocusReason: return TFocusReason::frAccelerator;
-        case Qt::ActiveWindowFocusReason: return TFocusReason::frActivation;
-        default: return TFocusReason::frProgram;
-        }
     }
 
 public:
@@ -193,11 +193,7 @@ void THostControl::CreateWnd()
     {
         // A control rebuilt while it has the focus keeps it: the focus only
         // moves into the new widget.
-        focusQuiet_ = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{focusQuiet_};
+        const TFlagScope quiet(focusQuiet_);
         Widget()->setFocusProxy(hosted_);
         if (hadFocus && !hosted_->hasFocus()) hosted_->setFocus(Qt::OtherFocusReason);
     }
@@ -217,11 +213,7 @@ void THostControl::DestroyWnd()
         {
             // Its focus goes back to the control's own widget (no exit: the
             // control keeps the focus).
-            focusQuiet_ = true;
-            struct Reset {
-                bool& flag;
-                ~Reset() { flag = false; }
-            } reset{focusQuiet_};
+            const TFlagScope quiet(focusQuiet_);
             Widget()->setFocusProxy(nullptr);
             if (hadFocus) Widget()->setFocus(Qt::OtherFocusReason);
             delete old;

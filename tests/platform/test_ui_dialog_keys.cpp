@@ -247,6 +247,21 @@ TEST_F(DialogKeysTest, AnExitHandlerThatTakesTheFocusBackKeepsIt)
     EXPECT_EQ(form->ActiveControl(), edit2);
 }
 
+TEST_F(DialogKeysTest, AWindowsFirstActivationEntersItsControlAndLosingActivationIsNoExit)
+{
+    TOwned<TForm> other = MakeOwned<TForm>(nullptr);
+    other->SetBorderStyle(TFormBorderStyle::bsNone);
+    other->SetBounds(400, 0, 200, 100);
+    auto* otherEdit = Place<TestLineEdit>(other.get(), "edtOther", Bounds(5, 5, 100, 22));
+    otherEdit->log = &log;
+    ASSERT_TRUE(ShowAndActivate(other.get()));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter edtOther activation edtName"}));
+    log.clear();
+    ASSERT_TRUE(ShowAndActivate(form.get()));
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+    EXPECT_TRUE(edit->Focused());
+}
+
 TEST_F(DialogKeysTest, TabFollowsTabOrderAndSkipsWhatCannotTakeTheFocus)
 {
     std::vector<std::string> names;
