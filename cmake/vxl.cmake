@@ -57,3 +57,35 @@ function(vxl_test label folder)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${VXL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endfunction()
+
+# vxl_resources(<target> <folder>)
+# Every .png file below <folder> becomes a resource of <target>, registered
+# under its file name without extension when the program starts
+# (platform/ui/resources.h). For an executable the generated sources are its
+# own; for a library they go to every executable that links it, since a
+# static library would leave out objects nothing refers to.
+function(vxl_resources target folder)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*.png)
+  set(outs)
+  foreach(f ${files})
+    get_filename_component(name ${f} NAME_WE)
+    set(out ${CMAKE_BINARY_DIR}/generated/resources/${target}/${name}.cpp)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${f} -DOUTPUT=${out} -DNAME=${name}
+              -P ${CMAKE_SOURCE_DIR}/cmake/embed_resource.cmake
+      DEPENDS ${f} ${CMAKE_SOURCE_DIR}/cmake/embed_resource.cmake
+      COMMENT "Embedding resource ${name}" VERBATIM)
+    list(APPEND outs ${out})
+  endforeach()
+  if(NOT outs)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_sources(${target} PRIVATE ${outs})
+  else()
+    add_library(${target}_resources OBJECT ${outs})
+    target_link_libraries(${target}_resources PRIVATE platform)
+    target_sources(${target} INTERFACE $<TARGET_OBJECTS:${target}_resources>)
+  endif()
+endfunction()

@@ -1,5 +1,7 @@
 #include "platform/ui/canvas.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 
 #include "platform/ui/bitmap.h"
+#include "platform/ui/region.h"
 
 namespace vxl::ui {
 
@@ -56,6 +59,47 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle s)
     case TBrushStyle::bsCross: return Qt::CrossPattern;
     case TBrushStyle::bsDiagCross: return Qt::DiagCrossPattern;
     default: return Qt::SolidPattern;
+    }
+}
+
+QBrush QtBrush(const TBrush& b)
+{
+    if (b.Style == TBrushStyle::bsClear) return QBrush(Qt::NoBrush);
+    if (b.Pattern) return QBrush(*b.Pattern);
+    return QBrush(ToQColor(b.Color), QtBrushStyle(b.Style));
+}
+
+// The first pixel and the count of a run given as origin and signed extent
+// (a negative extent runs back from the origin), and whether it is mirrored.
+struct Run {
+    int first;
+    int count;
+    bool mirrored;
+};
+Run RunOf(int origin, int extent)
+{
+    if (extent >= 0) return {origin, extent, false};
+    return {origin + extent + 1, -extent, true};
+}
+
+// A rectangle's side as a run: reversed sides mirror into the pixels the
+// rectangle covers the right way round.
+Run RunOfSide(int from, int to)
+{
+    return from <= to ? Run{from, to - from, false} : Run{to, from - to, true};
+}
+
+QPainter::CompositionMode RasterOp(TCopyMode rop)
+{
+    switch (rop) {
+    case cmSrcInvert: return QPainter::RasterOp_SourceXorDestination;
+    case cmSrcAnd: return QPainter::RasterOp_SourceAndDestination;
+    case cmSrcPaint: return QPainter::RasterOp_SourceOrDestination;
+    case cmNotSrcCopy: return QPainter::RasterOp_NotSource;
+    case cmSrcErase: return QPainter::RasterOp_SourceAndNotDestination;
+    case cmNotSrcErase: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case cmMergePaint: return QPainter::RasterOp_NotSourceOrDestination;
+    default: return QPainter::CompositionMode_SourceOver;
     }
 }
 
@@ -134,6 +178,13 @@ void TCanvas::ApplyPenMode()
 void TCanvas::RestoreMode()
 {
     painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TCanvas::ApplyBrush()
+{
+    painter_->setBrush(QtBrush(brush_));
+    // Patterns line up with the device's origin, whatever the painter's.
+    if (brush_.Pattern) painter_->setBrushOrigin(painter_->transform().inverted().map(QPointF(0, 0)));
 }
 
 namespace {
@@ -258,7 +309,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points)
     for (const auto& p : points) poly << QPoint(p.X, p.Y);
     if (brush_.Style != TBrushStyle::bsClear) {
         painter_->setPen(Qt::NoPen);
-        painter_->setBrush(QBrush(ToQColor(brush_.Color), QtBrushStyle(brush_.Style)));
+        ApplyBrush();
         painter_->drawPolygon(poly);
     }
     std::vector<TPoint> closed = points;
@@ -270,8 +321,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     if (!painter_) return;
     if (brush_.Style != TBrushStyle::bsClear) {
-        painter_->fillRect(QRect(x1, y1, x2 - x1, y2 - y1),
-                           QBrush(ToQColor(brush_.Color), QtBrushStyle(brush_.Style)));
+        ApplyBrush();
+        painter_->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), painter_->brush());
     }
     if (pen_.Style == TPenStyle::psClear || x2 <= x1 || y2 <= y1) return;
     const TPoint saved = penPos_;
@@ -286,7 +337,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
 void TCanvas::FillRect(const TRect& r)
 {
     if (!painter_ || r.IsEmpty() || brush_.Style == TBrushStyle::bsClear) return;
-    painter_->fillRect(ToQRect(r), QBrush(ToQColor(brush_.Color), QtBrushStyle(brush_.Style)));
+    ApplyBrush();
+    painter_->fillRect(ToQRect(r), painter_->brush());
 }
 
 void TCanvas::FrameRect(const TRect& r)
@@ -304,9 +356,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     if (!painter_ || x2 <= x1 || y2 <= y1) return;
     painter_->setPen(pen_.Style == TPenStyle::psClear ? QPen(Qt::NoPen)
                                                         : QPen(ToQColor(pen_.Color), 0, QtPenStyle(pen_.Style)));
-    painter_->setBrush(brush_.Style == TBrushStyle::bsClear
-                           ? QBrush(Qt::NoBrush)
-                           : QBrush(ToQColor(brush_.Color), QtBrushStyle(brush_.Style)));
+    ApplyBrush();
     painter_->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
 }
 
@@ -315,9 +365,7 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cor
     if (!painter_ || x2 <= x1 || y2 <= y1) return;
     painter_->setPen(pen_.Style == TPenStyle::psClear ? QPen(Qt::NoPen)
                                                         : QPen(ToQColor(pen_.Color), 0, QtPenStyle(pen_.Style)));
-    painter_->setBrush(brush_.Style == TBrushStyle::bsClear
-                           ? QBrush(Qt::NoBrush)
-                           : QBrush(ToQColor(brush_.Color), QtBrushStyle(brush_.Style)));
+    ApplyBrush();
     painter_->drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), cornerWidth / 2.0, cornerHeight / 2.0);
 }
 
@@ -334,19 +382,27 @@ void TCanvas::SetPixel(int x, int y, TColor color)
     painter_->fillRect(QRect(x, y, 1, 1), ToQColor(color));
 }
 
-void TCanvas::TextOut(int x, int y, std::string_view text)
+void TCanvas::PaintText(int x, int y, std::string_view text)
 {
-    if (!painter_) return;
     const QString s = ToQString(text);
     const QFont f = font_.ToQFont();
     const QFontMetrics fm(f);
-    const int w = fm.horizontalAdvance(s);
+    painter_->save();
+    painter_->translate(x, y);
+    if (font_.Orientation() % 3600 != 0) painter_->rotate(-font_.Orientation() / 10.0);
     if (brush_.Style != TBrushStyle::bsClear)
-        painter_->fillRect(QRect(x, y, w, fm.height()), ToQColor(brush_.Color));
+        painter_->fillRect(QRect(0, 0, fm.horizontalAdvance(s), fm.height()), ToQColor(brush_.Color));
     painter_->setFont(f);
     painter_->setPen(ToQColor(font_.Color()));
-    painter_->drawText(x, y + fm.ascent(), s);
-    penPos_ = {x + w, y};
+    painter_->drawText(0, fm.ascent(), s);
+    painter_->restore();
+}
+
+void TCanvas::TextOut(int x, int y, std::string_view text)
+{
+    if (!painter_) return;
+    PaintText(x, y, text);
+    penPos_ = {x + TextWidth(text), y};
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text)
@@ -355,12 +411,31 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text)
     painter_->save();
     painter_->setClipRect(ToQRect(r), Qt::IntersectClip);
     if (brush_.Style != TBrushStyle::bsClear) painter_->fillRect(ToQRect(r), ToQColor(brush_.Color));
+    const TBrushStyle style = brush_.Style;
+    brush_.Style = TBrushStyle::bsClear;
+    PaintText(x, y, text);
+    brush_.Style = style;
+    painter_->restore();
+}
+
+TTextMetric TCanvas::GetTextMetrics() const
+{
+    if (!FontsAvailable()) return {};
     const QFont f = font_.ToQFont();
     const QFontMetrics fm(f);
-    painter_->setFont(f);
-    painter_->setPen(ToQColor(font_.Color()));
-    painter_->drawText(x, y + fm.ascent(), ToQString(text));
-    painter_->restore();
+    const QFontInfo info(f);
+    TTextMetric tm;
+    tm.tmAscent = fm.ascent();
+    tm.tmDescent = fm.descent();
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max(tm.tmHeight - info.pixelSize(), 0);
+    tm.tmExternalLeading = std::max(fm.leading(), 0);
+    tm.tmAveCharWidth = fm.averageCharWidth();
+    tm.tmMaxCharWidth = fm.maxWidth();
+    tm.tmWeight = info.bold() ? 700 : 400;
+    if (!info.fixedPitch()) tm.tmPitchAndFamily |= TMPF_FIXED_PITCH;
+    if (QFontDatabase::isSmoothlyScalable(info.family(), info.styleName())) tm.tmPitchAndFamily |= TMPF_TRUETYPE;
+    return tm;
 }
 
 TSize TCanvas::TextExtent(std::string_view text) const
@@ -427,23 +502,108 @@ int TCanvas::DrawText(std::string_view text, TRect& r, unsigned format)
     return bounds.height();
 }
 
+void TCanvas::PutPicture(QImage picture, int x, int y, int w, int h, TCopyMode rop, bool blend)
+{
+    const Run rx = RunOf(x, w), ry = RunOf(y, h);
+    if (!painter_ || rx.count == 0 || ry.count == 0) return;
+    const QRect target(rx.first, ry.first, rx.count, ry.count);
+    painter_->save();
+    struct Restore {
+        QPainter* p;
+        ~Restore() { p->restore(); }
+    } restore{painter_};
+    switch (rop) {
+    case cmBlackness: painter_->fillRect(target, Qt::black); return;
+    case cmWhiteness: painter_->fillRect(target, Qt::white); return;
+    case cmDstInvert:
+        painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_->fillRect(target, Qt::white);
+        return;
+    default: break;
+    }
+    if (picture.isNull()) return;
+    if (rx.mirrored || ry.mirrored) picture = picture.mirrored(rx.mirrored, ry.mirrored);
+    // Nearest pixels, as the Windows stretch mode of these copies takes them.
+    if (picture.width() != rx.count || picture.height() != ry.count)
+        picture = picture.scaled(rx.count, ry.count, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QPainter::CompositionMode mode = RasterOp(rop);
+    if (mode != QPainter::CompositionMode_SourceOver) {
+        // Raster operations work on colours only.
+        picture = OpaqueImage(picture);
+        painter_->setCompositionMode(mode);
+    } else if (!blend) {
+        // A plain copy: onto a 32-bit bitmap the alpha bytes go along.
+        const QImage* dest = image();
+        if (dest && dest->format() == QImage::Format_ARGB32)
+            painter_->setCompositionMode(QPainter::CompositionMode_Source);
+        else
+            picture = OpaqueImage(picture);
+    }
+    painter_->drawImage(target.topLeft(), picture);
+}
+
+QImage TCanvas::SourcePart(const TCanvas& source, int sx, int sy, int sw, int sh) const
+{
+    const QImage* src = source.image();
+    if (!src) return {};
+    const Run rx = RunOf(sx, sw), ry = RunOf(sy, sh);
+    // A copy, also when the source is this canvas's own bitmap.
+    QImage part = src->copy(rx.first, ry.first, rx.count, ry.count);
+    if (rx.mirrored || ry.mirrored) part = part.mirrored(rx.mirrored, ry.mirrored);
+    return part;
+}
+
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap)
 {
     if (!painter_ || bitmap.Empty()) return;
-    painter_->drawImage(QPoint(x, y), bitmap.Image());
+    PutPicture(bitmap.DrawingImage(), x, y, bitmap.Width(), bitmap.Height(), copyMode_, true);
 }
 
 void TCanvas::StretchDraw(const TRect& r, const TBitmap& bitmap)
 {
-    if (!painter_ || bitmap.Empty() || r.IsEmpty()) return;
-    painter_->drawImage(ToQRect(r), bitmap.Image());
+    if (!painter_ || bitmap.Empty()) return;
+    const Run rx = RunOfSide(r.Left, r.Right), ry = RunOfSide(r.Top, r.Bottom);
+    PutPicture(bitmap.DrawingImage(), rx.mirrored ? rx.first + rx.count - 1 : rx.first,
+               ry.mirrored ? ry.first + ry.count - 1 : ry.first, rx.mirrored ? -rx.count : rx.count,
+               ry.mirrored ? -ry.count : ry.count, copyMode_, true);
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect)
 {
-    const QImage* src = source.image();
-    if (!painter_ || !src || dest.IsEmpty() || sourceRect.IsEmpty()) return;
-    painter_->drawImage(ToQRect(dest), *src, ToQRect(sourceRect));
+    const Run dx = RunOfSide(dest.Left, dest.Right), dy = RunOfSide(dest.Top, dest.Bottom);
+    const Run sx = RunOfSide(sourceRect.Left, sourceRect.Right), sy = RunOfSide(sourceRect.Top, sourceRect.Bottom);
+    if (!painter_ || sx.count == 0 || sy.count == 0) return;
+    QImage part = SourcePart(source, sx.first, sy.first, sx.count, sy.count);
+    if (sx.mirrored || sy.mirrored) part = part.mirrored(sx.mirrored, sy.mirrored);
+    PutPicture(std::move(part), dx.mirrored ? dx.first + dx.count - 1 : dx.first,
+               dy.mirrored ? dy.first + dy.count - 1 : dy.first, dx.mirrored ? -dx.count : dx.count,
+               dy.mirrored ? -dy.count : dy.count, copyMode_, false);
+}
+
+void TCanvas::StretchBlt(int x, int y, int w, int h, const TCanvas& source, int sx, int sy, int sw, int sh,
+                         TCopyMode rop)
+{
+    if (!painter_) return;
+    const bool needsSource = rop != cmBlackness && rop != cmWhiteness && rop != cmDstInvert;
+    if (needsSource && (sw == 0 || sh == 0)) return;
+    PutPicture(needsSource ? SourcePart(source, sx, sy, sw, sh) : QImage(), x, y, w, h, rop, false);
+}
+
+void TCanvas::TransparentBlt(int x, int y, int w, int h, const TCanvas& source, int sx, int sy, int sw, int sh,
+                             TColor transparent)
+{
+    if (!painter_ || sw == 0 || sh == 0) return;
+    QImage part = SourcePart(source, sx, sy, sw, sh);
+    PutPicture(KeyedImage(OpaqueImage(part), transparent), x, y, w, h, cmSrcCopy, true);
+}
+
+void TCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& source, TColor color)
+{
+    if (!painter_ || bitmap.Empty() || dest.IsEmpty() || source.IsEmpty()) return;
+    ApplyBrush();
+    painter_->fillRect(ToQRect(dest), painter_->brush());
+    const QImage part = OpaqueImage(bitmap.Image()).copy(ToQRect(source));
+    PutPicture(KeyedImage(part, color), dest.Left, dest.Top, dest.Width(), dest.Height(), cmSrcCopy, true);
 }
 
 void TCanvas::DrawFocusRect(const TRect& r)
@@ -477,6 +637,30 @@ void TCanvas::IntersectClipRect(const TRect& r)
 {
     if (!painter_) return;
     painter_->setClipRect(ToQRect(r), painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void TCanvas::ExcludeClipRect(const TRect& r)
+{
+    if (!painter_ || r.IsEmpty()) return;
+    const QRegion current = painter_->hasClipping() ? painter_->clipRegion()
+                                                    : QRegion(reachableArea(*painter_));
+    painter_->setClipRegion(current.subtracted(QRegion(ToQRect(r))));
+}
+
+void TCanvas::SelectClipRgn(const TRegion* region)
+{
+    if (!painter_) return;
+    if (region)
+        painter_->setClipRegion(region->ToQRegion());
+    else
+        painter_->setClipping(false);
+}
+
+void TCanvas::OffsetViewportOrg(int dx, int dy)
+{
+    if (!painter_) return;
+    // Applied on the device side of what the painter does already.
+    painter_->setTransform(painter_->transform() * QTransform::fromTranslate(dx, dy));
 }
 
 void TCanvas::SaveState()

@@ -1251,4 +1251,45 @@ void TWinControl::FontChanged()
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 
+// --- Painting a control's surroundings -------------------------------------
+
+bool PaintControlBackground(TControl* control, TCanvas& canvas)
+{
+    TWinControl* parent = control ? control->Parent() : nullptr;
+    // The parent's canvas is attached exactly while it paints: in its own
+    // paint handler or for a request further up the chain.
+    if (!parent || !canvas.Active() || parent->canvas_.Active()) return false;
+    TCanvas& pc = parent->canvas_;
+    canvas.SaveState();
+    struct Restore {
+        TCanvas& pc;
+        TCanvas& canvas;
+        ~Restore()
+        {
+            pc.Detach();
+            canvas.RestoreState();
+        }
+    } restore{pc, canvas};
+    canvas.OffsetViewportOrg(-control->Left(), -control->Top());
+    const TRect client = parent->ClientRect();
+    canvas.IntersectClipRect(Rect(0, 0, client.Width(), client.Height()));
+    pc.Attach(canvas.Painter());
+    pc.Pen() = TPen{};
+    pc.Brush() = TBrush{parent->color_, TBrushStyle::bsSolid};
+    pc.Font().Assign(parent->font_);
+    pc.SetCopyMode(cmSrcCopy);
+    parent->EraseBackground(pc);
+    parent->Paint();
+    return true;
+}
+
+void InvalidateRect(TControl* control, const TRect* rect, bool)
+{
+    if (!control) return;
+    if (rect)
+        control->Widget()->update(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()));
+    else
+        control->Widget()->update();
+}
+
 }  // namespace vxl::ui

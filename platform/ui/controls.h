@@ -304,6 +304,8 @@ private:
     TRect anchorBounds_;
     TSize anchorParentSize_;
     bool anchoring_ = false;
+
+    friend bool PaintControlBackground(TControl* control, TCanvas& canvas);
 };
 
 // A control drawn on its parent's surface: it takes no focus and paints no
@@ -459,5 +461,21 @@ TControl* FindControl(const QWidget* widget);
 // Whether ch is the accelerator of caption: the character after a single
 // '&' ("&&" is a literal ampersand), compared without regard to case.
 bool IsAccel(char16_t ch, const std::string& caption);
+
+// --- Painting a control's surroundings -------------------------------------
+
+// Paints what the control's parent paints itself (its background and its
+// Paint, not its other child controls) onto canvas, in the control's
+// coordinates and cut to the parent's client area, so that the control can
+// look transparent. Returns false, painting nothing, without a parent or
+// while the parent is painting already: during its own paint, or further up
+// a chain of such requests (a parent asking for its own parent's background
+// is fine; a request that would come back to a control being painted is not).
+bool PaintControlBackground(TControl* control, TCanvas& canvas);
+
+// Marks the rectangle of the control (all of it for nullptr) for painting
+// when the event loop next runs. The control repaints its background there
+// in any case, so erase only keeps the Windows signature.
+void InvalidateRect(TControl* control, const TRect* rect, bool erase);
 
 }  // namespace vxl::ui

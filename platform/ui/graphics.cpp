@@ -2,11 +2,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 
 #include <array>
 #include <cstdlib>
 
 #include "platform/rtl/text.h"
+#include "platform/ui/bitmap.h"
 
 namespace vxl::ui {
 
@@ -180,10 +182,17 @@ void TFont::SetCharset(int value)
     Changed();
 }
 
+void TFont::SetOrientation(int value)
+{
+    if (value == orientation_) return;
+    orientation_ = value;
+    Changed();
+}
+
 bool TFont::SameAs(const TFont& o) const
 {
     return name_ == o.name_ && height_ == o.height_ && style_ == o.style_ && color_ == o.color_ &&
-           pitch_ == o.pitch_ && charset_ == o.charset_;
+           pitch_ == o.pitch_ && charset_ == o.charset_ && orientation_ == o.orientation_;
 }
 
 void TFont::Assign(const TFont& source)
@@ -195,6 +204,7 @@ void TFont::Assign(const TFont& source)
     color_ = source.color_;
     pitch_ = source.pitch_;
     charset_ = source.charset_;
+    orientation_ = source.orientation_;
     Changed();
 }
 
@@ -213,6 +223,14 @@ QFont TFont::ToQFont() const
     if (pitch_ == TFontPitch::fpFixed) f.setFixedPitch(true);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
+}
+
+void TBrush::SetBitmap(const TBitmap* bitmap)
+{
+    if (!bitmap || bitmap->Empty())
+        Pattern.reset();
+    else
+        Pattern = std::make_shared<const QImage>(bitmap->Image().convertToFormat(QImage::Format_RGB32).copy());
 }
 
 }  // namespace vxl::ui

@@ -13,6 +13,7 @@
 // give it, and Size is in points at 96 pixels per inch.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@
 
 class QColor;
 class QFont;
+class QImage;
 
 namespace vxl::ui {
 
@@ -128,6 +130,10 @@ public:
     void SetPitch(TFontPitch value);
     int Charset() const { return charset_; }
     void SetCharset(int value);
+    // Angle of the text's baseline in tenths of a degree, counter-clockwise
+    // from the x axis: 900 runs upward, 2700 downward.
+    int Orientation() const { return orientation_; }
+    void SetOrientation(int value);
 
     // Copies every attribute; OnChange fires once when anything differed.
     void Assign(const TFont& source);
@@ -146,6 +152,7 @@ private:
     TColor color_;
     TFontPitch pitch_;
     int charset_;
+    int orientation_ = 0;
 };
 
 enum class TPenStyle : std::uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
@@ -162,9 +169,19 @@ enum class TBrushStyle : std::uint8_t {
     bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross
 };
 
+class TBitmap;
+
 struct TBrush {
+    TBrush() = default;
+    TBrush(TColor color, TBrushStyle style) : Color(color), Style(style) {}
+
     TColor Color = clWhite;
     TBrushStyle Style = TBrushStyle::bsSolid;
+    // A pattern brush: the bitmap's pixels tiled from the device's origin,
+    // in place of Color and a hatch Style (bsClear still paints nothing).
+    // The brush keeps its own copy, so the bitmap may be freed at once.
+    std::shared_ptr<const QImage> Pattern;
+    void SetBitmap(const TBitmap* bitmap);
 };
 
 }  // namespace vxl::ui

@@ -18,6 +18,37 @@ TRegion CreateRectRgn(int x1, int y1, int x2, int y2)
     return TRegion(QRegion(x1, y1, x2 - x1, y2 - y1));
 }
 
+TRegion CreatePolygonRgn(const std::vector<TPoint>& points, int fillMode)
+{
+    if (points.size() < 3) return {};
+    QPolygon polygon;
+    for (const TPoint& p : points) polygon << QPoint(p.X, p.Y);
+    return TRegion(QRegion(polygon, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
+}
+
+int CombineRgn(TRegion& dest, const TRegion& a, const TRegion& b, int mode)
+{
+    const QRegion& ra = a.ToQRegion();
+    const QRegion& rb = b.ToQRegion();
+    QRegion result;
+    switch (mode) {
+    case RGN_AND: result = ra.intersected(rb); break;
+    case RGN_OR: result = ra.united(rb); break;
+    case RGN_XOR: result = ra.xored(rb); break;
+    case RGN_DIFF: result = ra.subtracted(rb); break;
+    case RGN_COPY: result = ra; break;
+    default: return RGN_ERROR;
+    }
+    dest = TRegion(result);
+    if (result.isEmpty()) return NULLREGION;
+    return result.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+bool PtInRegion(const TRegion& region, int x, int y)
+{
+    return region.Contains(x, y);
+}
+
 TRegion CreateRoundRectRgn(int x1, int y1, int x2, int y2, int ellipseWidth, int ellipseHeight)
 {
     if (x2 < x1) std::swap(x1, x2);

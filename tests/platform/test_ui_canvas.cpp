@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/ui/bitmap.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphics.h"
@@ -170,6 +172,92 @@ TEST_F(CanvasTest, WordWrappedTextMeasuresTallerThanOneLine)
     EXPECT_EQ(twoLines.Height(), 2 * one.Height());
 }
 
+// The bounding box of the pixels that are not white.
+TRect InkBounds(TCanvas& c, int w, int h)
+{
+    TRect r{w, h, 0, 0};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (c.Pixel(x, y) != clWhite) r = {std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1),
+                                                std::max(r.Bottom, y + 1)};
+    return r;
+}
+
+TEST(CanvasTextTurned, RunsFromItsStartPointInTheFontsOrientation)
+{
+    TestApp();
+    const struct {
+        int orientation;
+        bool taller;
+        int startX, startY;  // where the text starts on a 120 x 120 bitmap
+        TRect within;        // where all of it must lie
+    } cases[] = {
+        {0, false, 10, 50, Rect(10, 50, 120, 80)},
+        {900, true, 50, 110, Rect(50, 0, 80, 110)},     // upward, cell to the right
+        {2700, true, 70, 10, Rect(40, 10, 70, 120)},    // downward, cell to the left
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        TBitmap bmp(120, 120);
+        TCanvas& canvas = bmp.Canvas();
+        canvas.Font().SetName("Tahoma");
+        canvas.Font().SetHeight(-16);
+        canvas.Font().SetOrientation(c.orientation);
+        canvas.Brush().Style = TBrushStyle::bsClear;
+        canvas.TextOut(c.startX, c.startY, "Wide text");
+        const TRect ink = InkBounds(canvas, 120, 120);
+        ASSERT_FALSE(ink.IsEmpty());
+        EXPECT_EQ(ink.Height() > ink.Width(), c.taller) << ink.Width() << "x" << ink.Height();
+        EXPECT_GE(ink.Left, c.within.Left);
+        EXPECT_GE(ink.Top, c.within.Top);
+        EXPECT_LE(ink.Right, c.within.Right);
+        EXPECT_LE(ink.Bottom, c.within.Bottom);
+        // The extent is measured along the baseline, whatever the turn.
+        EXPECT_GT(canvas.TextWidth("Wide text"), canvas.TextHeight("Wide text"));
+    }
+}
+
+TEST(CanvasTextTurned, TextRectClipsTurnedText)
+{
+    TestApp();
+    TBitmap bmp(60, 60);
+    TCanvas& canvas = bmp.Canvas();
+    canvas.Font().SetHeight(-14);
+    canvas.Font().SetOrientation(900);
+    canvas.Brush().Style = TBrushStyle::bsClear;
+    canvas.TextRect(Rect(10, 30, 40, 58), 12, 58, "Caption text");
+    const TRect ink = InkBounds(canvas, 60, 60);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_GE(ink.Top, 30);
+    EXPECT_LE(ink.Bottom, 58);
+}
+
+TEST(CanvasTextMetrics, HeightAndAverageWidthOfTheFont)
+{
+    TestApp();
+    TBitmap bmp(10, 10);
+    TCanvas& c = bmp.Canvas();
+    c.Font().SetName("Lucida Console");
+    c.Font().SetHeight(-13);
+    TTextMetric tm = c.GetTextMetrics();
+    EXPECT_EQ(tm.tmHeight, c.TextHeight("Xg"));
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_GE(tm.tmHeight, 13);
+    // In a fixed-pitch face every character is as wide as the average.
+    EXPECT_EQ(c.TextWidth("MMMMil"), 6 * tm.tmAveCharWidth);
+    EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
+    EXPECT_NE(tm.tmPitchAndFamily & TMPF_TRUETYPE, 0);
+    EXPECT_EQ(tm.tmWeight, 400);
+
+    c.Font().SetName("Tahoma");
+    c.Font().SetStyle({TFontStyle::fsBold});
+    tm = c.GetTextMetrics();
+    EXPECT_NE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
+    EXPECT_EQ(tm.tmWeight, 700);
+    EXPECT_GT(tm.tmAveCharWidth, 0);
+    EXPECT_LT(tm.tmAveCharWidth, tm.tmHeight);
+}
+
 TEST(CanvasText, CarriageReturnsBecomeLineBreaks)
 {
     EXPECT_EQ(DisplayText("a\rb\r\nc\nd"), "a\nb\nc\nd");
@@ -197,6 +285,20 @@ TEST(Fonts, SizeAndHeightAreTiedAtNinetySixPixelsPerInch)
     f.SetStyle({TFontStyle::fsBold});
     f.SetStyle({TFontStyle::fsBold});
     EXPECT_EQ(changes, 1);
+}
+
+TEST(Fonts, OrientationIsPartOfTheFont)
+{
+    TFont turned;
+    int changes = 0;
+    turned.OnChange = [&] { ++changes; };
+    turned.SetOrientation(900);
+    EXPECT_EQ(changes, 1);
+    TFont copy;
+    EXPECT_TRUE(copy.SameAs(TFont()));
+    copy.Assign(turned);
+    EXPECT_EQ(copy.Orientation(), 900);
+    EXPECT_TRUE(copy.SameAs(turned));
 }
 
 }  // namespace

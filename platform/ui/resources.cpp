@@ -1,0 +1,44 @@
+#include "platform/ui/resources.h"
+
+#include <map>
+
+#include "platform/rtl/text.h"
+#include "platform/ui/bitmap.h"
+
+namespace vxl::ui {
+
+namespace {
+
+// Built on first use, so registrations of other files' start-up code find it.
+std::map<std::string, std::span<const unsigned char>>& Registry()
+{
+    static std::map<std::string, std::span<const unsigned char>> registry;
+    return registry;
+}
+
+}  // namespace
+
+void RegisterResource(std::string_view name, const unsigned char* data, std::size_t size)
+{
+    Registry()[rtl::UpperCase(name)] = std::span<const unsigned char>(data, size);
+}
+
+std::optional<std::span<const unsigned char>> FindResource(std::string_view name)
+{
+    const auto& registry = Registry();
+    const auto it = registry.find(rtl::UpperCase(name));
+    if (it == registry.end()) return std::nullopt;
+    return it->second;
+}
+
+QImage LoadPngResource(std::string_view name)
+{
+    const auto bytes = FindResource(name);
+    if (!bytes) throw EResNotFound("Resource " + std::string(name) + " not found");
+    QImage image;
+    if (!image.loadFromData(bytes->data(), static_cast<int>(bytes->size()), "PNG"))
+        throw EInvalidGraphic("Resource " + std::string(name) + " is not a PNG picture");
+    return image;
+}
+
+}  // namespace vxl::ui
