@@ -1,4 +1,4 @@
-#include "controls/entry/ovcstore.h"
+#include "controls/entry/ini_file_store.h"
 
 #include <algorithm>
 #include <cstdint>

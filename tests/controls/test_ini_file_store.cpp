@@ -1,4 +1,4 @@
-#include "controls/entry/ovcstore.h"
+#include "controls/entry/ini_file_store.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ class IniStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "ovcstoreXXXXXX";
+        std::string pattern = ::testing::TempDir() + "inistoreXXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern + "/";
         store = ui::MakeOwned<TOvcIniFileStore>(nullptr);

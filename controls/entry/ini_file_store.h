@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "controls/entry/ovcfiler.h"
+#include "controls/entry/property_filer.h"
 
 namespace vxl::rtl {
 class TIniFile;
