@@ -121,7 +121,9 @@ TEST_F(IniStoreTest, ValuesRoundTripAndNonAnsiOnesAreCoded)
         const std::string stored = line.substr(prefix.size());
         if (cases[i].coded) {
             EXPECT_TRUE(stored.starts_with("UTF7-coded:")) << stored;
-            if (!cases[i].stored.empty()) EXPECT_EQ(stored, cases[i].stored);
+            if (!cases[i].stored.empty()) {
+                EXPECT_EQ(stored, cases[i].stored);
+            }
             for (const char c : stored) EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << stored;
         } else {
             EXPECT_EQ(stored, cases[i].value);
