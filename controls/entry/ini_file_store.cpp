@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "controls/entry/wide_strings.h"
 #include "foundation/code_points.h"
-#include "foundation/short_string.h"
 #include "platform/os/program_file.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
@@ -129,11 +129,6 @@ bool DecodeUtf7(std::string_view text, std::string& utf8)
     }
     utf8 = FromCodePoints(chars);
     return true;
-}
-
-bool IsAnsiRepresentable(std::string_view utf8)
-{
-    return utf8.empty() || Win1252ToUtf8(Utf8ToWin1252(utf8)) == utf8;
 }
 
 TOvcIniFileStore::TOvcIniFileStore(ui::TComponent* owner) : TOvcAbstractStore(owner) {}

@@ -37,10 +37,6 @@ std::string EncodeUtf7(std::string_view utf8);
 // broken surrogate pair.
 bool DecodeUtf7(std::string_view text, std::string& utf8);
 
-// True for the empty text and for a text Windows-1252 holds without
-// substitution.
-bool IsAnsiRepresentable(std::string_view utf8);
-
 class TOvcIniFileStore : public TOvcAbstractStore {
 public:
     explicit TOvcIniFileStore(ui::TComponent* owner);
