@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -13,33 +11,18 @@
 
 #include "platform/os/program_file.h"
 #include "platform/rtl/paths.h"
+#include "tests/platform/rtl_test_support.h"
 
 namespace vxl {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class IniStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = ::testing::TempDir() + "inistoreXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern + "/";
-        store = ui::MakeOwned<TOvcIniFileStore>(nullptr);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string dir;
-    ui::TOwned<TOvcIniFileStore> store;
+    rtl::testing::ScratchFolder scratch;
+    const std::string dir = scratch.Path();
+    ui::TOwned<TOvcIniFileStore> store = ui::MakeOwned<TOvcIniFileStore>(nullptr);
 };
 
 TEST_F(IniStoreTest, EffectiveFileName)
@@ -76,7 +59,7 @@ TEST_F(IniStoreTest, BackslashNameWritesIntoTheExistingFolderOfAnotherCase)
     store->Open();
     store->WriteString("Carryover", "flxV12Path.Text", "x");
     store->Close();
-    EXPECT_EQ(readFile(dir + "IniFiles/Forms/Carry.ini"), "[Carryover]\nflxV12Path.Text=x\n");
+    EXPECT_EQ(rtl::testing::ReadBytes(dir + "IniFiles/Forms/Carry.ini"), "[Carryover]\nflxV12Path.Text=x\n");
     std::vector<std::string> entries;
     for (const auto& e : fs::recursive_directory_iterator(dir)) entries.push_back(e.path().string());
     EXPECT_EQ(entries.size(), 3u) << "only IniFiles, Forms and Carry.ini";
@@ -109,7 +92,7 @@ TEST_F(IniStoreTest, ValuesRoundTripAndNonAnsiOnesAreCoded)
         store->WriteString("S", key, cases[i].value);
         EXPECT_EQ(store->ReadString("S", key, ""), cases[i].value) << i;
     }
-    const std::string text = readFile(dir + "values.ini");
+    const std::string text = rtl::testing::ReadBytes(dir + "values.ini");
     std::istringstream lines(text);
     std::string line;
     std::getline(lines, line);
@@ -157,7 +140,7 @@ TEST_F(IniStoreTest, HandWrittenUtf7IsDecodedAndBrokenUtf7KeptAsStored)
     };
     std::string text = "[S]\n";
     for (std::size_t i = 0; i < cases.size(); ++i) text += "k" + std::to_string(i) + "=" + cases[i].stored + "\n";
-    std::ofstream(dir + "hand.ini", std::ios::binary) << text;
+    rtl::testing::WriteBytes(dir + "hand.ini", text);
     store->SetIniFileName(dir + "hand.ini");
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(store->ReadString("S", "k" + std::to_string(i), "?"), cases[i].read) << cases[i].stored;
@@ -171,10 +154,10 @@ TEST_F(IniStoreTest, EraseSectionAndReopenAfterRename)
     store->WriteString("S", "k", "1");
     store->WriteString("T", "k", "2");
     store->EraseSection("S");
-    EXPECT_EQ(readFile(dir + "a.ini"), "[T]\nk=2\n");
+    EXPECT_EQ(rtl::testing::ReadBytes(dir + "a.ini"), "[T]\nk=2\n");
     store->SetIniFileName(dir + "b");
     store->WriteString("S", "k", "3");
-    EXPECT_EQ(readFile(dir + "b.INI"), "[S]\nk=3\n");
+    EXPECT_EQ(rtl::testing::ReadBytes(dir + "b.INI"), "[S]\nk=3\n");
 }
 
 // A store over a map, counting how often it is opened and closed.

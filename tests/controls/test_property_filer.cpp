@@ -3,22 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "controls/entry/ini_file_store.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/persistent_strings.h"
+#include "tests/platform/rtl_test_support.h"
 
 namespace vxl {
 namespace {
 
-namespace fs = std::filesystem;
 using ui::TTypeKind;
 
 enum class TSampleOption : std::uint8_t { fsState, fsPosition, fsNoSize, fsColor };
@@ -94,37 +90,21 @@ protected:
     }
 };
 
-std::string readFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class FilerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = ::testing::TempDir() + "filerXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern + "/";
-        store = ui::MakeOwned<TOvcIniFileStore>(nullptr);
-        store->SetIniFileName(dir + "state.ini");
+        store->SetIniFileName(scratch / "state.ini");
         filer.SetSection("S");
         filer.SetStorage(store.get());
         store->Open();
     }
-    void TearDown() override
-    {
-        store->Close();
-        fs::remove_all(dir);
-    }
-    void writeIni(const std::string& text) { std::ofstream(dir + "state.ini", std::ios::binary) << text; }
-    std::string ini() { return readFile(dir + "state.ini"); }
+    void TearDown() override { store->Close(); }
+    void writeIni(const std::string& text) { rtl::testing::WriteBytes(scratch / "state.ini", text); }
+    std::string ini() { return rtl::testing::ReadBytes(scratch / "state.ini"); }
 
-    std::string dir;
-    ui::TOwned<TOvcIniFileStore> store;
+    rtl::testing::ScratchFolder scratch;
+    ui::TOwned<TOvcIniFileStore> store = ui::MakeOwned<TOvcIniFileStore>(nullptr);
     TOvcDataFiler filer;
 };
 

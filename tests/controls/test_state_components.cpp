@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "controls/entry/ini_file_store.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/application.h"
+#include "tests/platform/rtl_test_support.h"
 
 namespace vxl::ui {
 void PrintTo(const TRect& r, std::ostream* os)
@@ -132,14 +130,6 @@ public:
     TOvcFormState* fsMain = nullptr;
 };
 
-std::string readFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The entries of log from the first one equal to from on.
 Log after(const Log& log, const std::string& from)
 {
@@ -156,26 +146,14 @@ protected:
             ASSERT_TRUE(ui::Application().Initialize());
         }
     }
-    void SetUp() override
-    {
-        std::string pattern = ::testing::TempDir() + "stateXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern + "/";
-        fs::create_directories(root + "IniFiles/Forms");
-        iniFilesDir = root + "IniFiles/";
-        iniFile = iniFilesDir + "Forms/Carry.ini";
-    }
-    void TearDown() override
-    {
-        ui::Screen().SetMonitors({});
-        fs::remove_all(root);
-    }
+    void SetUp() override { fs::create_directories(iniFilesDir + "Forms"); }
+    void TearDown() override { ui::Screen().SetMonitors({}); }
 
     ui::TOwned<TMainShapeForm> makeForm(bool active = true)
     {
         return ui::MakeOwned<TMainShapeForm>(nullptr, iniFilesDir, &log, active);
     }
-    void writeIni(const std::string& text) { std::ofstream(iniFile, std::ios::binary) << text; }
+    void writeIni(const std::string& text) { rtl::testing::WriteBytes(iniFile, text); }
 
     // One run that changes the controls, closes the form and frees it.
     void firstRun()
@@ -193,14 +171,16 @@ protected:
         form->Close();
     }
 
-    std::string root, iniFilesDir, iniFile;
+    rtl::testing::ScratchFolder installation;
+    const std::string iniFilesDir = installation / "IniFiles/";
+    const std::string iniFile = iniFilesDir + "Forms/Carry.ini";
     Log log;
 };
 
 TEST_F(StateTest, ClosingWritesTheStoredValuesThenTheSpecialValueThenThePlacement)
 {
     firstRun();
-    EXPECT_EQ(readFile(iniFile),
+    EXPECT_EQ(rtl::testing::ReadBytes(iniFile),
               "[Carryover]\n"
               "cmbxDefCat.ItemIndex=3\n"
               "cmbxStyle.ItemIndex=1\n"
@@ -247,9 +227,9 @@ TEST_F(StateTest, ANewFormRestoresInListOrderRightAfterItsCreationHandler)
 TEST_F(StateTest, ASecondRunThatChangesNothingLeavesTheFileByteIdentical)
 {
     firstRun();
-    const std::string first = readFile(iniFile);
+    const std::string first = rtl::testing::ReadBytes(iniFile);
     makeForm()->Close();
-    EXPECT_EQ(readFile(iniFile), first);
+    EXPECT_EQ(rtl::testing::ReadBytes(iniFile), first);
 }
 
 TEST_F(StateTest, HooksFollowTheFormsLife)
@@ -295,7 +275,7 @@ TEST_F(StateTest, AStateFreedBeforeItsFormLeavesNoHookBehind)
     ui::TComponent::Free(form->csMain);
     form->Close();
     form.reset();
-    const std::string text = readFile(iniFile);
+    const std::string text = rtl::testing::ReadBytes(iniFile);
     EXPECT_EQ(text.find("[Carryover]"), std::string::npos) << text;
     EXPECT_NE(text.find("[FormState]"), std::string::npos) << text;
 }
@@ -307,7 +287,7 @@ TEST_F(StateTest, FreeingAStoredComponentRemovesItsEntry)
     EXPECT_EQ(form->csMain->StoredProperties().IndexOf("cmbxStyle.ItemIndex"), -1);
     EXPECT_EQ(form->csMain->StoredProperties().Count(), 11);
     form->Close();
-    EXPECT_EQ(readFile(iniFile).find("cmbxStyle"), std::string::npos);
+    EXPECT_EQ(rtl::testing::ReadBytes(iniFile).find("cmbxStyle"), std::string::npos);
 }
 
 TEST_F(StateTest, SpecialValuesAndOwnership)
