@@ -361,5 +361,34 @@ TEST_F(StateTest, StoredPlacementsAreCheckedBeforeTheyApply)
     }
 }
 
+TEST_F(StateTest, ActiveControlAndAMinimizedStart)
+{
+    using Opt = TOvcFormStateOption;
+    // Another pixel density stops the placement, not the active control.
+    writeIni("[FormState]\nShowCmd=2\nNormalPos=100,120,700,520\nPixelsPerInch=120\nActiveControl=edtName\n");
+    auto form = makeForm();
+    auto* edit = ui::Construct<ui::TCustomControl>(form.get());
+    edit->SetName("edtName");
+    edit->SetParent(form.get());
+    form->fsMain->SetOptions({Opt::fsState, Opt::fsPosition, Opt::fsActiveControl});
+    form->fsMain->RestoreState();
+    EXPECT_EQ(form->ActiveControl(), edit);
+    EXPECT_EQ(form->NormalRect(), ui::Rect(0, 0, 320, 240));
+    form->fsMain->SaveState();
+    EXPECT_NE(rtl::testing::ReadBytes(iniFile).find("ActiveControl=edtName\n"), std::string::npos);
+
+    // A minimized first window minimizes once the calls now waiting have run.
+    writeIni("[FormState]\nShowCmd=2\nNormalPos=100,120,700,520\nPixelsPerInch=96\n");
+    ASSERT_EQ(ui::Application().MainForm(), nullptr);
+    auto first = makeForm();
+    EXPECT_EQ(first->WindowState(), ui::TWindowState::wsNormal);
+    ui::Application().ProcessMessages();
+    EXPECT_EQ(first->WindowState(), ui::TWindowState::wsMinimized);
+    for (auto* f : {form.get(), first.get()}) {
+        f->fsMain->SetActive(false);
+        f->csMain->SetActive(false);
+    }
+}
+
 }  // namespace
 }  // namespace vxl
