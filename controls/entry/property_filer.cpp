@@ -17,7 +17,7 @@ using ui::TTypeKind;
 
 // --- abstract store
 
-TOvcAbstractStore::TOvcAbstractStore(ui::TComponent* owner) : ui::TComponent(owner) {}
+TOvcAbstractStore::TOvcAbstractStore(ui::TComponent* owner) : TOvcComponent(owner) {}
 
 void TOvcAbstractStore::Open()
 {
@@ -62,13 +62,11 @@ constexpr int kFiledSetMembers = 32;
 
 bool isStringKind(TTypeKind kind) { return kind == TTypeKind::tkString || kind == TTypeKind::tkWChar; }
 
-// The collection a class property holds, when its declared class is the
-// component library's collection.
-std::vector<ui::TPersistent*> collectionItems(const TExPropInfo& p)
+ui::TPersistent* objectOf(const TExPropInfo& p)
 {
-    std::vector<ui::TPersistent*> items;
-    (void)p;
-    return items;
+    const ui::TPropValue v = p.Info.Get(*p.Object);
+    const auto* o = std::get_if<ui::TPersistent*>(&v);
+    return o ? *o : nullptr;
 }
 
 bool isCollection(const ui::TPropInfo& info)
@@ -76,11 +74,13 @@ bool isCollection(const ui::TPropInfo& info)
     return info.Kind == TTypeKind::tkClass && rtl::SameText(info.ClassName, "TOvcCollection");
 }
 
-ui::TPersistent* objectOf(const TExPropInfo& p)
+// The items of the collection a class property holds.
+std::vector<ui::TPersistent*> collectionItems(const TExPropInfo& p)
 {
-    const ui::TPropValue v = p.Info.Get(*p.Object);
-    const auto* o = std::get_if<ui::TPersistent*>(&v);
-    return o ? *o : nullptr;
+    std::vector<ui::TPersistent*> items;
+    if (const auto* collection = dynamic_cast<const TOvcCollection*>(objectOf(p)))
+        for (int i = 0; i < collection->Count(); ++i) items.push_back(collection->GetItem(i));
+    return items;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/entry/component_bases.h"
 #include "platform/ui/component.h"
 
 namespace vxl::ui {
@@ -35,7 +36,7 @@ class TStrings;
 
 namespace vxl {
 
-class TOvcAbstractStore : public ui::TComponent {
+class TOvcAbstractStore : public TOvcComponent {
 public:
     explicit TOvcAbstractStore(ui::TComponent* owner);
 

@@ -56,7 +56,7 @@ ui::TRect FitPlacementRect(const ui::TRect& rect, int minWidth, int minHeight)
 
 // --- abstract state
 
-TOvcAbstractState::TOvcAbstractState(ui::TComponent* owner) : ui::TComponent(owner)
+TOvcAbstractState::TOvcAbstractState(ui::TComponent* owner) : TOvcComponent(owner)
 {
     if (!dynamic_cast<ui::TCustomForm*>(owner)) throw EOvcException(GetLibraryMessage(SCOnlyOnForms));
 }
@@ -112,7 +112,7 @@ void TOvcAbstractState::SaveState()
 void TOvcAbstractState::Loaded()
 {
     const bool wasLoading = IsLoading();
-    ui::TComponent::Loaded();
+    TOvcComponent::Loaded();
     if (wasLoading && !ComponentState().contains(ui::TComponentStateItem::csDesigning)) HookFormEvents();
 }
 
@@ -136,7 +136,7 @@ void TOvcAbstractState::HookFormEvents()
 
 void TOvcAbstractState::Notification(ui::TComponent* component, ui::TOperation operation)
 {
-    ui::TComponent::Notification(component, operation);
+    TOvcComponent::Notification(component, operation);
     if (operation == ui::TOperation::opRemove && component == storage_) {
         active_ = false;
         storage_ = nullptr;
@@ -145,7 +145,7 @@ void TOvcAbstractState::Notification(ui::TComponent* component, ui::TOperation o
 
 void TOvcAbstractState::PublishProperties(ui::TPropList& list) const
 {
-    ui::TComponent::PublishProperties(list);
+    TOvcComponent::PublishProperties(list);
     list.push_back(ui::OrdProperty<TOvcAbstractState, bool>("Active", ui::TTypeKind::tkEnumeration,
                                                             &TOvcAbstractState::Active,
                                                             &TOvcAbstractState::SetActive, {"False", "True"}));

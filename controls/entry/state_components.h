@@ -26,7 +26,7 @@
 
 namespace vxl {
 
-class TOvcAbstractState : public ui::TComponent {
+class TOvcAbstractState : public TOvcComponent {
 public:
     // Raises EOvcException "This component can only be used on forms" when
     // owner is not a form.

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/entry/component_bases.h"
 #include "controls/entry/ini_file_store.h"
 #include "platform/ui/graphics.h"
 #include "platform/ui/persistent_strings.h"
@@ -87,6 +89,41 @@ protected:
         list.push_back(ui::ObjectProperty<C, ui::TStrings>("Items", &C::Items));
         list.push_back(ui::ObjectProperty<C, ui::TFont>("Font", &C::Font));
         list.push_back(ui::ComponentProperty<C, TFilerSample>("Partner", &C::Partner, &C::SetPartner));
+    }
+};
+
+// A component holding a collection of captioned items.
+class TCaptionItem : public TOvcCollectible {
+public:
+    using TOvcCollectible::TOvcCollectible;
+    const std::string& Caption() const { return caption; }
+    void SetCaption(const std::string& v) { caption = v; }
+    std::string caption;
+
+protected:
+    void PublishProperties(ui::TPropList& list) const override
+    {
+        TOvcCollectible::PublishProperties(list);
+        list.push_back(ui::StrProperty<TCaptionItem>("Caption", &TCaptionItem::Caption, &TCaptionItem::SetCaption));
+    }
+};
+
+class TCaptionHolder : public TOvcComponent {
+public:
+    explicit TCaptionHolder(ui::TComponent* owner)
+        : TOvcComponent(owner), items(std::make_unique<TOvcCollection>(this, TOvcCollectibleClass::Of<TCaptionItem>()))
+    {
+    }
+    ~TCaptionHolder() override { items.reset(); }
+    const TOvcCollection& Items() const { return *items; }
+    TCaptionItem* Item(int i) const { return dynamic_cast<TCaptionItem*>(items->GetItem(i)); }
+    std::unique_ptr<TOvcCollection> items;
+
+protected:
+    void PublishProperties(ui::TPropList& list) const override
+    {
+        TOvcComponent::PublishProperties(list);
+        list.push_back(ui::ObjectProperty<TCaptionHolder, TOvcCollection>("Items", &TCaptionHolder::Items));
     }
 };
 
@@ -271,6 +308,30 @@ TEST_F(FilerTest, ComponentsThatReferToEachOtherAreNotFollowed)
     filer.LoadAllProperties(a.get());
     EXPECT_EQ(b->itemIndex, 9);
     EXPECT_EQ(a->Partner(), b.get());
+}
+
+TEST_F(FilerTest, CollectionItemsAreKeyedByTheirIndex)
+{
+    auto owner = ui::MakeOwned<ui::TComponent>(nullptr);
+    auto* tabs = ui::Construct<TCaptionHolder>(owner.get());
+    tabs->SetName("tabs");
+    tabs->items->Add();
+    tabs->items->Add();
+    tabs->Item(0)->SetCaption("First");
+    tabs->Item(1)->SetCaption("Second");
+    const TOvcPropertyList list(tabs);
+    EXPECT_EQ(list.Find("Items"), nullptr) << "the collection gives way to its items";
+    ASSERT_NE(list.Find("items[1].caption"), nullptr);
+    EXPECT_EQ(list.Find("Items[1].Caption")->Object, tabs->Item(1));
+
+    ui::TStrings stored;
+    stored.SetText("tabs.Items[1].Caption\ntabs.Items[0].Caption\n");
+    SyncStoredProperties(owner.get(), &stored, true);
+    filer.StoreObjectsProps(owner.get(), stored);
+    EXPECT_EQ(ini(), "[S]\ntabs.Items[1].Caption=Second\ntabs.Items[0].Caption=First\n");
+    tabs->Item(1)->SetCaption("");
+    filer.LoadObjectsProps(owner.get(), stored);
+    EXPECT_EQ(tabs->Item(1)->Caption(), "Second");
 }
 
 TEST(PropertyList, FindsWithoutRegardToCaseAndTellsTypesApart)
