@@ -153,6 +153,15 @@ std::string TOvcIniFileStore::FilePath() const
     return rtl::ResolvePathCase(name);
 }
 
+void TOvcIniFileStore::PublishProperties(ui::TPropList& list) const
+{
+    TOvcAbstractStore::PublishProperties(list);
+    using C = TOvcIniFileStore;
+    list.push_back(ui::StrProperty<C>("IniFileName", &C::IniFileName, &C::SetIniFileName));
+    list.push_back(ui::OrdProperty<C, bool>("UseExeDir", ui::TTypeKind::tkEnumeration, &C::UseExeDir, &C::SetUseExeDir,
+                                            {"False", "True"}));
+}
+
 void TOvcIniFileStore::DoOpen() { store_ = std::make_unique<rtl::TIniFile>(FilePath()); }
 
 void TOvcIniFileStore::DoClose() { store_.reset(); }

@@ -66,6 +66,7 @@ public:
 protected:
     void DoOpen() override;
     void DoClose() override;
+    void PublishProperties(ui::TPropList& list) const override;
 
 private:
     std::string iniFileName_;

@@ -42,6 +42,7 @@ TEST_F(IniStoreTest, EffectiveFileName)
     for (const Case& c : cases) {
         store->SetIniFileName(c.set);
         EXPECT_EQ(store->IniFileName(), c.effective) << c.set;
+        EXPECT_EQ(ui::GetStrProp(*store, "IniFileName"), c.effective) << "the published property reads the same";
     }
 }
 
