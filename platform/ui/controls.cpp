@@ -820,6 +820,7 @@ void TControl::PublishProperties(TPropList& list) const
         OrdProperty<TControl, TColor>("Color", TTypeKind::tkInteger, &TControl::Color, &TControl::SetColor));
     list.push_back(OrdProperty<TControl, bool>("ParentColor", TTypeKind::tkEnumeration, &TControl::ParentColor,
                                                &TControl::SetParentColor, booleans));
+    list.push_back(ObjectProperty<TControl, TFont>("Font", &TControl::Font));
     list.push_back(OrdProperty<TControl, bool>("ParentFont", TTypeKind::tkEnumeration, &TControl::ParentFont,
                                                &TControl::SetParentFont, booleans));
     list.push_back(StrProperty<TControl>("Hint", &TControl::Hint, &TControl::SetHint));
