@@ -600,7 +600,10 @@ void TControl::SetCursor(TCursor value)
         widget_->unsetCursor();
     else
         widget_->setCursor(ShapeOf(value));
+    CursorChanged();
 }
+
+void TControl::CursorChanged() {}
 
 void TControl::Invalidate()
 {
@@ -1039,6 +1042,7 @@ void TWinControl::NoteFocusedInWindow()
 
 void TWinControl::ProcessFocusIn(TFocusReason reason)
 {
+    if (focusQuiet_) return;
     // Its own exit handler gave the focus back: it never left.
     if (exiting_) {
         entered_ = true;
@@ -1077,6 +1081,7 @@ void TWinControl::ProcessFocusIn(TFocusReason reason)
 
 void TWinControl::ProcessFocusOut(TFocusReason reason)
 {
+    if (focusQuiet_) return;
     LastLeft() = Widget();
     // The window losing activation is no exit.
     if (reason == TFocusReason::frActivation || !entered_) return;

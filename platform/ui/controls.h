@@ -247,6 +247,7 @@ protected:
     virtual void ColorChanged();
     virtual void FontChanged();
     virtual void TextChanged();
+    virtual void CursorChanged();
     // The window of a top-level control became active or inactive, or the
     // user asked to close it.
     virtual void WindowActivated(bool active);
@@ -414,6 +415,9 @@ protected:
     void ProcessFocusOut(TFocusReason reason);
     // The window's active control, without moving the focus.
     void NoteFocusedInWindow();
+    // While set, focus events of the control's widgets are not handled (the
+    // control moves the focus between its own widgets).
+    bool focusQuiet_ = false;
 
 private:
     void InsertControl(TControl* control);
