@@ -52,47 +52,6 @@ bool NameInTree(const ui::TComponent* root, const std::string& name)
     return false;
 }
 
-std::string GenerateItemName(const TOvcCollection* collection, const std::string& base)
-{
-    const ui::TForm* form = collection ? collection->ParentForm() : nullptr;
-    for (int i = 1;; ++i) {
-        std::string name = base + std::to_string(i);
-        if (!form || !NameInTree(form, name)) return name;
-    }
-}
-
-// The shared item behaviour of TOvcCollectible and TOvcCollectibleControl.
-template <class Item>
-void JoinCollection(Item& item, TOvcCollection*& current, TOvcCollection* target,
-                    void (*remove)(TOvcCollection*, const ui::TComponent*),
-                    void (*append)(TOvcCollection*, ui::TComponent*))
-{
-    if (target == current) return;
-    if (current) remove(current, &item);
-    current = nullptr;
-    if (!target) return;
-    if (!target->ItemClass() || !target->ItemClass().IsInstance(&item)) RaiseMessage(SCItemIncompatible);
-    append(target, &item);
-    current = target;
-}
-
-template <class Item>
-void ItemChanged(Item& item, TOvcCollection* collection, bool& inChanged)
-{
-    if (inChanged) return;
-    inChanged = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{inChanged};
-    if (collection && !item.ComponentState().contains(ui::TComponentStateItem::csInline)) collection->Changed();
-}
-
-bool IsInlineOrLoading(const ui::TComponent& c)
-{
-    return c.IsLoading() || c.ComponentState().contains(ui::TComponentStateItem::csInline);
-}
-
 }  // namespace
 
 // Access for the item classes to the collection's list, kept out of the
@@ -598,102 +557,81 @@ void TOvcCollectionStreamer::Loaded()
 
 // ---------------------------------------------------------------------------
 
-TOvcCollectible::~TOvcCollectible()
+template <class Base>
+TOvcCollectibleItem<Base>::~TOvcCollectibleItem()
 {
     if (FCollection) TOvcCollectionItems::Remove(FCollection, this);
 }
 
-void TOvcCollectible::AfterConstruction()
+template <class Base>
+void TOvcCollectibleItem<Base>::AfterConstruction()
 {
-    TOvcComponent::AfterConstruction();
-    SetCollection(ItemStreamer(Owner())->CollectionFromType(this));
+    Base::AfterConstruction();
+    SetCollection(ItemStreamer(this->Owner())->CollectionFromType(this));
 }
 
-void TOvcCollectible::SetCollection(TOvcCollection* Value)
+template <class Base>
+void TOvcCollectibleItem<Base>::SetCollection(TOvcCollection* Value)
 {
-    JoinCollection(*this, FCollection, Value, &TOvcCollectionItems::Remove, &TOvcCollectionItems::Append);
+    if (Value == FCollection) return;
+    if (FCollection) TOvcCollectionItems::Remove(FCollection, this);
+    FCollection = nullptr;
+    if (!Value) return;
+    if (!Value->ItemClass() || !Value->ItemClass().IsInstance(this)) RaiseMessage(SCItemIncompatible);
+    TOvcCollectionItems::Append(Value, this);
+    FCollection = Value;
 }
 
-int TOvcCollectible::Index() const
+template <class Base>
+int TOvcCollectibleItem<Base>::Index() const
 {
     return FCollection ? FCollection->IndexOf(this) : -1;
 }
 
-void TOvcCollectible::SetIndex(int Value)
+template <class Base>
+void TOvcCollectibleItem<Base>::SetIndex(int Value)
 {
     if (!FCollection || Value == Index()) return;
     TOvcCollectionItems::Move(FCollection, this, Value);
     Changed();
 }
 
-void TOvcCollectible::SetName(const std::string& Value)
+template <class Base>
+void TOvcCollectibleItem<Base>::SetName(const std::string& Value)
 {
-    TOvcComponent::SetName(Value);
-    if (!IsInlineOrLoading(*this)) Changed();
+    Base::SetName(Value);
+    if (!this->IsLoading() && !this->ComponentState().contains(ui::TComponentStateItem::csInline)) Changed();
 }
 
-void TOvcCollectible::Changed()
+template <class Base>
+void TOvcCollectibleItem<Base>::Changed()
 {
-    ItemChanged(*this, FCollection, InChanged);
+    if (InChanged) return;
+    InChanged = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{InChanged};
+    if (FCollection && !this->ComponentState().contains(ui::TComponentStateItem::csInline)) FCollection->Changed();
 }
 
-std::string TOvcCollectible::GenerateName() const
+template <class Base>
+std::string TOvcCollectibleItem<Base>::GenerateName() const
 {
-    return GenerateItemName(FCollection, GetBaseName());
+    const ui::TForm* form = FCollection ? FCollection->ParentForm() : nullptr;
+    for (int i = 1;; ++i) {
+        std::string name = GetBaseName() + std::to_string(i);
+        if (!form || !NameInTree(form, name)) return name;
+    }
 }
 
-std::string TOvcCollectible::GetDisplayText() const
+template <class Base>
+std::string TOvcCollectibleItem<Base>::GetDisplayText() const
 {
-    return ClassName();
+    return this->ClassName();
 }
 
-TOvcCollectibleControl::~TOvcCollectibleControl()
-{
-    if (FCollection) TOvcCollectionItems::Remove(FCollection, this);
-}
-
-void TOvcCollectibleControl::AfterConstruction()
-{
-    TOvcCustomControl::AfterConstruction();
-    SetCollection(ItemStreamer(Owner())->CollectionFromType(this));
-}
-
-void TOvcCollectibleControl::SetCollection(TOvcCollection* Value)
-{
-    JoinCollection(*this, FCollection, Value, &TOvcCollectionItems::Remove, &TOvcCollectionItems::Append);
-}
-
-int TOvcCollectibleControl::Index() const
-{
-    return FCollection ? FCollection->IndexOf(this) : -1;
-}
-
-void TOvcCollectibleControl::SetIndex(int Value)
-{
-    if (!FCollection || Value == Index()) return;
-    TOvcCollectionItems::Move(FCollection, this, Value);
-    Changed();
-}
-
-void TOvcCollectibleControl::SetName(const std::string& Value)
-{
-    TOvcCustomControl::SetName(Value);
-    if (!IsInlineOrLoading(*this)) Changed();
-}
-
-void TOvcCollectibleControl::Changed()
-{
-    ItemChanged(*this, FCollection, InChanged);
-}
-
-std::string TOvcCollectibleControl::GenerateName() const
-{
-    return GenerateItemName(FCollection, GetBaseName());
-}
-
-std::string TOvcCollectibleControl::GetDisplayText() const
-{
-    return ClassName();
-}
+template class TOvcCollectibleItem<TOvcComponent>;
+template class TOvcCollectibleItem<TOvcCustomControl>;
 
 }  // namespace vxl

@@ -309,20 +309,27 @@ private:
     ui::TComponent* FOwner;
 };
 
-// The item component of a collection. Items join the collection of their
+// The item components of a collection, a component (TOvcCollectible) or a
+// control (TOvcCollectibleControl). Items join the collection of their
 // owner that takes their class when construction is complete (made with
 // ui::Construct or the collection's Add).
-class TOvcCollectible : public TOvcComponent {
+template <class Base>
+class TOvcCollectibleItem : public Base {
 public:
-    explicit TOvcCollectible(ui::TComponent* AOwner) : TOvcComponent(AOwner) {}
-    ~TOvcCollectible() override;
+    explicit TOvcCollectibleItem(ui::TComponent* AOwner) : Base(AOwner) {}
+    ~TOvcCollectibleItem() override;
 
     TOvcCollection* Collection() const { return FCollection; }
+    // Leaves the present collection and joins Value; raises "Item
+    // incompatible with collection" (out of both) when Value does not take
+    // the item's class.
     void SetCollection(TOvcCollection* Value);
     // The class name.
     std::string DisplayText() const { return GetDisplayText(); }
     // The position in the collection, -1 without one.
     int Index() const;
+    // Moves the item; rtl::EListError (and no change) for a position
+    // outside the list.
     virtual void SetIndex(int Value);
     void SetName(const std::string& Value) override;
 
@@ -341,28 +348,17 @@ protected:
     bool InChanged = false;
 };
 
-class TOvcCollectibleControl : public TOvcCustomControl {
+extern template class TOvcCollectibleItem<TOvcComponent>;
+extern template class TOvcCollectibleItem<TOvcCustomControl>;
+
+class TOvcCollectible : public TOvcCollectibleItem<TOvcComponent> {
 public:
-    explicit TOvcCollectibleControl(ui::TComponent* AOwner) : TOvcCustomControl(AOwner) {}
-    ~TOvcCollectibleControl() override;
+    using TOvcCollectibleItem::TOvcCollectibleItem;
+};
 
-    TOvcCollection* Collection() const { return FCollection; }
-    void SetCollection(TOvcCollection* Value);
-    std::string DisplayText() const { return GetDisplayText(); }
-    int Index() const;
-    void SetIndex(int Value);
-    void SetName(const std::string& Value) override;
-
-    void AfterConstruction() override;
-    virtual void Changed();
-    virtual std::string GenerateName() const;
-
-protected:
-    virtual std::string GetDisplayText() const;
-    virtual std::string GetBaseName() const { return "CollectionItem"; }
-
-    TOvcCollection* FCollection = nullptr;
-    bool InChanged = false;
+class TOvcCollectibleControl : public TOvcCollectibleItem<TOvcCustomControl> {
+public:
+    using TOvcCollectibleItem::TOvcCollectibleItem;
 };
 
 }  // namespace vxl

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/format.h"
@@ -14,17 +13,6 @@
 namespace vxl {
 
 namespace {
-
-bool IsValidIdent(std::string_view s)
-{
-    if (s.empty()) return false;
-    const auto first = static_cast<unsigned char>(s[0]);
-    if (!(std::isalpha(first) || first == '_')) return false;
-    return std::all_of(s.begin(), s.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return std::isalnum(c) || c == '_';
-    });
-}
 
 int TextHeightOf(const ui::TFont& font)
 {
@@ -121,7 +109,7 @@ int DefaultEpoch()
 
 std::string GenerateComponentName(const ui::TComponent* Owner, const std::string& BaseName)
 {
-    if (!IsValidIdent(BaseName))
+    if (!ui::IsValidIdent(BaseName))
         throw ui::EComponentError(rtl::Format("''%s'' is not a valid component name", {BaseName}));
     for (int i = 1;; ++i) {
         std::string name = BaseName + std::to_string(i);

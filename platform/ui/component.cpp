@@ -12,17 +12,6 @@ namespace vxl::ui {
 
 namespace {
 
-bool IsValidIdent(std::string_view s)
-{
-    if (s.empty()) return false;
-    const auto first = static_cast<unsigned char>(s[0]);
-    if (!(std::isalpha(first) || first == '_')) return false;
-    return std::all_of(s.begin(), s.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return std::isalnum(c) || c == '_';
-    });
-}
-
 const TPropInfo& RequireProp(const TPropList& list, std::string_view name)
 {
     const TPropInfo* p = FindPropInfo(list, name);
@@ -49,6 +38,17 @@ std::vector<TClassEntry>::iterator FindClassEntry(std::string_view name)
 }
 
 }  // namespace
+
+bool IsValidIdent(std::string_view s)
+{
+    if (s.empty()) return false;
+    const auto first = static_cast<unsigned char>(s[0]);
+    if (!(std::isalpha(first) || first == '_')) return false;
+    return std::all_of(s.begin(), s.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return std::isalnum(c) || c == '_';
+    });
+}
 
 int FloatTypeDigits(TFloatType type)
 {

@@ -296,6 +296,9 @@ TPersistentFactory GetClass(std::string_view name);
 // Makes an object of a registered class; EClassNotFound "Class X not found".
 TPersistent* CreateObjectOfClass(std::string_view name, TComponent* owner);
 
+// A component name: a letter or '_', then letters, digits or '_'.
+bool IsValidIdent(std::string_view s);
+
 enum class TOperation : std::uint8_t { opInsert, opRemove };
 
 enum class TComponentStateItem : std::uint8_t {
