@@ -125,8 +125,8 @@ public:
     // AElements: ArgPer, AscNode, OrbInc in radians, MeanAnom in degrees.
     // A fault (elements that are not elliptic, a zero distance, a date
     // outside the Sun theory) shows "Ooops" and leaves the rest of the
-    // record as it was.
-    void FindPositions(TPositionRec& PR, TOrbitalElements AElements, double MConst,
+    // record as it was; the result tells whether the position was computed.
+    bool FindPositions(TPositionRec& PR, TOrbitalElements AElements, double MConst,
                        double OffSetJD, bool IntPos, bool OffSetOK, bool UseAstMag,
                        bool DoLightTime, bool DoShort);
 
