@@ -2,6 +2,7 @@
 // Reading the reference fixtures of tests/fixtures/ephemeris/ref_* (made by
 // tools/gen_ephemeris_reference.py) and comparing places on the sky.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,6 +33,14 @@ inline std::vector<std::vector<std::string>> ReadFixtureRows(const std::string& 
 }
 
 inline double Num(const std::string& s) { return std::stod(s); }
+
+// A figure for RecordProperty, in three significant digits.
+inline std::string Sci(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
+}
 
 // Angle between two places, seconds of arc.
 inline double SeparationArcsec(double ra1, double dec1, double ra2, double dec2)

@@ -161,9 +161,9 @@ TEST(PlateSolution, MatchesIndependentLeastSquaresAndAstropyFits)
             EXPECT_LT(sep, 0.01) << "pixel " << g[0] << " " << g[1];
         }
     }
-    RecordProperty("worst_grid_arcsec", std::to_string(worstGrid));
-    RecordProperty("worst_astropy_arcsec", std::to_string(worstAstropy));
-    RecordProperty("worst_residual_arcsec", std::to_string(worstResid));
+    RecordProperty("worst_grid_arcsec", test::Sci(worstGrid));
+    RecordProperty("worst_astropy_arcsec", test::Sci(worstAstropy));
+    RecordProperty("worst_residual_arcsec", test::Sci(worstResid));
 }
 
 TEST(PlateSolution, FourStarsSolveAndFewerInUseDoNot)
