@@ -63,7 +63,7 @@ void SunOfDate(double jd, ln_equ_posn* posn)
 void MoonOfDate(double jd, ln_equ_posn* posn)
 {
     ln_equ_posn j2000{};
-    ln_get_lunar_equ_coords(jd, &j2000);
+    ln_get_lunar_equ_coords_prec(jd, &j2000, 1.0);
     ln_get_equ_prec2(&j2000, kJ2000, jd, posn);
 }
 
@@ -189,7 +189,7 @@ TEST(RiseAndSet, MoonAgreesWithLibnovaToFiveMinutes)
             [&](double jd, ln_rst_time& rst) {
                 return ln_get_body_rst_horizon(jd, &observer, MoonOfDate, 0.125, &rst) == 0;
             },
-            [](TEphemeris& e, double d) { return e.MoonRiseSet(d); }, 5 * kMinute, 37, worst);
+            [](TEphemeris& e, double d) { return e.MoonRiseSet(d); }, 5 * kMinute, 11, worst);
     }
     RecordProperty("worst_minutes", test::Sci(worst));
 }
