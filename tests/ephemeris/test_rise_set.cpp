@@ -34,16 +34,21 @@ struct Site {
 };
 const Site kSites[] = {{"+52", 52.0, 0.1}, {"equator", 0.0, -78.5}, {"-34", -34.0, 151.2}};
 
-// The Sun's geometric altitude (ERFA: Earth of epv00, IAU 1976 precession,
-// GMST 1982) at a date-time taken as UT.
-double ErfaSunAltitude(double dt, const Site& site)
+// The geometric altitude of the Sun or the Moon by ERFA (the Earth of
+// epv00, the Moon of moon98, IAU 1976 precession, GMST 1982) at a date-time
+// taken as UT.
+double ErfaAltitude(double dt, const Site& site, bool moon)
 {
     const double jd = DateTimeToAJD(dt);
-    double pvh[2][3], pvb[2][3], p[3][3];
-    eraEpv00(jd, 0, pvh, pvb);
+    double pv[2][3], pvb[2][3], p[3][3], s[3], d[3];
+    if (moon) {
+        eraMoon98(jd, 0, pv);
+        for (int k = 0; k < 3; ++k) s[k] = pv[0][k];
+    } else {
+        eraEpv00(jd, 0, pv, pvb);
+        for (int k = 0; k < 3; ++k) s[k] = -pv[0][k];
+    }
     eraPmat76(jd, 0, p);
-    double s[3] = {-pvh[0][0], -pvh[0][1], -pvh[0][2]};
-    double d[3];
     eraRxp(p, s, d);
     const double ra = std::atan2(d[1], d[0]);
     const double dec = std::atan2(d[2], std::hypot(d[0], d[1]));
@@ -52,6 +57,7 @@ double ErfaSunAltitude(double dt, const Site& site)
     return std::asin(std::sin(lat) * std::sin(dec) + std::cos(lat) * std::cos(dec) * std::cos(h)) /
            kDegree;
 }
+double ErfaSunAltitude(double dt, const Site& site) { return ErfaAltitude(dt, site, false); }
 
 void SunOfDate(double jd, ln_equ_posn* posn)
 {
@@ -181,7 +187,11 @@ TEST(RiseAndSet, SunAndTwilightAgreeWithLibnovaToAMinute)
 
 TEST(RiseAndSet, MoonAgreesWithLibnovaToFiveMinutes)
 {
-    double worst = 0;
+    // As for the Sun: every crossing on ERFA's Moon (our crossings lie
+    // within 0.002 degree of the threshold there), libnova where the Moon
+    // climbs 0.15 degree a minute or faster (slower crossings at +52 leave
+    // libnova five to six minutes off ERFA's).
+    double worst = 0, worstAltitude = 0;
     for (const Site& site : kSites) {
         ln_lnlat_posn observer{site.longitude, site.latitude};
         CompareWithLibnova(
@@ -189,8 +199,18 @@ TEST(RiseAndSet, MoonAgreesWithLibnovaToFiveMinutes)
             [&](double jd, ln_rst_time& rst) {
                 return ln_get_body_rst_horizon(jd, &observer, MoonOfDate, 0.125, &rst) == 0;
             },
-            [](TEphemeris& e, double d) { return e.MoonRiseSet(d); }, 5 * kMinute, 11, worst);
+            [](TEphemeris& e, double d) { return e.MoonRiseSet(d); }, 5 * kMinute, 11, worst,
+            [&](double t) {
+                const double alt = ErfaAltitude(t, site, true);
+                worstAltitude = std::max(worstAltitude, std::fabs(alt - 0.125));
+                EXPECT_NEAR(alt, 0.125, 0.01) << "at " << t;
+            },
+            [&](double t) {
+                return std::fabs(ErfaAltitude(t + kMinute, site, true) - ErfaAltitude(t, site, true)) >=
+                       0.15;
+            });
     }
+    RecordProperty("worst_altitude_degrees", test::Sci(worstAltitude));
     RecordProperty("worst_minutes", test::Sci(worst));
 }
 
