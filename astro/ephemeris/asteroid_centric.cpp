@@ -115,7 +115,8 @@ bool TEphemeris::ComputeAsteroidCentricEclipticValues(std::vector<TAsteroidCentr
             p.Value = p.Value / (rd * rd);
         }
         if (!std::isfinite(p.Value)) return false;
-        minimum = std::min(minimum, p.Phase);
+        const double phase = p.Phase;
+        minimum = std::min(minimum, phase);
         *item = p;
         sum += p.Value;
     }

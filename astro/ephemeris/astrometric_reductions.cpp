@@ -173,9 +173,17 @@ void TAstrometricReductions::ComputeReductionConstants()
     };
     // All used stars on one line in the pixel frame leave no solution.
     if (!(std::fabs(D) > 0) || !std::isfinite(D)) return NoSolution();
+    // Locals first: TPlateConsts is packed, its fields take no references.
+    double k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0, k6 = 0;
+    solve(su, sux, suy, k1, k2, k3);
+    solve(sv, svx, svy, k4, k5, k6);
     TPlateConsts c;
-    solve(su, sux, suy, c.Const1, c.Const2, c.Const3);
-    solve(sv, svx, svy, c.Const4, c.Const5, c.Const6);
+    c.Const1 = k1;
+    c.Const2 = k2;
+    c.Const3 = k3;
+    c.Const4 = k4;
+    c.Const5 = k5;
+    c.Const6 = k6;
     for (double v : {c.Const1, c.Const2, c.Const3, c.Const4, c.Const5, c.Const6})
         if (!std::isfinite(v)) return NoSolution();
     // A matrix that is singular up to rounding gives finite but meaningless

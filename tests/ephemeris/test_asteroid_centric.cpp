@@ -120,10 +120,10 @@ TEST_F(AsteroidCentric, GeometryMatchesLibnovaAndErfa)
         }
         worstPhase = std::max(worstPhase, std::fabs(p.Phase - r.phase));
         EXPECT_NEAR(p.Phase, r.phase, 1e-4) << p.JD;
-        least = std::min(least, p.Phase);
+        least = std::min(least, double{p.Phase});
         // Sparse values already reduced stay; the fields around are untouched.
-        EXPECT_EQ(p.Value, 12.0 * p.Index);
-        EXPECT_EQ(p.Tag, 100 + p.Index);
+        EXPECT_EQ(double{p.Value}, 12.0 * p.Index);
+        EXPECT_EQ(std::int32_t{p.Tag}, 100 + p.Index);
         EXPECT_TRUE(p.Flag);
     }
     EXPECT_EQ(minPhase, least);
@@ -177,10 +177,10 @@ TEST_F(AsteroidCentric, AFailingRecordStopsTheList)
     auto list = List(points);
     double minPhase = 42;
     EXPECT_FALSE(eph->ComputeAsteroidCentricEclipticValues(list, true, false, true, minPhase));
-    EXPECT_NE(points[0].SunDist, 0);  // written
-    EXPECT_EQ(points[1].SunDist, 0);
-    EXPECT_EQ(points[2].SunDist, 0);
-    EXPECT_EQ(points[2].Value, before[2].Value);
+    EXPECT_NE(double{points[0].SunDist}, 0);  // written
+    EXPECT_EQ(double{points[1].SunDist}, 0);
+    EXPECT_EQ(double{points[2].SunDist}, 0);
+    EXPECT_EQ(double{points[2].Value}, double{before[2].Value});
     EXPECT_EQ(minPhase, 42);
 
     // Elements that are no ellipse fail at once, and never give NaN.
@@ -190,7 +190,7 @@ TEST_F(AsteroidCentric, AFailingRecordStopsTheList)
     auto more = Points({2460846.75}, 10.0);
     auto moreList = List(more);
     EXPECT_FALSE(eph->ComputeAsteroidCentricEclipticValues(moreList, true, false, true, minPhase));
-    EXPECT_EQ(more[0].Phase, 0);
+    EXPECT_EQ(double{more[0].Phase}, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "../app/temp_folder.h"
 #include "astro/ephemeris/astrometric_reductions.h"
 #include "astro/ephemeris/ephemeris.h"
+#include "test_ephemeris_support.h"
 #include "foundation/message_dialogs.h"
 #include "platform/db/connection.h"
 #include "platform/db/table.h"
@@ -135,12 +136,12 @@ TEST(AstrometryResultFile, ReadsBackWhatItWrote)
     const TAstrometryObservation& o = ar.Obs;
     const TAstrometryObservation& b = back.Obs;
     EXPECT_NEAR(b.ObsDate, o.ObsDate, 1e-7);
-    EXPECT_EQ(b.AstNumber, 433);
-    EXPECT_EQ(b.AstName, "Eros");
-    EXPECT_EQ(b.AstDesig, "00433");
+    EXPECT_EQ(test::V(b.AstNumber), 433);
+    EXPECT_EQ(test::V(b.AstName), "Eros");
+    EXPECT_EQ(test::V(b.AstDesig), "00433");
     EXPECT_DOUBLE_EQ(b.Mag, 11.235);  // "#0.000" written
     EXPECT_DOUBLE_EQ(b.logSNR, 2.1235);
-    EXPECT_EQ(b.MeasuredFL, 1234);
+    EXPECT_EQ(test::V(b.MeasuredFL), 1234);
     EXPECT_DOUBLE_EQ(b.XPos, 512.25);
     EXPECT_DOUBLE_EQ(b.RMSRA, 0.346);
     EXPECT_DOUBLE_EQ(b.ComputedRA, 5.5123457);
@@ -148,12 +149,12 @@ TEST(AstrometryResultFile, ReadsBackWhatItWrote)
     EXPECT_DOUBLE_EQ(b.MeasuredDC, 0);
     EXPECT_DOUBLE_EQ(b.MCRA, 1.8);
     EXPECT_DOUBLE_EQ(b.MCDC, -3.6);
-    EXPECT_EQ(b.MPCNotes, "K");
-    EXPECT_EQ(b.MagBand, "V");
-    EXPECT_EQ(b.AMTable, "mpcorb");
-    EXPECT_EQ(b.AstCat, "UCAC4");
-    EXPECT_EQ(b.PhotoCat, "APASS");
-    EXPECT_EQ(b.NumStars, 4);
+    EXPECT_EQ(test::V(b.MPCNotes), "K");
+    EXPECT_EQ(test::V(b.MagBand), "V");
+    EXPECT_EQ(test::V(b.AMTable), "mpcorb");
+    EXPECT_EQ(test::V(b.AstCat), "UCAC4");
+    EXPECT_EQ(test::V(b.PhotoCat), "APASS");
+    EXPECT_EQ(test::V(b.NumStars), 4);
 
     ASSERT_EQ(back.Stars.size(), ar.Stars.size());
     for (std::size_t i = 0; i < ar.Stars.size(); ++i) {
@@ -215,13 +216,13 @@ TEST(AstrometryResultFile, ReadsVersion10AndDamagedFiles)
         EXPECT_EQ(red.ReadResultFile(ar, path), c.ok);
         if (!c.ok) continue;
         EXPECT_NEAR(ar.Obs.ObsDate, rtl::EncodeDateTime(2021, 3, 4, 5, 6, 7, 0), 1e-7);
-        EXPECT_EQ(ar.Obs.AstCat, "USNO-B1");
-        EXPECT_EQ(ar.Obs.PhotoCat, "USNO-B1");
-        EXPECT_EQ(ar.Obs.logSNR, std::string(c.what) == "SNR 0" ? 0.0 : 2.0);
-        EXPECT_EQ(ar.Obs.MagBand, "X");
-        EXPECT_EQ(ar.Obs.AMTable, "mpcorb");
-        EXPECT_EQ(ar.Obs.XPos, -1);
-        EXPECT_EQ(ar.Obs.MeasuredDC, 99);
+        EXPECT_EQ(test::V(ar.Obs.AstCat), "USNO-B1");
+        EXPECT_EQ(test::V(ar.Obs.PhotoCat), "USNO-B1");
+        EXPECT_EQ(test::V(ar.Obs.logSNR), std::string(c.what) == "SNR 0" ? 0.0 : 2.0);
+        EXPECT_EQ(test::V(ar.Obs.MagBand), "X");
+        EXPECT_EQ(test::V(ar.Obs.AMTable), "mpcorb");
+        EXPECT_EQ(test::V(ar.Obs.XPos), -1);
+        EXPECT_EQ(test::V(ar.Obs.MeasuredDC), 99);
         ASSERT_EQ(ar.Stars.size(), 2u);
         EXPECT_TRUE(ar.Stars[1].Use);
     }
@@ -292,17 +293,17 @@ TEST_F(ElementsLookup, FindsByNumberOrByName)
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(red.ElementsLoaded());
     EXPECT_EQ(red.CalcType(), TCalcType::ctAsteroid);
-    EXPECT_EQ(eph->Elements().Number, 433);
-    EXPECT_EQ(eph->Elements().Name, "Eros");
+    EXPECT_EQ(test::V(eph->Elements().Number), 433);
+    EXPECT_EQ(test::V(eph->Elements().Name), "Eros");
     EXPECT_DOUBLE_EQ(eph->Elements().SMAxis, 1.4583);
     EXPECT_DOUBLE_EQ(eph->Elements().PerihelionJD, 2460617.1);
     EXPECT_EQ(eph->WorkElements(), eph->Elements());
-    EXPECT_EQ(red.AstrometryRecord().Obs.AstDesig, "00433");
+    EXPECT_EQ(test::V(red.AstrometryRecord().Obs.AstDesig), "00433");
 
     ASSERT_TRUE(red.LoadData(ResultFile(0, "2004 MN4"), table));
     EXPECT_TRUE(red.ElementsLoaded());
     EXPECT_DOUBLE_EQ(eph->Elements().SMAxis, 0.9224);
-    EXPECT_EQ(red.AstrometryRecord().Obs.AstDesig, "K04M04N");
+    EXPECT_EQ(test::V(red.AstrometryRecord().Obs.AstDesig), "K04M04N");
 }
 
 TEST_F(ElementsLookup, NotFoundIsReportedAndTheFileStillLoads)
@@ -326,7 +327,7 @@ TEST_F(ElementsLookup, NotFoundIsReportedAndTheFileStillLoads)
         EXPECT_FALSE(red.ElementsLoaded());
         EXPECT_EQ(shown, std::vector<std::string>{
                              "Could not find elements. O-C values will not be computed"});
-        EXPECT_EQ(red.AstrometryRecord().Obs.AstNumber, c.number);
+        EXPECT_EQ(test::V(red.AstrometryRecord().Obs.AstNumber), c.number);
     }
 }
 

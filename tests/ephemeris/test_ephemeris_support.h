@@ -34,6 +34,14 @@ inline std::vector<std::vector<std::string>> ReadFixtureRows(const std::string& 
 
 inline double Num(const std::string& s) { return std::stod(s); }
 
+// A copy of a field of a packed record: the comparison macros take their
+// arguments by reference, which must not bind to a misaligned member.
+template <class T>
+T V(T v)
+{
+    return v;
+}
+
 // A figure for RecordProperty, in three significant digits.
 inline std::string Sci(double v)
 {

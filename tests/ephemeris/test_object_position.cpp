@@ -84,7 +84,7 @@ TEST_F(ObjectPosition, ComputedPlaceMatchesTheIndependentReference)
         const double sep = SeparationArcsec(ar.Obs.ComputedRA, ar.Obs.ComputedDC, Num(row[5]), Num(row[6]));
         worst = std::max(worst, sep);
         EXPECT_LT(sep, 1.0);
-        EXPECT_EQ(ar.Obs.ComputedRA, rtl::RoundTo(ar.Obs.ComputedRA, -7));
+        EXPECT_EQ(test::V(ar.Obs.ComputedRA), rtl::RoundTo(ar.Obs.ComputedRA, -7));
         // The component keeps the request and gets its own elements back.
         EXPECT_EQ(eph->Elements(), el);
         EXPECT_FALSE(eph->GeocentricPositions());
@@ -100,13 +100,13 @@ TEST_F(ObjectPosition, RequestsTheNextDayAfterTheBoundary)
     const double midnight = DayNumberToDateTime(day);
     TAstrometryRecord at = Target("Eros", midnight + 57024 / 86400.0);
     red.ComputeObjPos(at);
-    EXPECT_EQ(eph->EphemerisData().EphDate, day);
-    EXPECT_EQ(eph->EphemerisData().EphUT, 57024);
+    EXPECT_EQ(test::V(eph->EphemerisData().EphDate), day);
+    EXPECT_EQ(test::V(eph->EphemerisData().EphUT), 57024);
     TAstrometryRecord after = Target("Eros", midnight + 57025 / 86400.0);
     red.ComputeObjPos(after);
-    EXPECT_EQ(eph->EphemerisData().EphDate, day + 1);
-    EXPECT_EQ(eph->EphemerisData().EphUT, 0);
-    EXPECT_EQ(eph->EphemerisData().EphPos, 1);
+    EXPECT_EQ(test::V(eph->EphemerisData().EphDate), day + 1);
+    EXPECT_EQ(test::V(eph->EphemerisData().EphUT), 0);
+    EXPECT_EQ(test::V(eph->EphemerisData().EphPos), 1);
     // One second apart, both for the observation time itself (from
     // integrations to different dates).
     const double sep = SeparationArcsec(at.Obs.ComputedRA, at.Obs.ComputedDC,
@@ -138,8 +138,8 @@ TEST_F(ObjectPosition, NothingChangesWithoutWhatTheComputationNeeds)
         if (c.planetaryFile) eph->SetPJ2000FileName(c.planetaryFile);
         TAstrometryRecord ar = c.ar;
         red.ComputeObjPos(ar);
-        EXPECT_EQ(ar.Obs.ComputedRA, -1);
-        EXPECT_EQ(ar.Obs.ComputedDC, 99.9);
+        EXPECT_EQ(test::V(ar.Obs.ComputedRA), -1);
+        EXPECT_EQ(test::V(ar.Obs.ComputedDC), 99.9);
         EXPECT_EQ(eph->Elements(), eros);
 
         TPositionRec pr;
@@ -166,8 +166,8 @@ TEST_F(ObjectPosition, CorrectedPositionGivesTheTopocentricPlaceAndKeepsTheEleme
     // The same object through ComputeObjPos, 33 s of motion (TT) apart.
     TAstrometryRecord ar = Target("Retro", when);
     red.ComputeObjPos(ar);
-    EXPECT_LT(SeparationArcsec(pr.RA20, pr.DC20, ar.Obs.ComputedRA, ar.Obs.ComputedDC), 1.0);
-    EXPECT_GT(pr.EDist, 1.0);
+    EXPECT_LT(test::V(SeparationArcsec(pr.RA20, pr.DC20, ar.Obs.ComputedRA, ar.Obs.ComputedDC)), 1.0);
+    EXPECT_GT(test::V(pr.EDist), 1.0);
 }
 
 // A plate whose centre is the target's measured place: zeta = eta = 0 at
@@ -225,8 +225,8 @@ TEST(ObservedMinusComputed, ResidualsOfTheMeasuredPlace)
     ar.Obs.MeasuredRA = 1;
     ar.Obs.MCRA = 5;
     red.ComputeDeltaPos(ar);
-    EXPECT_EQ(ar.Obs.MeasuredRA, 1);
-    EXPECT_EQ(ar.Obs.MCRA, 5);
+    EXPECT_EQ(test::V(ar.Obs.MeasuredRA), 1);
+    EXPECT_EQ(test::V(ar.Obs.MCRA), 5);
 }
 
 TEST(ObservedMinusComputed, UpdateArraySolvesAndMeasures)
@@ -245,10 +245,10 @@ TEST(ObservedMinusComputed, UpdateArraySolvesAndMeasures)
     const TPlateConsts before = red.ReductionsConsts();
     red.UpdateArray();
     EXPECT_FALSE(red.ReductionsConsts().Found);
-    EXPECT_EQ(red.ReductionsConsts().Const3, before.Const3);
+    EXPECT_EQ(test::V(red.ReductionsConsts().Const3), test::V(before.Const3));
     EXPECT_NEAR(red.AstrometryRecord().Obs.MeasuredRA, 150.0, 1e-5);
     EXPECT_NEAR(red.AstrometryRecord().Obs.MCRA, 0.0, 0.03);
-    EXPECT_EQ(red.AstrometryRecord().Obs.RMSRA, kNoSolutionRMS);
+    EXPECT_EQ(test::V(red.AstrometryRecord().Obs.RMSRA), kNoSolutionRMS);
 }
 
 }  // namespace

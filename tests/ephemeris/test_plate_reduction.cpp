@@ -140,8 +140,8 @@ TEST(PlateSolution, MatchesIndependentLeastSquaresAndAstropyFits)
         EXPECT_DOUBLE_EQ(ar.Obs.RMSRA, rtl::RoundTo(std::sqrt(sra / dof), -4));
         EXPECT_DOUBLE_EQ(ar.Obs.RMSDC, rtl::RoundTo(std::sqrt(sdc / dof), -4));
         if (!c.noisy) {
-            EXPECT_LT(ar.Obs.RMSRA, 0.05);
-            EXPECT_LT(ar.Obs.RMSDC, 0.05);
+            EXPECT_LT(test::V(ar.Obs.RMSRA), 0.05);
+            EXPECT_LT(test::V(ar.Obs.RMSDC), 0.05);
         }
 
         for (const auto& g : c.grid) {
@@ -188,10 +188,10 @@ TEST(PlateSolution, FourStarsSolveAndFewerInUseDoNot)
         Load(red, PlateObservation(150.0, 20.0, 1000), stars);
         red.ComputeReductionConstants();
         const TAstrometryRecord& ar = red.AstrometryRecord();
-        EXPECT_EQ(red.ReductionsConsts().Found, c.found);
+        EXPECT_EQ(test::V(red.ReductionsConsts().Found), c.found);
         if (!c.found) {
-            EXPECT_EQ(ar.Obs.RMSRA, kNoSolutionRMS);
-            EXPECT_EQ(ar.Obs.RMSDC, kNoSolutionRMS);
+            EXPECT_EQ(test::V(ar.Obs.RMSRA), kNoSolutionRMS);
+            EXPECT_EQ(test::V(ar.Obs.RMSDC), kNoSolutionRMS);
             continue;
         }
         double sra = 0;
@@ -228,8 +228,8 @@ TEST(PlateSolution, DegeneratePlatesFailWithoutNaN)
         red.ComputeReductionConstants();
         const TPlateConsts k = red.ReductionsConsts();
         EXPECT_FALSE(k.Found);
-        EXPECT_EQ(red.AstrometryRecord().Obs.RMSRA, kNoSolutionRMS);
-        EXPECT_EQ(red.AstrometryRecord().Obs.RMSDC, kNoSolutionRMS);
+        EXPECT_EQ(test::V(red.AstrometryRecord().Obs.RMSRA), kNoSolutionRMS);
+        EXPECT_EQ(test::V(red.AstrometryRecord().Obs.RMSDC), kNoSolutionRMS);
         for (double v : {k.Const1, k.Const2, k.Const3, k.Const4, k.Const5, k.Const6})
             EXPECT_TRUE(std::isfinite(v));
         for (const TAstrometryStar& s : red.AstrometryRecord().Stars) {
@@ -386,11 +386,11 @@ TEST(PlateSolution, ClearAndCopyData)
     red.Clear(false);
     EXPECT_FALSE(red.ReductionsConsts().Found);
     EXPECT_TRUE(red.AstrometryRecord().Stars.empty());
-    EXPECT_EQ(red.AstrometryRecord().Obs.MeasuredFL, 1000);
+    EXPECT_EQ(test::V(red.AstrometryRecord().Obs.MeasuredFL), 1000);
     EXPECT_EQ(red.LastUCode, "U");
     red.Clear(true);
-    EXPECT_EQ(red.AstrometryRecord().Obs.MeasuredFL, 0);
-    EXPECT_EQ(red.AstrometryRecord().Obs.MagBand, "X");
+    EXPECT_EQ(test::V(red.AstrometryRecord().Obs.MeasuredFL), 0);
+    EXPECT_EQ(test::V(red.AstrometryRecord().Obs.MagBand), "X");
     // The copy keeps what it had.
     EXPECT_TRUE(copy.ReductionsConsts().Found);
 }

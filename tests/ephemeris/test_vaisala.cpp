@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "astro/ephemeris/ephemeris.h"
+#include "test_ephemeris_support.h"
 
 namespace vxl {
 namespace {
@@ -103,9 +104,9 @@ TEST(VaisalaOrbits, TheTrialAtTheTrueDistanceFindsTheOrbit)
         EXPECT_LT(AngleDiff(t.OrbInc, orbit.i), 0.05);
         EXPECT_LT(AngleDiff(t.AscNode, orbit.omega), 0.05);
         EXPECT_LT(AngleDiff(t.ArgPer, orbit.w), 0.05);
-        EXPECT_EQ(t.OscDate, t2);
-        EXPECT_EQ(t.PerihelionJD, t2);
-        EXPECT_EQ(t.MeanAnom, 0);
+        EXPECT_EQ(test::V(t.OscDate), t2);
+        EXPECT_EQ(test::V(t.PerihelionJD), t2);
+        EXPECT_EQ(test::V(t.MeanAnom), 0);
         // Every trial has its a and e; Elems is the last trial accepted.
         int last = -1;
         for (int i = 0; i < 10; ++i) {
@@ -144,7 +145,7 @@ TEST(VaisalaOrbits, DegenerateObservationsFailWithoutNaN)
         TVaisalaElementsArray velems;
         TVaisalaPositionsArray vpos;
         EXPECT_FALSE(eph->FindVaisalaElements(c.init, elems, velems, vpos));
-        EXPECT_EQ(elems.SMAxis, 7);
+        EXPECT_EQ(test::V(elems.SMAxis), 7);
         for (const TOrbitalElements& v : velems)
             for (double x : {v.SMAxis, v.OrbEc, v.ArgPer, v.AscNode, v.OrbInc})
                 EXPECT_TRUE(std::isfinite(x));
@@ -159,10 +160,10 @@ TEST(VaisalaOrbits, DegenerateObservationsFailWithoutNaN)
     TVaisalaElementsArray velems;
     TVaisalaPositionsArray vpos;
     EXPECT_FALSE(eph->FindVaisalaElements(far, elems, velems, vpos));
-    EXPECT_EQ(elems.SMAxis, 7);
+    EXPECT_EQ(test::V(elems.SMAxis), 7);
     for (const TOrbitalElements& v : velems) {
-        EXPECT_NE(v.SMAxis, 0);
-        EXPECT_EQ(v.OscDate, 0);
+        EXPECT_NE(test::V(v.SMAxis), 0);
+        EXPECT_EQ(test::V(v.OscDate), 0);
     }
 }
 
