@@ -18,13 +18,7 @@
 namespace vxl {
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::ReadText;
 
 TAstrometryStar Star(bool use, const char* n1, const char* n2, double ra, double dc, double rres,
                      double dres, double mag, double x, double y)

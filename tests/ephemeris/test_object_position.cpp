@@ -29,17 +29,8 @@ std::map<std::string, TOrbitalElements> FixtureElements()
     for (const auto& row : ReadFixtureRows("ref_asteroids.txt")) {
         if (row[0] != "elements") continue;
         TOrbitalElements& el = out[row[1]];
+        el = test::ElementsOfRow(row);
         el.Name = row[1];
-        el.H = Num(row[2]);
-        el.G = Num(row[3]);
-        el.MeanAnom = Num(row[4]);
-        el.ArgPer = Num(row[5]);
-        el.AscNode = Num(row[6]);
-        el.OrbInc = Num(row[7]);
-        el.OrbEc = Num(row[8]);
-        el.SMAxis = Num(row[9]);
-        el.OscDate = Num(row[10]);
-        el.PerihelionJD = Num(row[11]);
     }
     return out;
 }

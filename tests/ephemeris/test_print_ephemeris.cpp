@@ -8,17 +8,12 @@
 
 #include "../app/temp_folder.h"
 #include "astro/ephemeris/ephemeris.h"
+#include "test_ephemeris_support.h"
 
 namespace vxl {
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::ReadText;
 
 TPositionRec Position(double jd, double sign)
 {
