@@ -1,7 +1,6 @@
 #include "catalogs/area_catalog.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -144,16 +143,28 @@ void TAreaCatalog::GetData(TChartList& AList, double RACenter, double DCCenter, 
     std::vector<std::uint8_t> buffer(kRecordsPerRead * recSize);
 
     const TChartWindowArgs w{RACenter, DCCenter, RAMin, RAMax, DCMin, DCMax, MaxVal, XCenter, YCenter, Scale, Up};
+    // The index entries of each run of consecutive areas are read at once.
+    std::vector<std::uint8_t> entries;
+    std::size_t runStart = 0, runEnd = 0, runRead = 0;
+
     const std::size_t n = FAreasArray.size();
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint16_t area = FAreasArray[i];
-        std::array<std::uint8_t, kAreaIndexEntrySize> entry{};
-        const bool entryRead =
-            area >= 1 && index.ReadAt(std::uint64_t(area - 1) * kAreaIndexEntrySize, entry.data(), entry.size());
+        if (i >= runEnd) {
+            runStart = i;
+            runEnd = i + 1;
+            while (runEnd < n && FAreasArray[runEnd] == FAreasArray[runEnd - 1] + 1) ++runEnd;
+            entries.resize((runEnd - runStart) * kAreaIndexEntrySize);
+            runRead = area >= 1 ? index.ReadUpTo(std::uint64_t(area - 1) * kAreaIndexEntrySize, entries.data(),
+                                                 entries.size())
+                                : 0;
+        }
+        const std::size_t at = (i - runStart) * kAreaIndexEntrySize;
+        const bool entryRead = area >= 1 && at + kAreaIndexEntrySize <= runRead;
         if (OnCatalogProgress()) OnCatalogProgress()(this, std::int32_t(rtl::Round(double(i + 1) / double(n) * 100)));
         if (!entryRead) continue;
 
-        LEReader r(entry);
+        LEReader r(std::span<const std::uint8_t>(entries.data() + at, kAreaIndexEntrySize));
         r.get<std::uint16_t>();
         const std::uint64_t first = r.get<std::uint32_t>();
         const std::int32_t count = r.get<std::int32_t>();
@@ -166,9 +177,17 @@ void TAreaCatalog::GetData(TChartList& AList, double RACenter, double DCCenter, 
             const std::size_t want = std::size_t(std::min<std::uint64_t>(left, kRecordsPerRead));
             const std::size_t got = data.ReadUpTo(offset, buffer.data(), want * recSize) / recSize;
             for (std::size_t k = 0; k < got && !endArea; ++k) {
+                const std::span<const std::uint8_t> rec(buffer.data() + k * recSize, recSize);
                 TChartObj co;
-                if (!ConvertRecord(std::span<const std::uint8_t>(buffer.data() + k * recSize, recSize), co)) continue;
+                if (!ConvertRecord(rec, co, false)) continue;
+                const std::size_t before = AList.size();
                 endArea = !HandOn(AList, w, co);
+                if (AList.size() > before) {  // kept: now it gets its names
+                    TChartObj& kept = *AList.back();
+                    ConvertRecord(rec, co, true);
+                    kept.Name1 = co.Name1;
+                    kept.Name2 = co.Name2;
+                }
             }
             if (got < want) break;  // the file ended early
             left -= want;

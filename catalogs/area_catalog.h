@@ -72,7 +72,9 @@ public:
     // The chart object of one data record (RecordSize() bytes) under the
     // reader's current settings; false when the record is skipped (band not
     // given, missing magnitude, outside BrightestMag .. FaintestMag).
-    virtual bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO) const = 0;
+    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO) const {
+        return ConvertRecord(Rec, CO, true);
+    }
 
     std::size_t RecordSize() const { return FLayout.RecordSize; }
     // The data and index file names as the catalog spells them.
@@ -90,6 +92,10 @@ protected:
         bool FinalProgressZero = true;  // progress 0 after the last area
     };
     explicit TAreaCatalog(TLayout Layout);
+
+    // The conversion, leaving Name1 and Name2 empty unless WithNames: the
+    // names are made only for the objects CheckData keeps.
+    virtual bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const = 0;
 
     // The chart magnitude word of DefMagBand among the seven bands a record
     // gives; false for a band the catalog does not give.

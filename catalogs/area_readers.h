@@ -17,7 +17,10 @@ namespace vxl {
 class TCatalogVXLSC3 : public TAreaCatalog {
 public:
     TCatalogVXLSC3();
-    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO) const override;
+    using TAreaCatalog::ConvertRecord;
+
+protected:
+    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const override;
 };
 
 // CMC15 record, 22 bytes: as VXLSC3 without the flags byte, RA and Dec in
@@ -26,7 +29,10 @@ public:
 class TCatalogCMC15 : public TAreaCatalog {
 public:
     TCatalogCMC15();
-    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO) const override;
+    using TAreaCatalog::ConvertRecord;
+
+protected:
+    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const override;
 };
 
 // APASS record, 40 bytes: a 32-bit star identifier, RA and Dec as VXLSC3,
@@ -35,11 +41,14 @@ public:
 class TCatalogAPASS : public TAreaCatalog {
 public:
     TCatalogAPASS();
-    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO) const override;
+    using TAreaCatalog::ConvertRecord;
 
     // Zone * 144 + bin of a position, counted from 0 (one less than the area
     // number of the index), as a 16-bit value: the APASS star's Name1.
     static std::uint16_t GetArea(double RAIn, double DCIn);
+
+protected:
+    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const override;
 };
 
 }  // namespace vxl

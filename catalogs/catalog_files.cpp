@@ -1,5 +1,8 @@
 #include "catalogs/catalog_files.h"
 
+#include <cerrno>
+#include <unistd.h>
+
 #include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
 
@@ -20,11 +23,11 @@ TCatalogFile::~TCatalogFile() = default;
 
 std::size_t TCatalogFile::ReadUpTo(std::uint64_t offset, void* buffer, std::size_t count) {
     if (offset >= size_ || count == 0) return 0;
-    if (stream_->Seek(std::int64_t(offset), rtl::TSeekOrigin::soBeginning) != std::int64_t(offset)) return 0;
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
-        const std::int64_t got = stream_->Read(out + done, std::int64_t(count - done));
+        const ssize_t got = ::pread(stream_->Handle(), out + done, count - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         done += std::size_t(got);
     }
