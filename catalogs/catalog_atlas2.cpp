@@ -11,6 +11,7 @@
 #include "foundation/message_dialogs.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/rounding.h"
+#include "platform/rtl/text.h"
 
 namespace vxl {
 
@@ -39,9 +40,24 @@ std::string TCatalogATLAS2::TilePath(int Column, int Row) {
     return buf;
 }
 
-std::string TCatalogATLAS2::GetTilePath(double Column, double Row) const {
+std::string TCatalogATLAS2::GetTilePath(double Column, double Row) {
     const std::string rel = TilePath(int(std::trunc(Column)), int(std::trunc(Row)));
-    return rtl::FileExistsAnyCase(CatalogFilePath(SourceDirectory(), rel)) ? rel : std::string();
+    const std::size_t slash = rel.find('/');
+    const std::string band = rel.substr(0, slash);
+    auto it = FListing.find(band);
+    if (it == FListing.end()) {
+        TBandFolder folder;
+        for (const rtl::TFileEntry& e : rtl::FindEntries(FListedRoot, "*"))
+            if (e.IsDirectory && rtl::LowerCase(e.Name) == band) {
+                folder.Path = FListedRoot + e.Name + "/";
+                break;
+            }
+        if (!folder.Path.empty())
+            for (const std::string& f : rtl::FindFiles(folder.Path, "*")) folder.Files.emplace(rtl::LowerCase(f), f);
+        it = FListing.emplace(band, std::move(folder)).first;
+    }
+    const auto file = it->second.Files.find(rtl::LowerCase(rel.substr(slash + 1)));
+    return file == it->second.Files.end() ? std::string() : it->second.Path + file->second;
 }
 
 void TCatalogATLAS2::FillAreasList(double /*RACenter*/, double DCCenter, double RAMax, double RAMin,
@@ -52,10 +68,11 @@ void TCatalogATLAS2::FillAreasList(double /*RACenter*/, double DCCenter, double 
     const int top = ClampRow(std::floor(DCMax));
     const int bottom = ClampRow(std::floor(DCMin));
 
+    FListing.clear();
+    FListedRoot = rtl::IncludeTrailingPathDelimiter(rtl::ResolvePathCase(SourceDirectory().empty() ? "." : SourceDirectory()));
     auto add = [&](int column, int row) {
-        const std::string rel = GetTilePath(column, row);
-        if (rel.empty()) return;
-        FAreasList.push_back(rtl::ResolvePathCase(CatalogFilePath(SourceDirectory(), rel)));
+        std::string path = GetTilePath(column, row);
+        if (!path.empty()) FAreasList.push_back(std::move(path));
     };
     auto addColumns = [&](int first, int last) {
         for (int row = top; row >= bottom; --row)
@@ -72,6 +89,7 @@ void TCatalogATLAS2::FillAreasList(double /*RACenter*/, double DCCenter, double 
         addColumns(0, east);
         addColumns(std::max(ClampColumn(RAMin), east + 1), 359);
     }
+    FListing.clear();
 }
 
 double TCatalogATLAS2::YearsSinceEpoch() const {

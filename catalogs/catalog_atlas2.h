@@ -14,6 +14,7 @@
 // to RA as it is (without cos Dec).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,12 +60,22 @@ public:
 private:
     void FillAreasList(double RACenter, double DCCenter, double RAMax, double RAMin, double DCMax, double DCMin,
                        double HalfWidth);
-    // The tile's relative path when it exists under SourceDirectory, else "".
-    std::string GetTilePath(double Column, double Row) const;
+    // The tile's full path when it exists under SourceDirectory (found
+    // without regard to case), else "". The folders are listed once per
+    // FillAreasList.
+    std::string GetTilePath(double Column, double Row);
     bool WaitForTile(const std::string& path) const;
 
     bool FNoReportErrors = false;
     std::vector<std::string> FAreasList;
+    // Folder listings of the current FillAreasList: band folder (lower case)
+    // to its path and its files (lower case to name).
+    struct TBandFolder {
+        std::string Path;
+        std::map<std::string, std::string> Files;
+    };
+    std::map<std::string, TBandFolder> FListing;
+    std::string FListedRoot;
 };
 
 }  // namespace vxl
