@@ -44,12 +44,13 @@ public:
                  double Up, db::TQuery* Q);
 
     const std::string& TableName() const { return FTable; }
+    // The chart object of the query's current row; false skips the row (a
+    // band the table does not give, a position that is not a number).
+    virtual bool RowToObject(const db::TQuery& Q, TChartObj& CO) const = 0;
 
 protected:
     TDatabaseCatalog(std::string Table, std::string ErrorName);
     TDatabaseCatalog(std::string Table, std::string ErrorName, TWithoutDefaults);
-    // The chart object of the query's current row; false skips the row.
-    virtual bool RowToObject(const db::TQuery& Q, TChartObj& CO) const = 0;
 
 private:
     std::string FTable;
