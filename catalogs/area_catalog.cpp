@@ -6,8 +6,6 @@
 #include <numbers>
 
 #include "catalogs/catalog_files.h"
-#include "foundation/angles.h"
-#include "foundation/st_strl.h"
 #include "foundation/byte_order.h"
 #include "foundation/message_dialogs.h"
 #include "platform/rtl/paths.h"
@@ -91,12 +89,54 @@ bool TAreaCatalog::PickBand(TMagBand Band, const TBandWords& W, std::int16_t& Wo
     }
 }
 
-std::string TAreaCatalog::RAName(double RA) {
-    return KeepCharsOnly(DegreesToHMSText(RA, "", false, 2, false), "0123456789").substr(0, 30);
+namespace {
+
+// Digits of v, at least width of them.
+void PutDigits(std::string& out, std::uint64_t v, int width) {
+    char buf[24];
+    int n = 0;
+    do {
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0 || n < width);
+    while (n > 0) out.push_back(buf[--n]);
 }
 
-std::string TAreaCatalog::DecName(double Dec) {
-    return KeepCharsOnly(DegreesToDMSText(Dec, "", "", false, 1, false), "+-0123456789").substr(0, 30);
+// Units of 1/Scale of the exact decimal Word * Factor / PerDegree, rounded
+// half up: the words hold at most 7 decimals, so this is the decimal the
+// text routines round.
+std::uint64_t RoundedUnits(std::uint64_t word, std::uint64_t factor, std::uint64_t perDegree) {
+    const std::uint64_t num = word * factor;
+    return (num + perDegree / 2) / perDegree;
+}
+
+}  // namespace
+
+std::string TAreaCatalog::RAName(std::uint32_t Word, std::uint32_t PerDegree) {
+    // Hundredths of a second of time: degrees * 240 * 100.
+    const std::uint64_t w = Word % (std::uint64_t(360) * PerDegree);
+    const std::uint64_t cs = RoundedUnits(w, 24000, PerDegree);
+    const std::uint64_t s = cs / 100;
+    std::string out;
+    out.reserve(8);
+    PutDigits(out, (s / 3600) % 24, 2);
+    PutDigits(out, (s % 3600) / 60, 2);
+    PutDigits(out, s % 60, 2);
+    PutDigits(out, cs % 100, 2);
+    return out;
+}
+
+std::string TAreaCatalog::DecName(std::int32_t Word, std::uint32_t PerDegree) {
+    // Tenths of a second of arc: |degrees| * 3600 * 10.
+    const std::uint64_t a = Word < 0 ? std::uint64_t(-std::int64_t(Word)) : std::uint64_t(Word);
+    const std::uint64_t ts = RoundedUnits(a, 36000, PerDegree);
+    const std::uint64_t s = ts / 10;
+    std::string out(1, Word < 0 ? '-' : '+');
+    PutDigits(out, s / 3600, 2);
+    PutDigits(out, (s % 3600) / 60, 2);
+    PutDigits(out, s % 60, 2);
+    PutDigits(out, ts % 10, 1);
+    return out;
 }
 
 bool TAreaCatalog::WaitForFiles(const std::string& dataPath, const std::string& indexPath) const {

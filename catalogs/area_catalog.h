@@ -103,9 +103,15 @@ protected:
         std::int16_t B, V, R, I, SG, SR, SI;
     };
     static bool PickBand(TMagBand Band, const TBandWords& W, std::int16_t& Word);
-    // "J"-less HHMMSSss of an RA and the sign and DDMMSSs of a Dec.
-    static std::string RAName(double RA);
-    static std::string DecName(double Dec);
+public:
+    // The digits HHMMSSss of the RA word (degrees * PerDegree) and the sign
+    // and digits DDMMSSs of the Dec word: the texts of DegreesToHMSText and
+    // DegreesToDMSText (no separator, 2 and 1 decimals) of word / PerDegree,
+    // made from the integer words directly.
+    static std::string RAName(std::uint32_t Word, std::uint32_t PerDegree);
+    static std::string DecName(std::int32_t Word, std::uint32_t PerDegree);
+
+protected:
 
 private:
     bool WaitForFiles(const std::string& dataPath, const std::string& indexPath) const;

@@ -88,8 +88,8 @@ bool TCatalogVXLSC3::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj&
     CO.DC = rtl::RoundTo(dc, -6);
     CO.CatFlags = Rec[22];
     if (WithNames) {
-        CO.Name1 = "J" + RAName(ra);
-        CO.Name2 = DecName(dc);
+        CO.Name1 = "J" + RAName(w.RA, 1000000);
+        CO.Name2 = DecName(w.Dec, 1000000);
     }
 
     TCatalogMagsF& mags = CO.ExtMag.Mags;
@@ -131,8 +131,8 @@ bool TCatalogCMC15::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& 
     CO.RA = rtl::RoundTo(ra, -7);
     CO.DC = rtl::RoundTo(dc, -7);
     if (WithNames) {
-        CO.Name1 = RAName(ra);
-        CO.Name2 = DecName(dc);
+        CO.Name1 = RAName(w.RA, 10000000);
+        CO.Name2 = DecName(w.Dec, 10000000);
     }
 
     TCatalogMagsF& mags = CO.ExtMag.Mags;

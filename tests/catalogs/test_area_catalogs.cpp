@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 
 #include "catalogs/area_readers.h"
 #include "tests/catalogs/catalog_test_support.h"
+#include "foundation/angles.h"
 #include "foundation/byte_order.h"
+#include "foundation/st_strl.h"
 #include "foundation/message_dialogs.h"
 #include "platform/rtl/rounding.h"
 #include "tests/app/temp_folder.h"
@@ -182,6 +185,40 @@ TEST(AreaCatalogs, NamesOfAStarAtRA15Dec30_5) {
     EXPECT_EQ(co.Name2, "424242");
     EXPECT_EQ(TCatalogAPASS::GetArea(15.0, 30.5), 3318);
     EXPECT_EQ(TCatalogAPASS::GetArea(0.0, 90.0), 0);
+}
+
+// The names are made from the integer words; they must read exactly as the
+// angle texts of the words' degrees, ties of the rounding included (right
+// ascensions within the circle: beyond it the texts work on a value that
+// is no longer the exact decimal).
+TEST(AreaCatalogs, NamesFromWordsReadAsTheAngleTexts) {
+    std::mt19937 rng(5);
+    for (std::uint32_t perDegree : {1000000u, 10000000u}) {
+        SCOPED_TRACE(perDegree);
+        std::vector<std::uint32_t> ras = {0, 1, 625, 1875, 359999999, 360 * perDegree - 1};
+        std::vector<std::int32_t> decs = {0, -1, 1, -625, 90000000, -90000000, 2147483647, -2147483647 - 1};
+        for (int i = 0; i < 20000; ++i) {
+            ras.push_back(rng() % (360 * perDegree));
+            ras.push_back(std::uint32_t(rng() % (360u * perDegree / 1000)) * 1000 + 625 * (i % 2));
+            ras.push_back(625 + 1250 * std::uint32_t(rng() % 200000));  // ties of hundredths of a second
+            ras.push_back(std::uint32_t(rng() % 3) * 1000000000u + 500);  // out of the circle: no crash
+            decs.push_back(std::int32_t(rng()));
+            decs.push_back(std::int32_t(rng() % (180u * perDegree)) - std::int32_t(90 * perDegree));
+        }
+        for (std::uint32_t w : ras) {
+            if (w >= 360 * perDegree) {
+                EXPECT_EQ(TAreaCatalog::RAName(w, perDegree).size(), 8u);
+                continue;
+            }
+            const std::string ref = KeepCharsOnly(DegreesToHMSText(w / double(perDegree), "", false, 2, false), "0123456789");
+            ASSERT_EQ(TAreaCatalog::RAName(w, perDegree), ref) << w;
+        }
+        for (std::int32_t w : decs) {
+            const std::string ref =
+                KeepCharsOnly(DegreesToDMSText(w / double(perDegree), "", "", false, 1, false), "+-0123456789");
+            ASSERT_EQ(TAreaCatalog::DecName(w, perDegree), ref) << w;
+        }
+    }
 }
 
 TEST(AreaCatalogs, RecordRules) {
