@@ -55,6 +55,18 @@ TStarWords ReadStarWords(std::span<const std::uint8_t> rec) {
     return w;
 }
 
+// The seven magnitudes of the words, rounded to 3 decimals; SZ missing.
+void SetMagsOfWords(const TStarWords& w, TCatalogMagsF& mags) {
+    mags.B = Mag3(w.B);
+    mags.V = Mag3(w.V);
+    mags.R = Mag3(w.R);
+    mags.I = Mag3(w.I);
+    mags.SG = Mag3(w.SG);
+    mags.SR = Mag3(w.SR);
+    mags.SI = Mag3(w.SI);
+    mags.SZ = kMissing;
+}
+
 bool InLimits(const TChartCatalog& c, double m) { return c.BrightestMag() <= m && m <= c.FaintestMag(); }
 
 void FillCommon(const TChartCatalog& c, TCatalogs catalog, double m, TChartObj& co) {
@@ -94,14 +106,7 @@ bool TCatalogVXLSC3::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj&
 
     TCatalogMagsF& mags = CO.ExtMag.Mags;
     CO.ExtMag.Cat = TCOExtendedType::coet2MASS;
-    mags.B = Mag3(w.B);
-    mags.V = Mag3(w.V);
-    mags.R = Mag3(w.R);
-    mags.I = Mag3(w.I);
-    mags.SG = Mag3(w.SG);
-    mags.SR = Mag3(w.SR);
-    mags.SI = Mag3(w.SI);
-    mags.SZ = kMissing;
+    SetMagsOfWords(w, mags);
     MissingForZero(mags);
     SetGuardedIndices(mags);
     CO.ColorIdx = ColorIndexOfBand(mags, DefCIBand());
@@ -137,14 +142,7 @@ bool TCatalogCMC15::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& 
 
     TCatalogMagsF& mags = CO.ExtMag.Mags;
     CO.ExtMag.Cat = TCOExtendedType::coet2MASS;
-    mags.B = Mag3(w.B);
-    mags.V = Mag3(w.V);
-    mags.R = Mag3(w.R);
-    mags.I = Mag3(w.I);
-    mags.SG = Mag3(w.SG);
-    mags.SR = Mag3(w.SR);
-    mags.SI = Mag3(w.SI);
-    mags.SZ = kMissing;
+    SetMagsOfWords(w, mags);
     mags.BV = rtl::RoundTo(mags.B - mags.V, -3);
     mags.VR = rtl::RoundTo(mags.V - mags.R, -3);
     mags.VI = rtl::RoundTo(mags.V - mags.I, -3);

@@ -206,6 +206,13 @@ TEST(DatabaseCatalogs, RowRules) {
     EXPECT_EQ(double{d.MinAxis}, 60.0);
     EXPECT_EQ(std::int16_t{d.PosAng}, std::int16_t(70000));
 
+    // A row whose RA is infinite is dropped, the rest still read.
+    db.cn.ExecSQL("INSERT INTO deepsky VALUES ('inf', '', '', 'GX', 'E', 'UMi', 9e999, 89.6, 10, 1, 1, 0)");
+    db.cn.ExecSQL("INSERT INTO deepsky VALUES ('pole', '', '', 'GX', 'E', 'UMi', 45, 89.7, 10, 1, 1, 0)");
+    list = Read(deep, ChartWindow(0, 89.5, 1), &db.q);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->Name1, "pole");
+
     // An empty result: only the final 0.
     progress.clear();
     deep.SetOnCatalogProgress([&](TEventSender, std::int32_t p) { progress.push_back(p); });
