@@ -28,9 +28,18 @@ void SetGuardedIndices(TCatalogMagsF& m) {
     m.SIZ = kMissing;
 }
 
+// (Fields of the packed record are read and written by value, never through
+// a pointer.)
 void MissingForZero(TCatalogMagsF& m) {
-    for (double* v : {&m.B, &m.V, &m.R, &m.I, &m.SG, &m.SR, &m.SI, &m.SZ})
-        if (IsZeroMag(*v)) *v = kMissing;
+    auto fix = [](double v) { return IsZeroMag(v) ? kMissing : v; };
+    m.B = fix(m.B);
+    m.V = fix(m.V);
+    m.R = fix(m.R);
+    m.I = fix(m.I);
+    m.SG = fix(m.SG);
+    m.SR = fix(m.SR);
+    m.SI = fix(m.SI);
+    m.SZ = fix(m.SZ);
 }
 
 // The fields shared by the VXLSC3 and CMC15 records (all but the flags).

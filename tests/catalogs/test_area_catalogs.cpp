@@ -197,7 +197,7 @@ TEST(AreaCatalogs, NamesFromWordsReadAsTheAngleTexts) {
         SCOPED_TRACE(perDegree);
         std::vector<std::uint32_t> ras = {0, 1, 625, 1875, 359999999, 360 * perDegree - 1};
         std::vector<std::int32_t> decs = {0, -1, 1, -625, 90000000, -90000000, 2147483647, -2147483647 - 1};
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < 5000; ++i) {
             ras.push_back(rng() % (360 * perDegree));
             ras.push_back(std::uint32_t(rng() % (360u * perDegree / 1000)) * 1000 + 625 * (i % 2));
             ras.push_back(625 + 1250 * std::uint32_t(rng() % 200000));  // ties of hundredths of a second

@@ -141,7 +141,7 @@ TEST(DatabaseCatalogs, BrightStarsFromTheYaleList) {
         EXPECT_TRUE(names.count(star)) << star;
     for (const auto& co : list) {
         EXPECT_EQ(co->Catalog, TCatalogs::tcMag7);
-        EXPECT_EQ(co->Priority, 1);
+        EXPECT_EQ(std::int32_t{co->Priority}, 1);
         EXPECT_EQ(co->Name1.str().rfind("PPM: ", 0), 0u);
     }
 }
