@@ -180,7 +180,6 @@ void TAreaCatalog::GetData(TChartList& AList, double RACenter, double DCCenter, 
     TCatalogFile index(rtl::ResolvePathCase(indexPath));
     const std::size_t recSize = FLayout.RecordSize;
     const std::uint64_t dataRecords = data.Size() / recSize;
-    std::vector<std::uint8_t> buffer(kRecordsPerRead * recSize);
 
     const TChartWindowArgs w{RACenter, DCCenter, RAMin, RAMax, DCMin, DCMax, MaxVal, XCenter, YCenter, Scale, Up};
     // The index entries of each run of consecutive areas are read at once.
@@ -215,9 +214,11 @@ void TAreaCatalog::GetData(TChartList& AList, double RACenter, double DCCenter, 
         bool endArea = false;
         while (left > 0 && !endArea) {
             const std::size_t want = std::size_t(std::min<std::uint64_t>(left, kRecordsPerRead));
-            const std::size_t got = data.ReadUpTo(offset, buffer.data(), want * recSize) / recSize;
+            if (FBuffer.size() < want * recSize) FBuffer.resize(want * recSize);
+            const std::uint8_t* buffer = FBuffer.data();
+            const std::size_t got = data.ReadUpTo(offset, FBuffer.data(), want * recSize) / recSize;
             for (std::size_t k = 0; k < got && !endArea; ++k) {
-                const std::span<const std::uint8_t> rec(buffer.data() + k * recSize, recSize);
+                const std::span<const std::uint8_t> rec(buffer + k * recSize, recSize);
                 TChartObj co;
                 if (!ConvertRecord(rec, co, false)) continue;
                 const std::size_t before = AList.size();

@@ -121,6 +121,7 @@ private:
     TLayout FLayout;
     bool FNoReportErrors = false;
     std::vector<std::uint16_t> FAreasArray;
+    std::vector<std::uint8_t> FBuffer;  // records being read, kept for the next call
 };
 
 }  // namespace vxl

@@ -185,7 +185,6 @@ void TCatalogATLAS2::GetData(TChartList& AList, double RACenter, double DCCenter
     const double years = YearsSinceEpoch();
     const TChartWindowArgs w{RACenter, DCCenter, RAMin, RAMax, DCMin, DCMax, MaxVal, XCenter, YCenter, Scale, Up};
 
-    std::vector<std::uint8_t> buffer(kTileRecordsPerRead * kATLAS2RecordSize);
     const std::size_t n = FAreasList.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (OnCatalogProgress()) OnCatalogProgress()(this, std::int32_t(rtl::Round(double(i) / double(n) * 100)));
@@ -198,11 +197,12 @@ void TCatalogATLAS2::GetData(TChartList& AList, double RACenter, double DCCenter
         bool endTile = false;
         while (done < records && !endTile) {
             const std::size_t want = std::size_t(std::min<std::uint64_t>(records - done, kTileRecordsPerRead));
+            if (FBuffer.size() < want * kATLAS2RecordSize) FBuffer.resize(want * kATLAS2RecordSize);
             const std::size_t got =
-                tile.ReadUpTo(done * kATLAS2RecordSize, buffer.data(), want * kATLAS2RecordSize) / kATLAS2RecordSize;
+                tile.ReadUpTo(done * kATLAS2RecordSize, FBuffer.data(), want * kATLAS2RecordSize) / kATLAS2RecordSize;
             for (std::size_t k = 0; k < got && !endTile; ++k) {
                 TChartObj co;
-                const std::span<const std::uint8_t> rec(buffer.data() + k * kATLAS2RecordSize, kATLAS2RecordSize);
+                const std::span<const std::uint8_t> rec(FBuffer.data() + k * kATLAS2RecordSize, kATLAS2RecordSize);
                 if (!ConvertRecord(rec, years, co)) continue;
                 endTile = !HandOn(AList, w, co);
             }

@@ -75,6 +75,7 @@ private:
         std::map<std::string, std::string> Files;
     };
     std::map<std::string, TBandFolder> FListing;
+    std::vector<std::uint8_t> FBuffer;  // records being read, kept for the next call
     std::string FListedRoot;
 };
 
