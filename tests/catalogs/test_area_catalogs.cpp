@@ -17,6 +17,7 @@
 #include "foundation/st_strl.h"
 #include "foundation/message_dialogs.h"
 #include "platform/rtl/rounding.h"
+#include "platform/rtl/text.h"
 #include "tests/app/temp_folder.h"
 
 namespace vxl {
@@ -466,32 +467,43 @@ TEST(AreaCatalogs, MissingFilesArePromptedForUntilAbort) {
 }
 
 TEST(AreaCatalogs, OkReadsFilesThatAppearedMeanwhileWhateverTheirCase) {
-    TempFolder dir;
-    TCatalogVXLSC3 reader;
-    reader.SetSourceDirectory(dir.Dir());
-    std::vector<std::int32_t> progress;
-    reader.SetOnCatalogProgress([&](TEventSender, std::int32_t p) { progress.push_back(p); });
-    TinyCatalog cat{Kind::VXLSC3, {}};
-    cat.areas[4321].push_back(Star{1.0, 12.0, 9000});
-    PromptLog log;
-    log.answers = {mrOk};
-    log.onOk = [&] {
-        TempFolder staging;
-        cat.Write(staging.Dir());
-        std::filesystem::copy_file(staging.Dir() + "VXLSC3.dat", dir.Dir() + "vxlsc3.DAT");
-        std::filesystem::copy_file(staging.Dir() + "VXLSC3.idx", dir.Dir() + "VxlSc3.idx");
+    struct Case {
+        Kind kind;
+        const char* name1;
+        std::vector<std::int32_t> progress;  // after each of the four areas, then 0 (not APASS)
     };
-    auto scope = log.Install();
-    testing::StarLimitOff limitOff;
-    TChartList list;
-    const Window w = ChartWindow(0, 12.5, 1.5);
-    reader.GetData(list, w.RACenter, w.DCCenter, w.RAMin, w.RAMax, w.DCMin, w.DCMax, w.MaxVal, w.XCenter,
-                   w.YCenter, w.Scale, w.Half);
-    EXPECT_EQ(log.requests.size(), 1u);
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0]->Name1, "J00040000");
-    // After each of the four areas, then 0.
-    EXPECT_EQ(progress, (std::vector<std::int32_t>{25, 50, 75, 100, 0}));
+    const Case cases[] = {{Kind::VXLSC3, "J00040000", {25, 50, 75, 100, 0}},
+                          {Kind::CMC15, "00040000", {25, 50, 75, 100, 0}},
+                          {Kind::APASS, "4464", {25, 50, 75, 100}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NameOf(c.kind));
+        TempFolder dir;
+        auto reader = MakeReader(c.kind);
+        reader->SetSourceDirectory(dir.Dir());
+        std::vector<std::int32_t> progress;
+        reader->SetOnCatalogProgress([&](TEventSender, std::int32_t p) { progress.push_back(p); });
+        TinyCatalog cat{c.kind, {}};
+        cat.areas[4321].push_back(Star{1.0, 12.0, 9000});
+        PromptLog log;
+        log.answers = {mrOk};
+        log.onOk = [&] {
+            TempFolder staging;
+            cat.Write(staging.Dir());
+            const std::string name = NameOf(c.kind);
+            std::filesystem::copy_file(staging.Dir() + name + ".dat", dir.Dir() + rtl::LowerCase(name) + ".DAT");
+            std::filesystem::copy_file(staging.Dir() + name + ".idx", dir.Dir() + name + ".IDX");
+        };
+        auto scope = log.Install();
+        testing::StarLimitOff limitOff;
+        TChartList list;
+        const Window w = ChartWindow(0, 12.5, 1.5);
+        reader->GetData(list, w.RACenter, w.DCCenter, w.RAMin, w.RAMax, w.DCMin, w.DCMax, w.MaxVal, w.XCenter,
+                        w.YCenter, w.Scale, w.Half);
+        EXPECT_EQ(log.requests.size(), 1u);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0]->Name1, c.name1);
+        EXPECT_EQ(progress, c.progress);
+    }
 }
 
 TEST(AreaCatalogs, ChartStarLimitEndsTheAreaAndCountsEveryObjectHandedOn) {
