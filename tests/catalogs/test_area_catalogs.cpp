@@ -373,7 +373,9 @@ TEST(AreaCatalogs, DamagedFilesReadWhatIsWhole) {
         {"count of the last area beyond the file", [&](auto& idx, auto&) { entry(idx, 5047, 4, 7); }, 6},
         {"first record past the end", [&](auto& idx, auto&) { entry(idx, 5046, 4000000000u, 2); }, 4},
         {"negative count", [&](auto& idx, auto&) { entry(idx, 5045, 0, -5); }, 4},
-        {"first record times size beyond 32 bits", [&](auto& idx, auto&) { entry(idx, 5045, 200000000u, 2); }, 4},
+        // 186737709 * 23 = 2^32 + 11: cut to 32 bits the offset would fall
+        // inside the file, in the middle of a record.
+        {"first record times size beyond 32 bits", [&](auto& idx, auto&) { entry(idx, 5045, 186737709u, 2); }, 4},
     };
     testing::StarLimitOff limitOff;
     for (const Case& c : cases) {
