@@ -139,9 +139,13 @@ std::string TAreaCatalog::DecName(std::int32_t Word, std::uint32_t PerDegree) {
     return out;
 }
 
-bool TAreaCatalog::WaitForFiles(const std::string& dataPath, const std::string& indexPath) const {
+bool TAreaCatalog::WaitForFiles(std::string& dataPath, std::string& indexPath) const {
+    const std::string dataName = dataPath, indexName = indexPath;
     for (;;) {
-        if (rtl::FileExistsAnyCase(dataPath) && rtl::FileExistsAnyCase(indexPath)) return true;
+        // The names as they stand on disk, whatever their case.
+        dataPath = rtl::ResolvePathCase(dataName);
+        indexPath = rtl::ResolvePathCase(indexName);
+        if (rtl::FileExists(dataPath) && rtl::FileExists(indexPath)) return true;
         if (FNoReportErrors) return false;
         const std::string msg = FLayout.PromptText + SourceDirectory() + "\rClick OK when ready";
         // Abort answers when nobody can (a box without a user): OK would
@@ -166,8 +170,8 @@ void TAreaCatalog::GetData(TChartList& AList, double RACenter, double DCCenter, 
                            double DCMin, double DCMax, std::int32_t MaxVal, std::int32_t XCenter,
                            std::int32_t YCenter, double Scale, double Up) {
     FAreasArray.clear();
-    const std::string dataPath = CatalogFilePath(SourceDirectory(), FLayout.DataFile);
-    const std::string indexPath = CatalogFilePath(SourceDirectory(), FLayout.IndexFile);
+    std::string dataPath = CatalogFilePath(SourceDirectory(), FLayout.DataFile);
+    std::string indexPath = CatalogFilePath(SourceDirectory(), FLayout.IndexFile);
     if (!WaitForFiles(dataPath, indexPath)) return;
     ui::Application().ProcessMessages();
 
@@ -176,8 +180,8 @@ void TAreaCatalog::GetData(TChartList& AList, double RACenter, double DCCenter, 
     else
         FillAreasArray(RACenter, DCCenter, RAMax, RAMin, DCMax, DCMin, Up);
 
-    TCatalogFile data(rtl::ResolvePathCase(dataPath));
-    TCatalogFile index(rtl::ResolvePathCase(indexPath));
+    TCatalogFile data(dataPath);
+    TCatalogFile index(indexPath);
     const std::size_t recSize = FLayout.RecordSize;
     const std::uint64_t dataRecords = data.Size() / recSize;
 
@@ -223,11 +227,12 @@ void TAreaCatalog::GetData(TChartList& AList, double RACenter, double DCCenter, 
                 if (!ConvertRecord(rec, co, false)) continue;
                 const std::size_t before = AList.size();
                 endArea = !HandOn(AList, w, co);
-                if (AList.size() > before) {  // kept: now it gets its names
+                if (AList.size() > before) {  // kept: now the whole object
                     TChartObj& kept = *AList.back();
                     ConvertRecord(rec, co, true);
-                    kept.Name1 = co.Name1;
-                    kept.Name2 = co.Name2;
+                    co.X = kept.X;
+                    co.Y = kept.Y;
+                    kept = co;
                 }
             }
             if (got < want) break;  // the file ended early

@@ -93,9 +93,10 @@ protected:
     };
     explicit TAreaCatalog(TLayout Layout);
 
-    // The conversion, leaving Name1 and Name2 empty unless WithNames: the
-    // names are made only for the objects CheckData keeps.
-    virtual bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const = 0;
+    // The conversion; unless Full only what CheckData reads (catalog,
+    // priority, bands, magnitude, position), so that the names and the
+    // extended magnitudes are made only for the objects it keeps.
+    virtual bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool Full) const = 0;
 
     // The chart magnitude word of DefMagBand among the seven bands a record
     // gives; false for a band the catalog does not give.
@@ -114,7 +115,8 @@ public:
 protected:
 
 private:
-    bool WaitForFiles(const std::string& dataPath, const std::string& indexPath) const;
+    // True when both files exist; the paths are then those found on disk.
+    bool WaitForFiles(std::string& dataPath, std::string& indexPath) const;
     void FillAreasArray(double RACenter, double DCCenter, double RAMax, double RAMin, double DCMax, double DCMin,
                         double HalfWidth);
 

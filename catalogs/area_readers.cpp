@@ -95,7 +95,7 @@ TCatalogVXLSC3::TCatalogVXLSC3()
     : TAreaCatalog({"VXLSC3.dat", "VXLSC3.idx", 23, "VXLSC3 Files (VXLSC3.DAT/IDX) not found in ",
                     TPromptBox::pbWarning, true}) {}
 
-bool TCatalogVXLSC3::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const {
+bool TCatalogVXLSC3::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool Full) const {
     const TStarWords w = ReadStarWords(Rec);
     std::int16_t word = 0;
     if (!PickBand(DefMagBand(), {w.B, w.V, w.R, w.I, w.SG, w.SR, w.SI}, word)) return false;
@@ -108,10 +108,9 @@ bool TCatalogVXLSC3::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj&
     CO.RA = rtl::RoundTo(ra, -6);
     CO.DC = rtl::RoundTo(dc, -6);
     CO.CatFlags = Rec[22];
-    if (WithNames) {
-        CO.Name1 = "J" + RAName(w.RA, 1000000);
-        CO.Name2 = DecName(w.Dec, 1000000);
-    }
+    if (!Full) return true;
+    CO.Name1 = "J" + RAName(w.RA, 1000000);
+    CO.Name2 = DecName(w.Dec, 1000000);
 
     TCatalogMagsF& mags = CO.ExtMag.Mags;
     CO.ExtMag.Cat = TCOExtendedType::coet2MASS;
@@ -128,7 +127,7 @@ TCatalogCMC15::TCatalogCMC15()
     : TAreaCatalog({"CMC15.dat", "CMC15.idx", 22, "CMC15 Files (CMC15.DAT/IDX) not found in ",
                     TPromptBox::pbWarning, true}) {}
 
-bool TCatalogCMC15::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const {
+bool TCatalogCMC15::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool Full) const {
     const TStarWords w = ReadStarWords(Rec);
     double m = kMissing;
     const TMagBand band = DefMagBand();
@@ -144,10 +143,9 @@ bool TCatalogCMC15::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& 
     const double dc = w.Dec / 10000000.0;
     CO.RA = rtl::RoundTo(ra, -7);
     CO.DC = rtl::RoundTo(dc, -7);
-    if (WithNames) {
-        CO.Name1 = RAName(w.RA, 10000000);
-        CO.Name2 = DecName(w.Dec, 10000000);
-    }
+    if (!Full) return true;
+    CO.Name1 = RAName(w.RA, 10000000);
+    CO.Name2 = DecName(w.Dec, 10000000);
 
     TCatalogMagsF& mags = CO.ExtMag.Mags;
     CO.ExtMag.Cat = TCOExtendedType::coet2MASS;
@@ -178,7 +176,7 @@ std::uint16_t TCatalogAPASS::GetArea(double RAIn, double DCIn) {
     return static_cast<std::uint16_t>(v);
 }
 
-bool TCatalogAPASS::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const {
+bool TCatalogAPASS::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool Full) const {
     LEReader r(Rec);
     const std::uint32_t id = r.get<std::uint32_t>();
     const std::uint32_t raWord = r.get<std::uint32_t>();
@@ -203,10 +201,9 @@ bool TCatalogAPASS::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& 
     FillCommon(*this, TCatalogs::tcAPASS, m, CO);
     CO.RA = rtl::RoundTo(raWord / 1000000.0, -6);
     CO.DC = rtl::RoundTo(decWord / 1000000.0, -6);
-    if (WithNames) {
-        CO.Name1 = std::to_string(GetArea(CO.RA, CO.DC));
-        CO.Name2 = std::to_string(id);
-    }
+    if (!Full) return true;
+    CO.Name1 = std::to_string(GetArea(CO.RA, CO.DC));
+    CO.Name2 = std::to_string(id);
 
     TCatalogMagsF& mags = CO.ExtMag.Mags;
     CO.ExtMag.Cat = TCOExtendedType::coetAPASS;

@@ -20,7 +20,7 @@ public:
     using TAreaCatalog::ConvertRecord;
 
 protected:
-    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const override;
+    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool Full) const override;
 };
 
 // CMC15 record, 22 bytes: as VXLSC3 without the flags byte, RA and Dec in
@@ -32,7 +32,7 @@ public:
     using TAreaCatalog::ConvertRecord;
 
 protected:
-    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const override;
+    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool Full) const override;
 };
 
 // APASS record, 40 bytes: a 32-bit star identifier, RA and Dec as VXLSC3,
@@ -48,7 +48,7 @@ public:
     static std::uint16_t GetArea(double RAIn, double DCIn);
 
 protected:
-    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool WithNames) const override;
+    bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool Full) const override;
 };
 
 }  // namespace vxl
