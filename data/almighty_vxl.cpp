@@ -52,7 +52,10 @@ void TdmAlmightyVXL::FormCreate() {
     FProfileData->QLookups = &FdmLookups->fdqGeneric;
 
     FdmVXL = ui::Construct<TdmVXLComponents>(this);
-    // The chart builders get the catalogs query when they join the sets.
+    // Both chart builders read the database catalogs through the catalogs
+    // module's general query.
+    for (TChartBuilder* chart : {FdmVXL->ChtComp, FdmVXL->ChtComp2})
+        if (chart) chart->SetCatQ(&FdmCatalogs->fdqGeneric);
 }
 
 void TdmAlmightyVXL::FormDestroy() {
@@ -60,6 +63,11 @@ void TdmAlmightyVXL::FormDestroy() {
         FProfileData->QCatalogs = nullptr;
         FProfileData->QLookups = nullptr;
     }
+    // The chart builders outlive the catalogs module by a moment: their
+    // query goes first.
+    if (FdmVXL)
+        for (TChartBuilder* chart : {FdmVXL->ChtComp, FdmVXL->ChtComp2})
+            if (chart) chart->SetCatQ(nullptr);
     release(FdmAAVSO);
     release(FdmCatalogs);
     release(FdmLookups);

@@ -10,8 +10,9 @@
 //           profile.
 //
 // After creation the main module's generic query and table work on the
-// settings database, and the profile holds the generic queries of the
-// catalogs and lookups modules. The profile starts empty; nothing loads one
+// settings database, the profile holds the generic queries of the catalogs
+// and lookups modules, and both chart builders read the database catalogs
+// through the catalogs module's query. The profile starts empty; nothing loads one
 // into it.
 //
 // Make the container with ui::Construct or ui::MakeOwned (owned by the main

@@ -36,7 +36,9 @@ void TdmVXLComponents::DataModuleCreate() {
     if (ui::Application().Terminated()) return;
 
     EphComp = ui::Construct<TEphemeris>(this, 0.0);
+    ChtComp = ui::Construct<TChartBuilder>(this, 0.0);
     EphComp2 = ui::Construct<TEphemeris>(this, 0.0);
+    ChtComp2 = ui::Construct<TChartBuilder>(this, 0.0);
 
     // The installation may hold the planetary file in another case.
     const std::string planetaryFile = rtl::ResolvePathCase(VXLCommonDir + "pj2000.dat");
@@ -45,7 +47,9 @@ void TdmVXLComponents::DataModuleCreate() {
 }
 
 void TdmVXLComponents::DataModuleDestroy() {
+    freeField(ChtComp);
     freeField(EphComp);
+    freeField(ChtComp2);
     freeField(EphComp2);
 }
 

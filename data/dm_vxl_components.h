@@ -4,14 +4,15 @@
 // settings.
 //
 // Each set is made of a CCD image, an ephemeris, a star extraction, a chart
-// builder and an astrometry component. Only the ephemeris components exist
-// in this build; the image, extraction, chart and astrometry components
-// join the sets (with their wiring) as their subsystems are built. The
-// observer records are not filled by anything in the program.
+// builder and an astrometry component. The ephemeris and chart builder
+// components exist in this build; the image, extraction and astrometry
+// components join the sets (with their wiring) as their subsystems are
+// built. The observer records are not filled by anything in the program.
 //
 // Make the module with ui::Construct or ui::MakeOwned: the creation handler
 // runs after construction, the destruction handler before the module goes.
 #include "astro/ephemeris/ephemeris.h"
+#include "catalogs/chart_builder.h"
 #include "foundation/types_chart.h"
 #include "platform/ui/component.h"
 
@@ -24,19 +25,22 @@ public:
 
     // Set 1 and set 2; owned by the module. Unset when the application was
     // already terminating when the module was made.
+    TChartBuilder* ChtComp = nullptr;
     TEphemeris* EphComp = nullptr;
+    TChartBuilder* ChtComp2 = nullptr;
     TEphemeris* EphComp2 = nullptr;
     // Observer records of the two sets.
     TObserverData ObsData{};
     TObserverData ObsData2{};
 
-    // Creates both sets, each component with the module as owner and a UT
-    // offset of 0, and gives the ephemerides the planetary file
+    // Creates both sets (each: ephemeris, then chart builder), each
+    // component with the module as owner and a UT offset of 0, and gives the
+    // ephemerides the planetary file
     // VXLCommonDir + "pj2000.dat" (found in any case). Creates nothing when
     // the application is terminating.
     void DataModuleCreate();
-    // Frees set 1, then set 2; each field is cleared before its component
-    // is freed.
+    // Frees set 1, then set 2 (each: chart builder, then ephemeris); each
+    // field is cleared before its component is freed.
     void DataModuleDestroy();
 
     void AfterConstruction() override;

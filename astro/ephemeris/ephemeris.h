@@ -45,6 +45,24 @@ struct TRiseSetTransit {
     rtl::TDateTime OTransit = -1;
 };
 
+// One observation of a list for shape and spin modelling, owned by the
+// caller: time (Julian date), magnitude or relative flux, and the values
+// ComputeAsteroidCentricEclipticValues writes.
+#pragma pack(push, 1)
+struct TAsteroidCentricPoint {
+    std::int32_t Index = 0;
+    double JD = 0;
+    double Value = 0;
+    double Phase = 0;
+    double SunX = 0, SunY = 0, SunZ = 0;
+    double SunDist = 0;
+    double EarthX = 0, EarthY = 0, EarthZ = 0;
+    double EarthDist = 0;
+    std::int32_t Tag = 0;
+    bool Flag = false;
+};
+#pragma pack(pop)
+
 // Shows one message to the user (the text may break lines with '\r').
 using TEphemerisMessageEvent = std::function<void(const std::string& text)>;
 
@@ -125,8 +143,8 @@ public:
     // AElements: ArgPer, AscNode, OrbInc in radians, MeanAnom in degrees.
     // A fault (elements that are not elliptic, a zero distance, a date
     // outside the Sun theory) shows "Ooops" and leaves the rest of the
-    // record as it was.
-    void FindPositions(TPositionRec& PR, TOrbitalElements AElements, double MConst,
+    // record as it was; the result tells whether the position was computed.
+    bool FindPositions(TPositionRec& PR, TOrbitalElements AElements, double MConst,
                        double OffSetJD, bool IntPos, bool OffSetOK, bool UseAstMag,
                        bool DoLightTime, bool DoShort);
 
@@ -152,6 +170,52 @@ public:
     void PrecessToJ2000(double TJD, TPositionRec& PR) const;
     void ElementsToJ2000(TOrbitalElements& Ast) const;
     bool PreOpposition(const TPositionRec& PR) const;
+
+    // ---- rise, set, transit and twilight (rise_set.cpp)
+    // Crossings of a fixed altitude within the 24 hours from the local
+    // date-time JD, sampled hourly and the crossing refined within its hour
+    // (a fixed place: each minute of the local day of the clock, linearly
+    // interpolated); local date-times, -1
+    // where the body does not cross. Sun -0.83333 degrees, Moon 0.125,
+    // civil, nautical and astronomical twilight -5.875, -11.875, -17.875
+    // (ORise the morning crossing, OSet the evening one), a fixed place
+    // -0.58333 and its transit azimuth 180.
+    TRiseSet SunRiseSet(rtl::TDateTime JD) const;
+    TRiseSet MoonRiseSet(rtl::TDateTime JD) const;
+    TRiseSet TwilightStartEnd(TTwilightType TwiType, rtl::TDateTime JD) const;
+    // A J2000 place (degrees) on the current local day of the clock
+    // (rtl::Now).
+    TRiseSetTransit RiseSetTransit(double RA, double DC) const;
+
+    // ---- orbits from two places (vaisala.cpp)
+    // Trial orbits with perihelion at the second observation for ten
+    // assumed geocentric distances 0.5, 0.7 .. 2.3 AU: each trial's a and
+    // e into VElems, the angles and dates too when 0 <= a - r <= 0.5 AU;
+    // Elems becomes the last such trial. VPos comes back zero. False when
+    // no trial is accepted, also for identical times or an observation at
+    // a pole; no field becomes NaN.
+    bool FindVaisalaElements(const TInitPosArray& InitPos, TOrbitalElements& Elems,
+                             TVaisalaElementsArray& VElems, TVaisalaPositionsArray& VPos) const;
+
+    // ---- asteroid-centric values (asteroid_centric.cpp)
+    // For each observation of AList (in order) from Elements by two-body
+    // motion: the Sun and the Earth seen from the asteroid (ecliptic J2000,
+    // AU), their distances and the phase angle; unless LTC the time moves
+    // earlier by the light time (0.00577552 day per AU) and the geometry is
+    // taken again; magnitudes (IsSparse) reduced to unit distances unless
+    // Reduced, relative fluxes reduced and normalised to a mean of 1 when
+    // Reduced. MinPhase is the least phase angle (1e10 for an empty list).
+    // False at the first record whose geometry cannot be computed: records
+    // before it are written, the rest and MinPhase left as they were.
+    bool ComputeAsteroidCentricEclipticValues(std::vector<TAsteroidCentricPoint*>& AList, bool LTC,
+                                              bool Reduced, bool IsSparse, double& MinPhase) const;
+
+    // ---- printed ephemeris (print_ephemeris.cpp)
+    // The first EphemerisData().EphPos rows of Positions as a text report
+    // saved under FileName (blanks in the file's name, not in its folder,
+    // become '_'). Raises the text list's save error.
+    void PrintEphemeris(const std::string& FileName, TPosDate PosDate, bool IncUT, bool IncAltAz,
+                        bool LPPos) const;
 
     // Working Gaussian vectors of the last position: P times a and Q times b.
     double AX = 0, AY = 0, AZ = 0;

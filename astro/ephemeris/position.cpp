@@ -76,14 +76,17 @@ bool PhaseAngleBisector(double longitude, double latitude, double x, double y, d
     return true;
 }
 
-void TEphemeris::FindPositions(TPositionRec& PR, TOrbitalElements AElements, double,
+bool TEphemeris::FindPositions(TPositionRec& PR, TOrbitalElements AElements, double,
                                double OffSetJD, bool IntPos, bool OffSetOK, bool UseAstMag,
                                bool DoLightTime, bool DoShort)
 {
     std::string error;
     if (!ComputePosition(PR, AElements, OffSetJD, IntPos, OffSetOK, UseAstMag, DoLightTime, DoShort,
-                         error))
+                         error)) {
         PositionFault("Ooops\r" + error, "Position: " + error);
+        return false;
+    }
+    return true;
 }
 
 bool TEphemeris::ComputePosition(TPositionRec& PR, const TOrbitalElements& el, double OffSetJD,

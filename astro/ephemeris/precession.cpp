@@ -38,7 +38,7 @@ TPrecessionAngles PrecessionAnglesFromJ2000(double t)
     TPrecessionAngles a;
     a.Zeta = (2306.2181 * t + 0.30188 * t2 + 0.017998 * t3) / kArcSecondsPerRadian;
     a.Z = (2306.2181 * t + 1.09468 * t2 + 0.018203 * t3) / kArcSecondsPerRadian;
-    a.Theta = (2004.3109 * t - 0.42665 * t2 - 0.041883 * t3) / kArcSecondsPerRadian;
+    a.Theta = (2004.3109 * t - 0.42665 * t2 - 0.041833 * t3) / kArcSecondsPerRadian;
     return a;
 }
 

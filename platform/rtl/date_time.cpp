@@ -157,8 +157,24 @@ int DayOfWeek(TDateTime value)
 
 TDateTime IncDay(TDateTime value, int days) { return value + days; }
 
+namespace {
+TNowSource& nowSource()
+{
+    static TNowSource source;
+    return source;
+}
+}  // namespace
+
+TNowSource SetNowSource(TNowSource Source)
+{
+    TNowSource previous = std::move(nowSource());
+    nowSource() = std::move(Source);
+    return previous;
+}
+
 TDateTime Now()
 {
+    if (const TNowSource& source = nowSource()) return source();
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm tm{};

@@ -11,6 +11,7 @@
 // Decoding rounds to the nearest millisecond first and carries into the
 // date: 23:59:59.9996 reads as 00:00:00.000 of the next day, never as
 // 24:00:00 or as 60 seconds.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,10 +58,18 @@ void DecodeDateTime(TDateTime value, int& year, int& month, int& day, int& hour,
 int DayOfWeek(TDateTime value);
 TDateTime IncDay(TDateTime value, int days = 1);
 
-// The local date and time of the system clock, to the millisecond.
+// The local date and time of the system clock, to the millisecond (or of
+// the source set by SetNowSource).
 TDateTime Now();
 TDateTime Date();
 TDateTime Time();
+
+// The one seam over the current date-time: Now, Date and Time (and every
+// routine that reads the clock through them) ask Source instead of the
+// system clock; an empty source puts the system clock back. Returns the
+// source it replaces. Tests set a fixed "now" with it.
+using TNowSource = std::function<TDateTime()>;
+TNowSource SetNowSource(TNowSource Source);
 
 // Pictures. Letters may be given in either case; runs of the same character
 // form one field.

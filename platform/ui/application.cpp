@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "platform/os/program_file.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/component_watch.h"
 #include "platform/ui/forms.h"
 
 namespace vxl::ui {
@@ -150,33 +152,151 @@ void TApplication::HandleException(TComponent* sender, const std::string& messag
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
+std::vector<TMonitor> TScreen::MonitorList() const
+{
+    if (!monitors_.empty()) return monitors_;
+    std::vector<TMonitor> list;
+    if (QGuiApplication::instance()) {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        std::vector<const QScreen*> ordered;
+        if (primary) ordered.push_back(primary);
+        for (const QScreen* s : screens)
+            if (s != primary) ordered.push_back(s);
+        for (const QScreen* s : ordered) {
+            const QRect g = s->geometry();
+            const QRect a = s->availableGeometry();
+            TMonitor m;
+            m.MonitorNum = static_cast<int>(list.size());
+            m.BoundsRect = Bounds(g.x(), g.y(), g.width(), g.height());
+            m.WorkareaRect = Bounds(a.x(), a.y(), a.width(), a.height());
+            m.Primary = s == primary;
+            list.push_back(m);
+        }
+    }
+    if (list.empty()) {
+        TMonitor m;
+        m.BoundsRect = m.WorkareaRect = Rect(0, 0, 1024, 768);
+        m.Primary = true;
+        list.push_back(m);
+    }
+    return list;
+}
+
+void TScreen::SetMonitors(std::vector<TMonitor> monitors)
+{
+    const auto primary = std::find_if(monitors.begin(), monitors.end(), [](const TMonitor& m) { return m.Primary; });
+    if (primary != monitors.end()) std::rotate(monitors.begin(), primary, primary + 1);
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        monitors[i].MonitorNum = static_cast<int>(i);
+        monitors[i].Primary = i == 0;
+    }
+    monitors_ = std::move(monitors);
+}
+
+int TScreen::MonitorCount() const
+{
+    return static_cast<int>(MonitorList().size());
+}
+
+TMonitor TScreen::Monitors(int index) const
+{
+    const std::vector<TMonitor> list = MonitorList();
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return list[static_cast<std::size_t>(index)];
+}
+
+TMonitor TScreen::PrimaryMonitor() const
+{
+    return MonitorList().front();
+}
+
+TRect TScreen::DesktopRect() const
+{
+    TRect r;
+    bool first = true;
+    for (const TMonitor& m : MonitorList()) {
+        const TRect b = m.BoundsRect;
+        if (first) {
+            r = b;
+            first = false;
+            continue;
+        }
+        r = Rect(std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
+                 std::max(r.Bottom, b.Bottom));
+    }
+    return r;
+}
+
 namespace {
 
-QScreen* PrimaryScreen()
+TMonitor NoMonitor()
 {
-    return QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+    TMonitor m;
+    m.MonitorNum = -1;
+    return m;
+}
+
+// Squared distance from p to the nearest pixel of r.
+long long DistanceSquared(const TRect& r, TPoint p)
+{
+    const long long dx = p.X < r.Left ? r.Left - p.X : p.X >= r.Right ? p.X - (r.Right - 1) : 0;
+    const long long dy = p.Y < r.Top ? r.Top - p.Y : p.Y >= r.Bottom ? p.Y - (r.Bottom - 1) : 0;
+    return dx * dx + dy * dy;
+}
+
+long long OverlapArea(const TRect& a, const TRect& b)
+{
+    const long long w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+    const long long h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+    return w > 0 && h > 0 ? w * h : 0;
 }
 
 }  // namespace
 
+TMonitor TScreen::MonitorFromPoint(TPoint p, TMonitorDefaultTo defaultTo) const
+{
+    const std::vector<TMonitor> list = MonitorList();
+    for (const TMonitor& m : list)
+        if (m.BoundsRect.Contains(p)) return m;
+    if (defaultTo == TMonitorDefaultTo::mdNull) return NoMonitor();
+    if (defaultTo == TMonitorDefaultTo::mdPrimary) return list.front();
+    const auto nearest = std::min_element(list.begin(), list.end(), [p](const TMonitor& a, const TMonitor& b) {
+        return DistanceSquared(a.BoundsRect, p) < DistanceSquared(b.BoundsRect, p);
+    });
+    return *nearest;
+}
+
+TMonitor TScreen::MonitorFromRect(const TRect& r, TMonitorDefaultTo defaultTo) const
+{
+    const std::vector<TMonitor> list = MonitorList();
+    const TMonitor* best = nullptr;
+    long long bestArea = 0;
+    for (const TMonitor& m : list) {
+        const long long area = OverlapArea(m.BoundsRect, r);
+        if (area > bestArea) {
+            bestArea = area;
+            best = &m;
+        }
+    }
+    if (best) return *best;
+    return MonitorFromPoint(Point(r.Left + r.Width() / 2, r.Top + r.Height() / 2), defaultTo);
+}
+
 int TScreen::Width() const
 {
-    const QScreen* s = PrimaryScreen();
-    return s ? s->geometry().width() : 1024;
+    return PrimaryMonitor().BoundsRect.Width();
 }
 
 int TScreen::Height() const
 {
-    const QScreen* s = PrimaryScreen();
-    return s ? s->geometry().height() : 768;
+    return PrimaryMonitor().BoundsRect.Height();
 }
 
 TRect TScreen::WorkAreaRect() const
 {
-    const QScreen* s = PrimaryScreen();
-    if (!s) return Rect(0, 0, 1024, 768);
-    const QRect g = s->availableGeometry();
-    return Bounds(g.x(), g.y(), g.width(), g.height());
+    return PrimaryMonitor().WorkareaRect;
 }
 
 void TScreen::SetCursor(TCursor value)
@@ -220,6 +340,51 @@ bool PostCall(std::function<void()> call)
     QMetaObject::invokeMethod(
         app, [call = std::move(call)] { Guarded(nullptr, call); }, Qt::QueuedConnection);
     return true;
+}
+
+bool PostCall(TComponent* target, std::function<void()> call)
+{
+    if (!target) return PostCall(std::move(call));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !call) return false;
+    // The watch lives as long as the queued call; a target that goes first
+    // clears it through its free notification.
+    auto watch = std::make_shared<TComponentWatch>(target);
+    QMetaObject::invokeMethod(
+        app,
+        [watch = std::move(watch), call = std::move(call)] {
+            TComponent* sender = watch->Get();
+            if (sender) Guarded(sender, call);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+namespace {
+
+TBeepHandler& BeepHandler()
+{
+    static TBeepHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+void MessageBeep(unsigned type)
+{
+    if (BeepHandler()) {
+        const TBeepHandler handler = BeepHandler();
+        Guarded(nullptr, [&] { handler(type); });
+        return;
+    }
+    if (TApplication::HasGui()) QApplication::beep();
+}
+
+TBeepHandler SetBeepHandler(TBeepHandler handler)
+{
+    TBeepHandler old = std::move(BeepHandler());
+    BeepHandler() = std::move(handler);
+    return old;
 }
 
 }  // namespace vxl::ui

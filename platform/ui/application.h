@@ -5,6 +5,7 @@
 // timer, posted call) goes back into Qt: Guarded runs the handler and hands
 // an escaping exception to TApplication::HandleException, which gives it to
 // OnException when assigned and otherwise writes it to standard error.
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
@@ -81,14 +82,44 @@ private:
 
 TApplication& Application();
 
+// One monitor of the desktop: its rectangle in desktop coordinates and the
+// part of it windows may use (without panels and docks).
+struct TMonitor {
+    int MonitorNum = 0;
+    TRect BoundsRect;
+    TRect WorkareaRect;
+    bool Primary = false;
+};
+
+// Which monitor to take for a point or rectangle on none of them.
+enum class TMonitorDefaultTo : std::uint8_t { mdNearest, mdNull, mdPrimary };
+
 class TScreen {
 public:
-    // The primary screen (1024 x 768 when there is no display).
+    // The primary monitor (1024 x 768 when there is no display).
     int Width() const;
     int Height() const;
-    // The part of the screen windows may use (without panels and docks).
+    // The primary monitor's work area.
     TRect WorkAreaRect() const;
     int PixelsPerInch() const { return 96; }
+
+    // The monitors, the primary one first; numbered in that order. They come
+    // from the window system unless SetMonitors replaced them.
+    int MonitorCount() const;
+    TMonitor Monitors(int index) const;
+    TMonitor PrimaryMonitor() const;
+    // The union of all monitors.
+    TRect DesktopRect() const;
+    // The monitor holding the point, or the one sharing most area with the
+    // rectangle; when none does, as defaultTo says (mdNull gives a monitor
+    // with MonitorNum -1 and empty rectangles).
+    TMonitor MonitorFromPoint(TPoint p, TMonitorDefaultTo defaultTo = TMonitorDefaultTo::mdNearest) const;
+    TMonitor MonitorFromRect(const TRect& r, TMonitorDefaultTo defaultTo = TMonitorDefaultTo::mdNearest) const;
+    // Replaces the window system's monitors by a list of one's own (tests;
+    // offscreen Qt has a single screen). The first primary one, else the
+    // first, is primary; numbers follow the order given. An empty list goes
+    // back to the window system's monitors.
+    void SetMonitors(std::vector<TMonitor> monitors);
 
     // The cursor shown over every window; crDefault lets each control show
     // its own.
@@ -104,8 +135,11 @@ public:
     void RemoveForm(TCustomForm* form);
 
 private:
+    std::vector<TMonitor> MonitorList() const;
+
     TCursor cursor_ = crDefault;
     std::vector<TCustomForm*> forms_;
+    std::vector<TMonitor> monitors_;
 };
 
 TScreen& Screen();
@@ -127,5 +161,27 @@ void Guarded(TComponent* sender, F&& handler) noexcept
 // the exception boundary. Safe from any thread. Returns false (and drops the
 // call) when there is no application.
 bool PostCall(std::function<void()> call);
+
+// Queues call on behalf of target, for the user-interface thread only (the
+// framework's "post a message to a component"). When its turn comes the call
+// runs inside the exception boundary with target as the sender, unless
+// target has been freed or is being destroyed by then: the call is dropped.
+// A call bound to no target (nullptr) always runs. Calls run in the order
+// they were posted. Returns false (and drops the call) when there is no
+// application.
+//
+// Synchronous messages ("send") are plain virtual calls on the control.
+bool PostCall(TComponent* target, std::function<void()> call);
+
+// The system's warning sound (MessageBeep). Every beep goes through one
+// handler, so tests can count beeps instead of hearing them; without a
+// handler the window system beeps. type is the Windows sound type (0 the
+// default beep, 0x10 stop, 0x20 question, 0x30 exclamation, 0x40 asterisk,
+// 0xFFFFFFFF the simple beep) and reaches the handler unchanged.
+using TBeepHandler = std::function<void(unsigned Type)>;
+void MessageBeep(unsigned type = 0);
+// Installs the handler every later beep goes to and returns the earlier one;
+// an empty handler restores the window system's beep.
+TBeepHandler SetBeepHandler(TBeepHandler handler);
 
 }  // namespace vxl::ui

@@ -1,13 +1,43 @@
 #include "platform/ui/component.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "platform/rtl/text.h"
 
 namespace vxl::ui {
 
 namespace {
+
+const TPropInfo& RequireProp(const TPropList& list, std::string_view name)
+{
+    const TPropInfo* p = FindPropInfo(list, name);
+    if (!p) throw EPropertyError("Property " + std::string(name) + " does not exist");
+    return *p;
+}
+
+struct TClassEntry {
+    std::string name;
+    TPersistentFactory factory;
+};
+
+std::vector<TClassEntry>& ClassRegistry()
+{
+    static std::vector<TClassEntry> registry;
+    return registry;
+}
+
+std::vector<TClassEntry>::iterator FindClassEntry(std::string_view name)
+{
+    auto& registry = ClassRegistry();
+    return std::find_if(registry.begin(), registry.end(),
+                        [name](const TClassEntry& e) { return rtl::SameText(e.name, name); });
+}
+
+}  // namespace
 
 bool IsValidIdent(std::string_view s)
 {
@@ -20,14 +50,52 @@ bool IsValidIdent(std::string_view s)
     });
 }
 
-const TPropInfo& RequireProp(const TPropList& list, std::string_view name)
+int FloatTypeDigits(TFloatType type)
 {
-    const TPropInfo* p = FindPropInfo(list, name);
-    if (!p) throw EPropertyError("Property " + std::string(name) + " does not exist");
-    return *p;
+    switch (type) {
+    case TFloatType::ftSingle: return 7;
+    case TFloatType::ftDouble: return 15;
+    case TFloatType::ftExtended:
+    case TFloatType::ftComp: return 18;
+    case TFloatType::ftCurr: return 19;
+    }
+    return 15;
 }
 
-}  // namespace
+std::string ClassNameOf(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    const std::string full = status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+    // Drop the namespaces of the outermost name (those inside template
+    // arguments stay).
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        const char c = full[i];
+        if (c == '<' || c == '(') ++depth;
+        else if (c == '>' || c == ')') --depth;
+        else if (depth == 0 && c == ':' && i + 1 < full.size() && full[i + 1] == ':') start = i + 2;
+    }
+    return full.substr(start);
+}
+
+namespace detail {
+
+void ThrowInvalidPropValue()
+{
+    throw EPropertyError("Invalid property value");
+}
+
+const std::int64_t& OrdinalValue(const TPropValue& value)
+{
+    const auto* n = std::get_if<std::int64_t>(&value);
+    if (!n) ThrowInvalidPropValue();
+    return *n;
+}
+
+}  // namespace detail
 
 TPropList TPersistent::PublishedProperties() const
 {
@@ -38,6 +106,16 @@ TPropList TPersistent::PublishedProperties() const
 
 void TPersistent::PublishProperties(TPropList&) const {}
 
+void TPersistent::Assign(const TPersistent& source)
+{
+    source.AssignTo(*this);
+}
+
+void TPersistent::AssignTo(TPersistent& dest) const
+{
+    throw rtl::EConvertError("Cannot assign a " + ClassName() + " to a " + dest.ClassName());
+}
+
 const TPropInfo* FindPropInfo(const TPropList& list, std::string_view name)
 {
     for (const auto& p : list)
@@ -45,23 +123,46 @@ const TPropInfo* FindPropInfo(const TPropList& list, std::string_view name)
     return nullptr;
 }
 
+std::pair<TPersistent*, TPropInfo> ResolvePropPath(const TPersistent& object, std::string_view path)
+{
+    auto* current = const_cast<TPersistent*>(&object);
+    for (;;) {
+        const std::size_t dot = path.find('.');
+        const std::string_view step = path.substr(0, dot);
+        const TPropList list = current->PublishedProperties();
+        const TPropInfo& info = RequireProp(list, step);
+        if (dot == std::string_view::npos) return {current, info};
+        if (info.Kind != TTypeKind::tkClass)
+            throw EPropertyError("Property " + std::string(step) + " holds no object");
+        const TPropValue v = info.Get(*current);
+        TPersistent* next = std::get<TPersistent*>(v);
+        if (!next) throw EPropertyError("Property " + std::string(step) + " is nil");
+        current = next;
+        path = path.substr(dot + 1);
+    }
+}
+
 bool IsPublishedProp(const TPersistent& object, std::string_view name)
 {
-    return FindPropInfo(object.PublishedProperties(), name) != nullptr;
+    try {
+        ResolvePropPath(object, name);
+        return true;
+    } catch (const EPropertyError&) {
+        return false;
+    }
 }
 
 TPropValue GetPropValue(const TPersistent& object, std::string_view name)
 {
-    const TPropList list = object.PublishedProperties();
-    return RequireProp(list, name).Get(object);
+    const auto [owner, info] = ResolvePropPath(object, name);
+    return info.Get(*owner);
 }
 
 void SetPropValue(TPersistent& object, std::string_view name, const TPropValue& value)
 {
-    const TPropList list = object.PublishedProperties();
-    const TPropInfo& p = RequireProp(list, name);
-    if (!p.Set) throw EPropertyError("Property " + std::string(name) + " is read-only");
-    p.Set(object, value);
+    const auto [owner, info] = ResolvePropPath(object, name);
+    if (!info.Set) throw EPropertyError("Property " + std::string(name) + " is read-only");
+    info.Set(*owner, value);
 }
 
 std::int64_t GetOrdProp(const TPersistent& object, std::string_view name)
@@ -86,6 +187,69 @@ std::string GetStrProp(const TPersistent& object, std::string_view name)
 void SetStrProp(TPersistent& object, std::string_view name, const std::string& value)
 {
     SetPropValue(object, name, TPropValue{value});
+}
+
+double GetFloatProp(const TPersistent& object, std::string_view name)
+{
+    const TPropValue v = GetPropValue(object, name);
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    throw EPropertyError("Property " + std::string(name) + " is not a float");
+}
+
+void SetFloatProp(TPersistent& object, std::string_view name, double value)
+{
+    SetPropValue(object, name, TPropValue{value});
+}
+
+TPersistent* GetObjectProp(const TPersistent& object, std::string_view name)
+{
+    const TPropValue v = GetPropValue(object, name);
+    if (const auto* o = std::get_if<TPersistent*>(&v)) return *o;
+    throw EPropertyError("Property " + std::string(name) + " is not an object");
+}
+
+void SetObjectProp(TPersistent& object, std::string_view name, TPersistent* value)
+{
+    SetPropValue(object, name, TPropValue{value});
+}
+
+std::string GetEnumName(const TPropInfo& info, std::int64_t value)
+{
+    if (value < 0 || value >= static_cast<std::int64_t>(info.ValueNames.size())) return {};
+    return info.ValueNames[static_cast<std::size_t>(value)];
+}
+
+std::int64_t GetEnumValue(const TPropInfo& info, std::string_view name)
+{
+    for (std::size_t i = 0; i < info.ValueNames.size(); ++i)
+        if (rtl::SameText(info.ValueNames[i], name)) return static_cast<std::int64_t>(i);
+    return -1;
+}
+
+bool RegisterClassFactory(const std::string& name, TPersistentFactory factory)
+{
+    if (name.empty() || !factory || FindClassEntry(name) != ClassRegistry().end()) return false;
+    ClassRegistry().push_back({name, std::move(factory)});
+    return true;
+}
+
+void UnRegisterClass(std::string_view name)
+{
+    const auto it = FindClassEntry(name);
+    if (it != ClassRegistry().end()) ClassRegistry().erase(it);
+}
+
+TPersistentFactory GetClass(std::string_view name)
+{
+    const auto it = FindClassEntry(name);
+    return it == ClassRegistry().end() ? TPersistentFactory{} : it->factory;
+}
+
+TPersistent* CreateObjectOfClass(std::string_view name, TComponent* owner)
+{
+    const TPersistentFactory factory = GetClass(name);
+    if (!factory) throw EClassNotFound("Class " + std::string(name) + " not found");
+    return factory(owner);
 }
 
 TComponent::TComponent(TComponent* owner)

@@ -14,12 +14,19 @@
 //
 // Published properties are described at run time by name, kind and accessor
 // pair (see TPropInfo), so generic code can read and write a property that a
-// class publishes, and learn whether it publishes it at all.
+// class publishes, and learn whether it publishes it at all. Class properties
+// either hold a sub-object of their owner (a font, a string list), reachable
+// by paths like "Font.Name", or refer to a component that lives on its own;
+// code that walks properties (a filer) follows the former and skips the
+// latter. Classes can be registered by name so that an object can be made
+// from its class name.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -45,10 +52,15 @@ public:
     using Exception::Exception;
 };
 
-enum class TTypeKind : std::uint8_t { tkInteger, tkEnumeration, tkSet, tkFloat, tkString, tkClass };
+enum class TTypeKind : std::uint8_t { tkInteger, tkEnumeration, tkSet, tkFloat, tkString, tkClass, tkChar, tkWChar };
+
+// The storage type of a float property: how many significant digits its
+// text form needs (7 single, 15 double, 18 extended and comp, 19 currency).
+enum class TFloatType : std::uint8_t { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
+int FloatTypeDigits(TFloatType type);
 
 // A property value: ordinals (integers, colours, enumerations, Booleans,
-// sets as bits), reals, texts, or an object reference.
+// sets as bits, character codes), reals, texts, or an object reference.
 using TPropValue = std::variant<std::int64_t, double, std::string, TPersistent*>;
 
 struct TPropInfo {
@@ -56,6 +68,13 @@ struct TPropInfo {
     TTypeKind Kind = TTypeKind::tkInteger;
     // Names of the values of an enumeration, or of the members of a set.
     std::vector<std::string> ValueNames;
+    // Float properties: the storage type.
+    TFloatType FloatType = TFloatType::ftDouble;
+    // Class properties: the declared class name ("TFont", "TStrings"), and
+    // whether the property refers to a component that lives on its own
+    // (true) rather than holding a sub-object of its owner (false).
+    std::string ClassName;
+    bool ComponentRef = false;
     std::function<TPropValue(const TPersistent&)> Get;
     // Empty for a read-only property.
     std::function<void(TPersistent&, const TPropValue&)> Set;
@@ -63,30 +82,65 @@ struct TPropInfo {
 
 using TPropList = std::vector<TPropInfo>;
 
+// The class name of a C++ type without its namespaces ("TFont").
+std::string ClassNameOf(const std::type_info& type);
+template <class T>
+std::string ClassNameOf()
+{
+    return ClassNameOf(typeid(T));
+}
+
 class TPersistent {
 public:
     virtual ~TPersistent() = default;
 
+    // The name of the object's own (most derived) class, e.g. "TFont".
+    std::string ClassName() const { return ClassNameOf(typeid(*this)); }
+
     // The class's published properties, base classes first.
     TPropList PublishedProperties() const;
+
+    // Copies the contents of source. The base asks source to AssignTo this
+    // object and raises rtl::EConvertError when neither side knows how.
+    virtual void Assign(const TPersistent& source);
 
 protected:
     // Each class appends its own published properties after calling its base.
     virtual void PublishProperties(TPropList& list) const;
+    virtual void AssignTo(TPersistent& dest) const;
 };
 
-// Published-property access by name (case-insensitive).
+// Published-property access by name (case-insensitive). A name may be a path
+// through class properties that hold sub-objects, like "Font.Name".
 const TPropInfo* FindPropInfo(const TPropList& list, std::string_view name);
 bool IsPublishedProp(const TPersistent& object, std::string_view name);
+// The property a path names together with the object that has it; throws
+// EPropertyError when a step is missing or is not an object.
+std::pair<TPersistent*, TPropInfo> ResolvePropPath(const TPersistent& object, std::string_view path);
 TPropValue GetPropValue(const TPersistent& object, std::string_view name);
 void SetPropValue(TPersistent& object, std::string_view name, const TPropValue& value);
 std::int64_t GetOrdProp(const TPersistent& object, std::string_view name);
 void SetOrdProp(TPersistent& object, std::string_view name, std::int64_t value);
 std::string GetStrProp(const TPersistent& object, std::string_view name);
 void SetStrProp(TPersistent& object, std::string_view name, const std::string& value);
+double GetFloatProp(const TPersistent& object, std::string_view name);
+void SetFloatProp(TPersistent& object, std::string_view name, double value);
+TPersistent* GetObjectProp(const TPersistent& object, std::string_view name);
+void SetObjectProp(TPersistent& object, std::string_view name, TPersistent* value);
+
+// Identifier of an enumeration property's value ("" when out of range), and
+// the value of an identifier (case ignored; -1 when none).
+std::string GetEnumName(const TPropInfo& info, std::int64_t value);
+std::int64_t GetEnumValue(const TPropInfo& info, std::string_view name);
+
+namespace detail {
+[[noreturn]] void ThrowInvalidPropValue();
+const std::int64_t& OrdinalValue(const TPropValue& value);
+}  // namespace detail
 
 // Helpers for PublishProperties: an ordinal property (integer, enumeration,
-// Boolean or set) read and written through member functions of class C.
+// Boolean, set or character) read and written through member functions of
+// class C. A char property is read as its code 0..255.
 template <class C, class V>
 TPropInfo OrdProperty(std::string name, TTypeKind kind, V (C::*get)() const, void (C::*set)(V),
                       std::vector<std::string> valueNames = {})
@@ -99,38 +153,151 @@ TPropInfo OrdProperty(std::string name, TTypeKind kind, V (C::*get)() const, voi
         const V v = (static_cast<const C&>(o).*get)();
         if constexpr (requires(const V& x) { x.bits(); })
             return static_cast<std::int64_t>(v.bits());
+        else if constexpr (std::is_same_v<V, char>)
+            return static_cast<std::int64_t>(static_cast<unsigned char>(v));
         else
             return static_cast<std::int64_t>(v);
     };
     if (set) {
         p.Set = [set](TPersistent& o, const TPropValue& value) {
-            const auto* n = std::get_if<std::int64_t>(&value);
-            if (!n) throw EPropertyError("Invalid property value");
-            if constexpr (requires(const V& x) { x.bits(); })
-                (static_cast<C&>(o).*set)(V::FromBits(static_cast<typename V::Bits>(*n)));
-            else
-                (static_cast<C&>(o).*set)(static_cast<V>(*n));
+            const std::int64_t n = detail::OrdinalValue(value);
+            if constexpr (requires(const V& x) { x.bits(); }) {
+                (static_cast<C&>(o).*set)(V::FromBits(static_cast<typename V::Bits>(n)));
+            } else if constexpr (std::is_same_v<V, char> || std::is_same_v<V, char16_t>) {
+                constexpr std::int64_t top = std::is_same_v<V, char> ? 0xFF : 0xFFFF;
+                if (n < 0 || n > top) detail::ThrowInvalidPropValue();
+                (static_cast<C&>(o).*set)(static_cast<V>(n));
+            } else {
+                (static_cast<C&>(o).*set)(static_cast<V>(n));
+            }
         };
     }
     return p;
 }
 
-template <class C>
-TPropInfo StrProperty(std::string name, std::string (C::*get)() const, void (C::*set)(const std::string&))
+// A character property: tkChar for char (codes 0..255), tkWChar for
+// char16_t (one UTF-16 unit).
+template <class C, class V>
+TPropInfo CharProperty(std::string name, V (C::*get)() const, void (C::*set)(V))
+{
+    static_assert(std::is_same_v<V, char> || std::is_same_v<V, char16_t>, "char or char16_t");
+    return OrdProperty<C, V>(std::move(name), std::is_same_v<V, char> ? TTypeKind::tkChar : TTypeKind::tkWChar,
+                             get, set);
+}
+
+template <class C, class V>
+TPropInfo FloatProperty(std::string name, TFloatType type, V (C::*get)() const, void (C::*set)(V))
+{
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::tkFloat;
+    p.FloatType = type;
+    p.Get = [get](const TPersistent& o) -> TPropValue {
+        return static_cast<double>((static_cast<const C&>(o).*get)());
+    };
+    if (set) {
+        p.Set = [set](TPersistent& o, const TPropValue& value) {
+            const auto* d = std::get_if<double>(&value);
+            if (!d) detail::ThrowInvalidPropValue();
+            (static_cast<C&>(o).*set)(static_cast<V>(*d));
+        };
+    }
+    return p;
+}
+
+// A text property; the getter may return the text by value or by reference.
+template <class C, class R>
+TPropInfo StrProperty(std::string name, R (C::*get)() const, void (C::*set)(const std::string&))
 {
     TPropInfo p;
     p.Name = std::move(name);
     p.Kind = TTypeKind::tkString;
-    p.Get = [get](const TPersistent& o) -> TPropValue { return (static_cast<const C&>(o).*get)(); };
+    p.Get = [get](const TPersistent& o) -> TPropValue { return std::string((static_cast<const C&>(o).*get)()); };
     if (set) {
         p.Set = [set](TPersistent& o, const TPropValue& value) {
             const auto* s = std::get_if<std::string>(&value);
-            if (!s) throw EPropertyError("Invalid property value");
+            if (!s) detail::ThrowInvalidPropValue();
             (static_cast<C&>(o).*set)(*s);
         };
     }
     return p;
 }
+
+// A class property holding a sub-object that C owns (a font, a string list,
+// a collection). Writing it assigns the given object's contents to the
+// sub-object (T::Assign); the sub-object itself never changes.
+template <class C, class T>
+TPropInfo ObjectProperty(std::string name, const T& (C::*get)() const)
+{
+    static_assert(std::is_base_of_v<TPersistent, T>, "a sub-object is persistent");
+    static_assert(!std::is_base_of_v<TComponent, T>, "components are published with ComponentProperty");
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::tkClass;
+    p.ClassName = ClassNameOf<T>();
+    p.Get = [get](const TPersistent& o) -> TPropValue {
+        return const_cast<T*>(&(static_cast<const C&>(o).*get)());
+    };
+    p.Set = [get](TPersistent& o, const TPropValue& value) {
+        const auto* src = std::get_if<TPersistent*>(&value);
+        if (!src || !*src) detail::ThrowInvalidPropValue();
+        const_cast<T&>((static_cast<const C&>(o).*get)()).Assign(**src);
+    };
+    return p;
+}
+
+// A class property referring to a component that lives on its own (owned
+// elsewhere). nullptr is a valid value; another object of the wrong class
+// raises EPropertyError.
+template <class C, class T>
+TPropInfo ComponentProperty(std::string name, T* (C::*get)() const, void (C::*set)(T*))
+{
+    static_assert(std::is_base_of_v<TComponent, T>, "a component reference");
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TTypeKind::tkClass;
+    p.ClassName = ClassNameOf<T>();
+    p.ComponentRef = true;
+    p.Get = [get](const TPersistent& o) -> TPropValue {
+        return static_cast<TPersistent*>((static_cast<const C&>(o).*get)());
+    };
+    if (set) {
+        p.Set = [set](TPersistent& o, const TPropValue& value) {
+            const auto* obj = std::get_if<TPersistent*>(&value);
+            if (!obj) detail::ThrowInvalidPropValue();
+            T* target = nullptr;
+            if (*obj) {
+                target = dynamic_cast<T*>(*obj);
+                if (!target) detail::ThrowInvalidPropValue();
+            }
+            (static_cast<C&>(o).*set)(target);
+        };
+    }
+    return p;
+}
+
+// Registry of classes by name, so that stored descriptions can create an
+// object from its class name. Names compare without regard to case.
+// A factory makes an object: a component with the given owner (which frees
+// it), any other persistent object owned by the caller.
+using TPersistentFactory = std::function<TPersistent*(TComponent* owner)>;
+
+class EClassNotFound : public rtl::Exception {
+public:
+    using Exception::Exception;
+};
+
+// Registers factory under name; false (and nothing changes) when a class of
+// that name is registered already.
+bool RegisterClassFactory(const std::string& name, TPersistentFactory factory);
+void UnRegisterClass(std::string_view name);
+// The factory of a name, or an empty function.
+TPersistentFactory GetClass(std::string_view name);
+// Makes an object of a registered class; EClassNotFound "Class X not found".
+TPersistent* CreateObjectOfClass(std::string_view name, TComponent* owner);
+
+// A component name: a letter or '_', then letters, digits or '_'.
+bool IsValidIdent(std::string_view s);
 
 enum class TOperation : std::uint8_t { opInsert, opRemove };
 
@@ -252,6 +419,19 @@ template <class T, class... Args>
 TOwned<T> MakeOwned(TComponent* owner, Args&&... args)
 {
     return TOwned<T>(Construct<T>(owner, std::forward<Args>(args)...));
+}
+
+// Registers T under its class name (components are made with Construct).
+template <class T>
+bool RegisterClass()
+{
+    static_assert(std::is_base_of_v<TPersistent, T>, "only persistent classes are registered");
+    return RegisterClassFactory(ClassNameOf<T>(), [](TComponent* owner) -> TPersistent* {
+        if constexpr (std::is_base_of_v<TComponent, T>)
+            return Construct<T>(owner);
+        else
+            return new T();
+    });
 }
 
 }  // namespace vxl::ui

@@ -10,9 +10,14 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <QPointer>
+
 #include <algorithm>
 
 #include "platform/ui/application.h"
+#include "platform/ui/component_watch.h"
+#include "platform/ui/control_hook.h"
+#include "platform/ui/forms.h"
 
 namespace vxl::ui {
 
@@ -51,11 +56,54 @@ Qt::CursorShape ShapeOf(TCursor c)
     }
 }
 
-// The focus moves between controls (not the whole window losing or gaining
-// the focus, nor a popup opening).
-bool IsControlFocusChange(Qt::FocusReason r)
+Qt::FocusReason QtReasonOf(TFocusReason r)
 {
-    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+    switch (r) {
+    case TFocusReason::frMouse: return Qt::MouseFocusReason;
+    case TFocusReason::frTab: return Qt::TabFocusReason;
+    case TFocusReason::frBacktab: return Qt::BacktabFocusReason;
+    case TFocusReason::frAccelerator: return Qt::ShortcutFocusReason;
+    case TFocusReason::frActivation: return Qt::ActiveWindowFocusReason;
+    default: return Qt::OtherFocusReason;
+    }
+}
+
+}  // namespace
+
+TFocusReason FocusReasonOfQt(int r)
+{
+    switch (r) {
+    case Qt::MouseFocusReason: return TFocusReason::frMouse;
+    case Qt::TabFocusReason: return TFocusReason::frTab;
+    case Qt::BacktabFocusReason: return TFocusReason::frBacktab;
+    case Qt::ShortcutFocusReason: return TFocusReason::frAccelerator;
+    case Qt::ActiveWindowFocusReason: return TFocusReason::frActivation;
+    default: return TFocusReason::frProgram;
+    }
+}
+
+namespace {
+
+bool IsDialogKey(std::uint16_t key)
+{
+    switch (key) {
+    case VK_TAB:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_RETURN:
+    case VK_ESCAPE: return true;
+    default: return false;
+    }
+}
+
+// The widget of the control that last lost the focus: the "other" control
+// of the DoEnter that follows.
+QPointer<QWidget>& LastLeft()
+{
+    static QPointer<QWidget> widget;
+    return widget;
 }
 
 }  // namespace
@@ -75,6 +123,7 @@ protected:
     // Events reaching a control that is being freed are dropped: its handlers
     // may belong to parts of it that no longer exist.
     bool Live() const { return !control_->IsDestroying(); }
+    TWinControl* WinControl() const { return dynamic_cast<TWinControl*>(control_); }
 
     bool event(QEvent* e) override
     {
@@ -86,10 +135,22 @@ protected:
             Guarded(control_, [&] { control_->WindowActivated(active); });
             break;
         }
+        case QEvent::WindowStateChange:
+            if (Live()) Guarded(control_, [&] { control_->WindowStateChanged(); });
+            break;
+        case QEvent::Show:
+            if (TWinControl* w = WinControl(); w && Live()) Guarded(control_, [&] { w->HandleNeeded(); });
+            break;
+        case QEvent::KeyPress:
+            // Before QWidget's own Tab handling: Tab belongs to the form.
+            keyPressEvent(static_cast<QKeyEvent*>(e));
+            return true;
         default: break;
         }
         return QWidget::event(e);
     }
+
+    bool focusNextPrevChild(bool) override { return false; }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -97,60 +158,10 @@ protected:
         Guarded(control_, [&] { control_->HandlePaint(); });
     }
 
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (!Live()) return;
-        TMouseButton button;
-        if (!ButtonOf(e->button(), button)) return;
-        const TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
-        const QPoint p = e->position().toPoint();
-        Guarded(control_, [&] {
-            if (button == TMouseButton::mbLeft &&
-                control_->ControlStyle().contains(TControlStyleItem::csClickEvents))
-                control_->clicked_ = true;
-            control_->MouseDown(button, shift, p.x(), p.y());
-        });
-    }
-
-    void mouseDoubleClickEvent(QMouseEvent* e) override
-    {
-        if (!Live()) return;
-        TMouseButton button;
-        if (!ButtonOf(e->button(), button)) return;
-        TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
-        shift.insert(TShiftStateItem::ssDouble);
-        const QPoint p = e->position().toPoint();
-        Guarded(control_, [&] {
-            if (button == TMouseButton::mbLeft &&
-                control_->ControlStyle().contains(TControlStyleItem::csDoubleClicks))
-                control_->DblClick();
-            control_->MouseDown(button, shift, p.x(), p.y());
-        });
-    }
-
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (!Live()) return;
-        TMouseButton button;
-        if (!ButtonOf(e->button(), button)) return;
-        const TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
-        const QPoint p = e->position().toPoint();
-        Guarded(control_, [&] {
-            if (button == TMouseButton::mbLeft && control_->clicked_) {
-                control_->clicked_ = false;
-                if (rect().contains(p)) control_->Click();
-            }
-            control_->MouseUp(button, shift, p.x(), p.y());
-        });
-    }
-
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (!Live()) return;
-        const TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
-        const QPoint p = e->position().toPoint();
-        Guarded(control_, [&] { control_->MouseMove(shift, p.x(), p.y()); });
-    }
+    void mousePressEvent(QMouseEvent* e) override { RouteMouse(e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { RouteMouse(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { RouteMouse(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { RouteMouse(e); }
 
     void enterEvent(QEnterEvent*) override
     {
@@ -168,50 +179,42 @@ protected:
     {
         if (!Live()) return;
         bool handled = false;
-        const TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
-        const QPoint g = e->globalPosition().toPoint();
-        Guarded(control_, [&] { handled = control_->DoMouseWheel(shift, e->angleDelta().y(), {g.x(), g.y()}); });
+        Guarded(control_, [&] { handled = control_->RouteWheelEvent(e); });
         e->setAccepted(handled);
     }
 
     void keyPressEvent(QKeyEvent* e) override
     {
-        if (!Live()) return;
         e->accept();
-        std::uint16_t key = VirtualKeyOf(e->key());
-        const TShiftState shift = ShiftOf(e->modifiers());
-        Guarded(control_, [&] {
-            if (key != 0) control_->KeyDown(key, shift);
-            if (key == 0 && VirtualKeyOf(e->key()) != 0) return;
-            const QString text = e->text();
-            for (QChar ch : text) {
-                char16_t c = ch.unicode();
-                control_->KeyPress(c);
-            }
-        });
+        // A hosted widget's keys went through its host already.
+        if (!Live() || focusProxy()) return;
+        TWinControl* w = WinControl();
+        if (!w) return;
+        std::u16string passOn;
+        Guarded(control_, [&] { w->ProcessKeyPress(e, passOn); });
     }
 
     void keyReleaseEvent(QKeyEvent* e) override
     {
-        if (!Live()) return;
         e->accept();
-        if (e->isAutoRepeat()) return;
-        std::uint16_t key = VirtualKeyOf(e->key());
-        const TShiftState shift = ShiftOf(e->modifiers());
-        if (key == 0) return;
-        Guarded(control_, [&] { control_->KeyUp(key, shift); });
+        if (!Live() || focusProxy()) return;
+        if (TWinControl* w = WinControl()) Guarded(control_, [&] { w->ProcessKeyRelease(e); });
     }
 
     void focusInEvent(QFocusEvent* e) override
     {
         QWidget::focusInEvent(e);
-        if (Live() && IsControlFocusChange(e->reason())) Guarded(control_, [&] { control_->DoEnter(); });
+        if (e->reason() == Qt::PopupFocusReason) return;
+        if (TWinControl* w = WinControl(); w && Live())
+            Guarded(control_, [&] { w->ProcessFocusIn(FocusReasonOfQt(e->reason())); });
     }
 
     void focusOutEvent(QFocusEvent* e) override
     {
         QWidget::focusOutEvent(e);
-        if (Live() && IsControlFocusChange(e->reason())) Guarded(control_, [&] { control_->DoExit(); });
+        if (e->reason() == Qt::PopupFocusReason) return;
+        if (TWinControl* w = WinControl(); w && Live())
+            Guarded(control_, [&] { w->ProcessFocusOut(FocusReasonOfQt(e->reason())); });
     }
 
     void resizeEvent(QResizeEvent*) override
@@ -225,7 +228,10 @@ protected:
         if (w == control_->width_ && h == control_->height_) return;
         control_->width_ = w;
         control_->height_ = h;
-        Guarded(control_, [&] { control_->Resize(); });
+        Guarded(control_, [&] {
+            control_->Resize();
+            if (isWindow()) control_->WindowBoundsChanged();
+        });
     }
 
     void moveEvent(QMoveEvent*) override
@@ -233,8 +239,10 @@ protected:
         if (!Live()) return;
         if (!isWindow()) return;
         const QPoint p = pos();
+        if (p.x() == control_->left_ && p.y() == control_->top_) return;
         control_->left_ = p.x();
         control_->top_ = p.y();
+        Guarded(control_, [&] { control_->WindowBoundsChanged(); });
     }
 
     void closeEvent(QCloseEvent* e) override
@@ -245,11 +253,30 @@ protected:
     }
 
 private:
+    void RouteMouse(QMouseEvent* e)
+    {
+        if (!Live()) return;
+        const QPoint p = e->position().toPoint();
+        Guarded(control_, [&] { control_->RouteMouseEvent(e, {p.x(), p.y()}); });
+    }
+
     TControl* control_;
 };
 
-std::uint16_t VirtualKeyOf(int k)
+std::uint16_t VirtualKeyOf(int k, bool keypad)
 {
+    if (keypad) {
+        if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<std::uint16_t>(VK_NUMPAD0 + (k - Qt::Key_0));
+        switch (k) {
+        case Qt::Key_Asterisk: return VK_MULTIPLY;
+        case Qt::Key_Plus: return VK_ADD;
+        case Qt::Key_Minus: return VK_SUBTRACT;
+        case Qt::Key_Period:
+        case Qt::Key_Comma: return VK_DECIMAL;
+        case Qt::Key_Slash: return VK_DIVIDE;
+        default: break;
+        }
+    }
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<std::uint16_t>('A' + (k - Qt::Key_A));
     if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<std::uint16_t>('0' + (k - Qt::Key_0));
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<std::uint16_t>(VK_F1 + (k - Qt::Key_F1));
@@ -320,6 +347,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner)
 
 TControl::~TControl()
 {
+    ForgetControlHooks(this);
     if (parent_) parent_->RemoveControl(this);
     font_.OnChange = nullptr;
     canvas_.Detach();
@@ -337,6 +365,27 @@ TControl* TControl::FromWidget(const QWidget* widget)
     return w ? w->Control() : nullptr;
 }
 
+TControl* FindControl(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const auto* cw = dynamic_cast<const TControlWidget*>(w)) return cw->Control();
+    return nullptr;
+}
+
+bool IsAccel(char16_t ch, const std::string& caption)
+{
+    const QString text = QString::fromStdString(caption);
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return QChar(text[i + 1]).toUpper() == QChar(ch).toUpper();
+    }
+    return false;
+}
+
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     width = std::max(width, 0);
@@ -347,9 +396,56 @@ void TControl::SetBounds(int left, int top, int width, int height)
     top_ = top;
     width_ = width;
     height_ = height;
+    if (!anchoring_) RecordAnchorOrigin();
     ApplyGeometry();
     if (sized) Resize();
     if (parent_ && align_ != TAlign::alNone) parent_->Realign();
+}
+
+void TControl::SetAnchors(TAnchors value)
+{
+    if (value == anchors_) return;
+    anchors_ = value;
+    RecordAnchorOrigin();
+}
+
+void TControl::RecordAnchorOrigin()
+{
+    anchorBounds_ = BoundsRect();
+    anchorParentSize_ = parent_ ? TSize{parent_->ClientWidth(), parent_->ClientHeight()} : TSize{};
+}
+
+void TControl::ApplyAnchors()
+{
+    if (!parent_ || align_ != TAlign::alNone) return;
+    const TSize now{parent_->ClientWidth(), parent_->ClientHeight()};
+    // While the control is being built, and before the parent had a size,
+    // the bounds set are the ones the anchors measure from.
+    if (IsLoading() || anchorParentSize_ == TSize{}) {
+        RecordAnchorOrigin();
+        return;
+    }
+    auto follow = [](bool nearSide, bool farSide, int pos, int extent, int delta, int& outPos, int& outExtent) {
+        outPos = pos;
+        outExtent = extent;
+        if (nearSide && farSide)
+            outExtent = extent + delta;
+        else if (farSide)
+            outPos = pos + delta;
+        else if (!nearSide)
+            outPos = pos + delta / 2;
+    };
+    int l, t, w, h;
+    follow(anchors_.contains(TAnchorKind::akLeft), anchors_.contains(TAnchorKind::akRight), anchorBounds_.Left,
+           anchorBounds_.Width(), now.cx - anchorParentSize_.cx, l, w);
+    follow(anchors_.contains(TAnchorKind::akTop), anchors_.contains(TAnchorKind::akBottom), anchorBounds_.Top,
+           anchorBounds_.Height(), now.cy - anchorParentSize_.cy, t, h);
+    anchoring_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{anchoring_};
+    SetBounds(l, t, w, h);
 }
 
 void TControl::ApplyGeometry()
@@ -401,6 +497,7 @@ void TControl::SetParent(TWinControl* parent)
     if (parent_) parent_->RemoveControl(this);
     if (parent) parent->InsertControl(this);
     if (!IsTopLevel()) widget_->setParent(parent ? parent->widget_.get() : nullptr);
+    RecordAnchorOrigin();
     ApplyGeometry();
     if (parent) {
         ParentColorChanged();
@@ -507,7 +604,10 @@ void TControl::SetCursor(TCursor value)
         widget_->unsetCursor();
     else
         widget_->setCursor(ShapeOf(value));
+    CursorChanged();
 }
+
+void TControl::CursorChanged() {}
 
 void TControl::Invalidate()
 {
@@ -610,11 +710,60 @@ bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
     return handled;
 }
 
+void TControl::RouteMouseEvent(QMouseEvent* e, TPoint pos)
+{
+    TMouseButton button = TMouseButton::mbLeft;
+    TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
+    const int x = pos.X;
+    const int y = pos.Y;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+        if (!ButtonOf(e->button(), button)) return;
+        if (button == TMouseButton::mbLeft && controlStyle_.contains(TControlStyleItem::csClickEvents)) clicked_ = true;
+        MouseDown(button, shift, x, y);
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (!ButtonOf(e->button(), button)) return;
+        shift.insert(TShiftStateItem::ssDouble);
+        if (button == TMouseButton::mbLeft && controlStyle_.contains(TControlStyleItem::csDoubleClicks)) DblClick();
+        MouseDown(button, shift, x, y);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (!ButtonOf(e->button(), button)) return;
+        if (button == TMouseButton::mbLeft && clicked_) {
+            clicked_ = false;
+            if (ClientRect().Contains(pos)) {
+                const TComponentWatch self(this);
+                Click();
+                if (!self.Alive()) return;
+            }
+        }
+        MouseUp(button, shift, x, y);
+        break;
+    case QEvent::MouseMove: MouseMove(shift, x, y); break;
+    default: break;
+    }
+}
+
+bool TControl::RouteWheelEvent(QWheelEvent* e)
+{
+    const TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
+    const QPoint g = e->globalPosition().toPoint();
+    return DoMouseWheel(shift, e->angleDelta().y(), {g.x(), g.y()});
+}
+
 void TControl::KeyDown(std::uint16_t&, TShiftState) {}
 void TControl::KeyPress(char16_t&) {}
 void TControl::KeyUp(std::uint16_t&, TShiftState) {}
-void TControl::DoEnter() {}
-void TControl::DoExit() {}
+void TControl::DoEnter(TFocusReason, TWinControl*) {}
+void TControl::DoExit(TFocusReason, TWinControl*) {}
+void TControl::FocusChanged(TWinControl*) {}
+bool TControl::DialogKey(std::uint16_t, TShiftState) { return false; }
+
+bool TControl::DialogChar(char16_t, TShiftState)
+{
+    return false;
+}
 
 void TControl::Resize()
 {
@@ -647,6 +796,10 @@ void TControl::WindowActivated(bool) {}
 
 void TControl::WindowCloseRequested() {}
 
+void TControl::WindowStateChanged() {}
+
+void TControl::WindowBoundsChanged() {}
+
 void TControl::PublishProperties(TPropList& list) const
 {
     TComponent::PublishProperties(list);
@@ -667,6 +820,7 @@ void TControl::PublishProperties(TPropList& list) const
         OrdProperty<TControl, TColor>("Color", TTypeKind::tkInteger, &TControl::Color, &TControl::SetColor));
     list.push_back(OrdProperty<TControl, bool>("ParentColor", TTypeKind::tkEnumeration, &TControl::ParentColor,
                                                &TControl::SetParentColor, booleans));
+    list.push_back(ObjectProperty<TControl, TFont>("Font", &TControl::Font));
     list.push_back(OrdProperty<TControl, bool>("ParentFont", TTypeKind::tkEnumeration, &TControl::ParentFont,
                                                &TControl::SetParentFont, booleans));
     list.push_back(StrProperty<TControl>("Hint", &TControl::Hint, &TControl::SetHint));
@@ -697,12 +851,250 @@ void TWinControl::InsertControl(TControl* control)
 {
     controls_.push_back(control);
     control->parent_ = this;
+    if (auto* w = dynamic_cast<TWinControl*>(control)) tabList_.push_back(w);
 }
 
 void TWinControl::RemoveControl(TControl* control)
 {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), control), tabList_.end());
     control->parent_ = nullptr;
+}
+
+int TWinControl::TabOrder() const
+{
+    if (!Parent()) return -1;
+    const auto& list = Parent()->tabList_;
+    const auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int value)
+{
+    if (!Parent()) return;
+    auto& list = Parent()->tabList_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (value < 0 || value >= static_cast<int>(list.size()))
+        list.push_back(this);
+    else
+        list.insert(list.begin() + value, this);
+}
+
+void TWinControl::AddTabOrderList(std::vector<TWinControl*>& list) const
+{
+    for (TWinControl* c : tabList_) {
+        list.push_back(c);
+        c->AddTabOrderList(list);
+    }
+}
+
+std::vector<TWinControl*> TWinControl::TabOrderList() const
+{
+    std::vector<TWinControl*> list;
+    AddTabOrderList(list);
+    return list;
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) const
+{
+    const std::vector<TWinControl*> list = TabOrderList();
+    const int n = static_cast<int>(list.size());
+    if (n == 0) return nullptr;
+    const auto it = std::find(list.begin(), list.end(), current);
+    int i = it == list.end() ? (goForward ? -1 : n) : static_cast<int>(it - list.begin());
+    for (int step = 0; step < n; ++step) {
+        i = goForward ? (i + 1) % n : (i - 1 + n) % n;
+        TWinControl* c = list[static_cast<std::size_t>(i)];
+        if (c == current) break;
+        if (checkParent && c->Parent() != this) continue;
+        if (checkTabStop && !c->TabStop()) continue;
+        if (c->CanFocus()) return c;
+    }
+    return nullptr;
+}
+
+bool TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop)
+{
+    TWinControl* next = FindNextControl(current, goForward, checkTabStop, !checkTabStop);
+    return next && next->SetFocus(goForward ? TFocusReason::frTab : TFocusReason::frBacktab);
+}
+
+QWidget* TWinControl::Handle()
+{
+    HandleNeeded();
+    return Widget();
+}
+
+void TWinControl::HandleNeeded()
+{
+    if (handleAllocated_ || IsDestroying()) return;
+    handleAllocated_ = true;
+    CreateWnd();
+}
+
+void TWinControl::RecreateWnd()
+{
+    if (!handleAllocated_) return;
+    DestroyWnd();
+    handleAllocated_ = false;
+    if (Widget()->isVisible()) HandleNeeded();
+}
+
+void TWinControl::CreateWnd() {}
+
+void TWinControl::DestroyWnd() {}
+
+TDialogCodes TWinControl::DialogCodes() const
+{
+    return {};
+}
+
+bool TWinControl::ClaimsKey(std::uint16_t key) const
+{
+    const TDialogCodes codes = DialogCodes();
+    switch (key) {
+    case VK_TAB: return codes.contains(TDialogCode::dcWantTab);
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN: return codes.contains(TDialogCode::dcWantArrows);
+    case VK_RETURN:
+        return codes.contains(TDialogCode::dcWantReturns) || codes.contains(TDialogCode::dcWantAllKeys);
+    case VK_ESCAPE: return codes.contains(TDialogCode::dcWantAllKeys);
+    default: return true;
+    }
+}
+
+TWinControl* TWinControl::TopLevel()
+{
+    TWinControl* top = this;
+    while (top->Parent()) top = top->Parent();
+    return top->IsTopLevel() ? top : nullptr;
+}
+
+bool TWinControl::ProcessDialogKey(std::uint16_t, TShiftState, TWinControl*)
+{
+    return false;
+}
+
+bool TWinControl::ProcessDialogChar(char16_t ch, TShiftState shift)
+{
+    // Every control inside, windowed ones in Tab sequence each followed by
+    // the graphic controls on it.
+    std::vector<TControl*> list;
+    auto addGraphic = [&list](const TWinControl* parent) {
+        for (TControl* c : parent->controls_)
+            if (!dynamic_cast<TWinControl*>(c)) list.push_back(c);
+    };
+    addGraphic(this);
+    for (TWinControl* w : TabOrderList()) {
+        list.push_back(w);
+        addGraphic(w);
+    }
+    const TComponentWatch self(this);
+    for (TControl* c : list) {
+        if (!self.Alive()) return true;
+        if (c->Visible() && c->Enabled() && c->DialogChar(ch, shift)) return true;
+    }
+    return false;
+}
+
+bool TWinControl::ProcessKeyPress(QKeyEvent* e, std::u16string& passOn)
+{
+    passOn.clear();
+    std::uint16_t key = VirtualKeyOf(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
+    const TShiftState shift = ShiftOf(e->modifiers());
+    const TComponentWatch self(this);
+    if (key != 0 && IsDialogKey(key) && !ClaimsKey(key)) {
+        if (TWinControl* top = TopLevel(); top && top->ProcessDialogKey(key, shift, this)) return true;
+        if (!self.Alive()) return true;
+    }
+    if (key != 0) {
+        KeyDown(key, shift);
+        if (!self.Alive() || key == 0) return true;
+    }
+    const bool alt = shift.contains(TShiftStateItem::ssAlt) && !shift.contains(TShiftStateItem::ssCtrl);
+    const bool wantsChars = DialogCodes().contains(TDialogCode::dcWantChars);
+    for (const QChar qc : e->text()) {
+        char16_t ch = qc.unicode();
+        if ((alt || !wantsChars) && ch >= 0x20) {
+            TWinControl* top = TopLevel();
+            if (top && top->ProcessDialogChar(ch, shift)) return true;
+            if (!self.Alive()) return true;
+        }
+        if (alt) continue;
+        KeyPress(ch);
+        if (!self.Alive()) return true;
+        if (ch != 0) passOn.push_back(ch);
+    }
+    return passOn.empty() && !e->text().isEmpty();
+}
+
+void TWinControl::ProcessKeyRelease(QKeyEvent* e)
+{
+    if (e->isAutoRepeat()) return;
+    std::uint16_t key = VirtualKeyOf(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
+    if (key == 0) return;
+    KeyUp(key, ShiftOf(e->modifiers()));
+}
+
+void TWinControl::NoteFocusedInWindow()
+{
+    if (auto* form = dynamic_cast<TCustomForm*>(TopLevel())) form->NoteActiveControl(this);
+}
+
+void TWinControl::ProcessFocusIn(TFocusReason reason)
+{
+    if (focusQuiet_) return;
+    // Its own exit handler gave the focus back: it never left.
+    if (exiting_) {
+        entered_ = true;
+        NoteFocusedInWindow();
+        return;
+    }
+    TWinControl* other = dynamic_cast<TWinControl*>(FindControl(LastLeft().data()));
+    LastLeft() = nullptr;
+    if (other == this) other = nullptr;
+    const TComponentWatch self(this);
+    TWinControl* top = TopLevel();
+    // A control of the same window that still counts as focused (the window
+    // lost activation while it had the focus) exits first.
+    if (top) {
+        std::vector<TWinControl*> list = top->TabOrderList();
+        list.push_back(top);
+        for (TWinControl* w : list) {
+            if (w == this || !w->entered_) continue;
+            const TComponentWatch stale(w);
+            if (!other) other = w;
+            w->entered_ = false;
+            w->exiting_ = true;
+            if (!CallControlHooks(w, {TControlHookKind::hkExit, reason, this})) w->DoExit(reason, this);
+            if (stale.Alive()) w->exiting_ = false;
+            if (!self.Alive()) return;
+            break;
+        }
+    }
+    if (entered_) return;  // the window was activated again
+    entered_ = true;
+    NoteFocusedInWindow();
+    if (!CallControlHooks(this, {TControlHookKind::hkEnter, reason, other})) DoEnter(reason, other);
+    if (!self.Alive()) return;
+    if (auto* form = dynamic_cast<TCustomForm*>(TopLevel())) form->BroadcastFocusChanged(this);
+}
+
+void TWinControl::ProcessFocusOut(TFocusReason reason)
+{
+    if (focusQuiet_) return;
+    LastLeft() = Widget();
+    // The window losing activation is no exit.
+    if (reason == TFocusReason::frActivation || !entered_) return;
+    auto* other = dynamic_cast<TWinControl*>(FindControl(QApplication::focusWidget()));
+    entered_ = false;
+    exiting_ = true;
+    const TComponentWatch self(this);
+    if (!CallControlHooks(this, {TControlHookKind::hkExit, reason, other})) DoExit(reason, other);
+    if (self.Alive()) exiting_ = false;
 }
 
 bool TWinControl::ContainsControl(const TControl* control) const
@@ -725,14 +1117,30 @@ bool TWinControl::CanFocus() const
     return true;
 }
 
-void TWinControl::SetFocus()
+bool TWinControl::SetFocus(TFocusReason reason)
 {
-    Widget()->setFocus(Qt::OtherFocusReason);
+    if (!CanFocus()) return false;
+    const TComponentWatch self(this);
+    HandleNeeded();
+    QWidget* window = Widget()->window();
+    QPointer<QWidget> windowAlive = window;
+    Widget()->setFocus(QtReasonOf(reason));
+    if (!self.Alive() || !windowAlive) return false;
+    const QWidget* focus = window->focusWidget();
+    const bool arrived = focus && FindControl(focus) == this;
+    if (arrived && !window->isActiveWindow()) NoteFocusedInWindow();
+    return arrived;
 }
 
 bool TWinControl::Focused() const
 {
     return Widget()->hasFocus();
+}
+
+TWinControl* TWinControl::FocusedControl()
+{
+    if (!TApplication::HasGui()) return nullptr;
+    return dynamic_cast<TWinControl*>(FindControl(QApplication::focusWidget()));
 }
 
 void TWinControl::SetWindowRgn(const TRegion& region, bool redraw)
@@ -790,6 +1198,11 @@ void TWinControl::AlignControls(TRect& r)
         r.Right -= c->Width();
     }
     for (TControl* c : aligned(TAlign::alClient)) c->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    const std::vector<TControl*> children = controls_;
+    for (TControl* c : children)
+        if (c->Align() == TAlign::alNone &&
+            c->Anchors() != TAnchors{TAnchorKind::akLeft, TAnchorKind::akTop})
+            c->ApplyAnchors();
 }
 
 void TWinControl::KeyDown(std::uint16_t& key, TShiftState shift)
@@ -807,12 +1220,12 @@ void TWinControl::KeyUp(std::uint16_t& key, TShiftState shift)
     FireEvent(OnKeyUp, this, key, shift);
 }
 
-void TWinControl::DoEnter()
+void TWinControl::DoEnter(TFocusReason, TWinControl*)
 {
     FireEvent(OnEnter, this);
 }
 
-void TWinControl::DoExit()
+void TWinControl::DoExit(TFocusReason, TWinControl*)
 {
     FireEvent(OnExit, this);
 }

@@ -10,10 +10,27 @@
 //
 // Positions are in pixels relative to the parent's client area; Width and
 // Height include a form's window frame, ClientWidth and ClientHeight do not.
+//
+// Keys. A key pressed in the focused control first meets the dialog step:
+// Tab, the arrows, Return and Escape that the control does not claim
+// (DialogCodes) go to its form (forms.h), which moves the focus or clicks a
+// button; only keys nobody took reach KeyDown and OnKeyDown. A character
+// reaches KeyPress unless KeyDown took its key (set it to 0); characters the
+// control does not claim (dcWantChars), and every character typed with Alt,
+// are first offered to the accelerator step of the form (DialogChar of its
+// controls); Alt with a character never reaches KeyPress.
+//
+// Focus. DoEnter and DoExit tell why the focus moved (TFocusReason) and
+// where from or to. An exit handler that moves the focus back keeps it
+// there: the control that was to receive it gets neither DoEnter nor DoExit,
+// and SetFocus or SelectNext, which started the move, returns false. A
+// window that loses activation does not make its control exit; when it is
+// activated again the control it left focused does not enter again.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/canvas.h"
@@ -24,6 +41,9 @@
 
 class QWidget;
 class QEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 
 namespace vxl::ui {
 
@@ -49,6 +69,36 @@ using TMouseWheelEvent =
     std::function<void(TComponent* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
 using TKeyEvent = std::function<void(TComponent* Sender, std::uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TComponent* Sender, char16_t& Key)>;
+
+// Why the focus moved.
+enum class TFocusReason : std::uint8_t { frMouse, frTab, frBacktab, frAccelerator, frProgram, frActivation };
+
+// The keys a windowed control claims for itself (the window's dialog codes);
+// a key it does not claim goes to its form first. dcWantReturns claims Return,
+// dcWantAllKeys Return and Escape, dcWantChars the characters.
+enum class TDialogCode : std::uint8_t { dcWantTab, dcWantArrows, dcWantReturns, dcWantAllKeys, dcWantChars };
+using TDialogCodes = TSet<TDialogCode>;
+
+// The sides of its parent a control keeps its distance to when the parent
+// is resized. Left and right together stretch the control; neither keeps it
+// centred where it was (likewise top and bottom).
+enum class TAnchorKind : std::uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+
+// What a push button offers to its form's dialog keys: Return clicks the
+// focused button, or the default button when no button has the focus;
+// Escape clicks the cancel button. Buttons derive from a control and from
+// this interface.
+class IButtonControl {
+public:
+    virtual ~IButtonControl() = default;
+    // The Default and Cancel properties.
+    virtual bool IsDefaultButton() const = 0;
+    virtual bool IsCancelButton() const = 0;
+    // Clicks the button as the user would (OnClick; a modal result goes to
+    // the form).
+    virtual void PerformClick() = 0;
+};
 
 // Non-client thickness of a window frame on each side.
 struct TFrameExtents {
@@ -128,6 +178,10 @@ public:
     TControlStyle ControlStyle() const { return controlStyle_; }
     void SetControlStyle(TControlStyle value) { controlStyle_ = value; }
 
+    // Default [akLeft, akTop]: the control stays where it is.
+    TAnchors Anchors() const { return anchors_; }
+    void SetAnchors(TAnchors value);
+
     // Marks the control for painting when the event loop next runs.
     void Invalidate();
     // Paints the control now (when it is showing).
@@ -150,6 +204,7 @@ public:
 protected:
     friend class TControlWidget;
     friend class TWinControl;
+    friend class TCustomForm;
 
     virtual TRect GetClientRect() const;
     // The window frame around the client area (forms only).
@@ -173,18 +228,34 @@ protected:
     virtual void KeyDown(std::uint16_t& key, TShiftState shift);
     virtual void KeyPress(char16_t& key);
     virtual void KeyUp(std::uint16_t& key, TShiftState shift);
-    virtual void DoEnter();
-    virtual void DoExit();
+    // The focus arrived (from other, or nullptr) or left (to other).
+    virtual void DoEnter(TFocusReason reason, TWinControl* other);
+    virtual void DoExit(TFocusReason reason, TWinControl* other);
+    // Every control of a form hears that the focus moved to focused.
+    virtual void FocusChanged(TWinControl* focused);
+    // A dialog key that the focused control did not claim, offered by the
+    // form (Return and Escape to every control, Ctrl+Tab to the ancestors of
+    // the focused one); true when this control took it.
+    virtual bool DialogKey(std::uint16_t key, TShiftState shift);
+    // The accelerator step: a character (Alt held or not) offered by the
+    // form to each of its controls; true when this control took it (for
+    // example the character is its caption's accelerator, see IsAccel).
+    virtual bool DialogChar(char16_t ch, TShiftState shift);
     virtual void Resize();
     virtual void EnabledChanged();
     virtual void VisibleChanged();
     virtual void ColorChanged();
     virtual void FontChanged();
     virtual void TextChanged();
+    virtual void CursorChanged();
     // The window of a top-level control became active or inactive, or the
     // user asked to close it.
     virtual void WindowActivated(bool active);
     virtual void WindowCloseRequested();
+    // A top-level control's window changed its state (minimized, maximized,
+    // normal) or was moved or sized by the window system.
+    virtual void WindowStateChanged();
+    virtual void WindowBoundsChanged();
     // Shows or hides the widget for the Visible property.
     virtual void UpdateShowing();
     // A top-level control's widget has no parent widget.
@@ -195,8 +266,17 @@ protected:
     void ApplyGeometry();
     void PublishProperties(TPropList& list) const override;
 
+    // Hands a Qt mouse or wheel event to the handlers above (Click, DblClick,
+    // MouseDown, MouseMove, MouseUp, DoMouseWheel); pos in client
+    // coordinates. Returns whether a wheel turn was used.
+    void RouteMouseEvent(QMouseEvent* e, TPoint pos);
+    bool RouteWheelEvent(QWheelEvent* e);
+
 private:
     void HandlePaint();
+    // Follows the parent's new client size as the anchors say.
+    void ApplyAnchors();
+    void RecordAnchorOrigin();
 
     std::unique_ptr<TControlWidget> widget_;
     TCanvas canvas_;
@@ -219,6 +299,11 @@ private:
     TCursor cursor_ = crDefault;
     TControlStyle controlStyle_;
     bool clicked_ = false;
+    TAnchors anchors_{TAnchorKind::akLeft, TAnchorKind::akTop};
+    // The bounds and the parent's client size the anchors measure from.
+    TRect anchorBounds_;
+    TSize anchorParentSize_;
+    bool anchoring_ = false;
 
     friend bool PaintControlBackground(TControl* control, TCanvas& canvas);
 };
@@ -247,9 +332,44 @@ public:
 
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool value);
+    // Position among the parent's windowed controls in the Tab sequence,
+    // 0 first (the order they were put on the parent, until changed). A value
+    // out of range moves the control to the end.
+    int TabOrder() const;
+    void SetTabOrder(int value);
     bool CanFocus() const;
-    void SetFocus();
+    // Gives the control the focus; true when it has it afterwards (false
+    // when it cannot take it or an exit handler kept the focus elsewhere).
+    // On a window that is not active the control becomes the one focused
+    // when the window is activated.
+    bool SetFocus(TFocusReason reason = TFocusReason::frProgram);
     bool Focused() const;
+    // The control with the keyboard focus in the application, or nullptr.
+    static TWinControl* FocusedControl();
+
+    // The windowed controls inside this one in Tab sequence: each control
+    // followed by those inside it.
+    std::vector<TWinControl*> TabOrderList() const;
+    // The control after (or before) current in the Tab sequence of this
+    // control that can take the focus (and has TabStop with checkTabStop),
+    // wrapping around; nullptr when there is none. Without current the
+    // search starts at the beginning (or end).
+    // With checkParent only the controls whose parent is this one count
+    // (arrow keys step among siblings).
+    TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                 bool checkParent = false) const;
+    // Focuses FindNextControl (checkParent when not checkTabStop) with the
+    // reason Tab (Backtab backwards); true when the focus arrived.
+    bool SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
+
+    // The window: CreateWnd runs once, when the control is first shown or
+    // when something needs the window (Handle); RecreateWnd destroys the
+    // window (DestroyWnd) and creates it again at once when the control is
+    // showing, else when it is next needed.
+    bool HandleAllocated() const { return handleAllocated_; }
+    QWidget* Handle();
+    void HandleNeeded();
+    void RecreateWnd();
 
     // Places the aligned child controls in the client area.
     void Realign();
@@ -265,23 +385,59 @@ public:
 
 protected:
     friend class TControl;
+    friend class TControlWidget;
+    friend class TCustomForm;
     void KeyDown(std::uint16_t& key, TShiftState shift) override;
     void KeyPress(char16_t& key) override;
     void KeyUp(std::uint16_t& key, TShiftState shift) override;
-    void DoEnter() override;
-    void DoExit() override;
+    void DoEnter(TFocusReason reason, TWinControl* other) override;
+    void DoExit(TFocusReason reason, TWinControl* other) override;
     void Resize() override;
     void ColorChanged() override;
     void FontChanged() override;
     virtual void AlignControls(TRect& rect);
+    // The keys this control claims (WM_GETDLGCODE); none by default.
+    virtual TDialogCodes DialogCodes() const;
+    virtual void CreateWnd();
+    virtual void DestroyWnd();
+    // The form's part of the key step (TCustomForm): a dialog key that the
+    // focused control did not claim, and the accelerator step over the
+    // controls inside this one (each control's DialogChar, in Tab sequence,
+    // graphic controls included). True when the key was used.
+    virtual bool ProcessDialogKey(std::uint16_t key, TShiftState shift, TWinControl* focused);
+    bool ProcessDialogChar(char16_t ch, TShiftState shift);
+
+    // The key and focus steps of the class comment, for the control's own
+    // widget and for a widget it hosts. ProcessKeyPress returns true when
+    // the key was used up; otherwise passOn is the text the widget should
+    // still receive (KeyPress may have changed or removed characters).
+    bool ProcessKeyPress(QKeyEvent* e, std::u16string& passOn);
+    void ProcessKeyRelease(QKeyEvent* e);
+    void ProcessFocusIn(TFocusReason reason);
+    void ProcessFocusOut(TFocusReason reason);
+    // The window's active control, without moving the focus.
+    void NoteFocusedInWindow();
+    // While set, focus events of the control's widgets are not handled (the
+    // control moves the focus between its own widgets).
+    bool focusQuiet_ = false;
 
 private:
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
+    void AddTabOrderList(std::vector<TWinControl*>& list) const;
+    bool ClaimsKey(std::uint16_t key) const;
+    // The top-level control (a form) this one sits in, or nullptr.
+    TWinControl* TopLevel();
 
     std::vector<TControl*> controls_;
+    std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
     bool aligning_ = false;
+    bool handleAllocated_ = false;
+    // Has had DoEnter without DoExit since.
+    bool entered_ = false;
+    // Inside its own DoExit.
+    bool exiting_ = false;
 };
 
 // A windowed control that paints itself on Canvas.
@@ -291,8 +447,20 @@ public:
     TCanvas& Canvas() { return PaintCanvas(); }
 };
 
-// Key code of a Qt key (0 when it has none).
-std::uint16_t VirtualKeyOf(int qtKey);
+// Key code of a Qt key (0 when it has none); keypad keys (Qt's keypad
+// modifier) give the numeric keypad codes VK_NUMPAD0 .. VK_DIVIDE.
+std::uint16_t VirtualKeyOf(int qtKey, bool keypad = false);
+
+// The reason of a Qt focus event (a Qt::FocusReason value).
+TFocusReason FocusReasonOfQt(int qtReason);
+
+// The control a widget belongs to: the control whose own widget it is or
+// lies in (a hosted widget and its parts), or nullptr.
+TControl* FindControl(const QWidget* widget);
+
+// Whether ch is the accelerator of caption: the character after a single
+// '&' ("&&" is a literal ampersand), compared without regard to case.
+bool IsAccel(char16_t ch, const std::string& caption);
 
 // --- Painting a control's surroundings -------------------------------------
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/ui/application.h"
+#include "platform/ui/component_watch.h"
 
 namespace vxl::ui {
 
@@ -106,13 +107,115 @@ void TCustomForm::SetBounds(int left, int top, int width, int height)
     if (constraints_.MaxWidth > 0) width = std::min(width, constraints_.MaxWidth);
     if (constraints_.MinHeight > 0) height = std::max(height, constraints_.MinHeight);
     if (constraints_.MaxHeight > 0) height = std::min(height, constraints_.MaxHeight);
+    if (windowState_ != TWindowState::wsNormal) {
+        normalRect_ = Bounds(left, top, std::max(width, 0), std::max(height, 0));
+        return;
+    }
     TWinControl::SetBounds(left, top, width, height);
+    normalRect_ = BoundsRect();
+}
+
+void TCustomForm::SetWindowState(TWindowState value)
+{
+    if (value == windowState_) return;
+    if (value == TWindowState::wsMinimized)
+        restoreToMaximized_ = windowState_ == TWindowState::wsMaximized;
+    else
+        restoreToMaximized_ = false;
+    windowState_ = value;
+    ApplyWindowState();
+}
+
+void TCustomForm::ApplyWindowState()
+{
+    Qt::WindowStates st = Widget()->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (windowState_ == TWindowState::wsMinimized) {
+        st |= Qt::WindowMinimized;
+        if (restoreToMaximized_) st |= Qt::WindowMaximized;
+    } else if (windowState_ == TWindowState::wsMaximized) {
+        st |= Qt::WindowMaximized;
+    }
+    Widget()->setWindowState(st);
+    if (windowState_ == TWindowState::wsNormal)
+        TWinControl::SetBounds(normalRect_.Left, normalRect_.Top, normalRect_.Width(), normalRect_.Height());
+}
+
+void TCustomForm::WindowStateChanged()
+{
+    const Qt::WindowStates st = Widget()->windowState();
+    TWindowState now = TWindowState::wsNormal;
+    if (st.testFlag(Qt::WindowMinimized))
+        now = TWindowState::wsMinimized;
+    else if (st.testFlag(Qt::WindowMaximized))
+        now = TWindowState::wsMaximized;
+    if (now == windowState_) return;
+    restoreToMaximized_ = now == TWindowState::wsMinimized && windowState_ == TWindowState::wsMaximized;
+    windowState_ = now;
+}
+
+void TCustomForm::WindowBoundsChanged()
+{
+    const Qt::WindowStates st = Widget()->windowState();
+    if (windowState_ == TWindowState::wsNormal && !st.testFlag(Qt::WindowMinimized) &&
+        !st.testFlag(Qt::WindowMaximized))
+        normalRect_ = BoundsRect();
+}
+
+TRect TCustomForm::NormalRect() const
+{
+    return windowState_ == TWindowState::wsNormal ? BoundsRect() : normalRect_;
+}
+
+int TCustomForm::ShowCmd() const
+{
+    switch (windowState_) {
+    case TWindowState::wsMinimized: return SW_SHOWMINIMIZED;
+    case TWindowState::wsMaximized: return SW_SHOWMAXIMIZED;
+    default: return SW_SHOWNORMAL;
+    }
+}
+
+TWindowPlacement TCustomForm::GetWindowPlacement() const
+{
+    TWindowPlacement p;
+    if (windowState_ == TWindowState::wsMinimized && restoreToMaximized_) p.Flags |= WPF_RESTORETOMAXIMIZED;
+    p.ShowCmd = ShowCmd();
+    p.MinPosition = minPosition_;
+    p.MaxPosition = maxPosition_;
+    p.NormalPosition = NormalRect();
+    return p;
+}
+
+void TCustomForm::SetWindowPlacement(const TWindowPlacement& placement)
+{
+    minPosition_ = placement.MinPosition;
+    maxPosition_ = placement.MaxPosition;
+    const TRect r = placement.NormalPosition;
+    normalRect_ = Bounds(r.Left, r.Top, std::max(r.Width(), 0), std::max(r.Height(), 0));
+    TWindowState state = TWindowState::wsNormal;
+    switch (placement.ShowCmd) {
+    case SW_HIDE: state = windowState_; break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE: state = TWindowState::wsMinimized; break;
+    case SW_SHOWMAXIMIZED: state = TWindowState::wsMaximized; break;
+    default: break;
+    }
+    windowState_ = state;
+    restoreToMaximized_ =
+        state == TWindowState::wsMinimized && (placement.Flags & WPF_RESTORETOMAXIMIZED) != 0;
+    ApplyWindowState();
+    SetVisible(placement.ShowCmd != SW_HIDE);
+}
+
+TMonitor TCustomForm::Monitor() const
+{
+    return Screen().MonitorFromRect(NormalRect());
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control)
 {
     if (control == activeControl_) return;
-    if (activeControl_) RemoveFreeNotification(activeControl_);
     activeControl_ = control;
     if (control) {
         FreeNotification(control);
@@ -120,10 +223,154 @@ void TCustomForm::SetActiveControl(TWinControl* control)
     }
 }
 
+void TCustomForm::NoteActiveControl(TWinControl* control)
+{
+    if (control == activeControl_ || control == this) return;
+    activeControl_ = control;
+    if (control) FreeNotification(control);
+}
+
+void TCustomForm::BroadcastFocusChanged(TWinControl* focused)
+{
+    std::vector<TControl*> all{this};
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (auto* w = dynamic_cast<TWinControl*>(all[i]))
+            for (int k = 0; k < w->ControlCount(); ++k) all.push_back(w->Controls(k));
+    const TComponentWatch self(this);
+    for (TControl* c : all) {
+        if (!self.Alive()) return;
+        c->FocusChanged(focused);
+    }
+}
+
+TControl* TCustomForm::ActiveDefaultButton() const
+{
+    if (activeControl_ && dynamic_cast<IButtonControl*>(activeControl_) && activeControl_->CanFocus())
+        return activeControl_;
+    for (TWinControl* c : TabOrderList()) {
+        const auto* b = dynamic_cast<const IButtonControl*>(c);
+        if (b && b->IsDefaultButton() && c->CanFocus()) return c;
+    }
+    return nullptr;
+}
+
+bool TCustomForm::ProcessDialogKey(std::uint16_t key, TShiftState shift, TWinControl* focused)
+{
+    if (shift.contains(TShiftStateItem::ssAlt)) return false;
+    const bool ctrl = shift.contains(TShiftStateItem::ssCtrl);
+    const bool shifted = shift.contains(TShiftStateItem::ssShift);
+    if (!focused) focused = activeControl_;
+    switch (key) {
+    case VK_TAB:
+        if (ctrl) {
+            TWinControl* start = focused && focused != this ? focused->Parent() : this;
+            for (TWinControl* a = start; a; a = a->Parent())
+                if (a->DialogKey(key, shift)) return true;
+            return false;
+        }
+        SelectNext(focused == this ? nullptr : focused, !shifted, true);
+        return true;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        if (!focused || focused == this || !focused->Parent()) return false;
+        focused->Parent()->SelectNext(focused, key == VK_RIGHT || key == VK_DOWN, false);
+        return true;
+    case VK_RETURN:
+    case VK_ESCAPE: {
+        std::vector<TControl*> all;
+        for (std::size_t i = 0; i <= all.size(); ++i) {
+            const TWinControl* w = i == 0 ? this : dynamic_cast<const TWinControl*>(all[i - 1]);
+            if (w)
+                for (int k = 0; k < w->ControlCount(); ++k) all.push_back(w->Controls(k));
+        }
+        const TComponentWatch self(this);
+        for (TControl* c : all) {
+            if (!self.Alive()) return true;
+            if (c->Visible() && c->Enabled() && c->DialogKey(key, shift)) return true;
+        }
+        if (ctrl || shifted) return false;
+        TControl* button = nullptr;
+        if (key == VK_RETURN) {
+            button = ActiveDefaultButton();
+        } else {
+            for (TWinControl* c : TabOrderList()) {
+                const auto* b = dynamic_cast<const IButtonControl*>(c);
+                if (b && b->IsCancelButton() && c->CanFocus()) {
+                    button = c;
+                    break;
+                }
+            }
+        }
+        if (!button) return false;
+        dynamic_cast<IButtonControl*>(button)->PerformClick();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void TCustomForm::AddHook(THookKind kind, TComponent* component, THook hook)
+{
+    hook.Component = component;
+    hooks_[kind].push_back(std::move(hook));
+    if (component && component != this) FreeNotification(component);
+}
+
+void TCustomForm::AddCreateHook(TComponent* component, TNotifyEvent hook)
+{
+    AddHook(hkCreate, component, THook{component, std::move(hook), nullptr});
+}
+
+void TCustomForm::AddCloseQueryHook(TComponent* component, TCloseQueryEvent hook)
+{
+    AddHook(hkCloseQuery, component, THook{component, nullptr, std::move(hook)});
+}
+
+void TCustomForm::AddDestroyHook(TComponent* component, TNotifyEvent hook)
+{
+    AddHook(hkDestroy, component, THook{component, std::move(hook), nullptr});
+}
+
+void TCustomForm::RemoveHooks(TComponent* component)
+{
+    for (auto& list : hooks_)
+        std::erase_if(list, [component](const THook& h) { return h.Component == component; });
+}
+
+void TCustomForm::RunHooks(THookKind kind, bool* canClose)
+{
+    // A copy: a hook may add hooks or free a component with hooks.
+    const std::vector<THook> list = hooks_[kind];
+    const TComponentWatch self(this);
+    for (const THook& h : list) {
+        const auto& current = hooks_[kind];
+        if (std::none_of(current.begin(), current.end(), [&h](const THook& c) { return c.Component == h.Component; }))
+            continue;
+        Guarded(h.Component, [&] {
+            if (canClose)
+                h.CloseQuery(this, *canClose);
+            else
+                h.Notify(this);
+        });
+        if (kind != hkDestroy && !self.Alive()) return;
+    }
+}
+
 void TCustomForm::Notification(TComponent* component, TOperation operation)
 {
     TWinControl::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == activeControl_) activeControl_ = nullptr;
+    if (operation != TOperation::opRemove) return;
+    if (component == activeControl_) activeControl_ = nullptr;
+    RemoveHooks(component);
+}
+
+TCustomForm* GetParentForm(const TControl* control)
+{
+    if (!control) return nullptr;
+    while (control->Parent()) control = control->Parent();
+    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(control));
 }
 
 void TCustomForm::Show()
@@ -175,7 +422,7 @@ void TCustomForm::PlaceOnFirstShow()
 
 void TCustomForm::KeepOnScreen()
 {
-    const TRect wa = Screen().WorkAreaRect();
+    const TRect wa = Monitor().WorkareaRect;
     int left = Left();
     int top = Top();
     if (left + Width() > wa.Right) left = wa.Right - Width();
@@ -252,6 +499,7 @@ bool TCustomForm::CloseQuery()
 {
     bool canClose = true;
     FireEvent(OnCloseQuery, this, canClose);
+    RunHooks(hkCloseQuery, &canClose);
     return canClose;
 }
 
@@ -269,11 +517,13 @@ void TCustomForm::AfterConstruction()
     TWinControl::AfterConstruction();
     EndLoading();
     DoCreate();
+    RunHooks(hkCreate, nullptr);
     if (Visible()) UpdateShowing();
 }
 
 void TCustomForm::BeforeDestruction()
 {
+    RunHooks(hkDestroy, nullptr);
     DoDestroy();
     TWinControl::BeforeDestruction();
 }

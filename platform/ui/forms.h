@@ -8,10 +8,29 @@
 // form when it is Visible. Free runs OnDestroy while the form is whole.
 //
 // Position is applied the first time the form shows; wherever a form is
-// placed, it is kept inside the screen's work area.
+// placed, it is kept inside the work area of its monitor.
+//
+// Components take part in the form's life through hooks (AddCreateHook,
+// AddCloseQueryHook, AddDestroyHook): each kind runs in the order the
+// components added them; the creation and close-query hooks run after the
+// form's own OnCreate and OnCloseQuery handlers, the destroy hooks before
+// OnDestroy, while the form and its components are still whole. A
+// component's hooks are removed when it is freed (or by RemoveHooks).
+//
+// Keys (controls.h): the form takes the dialog keys its focused control did
+// not claim. Tab and Shift+Tab move the focus in Tab sequence, the arrows to
+// the next or previous control of the focused control's parent, Ctrl+Tab is
+// offered to the ancestors of the focused control (nearest first, the form
+// last) through DialogKey; Return and Escape are first offered to every
+// control's DialogKey, then, with no Shift, Ctrl or Alt held, Return clicks
+// the active default button (the focused button, else the first default
+// button that can take the focus) and Escape the first cancel button that
+// can. Keys typed with Alt held are left alone.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 
 namespace vxl::ui {
@@ -25,6 +44,35 @@ enum class TPosition : std::uint8_t {
 };
 enum class TFormStyle : std::uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum class TCloseAction : std::uint8_t { caNone, caHide, caFree, caMinimize };
+enum class TWindowState : std::uint8_t { wsNormal, wsMinimized, wsMaximized };
+// Where a form without a position of its own first appears.
+enum class TDefaultMonitor : std::uint8_t { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
+
+// Show commands of a window placement.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
+// Placement flags.
+inline constexpr unsigned WPF_SETMINPOSITION = 1;
+inline constexpr unsigned WPF_RESTORETOMAXIMIZED = 2;
+
+// A window's placement, as the Windows placement record holds it: the show
+// command, the normal (restored) rectangle in desktop coordinates (window
+// frame included), and the minimized and maximized positions.
+struct TWindowPlacement {
+    unsigned Flags = 0;
+    int ShowCmd = SW_SHOWNORMAL;
+    TPoint MinPosition{-1, -1};
+    TPoint MaxPosition{-1, -1};
+    TRect NormalPosition;
+};
 
 using TCloseEvent = std::function<void(TComponent* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TComponent* Sender, bool& CanClose)>;
@@ -53,12 +101,51 @@ public:
     TSizeConstraints Constraints() const { return constraints_; }
     void SetConstraints(TSizeConstraints value);
 
+    // The control that has (or, while the form is not active, will get)
+    // the focus. It follows the focus; setting it focuses the control when
+    // the form is showing.
     TWinControl* ActiveControl() const { return activeControl_; }
     void SetActiveControl(TWinControl* control);
+    // The button Return clicks now (see above), or nullptr.
+    TControl* ActiveDefaultButton() const;
 
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult value) { modalResult_ = value; }
     bool Modal() const { return modal_; }
+
+    // Normal, minimized or maximized. Set on a hidden form, it applies when
+    // the form shows.
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState value);
+    // The rectangle the form has, or returns to, in the normal state
+    // (desktop coordinates, window frame included). Bounds set while the form
+    // is minimized or maximized change only this rectangle.
+    TRect NormalRect() const;
+    // The show command of the placement: SW_SHOWNORMAL, SW_SHOWMINIMIZED or
+    // SW_SHOWMAXIMIZED after the window state.
+    int ShowCmd() const;
+    TWindowPlacement GetWindowPlacement() const;
+    // Applies a placement: the normal rectangle, the restore-to-maximized
+    // flag, and the show command (SW_HIDE hides the form; SW_SHOWMINIMIZED,
+    // SW_MINIMIZE, SW_SHOWMINNOACTIVE minimize; SW_SHOWMAXIMIZED maximizes;
+    // the others show it in the normal state). The positions are kept only.
+    void SetWindowPlacement(const TWindowPlacement& placement);
+
+    // The pixel density the form was designed for (the screen's unless set).
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
+    TDefaultMonitor DefaultMonitor() const { return defaultMonitor_; }
+    void SetDefaultMonitor(TDefaultMonitor value) { defaultMonitor_ = value; }
+    // The monitor that holds the largest part of the form.
+    TMonitor Monitor() const;
+
+    // Hooks of components (see above). Adding a hook a second time adds it
+    // again.
+    void AddCreateHook(TComponent* component, TNotifyEvent hook);
+    void AddCloseQueryHook(TComponent* component, TCloseQueryEvent hook);
+    void AddDestroyHook(TComponent* component, TNotifyEvent hook);
+    // Removes every hook of component.
+    void RemoveHooks(TComponent* component);
 
     void SetBounds(int left, int top, int width, int height) override;
 
@@ -97,7 +184,10 @@ protected:
     void TextChanged() override;
     void WindowActivated(bool active) override;
     void WindowCloseRequested() override;
+    void WindowStateChanged() override;
+    void WindowBoundsChanged() override;
     void Notification(TComponent* component, TOperation operation) override;
+    bool ProcessDialogKey(std::uint16_t key, TShiftState shift, TWinControl* focused) override;
 
     virtual void DoCreate();
     virtual void DoDestroy();
@@ -106,9 +196,22 @@ protected:
     virtual void DoClose(TCloseAction& action);
 
 private:
+    friend class TWinControl;
+    struct THook {
+        TComponent* Component;
+        TNotifyEvent Notify;
+        TCloseQueryEvent CloseQuery;
+    };
+    enum THookKind { hkCreate, hkCloseQuery, hkDestroy, hkCount };
+
+    void AddHook(THookKind kind, TComponent* component, THook hook);
+    void RunHooks(THookKind kind, bool* canClose);
     void ApplyWindowFlags();
     void PlaceOnFirstShow();
     void KeepOnScreen();
+    void ApplyWindowState();
+    void NoteActiveControl(TWinControl* control);
+    void BroadcastFocusChanged(TWinControl* focused);
 
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
     TBorderIcons borderIcons_{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize};
@@ -119,11 +222,23 @@ private:
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
     bool positioned_ = false;
+    TWindowState windowState_ = TWindowState::wsNormal;
+    TRect normalRect_;
+    bool restoreToMaximized_ = false;
+    TPoint minPosition_{-1, -1};
+    TPoint maxPosition_{-1, -1};
+    int pixelsPerInch_ = 96;
+    TDefaultMonitor defaultMonitor_ = TDefaultMonitor::dmActiveForm;
+    std::vector<THook> hooks_[hkCount];
 };
 
 class TForm : public TCustomForm {
 public:
     using TCustomForm::TCustomForm;
 };
+
+// The form a control sits on (the top of its parent chain when that is a
+// form), or nullptr.
+TCustomForm* GetParentForm(const TControl* control);
 
 }  // namespace vxl::ui

@@ -195,6 +195,28 @@ bool TFont::SameAs(const TFont& o) const
            pitch_ == o.pitch_ && charset_ == o.charset_ && orientation_ == o.orientation_;
 }
 
+void TFont::Assign(const TPersistent& source)
+{
+    if (const auto* font = dynamic_cast<const TFont*>(&source))
+        Assign(*font);
+    else
+        TPersistent::Assign(source);
+}
+
+void TFont::PublishProperties(TPropList& list) const
+{
+    TPersistent::PublishProperties(list);
+    list.push_back(OrdProperty<TFont, int>("Charset", TTypeKind::tkInteger, &TFont::Charset, &TFont::SetCharset));
+    list.push_back(OrdProperty<TFont, TColor>("Color", TTypeKind::tkInteger, &TFont::Color, &TFont::SetColor));
+    list.push_back(OrdProperty<TFont, int>("Height", TTypeKind::tkInteger, &TFont::Height, &TFont::SetHeight));
+    list.push_back(StrProperty<TFont>("Name", &TFont::Name, &TFont::SetName));
+    list.push_back(OrdProperty<TFont, TFontPitch>("Pitch", TTypeKind::tkEnumeration, &TFont::Pitch, &TFont::SetPitch,
+                                                  {"fpDefault", "fpVariable", "fpFixed"}));
+    list.push_back(OrdProperty<TFont, int>("Size", TTypeKind::tkInteger, &TFont::Size, &TFont::SetSize));
+    list.push_back(OrdProperty<TFont, TFontStyles>("Style", TTypeKind::tkSet, &TFont::Style, &TFont::SetStyle,
+                                                   {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}));
+}
+
 void TFont::Assign(const TFont& source)
 {
     if (&source == this || SameAs(source)) return;

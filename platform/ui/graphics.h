@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/component.h"
 #include "platform/ui/types.h"
 
 class QColor;
@@ -112,7 +113,8 @@ inline constexpr int ScreenPixelsPerInch = 96;
 // Integer a * b / c rounded to the nearest, halves away from zero.
 int MulDiv(int a, int b, int c);
 
-class TFont {
+// Persistent: publishes Charset, Color, Height, Name, Pitch, Size and Style.
+class TFont : public TPersistent {
 public:
     TFont();
 
@@ -137,12 +139,16 @@ public:
 
     // Copies every attribute; OnChange fires once when anything differed.
     void Assign(const TFont& source);
+    void Assign(const TPersistent& source) override;
     bool SameAs(const TFont& other) const;
 
     // The Qt font of this font (substituted face, pixel size).
     QFont ToQFont() const;
 
     std::function<void()> OnChange;
+
+protected:
+    void PublishProperties(TPropList& list) const override;
 
 private:
     void Changed();

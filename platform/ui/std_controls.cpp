@@ -51,6 +51,13 @@ void TLabel::SetShowAccelChar(bool value)
     Invalidate();
 }
 
+bool TLabel::DialogChar(char16_t ch, TShiftState)
+{
+    if (!showAccelChar_ || !focusControl_ || !IsAccel(ch, Caption()) || !focusControl_->CanFocus()) return false;
+    focusControl_->SetFocus(TFocusReason::frAccelerator);
+    return true;
+}
+
 void TLabel::SetFocusControl(TWinControl* value)
 {
     if (value == focusControl_) return;

@@ -29,6 +29,8 @@ public:
 
 protected:
     void Paint() override;
+    // Its accelerator focuses FocusControl.
+    bool DialogChar(char16_t ch, TShiftState shift) override;
     void TextChanged() override;
     void FontChanged() override;
     void Loaded() override;

@@ -165,6 +165,14 @@ inline constexpr std::uint16_t VK_RIGHT = 0x27;
 inline constexpr std::uint16_t VK_DOWN = 0x28;
 inline constexpr std::uint16_t VK_INSERT = 0x2D;
 inline constexpr std::uint16_t VK_DELETE = 0x2E;
+inline constexpr std::uint16_t VK_NUMPAD0 = 0x60;
+inline constexpr std::uint16_t VK_NUMPAD9 = 0x69;
+inline constexpr std::uint16_t VK_MULTIPLY = 0x6A;
+inline constexpr std::uint16_t VK_ADD = 0x6B;
+inline constexpr std::uint16_t VK_SEPARATOR = 0x6C;
+inline constexpr std::uint16_t VK_SUBTRACT = 0x6D;
+inline constexpr std::uint16_t VK_DECIMAL = 0x6E;
+inline constexpr std::uint16_t VK_DIVIDE = 0x6F;
 inline constexpr std::uint16_t VK_F1 = 0x70;
 inline constexpr std::uint16_t VK_F12 = 0x7B;
 

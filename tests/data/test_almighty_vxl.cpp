@@ -91,6 +91,21 @@ TEST_F(AlmightyVXL, CreationWiresTheModulesTogether) {
         EXPECT_EQ(eph->PJ2000FileName(), dbs.Path("Common/PJ2000.DAT"));
     }
     EXPECT_NE(vxl->dmVXL()->EphComp, vxl->dmVXL()->EphComp2);
+
+    // Both chart builders, in their sets, read the database catalogs
+    // through the catalogs module's query, the one the profile holds.
+    const TdmVXLComponents& comps = *vxl->dmVXL();
+    for (TChartBuilder* chart : {comps.ChtComp, comps.ChtComp2}) {
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(chart->Owner(), vxl->dmVXL());
+        EXPECT_EQ(chart->UTDays(), 0.0);
+        EXPECT_EQ(chart->CatQ(), &vxl->dmCatalogs()->fdqGeneric);
+    }
+    EXPECT_NE(comps.ChtComp, comps.ChtComp2);
+    // Set order: each set's ephemeris before its chart builder, set 1 first.
+    EXPECT_LT(comps.EphComp->ComponentIndex(), comps.ChtComp->ComponentIndex());
+    EXPECT_LT(comps.ChtComp->ComponentIndex(), comps.EphComp2->ComponentIndex());
+    EXPECT_LT(comps.EphComp2->ComponentIndex(), comps.ChtComp2->ComponentIndex());
 }
 
 TEST_F(AlmightyVXL, FreesTheComponentsBeforeTheMainModuleAndTheProfileLast) {

@@ -45,17 +45,7 @@ std::map<std::string, RefAsteroid> LoadAsteroids()
     std::map<std::string, RefAsteroid> out;
     for (const auto& row : ReadFixtureRows("ref_asteroids.txt")) {
         if (row[0] == "elements") {
-            TOrbitalElements& el = out[row[1]].elements;
-            el.H = Num(row[2]);
-            el.G = Num(row[3]);
-            el.MeanAnom = Num(row[4]);
-            el.ArgPer = Num(row[5]);
-            el.AscNode = Num(row[6]);
-            el.OrbInc = Num(row[7]);
-            el.OrbEc = Num(row[8]);
-            el.SMAxis = Num(row[9]);
-            el.OscDate = Num(row[10]);
-            el.PerihelionJD = Num(row[11]);
+            out[row[1]].elements = test::ElementsOfRow(row);
         } else {
             out[row[0]].positions.push_back({Num(row[1]), Num(row[2]), Num(row[3]), Num(row[4]),
                                              Num(row[5]), Num(row[6]), Num(row[7]), Num(row[8]),

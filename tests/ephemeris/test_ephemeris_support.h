@@ -2,10 +2,13 @@
 // Reading the reference fixtures of tests/fixtures/ephemeris/ref_* (made by
 // tools/gen_ephemeris_reference.py) and comparing places on the sky.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "foundation/types_records.h"
 
 namespace vxl::test {
 
@@ -32,6 +35,49 @@ inline std::vector<std::vector<std::string>> ReadFixtureRows(const std::string& 
 }
 
 inline double Num(const std::string& s) { return std::stod(s); }
+
+// The elements of an "elements" line of ref_asteroids.txt (name H G M w
+// node i e a epoch perihelionJD).
+inline TOrbitalElements ElementsOfRow(const std::vector<std::string>& row)
+{
+    TOrbitalElements el;
+    el.H = Num(row[2]);
+    el.G = Num(row[3]);
+    el.MeanAnom = Num(row[4]);
+    el.ArgPer = Num(row[5]);
+    el.AscNode = Num(row[6]);
+    el.OrbInc = Num(row[7]);
+    el.OrbEc = Num(row[8]);
+    el.SMAxis = Num(row[9]);
+    el.OscDate = Num(row[10]);
+    el.PerihelionJD = Num(row[11]);
+    return el;
+}
+
+// A whole file as it is on disk.
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A copy of a field of a packed record: the comparison macros take their
+// arguments by reference, which must not bind to a misaligned member.
+template <class T>
+T V(T v)
+{
+    return v;
+}
+
+// A figure for RecordProperty, in three significant digits.
+inline std::string Sci(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
+}
 
 // Angle between two places, seconds of arc.
 inline double SeparationArcsec(double ra1, double dec1, double ra2, double dec2)

@@ -20,7 +20,7 @@ using test::SeparationArcsec;
 
 constexpr double kRad = 3.14159265358979323846 / 180.0;
 
-TEST(Precession, MatchesErfaIau1976ToOneHundredthArcsecond)
+TEST(Precession, MatchesErfaIau1976OverItsWholeRange)
 {
     const auto rows = ReadFixtureRows("ref_precession.txt");
     ASSERT_GT(rows.size(), 100u);
@@ -39,7 +39,11 @@ TEST(Precession, MatchesErfaIau1976ToOneHundredthArcsecond)
             PrecessB1950ToJ2000(ra, dec);
         const double sep = SeparationArcsec(ra, dec, Num(row[4]), Num(row[5]));
         worst = std::max(worst, sep);
-        EXPECT_LT(sep, 0.01) << kind << " jd " << row[1] << " at " << row[2] << " " << row[3];
+        // The rotations from J2000 are the IAU 1976 angles themselves, from
+        // 1582 to 3000. B1950 to J2000 takes the general angles from B1950
+        // to second order in time, 7 mas from the exact inverse.
+        const double bound = kind == "from1950" ? 0.01 : 1e-5;
+        EXPECT_LT(sep, bound) << kind << " jd " << row[1] << " at " << row[2] << " " << row[3];
         EXPECT_GE(ra, 0.0);
         EXPECT_LT(ra, 360.0);
     }

@@ -40,6 +40,7 @@ public:
     int paints = 0;
 
 protected:
+    TDialogCodes DialogCodes() const override { return {TDialogCode::dcWantArrows}; }
     void Paint() override
     {
         ++paints;
@@ -72,8 +73,8 @@ protected:
     }
     void KeyPress(char16_t& key) override { log.push_back(std::string("keypress ") + static_cast<char>(key)); }
     void KeyUp(std::uint16_t& key, TShiftState) override { log.push_back("keyup " + std::to_string(key)); }
-    void DoEnter() override { log.push_back("enter"); }
-    void DoExit() override { log.push_back("exit"); }
+    void DoEnter(TFocusReason, TWinControl*) override { log.push_back("enter"); }
+    void DoExit(TFocusReason, TWinControl*) override { log.push_back("exit"); }
     void Resize() override
     {
         log.push_back("resize " + std::to_string(Width()) + "x" + std::to_string(Height()));
@@ -145,6 +146,9 @@ TEST_F(ControlTest, FocusEnterAndExitFollowTheFocusBetweenControls)
     auto* other = new LoggingControl(form.get());
     other->SetParent(form.get());
     other->SetBounds(100, 10, 50, 30);
+    // (Showing the form gave the first control the focus.)
+    ASSERT_TRUE(other->SetFocus());
+    ctl->log.clear();
     QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(ctl->Widget(), &in);
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);

@@ -15,6 +15,7 @@
 #include "platform/os/program_file.h"
 #include "platform/ui/application.h"
 #include "platform/ui/graphics.h"
+#include "platform/ui/test_support.h"
 
 namespace vxl::ui::testing {
 
@@ -31,7 +32,9 @@ inline QApplication& TestApp()
         }();
         static int argc = 1;
         static char* argv[] = {name.data(), nullptr};
-        return new QApplication(argc, argv);
+        auto* created = new QApplication(argc, argv);
+        UseTestLook();
+        return created;
     }();
     return *app;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/chart_catalog.h"
+#include "catalogs/chart_catalog.h"
 #include "foundation/chart_projections.h"
 
 namespace vxl {

@@ -29,6 +29,25 @@ public:
 // chart object, freed with the list.
 using TChartList = std::vector<std::unique_ptr<TChartObj>>;
 
+// What the chart star limit (ChartStarLimitOn, ChartStarLimitMag,
+// ChartStarLimitMax, ChartStarCount) makes of one object a reader is about to
+// hand to CheckData: hand it on, drop it, or drop it and leave the current
+// area (tile, query) because the limit's count is exhausted. Each object
+// handed on is counted, kept by CheckData or not.
+enum class TStarLimitVerdict : std::uint8_t { slPass, slDrop, slEndArea };
+TStarLimitVerdict ApplyChartStarLimit(const TChartObj& CO);
+
+// The colour index of a chart object's extended magnitudes chosen by band;
+// 0 for the bands the catalogs do not give (cibNone, cibPGR, cibPRI, cibPIZ).
+double ColorIndexOfBand(const TCatalogMagsF& Mags, TCIBand Band);
+
+// The twelve values of a chart window as GetData receives them.
+struct TChartWindowArgs {
+    double RACenter = 0, DCCenter = 0, RAMin = 0, RAMax = 0, DCMin = 0, DCMax = 0;
+    std::int32_t MaxVal = 0, XCenter = 0, YCenter = 0;
+    double Scale = 0, Up = 0;
+};
+
 class TChartCatalog {
 public:
     // BrightestMag -10, FaintestMag 100, MagBand mbV, DrawingColor white,
@@ -61,6 +80,12 @@ public:
     void CheckData(TChartList& AList, double RACenter, double DCCenter, double RAMin, double RAMax,
                    double DCMin, double DCMax, std::int32_t MaxVal, std::int32_t XCenter,
                    std::int32_t YCenter, double scale, double Up, const TChartObj& CO) const;
+
+    // The catalogs whose readers start without the defaults above: limits
+    // 0 and 0 (which admit nothing), colour 0, ShowLabels and Used false,
+    // until their owner sets them.
+    struct TWithoutDefaults {};
+    explicit TChartCatalog(TWithoutDefaults);
 
     // Reads the catalog's objects of one chart window into AList (passing
     // each to CheckData with these arguments unchanged). RAMin > RAMax means
@@ -106,6 +131,11 @@ public:
     void SetOnCatalogProgress(TOnProgressEvent v) { FOnProgress = std::move(v); }
     const TOnStatusEvent& OnCatalogStatus() const { return FOnStatus; }
     void SetOnCatalogStatus(TOnStatusEvent v) { FOnStatus = std::move(v); }
+
+protected:
+    // Passes CO through the chart star limit to CheckData with the window's
+    // values; false when the limit ends the current area, tile or query.
+    bool HandOn(TChartList& AList, const TChartWindowArgs& W, const TChartObj& CO) const;
 
 private:
     std::int32_t FBrightestMag = -10;

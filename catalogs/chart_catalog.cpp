@@ -1,8 +1,9 @@
-#include "data/chart_catalog.h"
+#include "catalogs/chart_catalog.h"
 
 #include <cmath>
 
 #include "foundation/chart_projections.h"
+#include "foundation/global_vars.h"
 
 namespace vxl {
 
@@ -10,7 +11,30 @@ namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
 }
 
+TStarLimitVerdict ApplyChartStarLimit(const TChartObj& CO) {
+    if (!ChartStarLimitOn) return TStarLimitVerdict::slPass;
+    if (CO.Mag > ChartStarLimitMag) return TStarLimitVerdict::slDrop;
+    ++ChartStarCount;
+    return ChartStarCount > ChartStarLimitMax ? TStarLimitVerdict::slEndArea : TStarLimitVerdict::slPass;
+}
+
+double ColorIndexOfBand(const TCatalogMagsF& Mags, TCIBand Band) {
+    switch (Band) {
+        case TCIBand::cibBV: return Mags.BV;
+        case TCIBand::cibVR: return Mags.VR;
+        case TCIBand::cibVI: return Mags.VI;
+        case TCIBand::cibSGR: return Mags.SGR;
+        case TCIBand::cibSRI: return Mags.SRI;
+        case TCIBand::cibSIZ: return Mags.SIZ;
+        default: return 0;
+    }
+}
+
 TChartCatalog::TChartCatalog() = default;
+
+TChartCatalog::TChartCatalog(TWithoutDefaults)
+    : FBrightestMag(0), FDrawingColor(0), FFaintestMag(0), FMagBand(TMagBand::mbB), FShowLabels(false),
+      FUsed(false) {}
 
 void TChartCatalog::Assign(const TChartCatalog& Source) {
     FCatalog = Source.FCatalog;
@@ -61,6 +85,18 @@ void TChartCatalog::CheckData(TChartList& AList, double RACenter, double DCCente
     const double mag = obj.Mag;
     const bool inLimits = FBrightestMag <= mag && mag < FFaintestMag;
     if (onChart && inLimits) AppendToChartList(AList, obj);
+}
+
+bool TChartCatalog::HandOn(TChartList& AList, const TChartWindowArgs& W, const TChartObj& CO) const {
+    switch (ApplyChartStarLimit(CO)) {
+        case TStarLimitVerdict::slPass:
+            CheckData(AList, W.RACenter, W.DCCenter, W.RAMin, W.RAMax, W.DCMin, W.DCMax, W.MaxVal, W.XCenter,
+                      W.YCenter, W.Scale, W.Up, CO);
+            return true;
+        case TStarLimitVerdict::slDrop: return true;
+        case TStarLimitVerdict::slEndArea: return false;
+    }
+    return true;
 }
 
 void TChartCatalog::GetData(TChartList&, double, double, double, double, double, double, std::int32_t,

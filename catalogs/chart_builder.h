@@ -1,0 +1,428 @@
+#pragma once
+// TChartBuilder: the component that makes a star chart, a square picture of
+// PixelsPerSide pixels covering DegreesPerSide degrees of sky. It owns one
+// reader of each of the nine chart catalogs and the chart list (one
+// TChartObj per star, deep-sky object, body or asteroid position), holds
+// every chart setting, and saves and reloads its chart list (SaveToBackup,
+// LoadFromBackup).
+//
+// Settings are read and written directly unless a setter is documented. The
+// setters that redraw call DrawChart(true) unless the component is being
+// loaded, destroyed or designed.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogs/area_readers.h"
+#include "catalogs/catalog_atlas2.h"
+#include "catalogs/catalog_ucac4.h"
+#include "catalogs/chart_catalog.h"
+#include "catalogs/database_catalogs.h"
+#include "foundation/types_chart.h"
+#include "foundation/types_records.h"
+#include "platform/ui/component.h"
+#include "platform/ui/types.h"
+
+namespace vxl {
+
+namespace db {
+class TQuery;
+}
+namespace ui {
+class TControl;
+}
+
+enum class TSortMethod : std::uint8_t {
+    smClassAscending, smClassDescending, smAsteroidByJD, smAsteroidByXY, smBrightestFirst, smFaintestFirst,
+    smXY, smDSOType, smAsteroidsList, smPriorityBrightestFirst, smPriorityBrightestLast
+};
+enum class TScaleType : std::uint8_t { stNone, stNormal, stDirectionsOnly };
+
+// Chart positions of the brightest stars inside an image field.
+using TChartBrightestArray = std::vector<ui::TPoint>;
+struct TChartSpot {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    double Mag = 0;
+    friend bool operator==(const TChartSpot&, const TChartSpot&) = default;
+};
+using TChartSpots = std::array<TChartSpot, 4>;
+using TRefPoints = std::array<ui::TPoint, 2>;
+// One asteroid at a first and a second time.
+using TAsteroidMotion = std::array<TShortPositionRec, 2>;
+// The control a chart is drawn into. An image control of the image
+// component's display once that exists; any control until then.
+using TChartImageControl = ui::TControl;
+
+class TChartBuilder : public ui::TComponent {
+public:
+    TChartBuilder(ui::TComponent* AOwner, double UTDays);
+    ~TChartBuilder() override;
+
+    // ---- chart geometry and placement
+    std::int32_t PixelsPerSide() const { return FPixelsPerSide; }
+    void SetPixelsPerSide(std::int32_t Value);  // redraws on a change
+    double DegreesPerSide() const { return FDegreesPerSide; }
+    // On a change also sets DegreesPerPixel (0 while PixelsPerSide is 0)
+    // and redraws.
+    void SetDegreesPerSide(double Value);
+    double DegreesPerPixel() const { return FDegreesPerPixel; }
+    void SetDegreesPerPixel(double Value) { FDegreesPerPixel = Value; }
+    std::int32_t XCenter() const { return FXCenter; }
+    void SetXCenter(std::int32_t Value) { FXCenter = Value; }
+    std::int32_t YCenter() const { return FYCenter; }
+    void SetYCenter(std::int32_t Value) { FYCenter = Value; }
+    double ChartCenterRA() const { return FChartRACenter; }
+    void SetChartCenterRA(double Value) { FChartRACenter = Value; }
+    double ChartCenterDC() const { return FChartDCCenter; }
+    void SetChartCenterDC(double Value) { FChartDCCenter = Value; }
+    double ChartMinRA() const { return FChartMinRA; }
+    void SetChartMinRA(double Value) { FChartMinRA = Value; }
+    double ChartMaxRA() const { return FChartMaxRA; }
+    void SetChartMaxRA(double Value) { FChartMaxRA = Value; }
+    double ChartMinDC() const { return FChartMinDC; }
+    void SetChartMinDC(double Value) { FChartMinDC = Value; }
+    double ChartMaxDC() const { return FChartMaxDC; }
+    void SetChartMaxDC(double Value) { FChartMaxDC = Value; }
+    double LastChartRA() const { return FLastChartRA; }
+    void SetLastChartRA(double Value) { FLastChartRA = Value; }
+    double LastChartDC() const { return FLastChartDC; }
+    void SetLastChartDC(double Value) { FLastChartDC = Value; }
+    std::int32_t MidX() const { return FMidX; }
+    void SetMidX(std::int32_t Value) { FMidX = Value; }
+    std::int32_t MidY() const { return FMidY; }
+    void SetMidY(std::int32_t Value) { FMidY = Value; }
+    double ChartScalerX2Y() const { return FChartScalerX2Y; }
+    void SetChartScalerX2Y(double Value) { FChartScalerX2Y = Value; }
+    double Rotation() const { return FRotation; }
+    void SetRotation(double Value) { FRotation = Value; }
+    bool BuildStraightUp() const { return FStraightUp; }
+    void SetBuildStraightUp(bool Value) { FStraightUp = Value; }
+    bool ReverseEW() const { return FReverseEW; }
+    void SetReverseEW(bool Value) { FReverseEW = Value; }
+    bool ReverseNS() const { return FReverseNS; }
+    void SetReverseNS(bool Value) { FReverseNS = Value; }
+    std::int32_t TranslateX() const { return FTranslateX; }
+    void SetTranslateX(std::int32_t Value) { FTranslateX = Value; }
+    std::int32_t TranslateY() const { return FTranslateY; }
+    void SetTranslateY(std::int32_t Value) { FTranslateY = Value; }
+    bool WideAngle() const { return FWideAngle; }
+    void SetWideAngle(bool Value) { FWideAngle = Value; }
+    const TPlateConsts& ChartPlateConstants() const { return FPlateConstants; }
+    void SetChartPlateConstants(const TPlateConsts& Value) { FPlateConstants = Value; }
+    double ObserverFocalLength() const { return FObsFocalLength; }
+    void SetObserverFocalLength(double Value);  // redraws on a change
+
+    // ---- objects of the chart
+    // Each entry a copy owned by the list.
+    TChartList& ChartList() { return FChartList; }
+    const TChartList& ChartList() const { return FChartList; }
+    std::vector<TAsteroidMotion>& AsteroidsList() { return FAsteroidsList; }
+    const std::vector<TAsteroidMotion>& AsteroidsList() const { return FAsteroidsList; }
+    const std::vector<TPositionRec>& Positions() const { return FPositions; }
+    void SetPositions(std::vector<TPositionRec> Value) { FPositions = std::move(Value); }
+    const std::string& ObjectName() const { return FObjectName; }
+    void SetObjectName(const std::string& Value) { FObjectName = Value; }
+    std::int32_t ObjectNumber() const { return FObjectNumber; }
+    void SetObjectNumber(std::int32_t Value) { FObjectNumber = Value; }
+    bool AsteroidChart() const { return FAsteroidChart; }
+    void SetAsteroidChart(bool Value) { FAsteroidChart = Value; }
+    std::int16_t AsteroidPositions() const { return FAstPositions; }
+    void SetAsteroidPositions(std::int16_t Value) { FAstPositions = Value; }
+    TProcessedCatalogs ProcessedCatalogs() const { return FProcessedCatalogs; }
+    // The control the chart is drawn into; cleared when that control goes.
+    TChartImageControl* ChartImage() const { return FChartImage; }
+    void SetChartImage(TChartImageControl* Value);
+    // The query the four database catalogs are read through.
+    db::TQuery* CatQ() const { return FCatQ; }
+    void SetCatQ(db::TQuery* Value) { FCatQ = Value; }
+    double UTDays() const { return FUTDays; }
+    void SetUTDays(double Value) { FUTDays = Value; }
+
+    // ---- the nine catalog readers, owned
+    TCatalogAPASS& CatalogAPASS() const { return *FCatalogAPASS; }
+    TCatalogATLAS2& CatalogATLAS2() const { return *FCatalogATLAS2; }
+    TCatalogBrightStars& CatalogBrightStars() const { return *FCatalogBrightStars; }
+    TCatalogCMC15& CatalogCMC15() const { return *FCatalogCMC15; }
+    TCatalogDeepSky& CatalogDeepSky() const { return *FCatalogDeepSky; }
+    TCatalogLONEOS& CatalogLONEOS() const { return *FCatalogLONEOS; }
+    TCatalogVXLSC3& CatalogVXLSC3() const { return *FCatalogVXLSC3; }
+    TCatalogUCAC4& CatalogUCAC4() const { return *FCatalogUCAC4; }
+    TCatalogUserStars& CatalogUserStars() const { return *FCatalogUserStars; }
+
+    // ---- drawing settings
+    std::uint32_t SkyColor() const { return FSkyColor; }
+    void SetSkyColor(std::uint32_t Value) { FSkyColor = Value; }
+    std::uint32_t StarColor() const { return FStarColor; }
+    void SetStarColor(std::uint32_t Value) { FStarColor = Value; }
+    const ui::TRect& CCDBox() const { return FCCDBox; }
+    // A rectangle of the stored width and height is ignored, position and all.
+    void SetCCDBox(const ui::TRect& Value);
+    const ui::TRect& GuiderBox() const { return FGuiderBox; }
+    void SetGuiderBox(const ui::TRect& Value);
+    std::uint32_t CCDBoxColor() const { return FCCDBoxColor; }
+    void SetCCDBoxColor(std::uint32_t Value);  // redraws even when unchanged
+    std::uint32_t GuiderBoxColor() const { return FGuiderBoxColor; }
+    void SetGuiderBoxColor(std::uint32_t Value);
+    bool BinMags() const { return FBinMags; }
+    void SetBinMags(bool Value);  // stored and redrawn only outside loading
+    bool FillStars() const { return FFillStars; }
+    void SetFillStars(bool Value) { FFillStars = Value; }
+    double BuildChartMaxMag() const { return FBldChartMaxMag; }
+    void SetBuildChartMaxMag(double Value) { FBldChartMaxMag = Value; }
+    double BuildChartMinMag() const { return FBldChartMinMag; }
+    void SetBuildChartMinMag(double Value) { FBldChartMinMag = Value; }
+    double BuildChartFactor() const { return FBldChartFactor; }
+    void SetBuildChartFactor(double Value) { FBldChartFactor = Value; }
+    bool DrawDates() const { return FDrawDates; }
+    void SetDrawDates(bool Value);
+    bool DrawDSOLabels() const { return FDrawDSOLabels; }
+    void SetDrawDSOLabels(bool Value);
+    TScaleType ScaleType() const { return FScaleType; }
+    void SetScaleType(TScaleType Value) { FScaleType = Value; }
+    bool PrintEphemeris() const { return FPrintEphemeris; }
+    void SetPrintEphemeris(bool Value) { FPrintEphemeris = Value; }
+    bool PrintingChart() const { return FPrintingChart; }
+    void SetPrintingChart(bool Value) { FPrintingChart = Value; }
+    bool AllowRedraw() const { return FAllowRedraw; }
+    void SetAllowRedraw(bool Value) { FAllowRedraw = Value; }
+    // Given on a change to the eight star readers (not the deep-sky one).
+    TMagBand DefMagBand() const { return FDefMagBand; }
+    void SetDefMagBand(TMagBand Value);
+    TCIBand DefCIBand() const { return FDefCIBand; }
+    void SetDefCIBand(TCIBand Value);
+    bool DrawDSO() const { return FDrawDSO; }
+    void SetDrawDSO(bool Value);
+    bool DrawMessier() const { return FDrawMessier; }
+    void SetDrawMessier(bool Value);
+    bool DrawAsteroid() const { return FDrawAsteroid; }
+    void SetDrawAsteroid(bool Value) { FDrawAsteroid = Value; }
+
+    // ---- settings kept for the component's users
+    double AstMagLimit() const { return FAstMagLimit; }
+    void SetAstMagLimit(double Value) { FAstMagLimit = Value; }
+    std::int32_t BrightestMag() const { return FBrightestMag; }
+    void SetBrightestMag(std::int32_t Value) { FBrightestMag = Value; }
+    std::int32_t FaintestMag() const { return FFaintestMag; }
+    void SetFaintestMag(std::int32_t Value) { FFaintestMag = Value; }
+    std::int32_t MatchStars() const { return FMatchStars; }
+    void SetMatchStars(std::int32_t Value) { FMatchStars = Value; }
+    std::int32_t MatchAngle() const { return FMatchAngle; }
+    void SetMatchAngle(std::int32_t Value) { FMatchAngle = Value; }
+    double FixedFocalLength() const { return FFixedFocalLength; }
+    void SetFixedFocalLength(double Value) { FFixedFocalLength = Value; }
+    double TrackFocalLength() const { return FTrackFocalLength; }
+    void SetTrackFocalLength(double Value);  // redraws on a change
+    double HPixelSize() const { return FHPixelSize; }
+    void SetHPixelSize(double Value) { FHPixelSize = Value; }
+    double VPixelSize() const { return FVPixelSize; }
+    void SetVPixelSize(double Value) { FVPixelSize = Value; }
+    bool UseGeoPos() const { return FUseGeoPos; }
+    void SetUseGeoPos(bool Value) { FUseGeoPos = Value; }
+    TSortMethod SortMethod() const { return FSortMethod; }
+    void SetSortMethod(TSortMethod Value) { FSortMethod = Value; }
+    std::int32_t StoredChartAngle() const { return FStoredChartAngle; }
+    void SetStoredChartAngle(std::int32_t Value) { FStoredChartAngle = Value; }
+    double LastChartAngle() const { return FLastChartAngle; }
+    void SetLastChartAngle(double Value) { FLastChartAngle = Value; }
+    bool ChartAligned() const { return FChartAligned; }
+    void SetChartAligned(bool Value) { FChartAligned = Value; }
+    const TChartBrightestArray& ChartBrightest() const { return FChartBrightest; }
+    void SetChartBrightest(TChartBrightestArray Value) { FChartBrightest = std::move(Value); }
+    const TChartSpots& ChartSpots() const { return FChartSpots; }
+    void SetChartSpots(const TChartSpots& Value) { FChartSpots = Value; }
+    const TRefPoints& ChartReferences() const { return FChartRefs; }
+    void SetChartReferences(const TRefPoints& Value) { FChartRefs = Value; }
+    std::int32_t ChartNode1() const { return FChartNode1; }
+    void SetChartNode1(std::int32_t Value) { FChartNode1 = Value; }
+    std::int32_t ChartNode2() const { return FChartNode2; }
+    void SetChartNode2(std::int32_t Value) { FChartNode2 = Value; }
+    std::int32_t HChartNode1() const { return FHChartNode1; }
+    void SetHChartNode1(std::int32_t Value) { FHChartNode1 = Value; }
+    std::int32_t HChartNode2() const { return FHChartNode2; }
+    void SetHChartNode2(std::int32_t Value) { FHChartNode2 = Value; }
+    std::int32_t ChartMaxX() const { return FChartMaxX; }
+    void SetChartMaxX(std::int32_t Value) { FChartMaxX = Value; }
+    std::int32_t ChartMaxY() const { return FChartMaxY; }
+    void SetChartMaxY(std::int32_t Value) { FChartMaxY = Value; }
+    std::int32_t XC() const { return FXC; }
+    void SetXC(std::int32_t Value) { FXC = Value; }
+    std::int32_t YC() const { return FYC; }
+    void SetYC(std::int32_t Value) { FYC = Value; }
+    bool HoldCD2OK() const { return FHoldCD2OK; }
+    void SetHoldCD2OK(bool Value) { FHoldCD2OK = Value; }
+    bool HoldCD3OK() const { return FHoldCD3OK; }
+    void SetHoldCD3OK(bool Value) { FHoldCD3OK = Value; }
+    bool HoldCD4OK() const { return FHoldCD4OK; }
+    void SetHoldCD4OK(bool Value) { FHoldCD4OK = Value; }
+    bool LastChartGSC() const { return FLastChartGSC; }
+    void SetLastChartGSC(bool Value) { FLastChartGSC = Value; }
+    bool LastChartUSNO() const { return FLastChartUSNO; }
+    void SetLastChartUSNO(bool Value) { FLastChartUSNO = Value; }
+    bool LastChartUCAC() const { return FLastChartUCAC; }
+    void SetLastChartUCAC(bool Value) { FLastChartUCAC = Value; }
+    bool LastChartUCAC3() const { return FLastChartUCAC3; }
+    void SetLastChartUCAC3(bool Value) { FLastChartUCAC3 = Value; }
+    bool LastChartUCAC4() const { return FLastChartUCAC4; }
+    void SetLastChartUCAC4(bool Value) { FLastChartUCAC4 = Value; }
+    const std::string& IniFile() const { return FIniFile; }
+    void SetIniFile(const std::string& Value) { FIniFile = Value; }
+
+    // ---- events, handed to every reader before each chart
+    const TOnProgressEvent& OnChartProgress() const { return FOnProgress; }
+    void SetOnChartProgress(TOnProgressEvent Value) { FOnProgress = std::move(Value); }
+    const TOnStatusEvent& OnChartStatus() const { return FOnStatus; }
+    void SetOnChartStatus(TOnStatusEvent Value) { FOnStatus = std::move(Value); }
+
+    // ---- operations
+    // Acts only on another chart builder: copies its settings directly
+    // (without setters or drawing) except AsteroidsList, Positions,
+    // ChartImage, CatQ, ProcessedCatalogs, AstMagLimit, the chart window,
+    // the chart nodes and LastChartUCAC; replaces the chart list by copies of
+    // the source's records; each reader takes the settings of the source's
+    // reader of its kind; the two events are copied.
+    void Assign(const ui::TPersistent* Source);
+
+    void AppendToChartList(const TChartObj& CO);
+    void ClearChartList();
+    void ClearAsteroidsList();
+    // Copies record I into CO; false (CO unchanged) when I is not an index
+    // of the list.
+    bool GetChartObjectRecord(std::int32_t I, TChartObj& CO) const;
+    // Overwrites record I; nothing when I is not an index of the list.
+    void EditChartObjectRecord(std::int32_t I, const TChartObj& CO);
+
+    // Writes the chart list to FN (a UTF-8 path), replacing any file of
+    // that name only once the whole list is written: 278 bytes a record in
+    // list order, no header. Raises rtl::EInOutError when it cannot.
+    void SaveToBackup(const std::string& FN);
+    // When FN exists, replaces the chart list by its records. What a record
+    // holds is never trusted: a text's length is cut to its field, an
+    // enumeration byte out of range reads as tcUnknown, mbUnknown, cibNone or
+    // coetNone, a Boolean byte as 0 or 1. A last record cut short is not
+    // added and raises rtl::EInOutError after the complete ones are in. A
+    // missing file changes nothing.
+    void LoadFromBackup(const std::string& FN);
+
+    // Draws the chart into ChartImage. The one place every redraw of the
+    // setters arrives at; the drawing itself joins the builder with the
+    // chart drawing.
+    virtual void DrawChart(bool FillTemp);
+
+protected:
+    void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
+
+private:
+    bool Quiet() const;  // loading, destroying or designing
+    void Redraw();
+    // The eight readers of stars (all but the deep-sky one).
+    std::array<TChartCatalog*, 8> StarReaders() const;
+
+    bool FAllowRedraw = true;
+    bool FAsteroidChart = true;
+    double FAstMagLimit = 100.0;
+    std::int16_t FAstPositions = 0;
+    std::vector<TAsteroidMotion> FAsteroidsList;
+    bool FBinMags = false;
+    double FBldChartMaxMag = 13.0;
+    double FBldChartMinMag = 0.0;
+    double FBldChartFactor = 6.0;
+    std::int32_t FBrightestMag = -10;
+    std::unique_ptr<TCatalogAPASS> FCatalogAPASS;
+    std::unique_ptr<TCatalogATLAS2> FCatalogATLAS2;
+    std::unique_ptr<TCatalogBrightStars> FCatalogBrightStars;
+    std::unique_ptr<TCatalogCMC15> FCatalogCMC15;
+    std::unique_ptr<TCatalogDeepSky> FCatalogDeepSky;
+    std::unique_ptr<TCatalogLONEOS> FCatalogLONEOS;
+    std::unique_ptr<TCatalogVXLSC3> FCatalogVXLSC3;
+    std::unique_ptr<TCatalogUCAC4> FCatalogUCAC4;
+    std::unique_ptr<TCatalogUserStars> FCatalogUserStars;
+    db::TQuery* FCatQ = nullptr;
+    ui::TRect FCCDBox{};
+    std::uint32_t FCCDBoxColor = 0x0000FF;
+    bool FChartAligned = false;
+    TChartBrightestArray FChartBrightest;
+    double FChartDCCenter = 0;
+    TChartSpots FChartSpots{};
+    TChartImageControl* FChartImage = nullptr;
+    TChartList FChartList;
+    double FChartMaxDC = 0;
+    double FChartMaxRA = 0;
+    std::int32_t FChartMaxX = 0;
+    std::int32_t FChartMaxY = 0;
+    double FChartMinDC = 0;
+    double FChartMinRA = 0;
+    std::int32_t FChartNode1 = 0;
+    std::int32_t FChartNode2 = 0;
+    double FChartRACenter = 0;
+    TRefPoints FChartRefs{};
+    double FChartScalerX2Y = 1.0;
+    TCIBand FDefCIBand = TCIBand::cibNone;
+    TMagBand FDefMagBand = TMagBand::mbB;
+    double FDegreesPerPixel = 0;
+    double FDegreesPerSide = 0;
+    bool FDrawAsteroid = false;
+    bool FDrawDates = false;
+    bool FDrawDSO = false;
+    bool FDrawDSOLabels = false;
+    bool FDrawMessier = false;
+    std::int32_t FFaintestMag = 100;
+    bool FFillStars = false;
+    double FFixedFocalLength = 2540.0;
+    ui::TRect FGuiderBox{};
+    std::uint32_t FGuiderBoxColor = 0x00FF00;
+    double FHPixelSize = 0;
+    bool FHoldCD2OK = false;
+    bool FHoldCD3OK = false;
+    bool FHoldCD4OK = false;
+    std::int32_t FHChartNode1 = 0;
+    std::int32_t FHChartNode2 = 0;
+    std::string FIniFile;
+    double FLastChartAngle = 0;
+    double FLastChartDC = 0;
+    bool FLastChartGSC = false;
+    double FLastChartRA = 0;
+    bool FLastChartUSNO = false;
+    bool FLastChartUCAC = false;
+    bool FLastChartUCAC3 = false;
+    bool FLastChartUCAC4 = false;
+    std::int32_t FMatchStars = 20;
+    std::int32_t FMatchAngle = 30;
+    std::int32_t FMidX = 0;
+    std::int32_t FMidY = 0;
+    std::string FObjectName;
+    std::int32_t FObjectNumber = 0;
+    double FObsFocalLength = 2540.0;
+    std::int32_t FPixelsPerSide = 0;
+    TPlateConsts FPlateConstants{};
+    std::vector<TPositionRec> FPositions;
+    bool FPrintEphemeris = false;
+    bool FPrintingChart = false;
+    TProcessedCatalogs FProcessedCatalogs;
+    bool FReverseEW = false;
+    bool FReverseNS = false;
+    double FRotation = 0;
+    TScaleType FScaleType = TScaleType::stNone;
+    std::uint32_t FSkyColor = 0;
+    TSortMethod FSortMethod = TSortMethod::smClassAscending;
+    std::uint32_t FStarColor = 0xFFFFFF;
+    std::int32_t FStoredChartAngle = 0;
+    bool FStraightUp = false;
+    double FTrackFocalLength = 0;
+    std::int32_t FTranslateX = 0;
+    std::int32_t FTranslateY = 0;
+    bool FUseGeoPos = false;
+    double FVPixelSize = 0;
+    bool FWideAngle = false;
+    double FUTDays = 0;
+    std::int32_t FXC = 0;
+    std::int32_t FXCenter = 0;
+    std::int32_t FYC = 0;
+    std::int32_t FYCenter = 0;
+    TOnProgressEvent FOnProgress;
+    TOnStatusEvent FOnStatus;
+};
+
+}  // namespace vxl
