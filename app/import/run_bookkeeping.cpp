@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/global_vars.h"
+#include "platform/db/connection.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/rounding.h"
@@ -20,6 +21,8 @@ std::string FailureLine(std::string_view A, std::string_view B, std::string_view
     line.append(A).append("  ").append(B).append("  ").append(C);
     return line;
 }
+
+void PrepareImportConnection(db::TConnection& connection) { connection.SetBusyTimeout(ImportBusyTimeout); }
 
 bool HasRows(const rtl::TStringList& List) {
     return List.Count() > 1 && !rtl::Trim(List[1]).empty();
@@ -132,8 +135,44 @@ void TRunBookkeeping::FinishKind(TImportMeter meter, std::string_view FileName) 
     reporter_.SetStatus(meter, std::string(IdleStatus));
 }
 
+namespace {
+
+// The name is still the file that was read (no identity given: any file).
+bool SameFileAsRead(const std::string& fileName, const rtl::TFileIdentity* read) {
+    if (!read || !read->Valid()) return true;
+    rtl::TFileIdentity now;
+    return rtl::GetFileIdentity(fileName, now) && now == *read;
+}
+
+const std::string_view ChangedSinceRead = " (the file was replaced or changed after it was read)";
+
+// Renames from to to when from is still the file that was read; checks the
+// renamed file again, so a file swapped in between the check and the rename
+// is put back under its name. Fills FailText on failure.
+bool RenameIfSame(const std::string& from, const std::string& to, const rtl::TFileIdentity* read,
+                  std::string& FailText) {
+    if (!SameFileAsRead(from, read)) {
+        FailText = from + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
+        return false;
+    }
+    if (!rtl::RenameFile(from, to)) {
+        FailText = from + std::string(FailRenameFailed);
+        return false;
+    }
+    if (!SameFileAsRead(to, read)) {
+        FailText = from + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
+        if (!rtl::RenameFile(to, from))
+            FailText += "\r" + to + ": could not be renamed back to " + rtl::ExtractFileName(from);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool TRunBookkeeping::MarkFileProcessed(const std::string& FileName1, const std::string& FileName2,
-                                        std::string& FailText) {
+                                        std::string& FailText, const rtl::TFileIdentity* Identity1,
+                                        const rtl::TFileIdentity* Identity2) {
     FailText.clear();
     if (Options.Debug) return true;
     const bool second = !rtl::Trim(FileName2).empty();
@@ -141,24 +180,80 @@ bool TRunBookkeeping::MarkFileProcessed(const std::string& FileName1, const std:
     const std::string marked1 = ProcessedFileName(FileName1);
     bool renamed1 = false;
     if (!rtl::SameText(FileName1, marked1)) {
-        if (!rtl::RenameFile(FileName1, marked1)) {
-            FailText = FileName1 + std::string(FailRenameFailed);
-            return false;
-        }
+        if (!RenameIfSame(FileName1, marked1, Identity1, FailText)) return false;
         renamed1 = true;
+    } else if (!SameFileAsRead(FileName1, Identity1)) {
+        FailText = FileName1 + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
+        return false;
     }
     if (!second) return true;
 
     const std::string marked2 = ProcessedFileName(FileName2);
-    if (rtl::SameText(FileName2, marked2)) return true;
-    if (rtl::RenameFile(FileName2, marked2)) return true;
-
-    FailText = FileName2 + std::string(FailRenameFailed);
+    if (rtl::SameText(FileName2, marked2)) {
+        if (SameFileAsRead(FileName2, Identity2)) return true;
+        FailText = FileName2 + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
+    } else if (RenameIfSame(FileName2, marked2, Identity2, FailText)) {
+        return true;
+    }
     // Keep the pair together: a session file marked without its observation
     // file would never be paired again.
     if (renamed1 && !rtl::RenameFile(marked1, FileName1))
         FailText += "\r" + marked1 + ": could not be renamed back to " + rtl::ExtractFileName(FileName1);
     return false;
+}
+
+int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
+                                           const std::function<std::string(const std::string&)>& PartnerOf) {
+    const std::string dir = rtl::IncludeTrailingPathDelimiter(Dir);
+    // Names of the folder by their upper-case form (the tree comes from a
+    // case-insensitive file system).
+    std::vector<std::string> all = rtl::FindFiles(dir, "*");
+    auto find = [&](const std::string& name) -> std::string {
+        for (const std::string& n : all)
+            if (rtl::SameText(n, name)) return n;
+        return std::string();
+    };
+    int mended = 0;
+    for (const std::string& first : rtl::FindFiles(dir, FirstMask)) {
+        const bool firstMarked = IsProcessedFileName(first);
+        std::string from, to, why;
+        if (firstMarked) {
+            // X_SESS_P.ini beside X_OBS.ini (and no X_OBS_P.ini): finish.
+            const std::string base = rtl::ExtractFileBaseName(first);
+            const std::string unmarkedFirst = base.substr(0, base.size() - 2) + rtl::ExtractFileExt(first);
+            const std::string partner = PartnerOf(unmarkedFirst);
+            if (rtl::SameText(partner, unmarkedFirst)) continue;
+            const std::string unmarked = find(partner);
+            if (unmarked.empty() || !find(ProcessedFileName(partner)).empty()) continue;
+            from = unmarked;
+            to = ProcessedFileName(unmarked);
+            why = " marked PROCESSED like " + first + " (an earlier run stopped between the two renames)";
+        } else {
+            // X_SESS.ini beside X_OBS_P.ini (and no X_OBS.ini): undo.
+            const std::string partner = PartnerOf(first);
+            if (rtl::SameText(partner, first) || !find(partner).empty()) continue;
+            if (!find(ProcessedFileName(first)).empty()) continue;
+            const std::string marked = find(ProcessedFileName(partner));
+            if (marked.empty()) continue;
+            from = marked;
+            to = rtl::ExtractFileName(partner);
+            why = " renamed back to " + to + " to match the unmarked " + first + "; the pair will be imported again";
+        }
+        if (Options.Debug) {
+            AddFailure(dir + from + ": half of a pair marked PROCESSED; left as it is (debug run)", "", "");
+            continue;
+        }
+        if (rtl::RenameFile(dir + from, dir + to)) {
+            AddFailure(dir + from + ":" + why, "", "");
+            ++mended;
+            all = rtl::FindFiles(dir, "*");
+        } else {
+            AddFailure(dir + from + std::string(FailRenameFailed) + " (half of a pair marked PROCESSED beside " +
+                           first + ")",
+                       "", "");
+        }
+    }
+    return mended;
 }
 
 }  // namespace vxl
