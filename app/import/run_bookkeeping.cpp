@@ -150,11 +150,12 @@ const std::string_view ChangedSinceRead = " (the file was replaced or changed af
 // renamed file again, so a file swapped in between the check and the rename
 // is put back under its name. Fills FailText on failure.
 bool RenameIfSame(const std::string& from, const std::string& to, const rtl::TFileIdentity* read,
-                  std::string& FailText) {
+                  const std::function<void(const std::string&, const std::string&)>& before, std::string& FailText) {
     if (!SameFileAsRead(from, read)) {
         FailText = from + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
         return false;
     }
+    if (before) before(from, to);
     if (!rtl::RenameFile(from, to)) {
         FailText = from + std::string(FailRenameFailed);
         return false;
@@ -180,7 +181,7 @@ bool TRunBookkeeping::MarkFileProcessed(const std::string& FileName1, const std:
     const std::string marked1 = ProcessedFileName(FileName1);
     bool renamed1 = false;
     if (!rtl::SameText(FileName1, marked1)) {
-        if (!RenameIfSame(FileName1, marked1, Identity1, FailText)) return false;
+        if (!RenameIfSame(FileName1, marked1, Identity1, BeforeRename, FailText)) return false;
         renamed1 = true;
     } else if (!SameFileAsRead(FileName1, Identity1)) {
         FailText = FileName1 + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
@@ -192,7 +193,7 @@ bool TRunBookkeeping::MarkFileProcessed(const std::string& FileName1, const std:
     if (rtl::SameText(FileName2, marked2)) {
         if (SameFileAsRead(FileName2, Identity2)) return true;
         FailText = FileName2 + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
-    } else if (RenameIfSame(FileName2, marked2, Identity2, FailText)) {
+    } else if (RenameIfSame(FileName2, marked2, Identity2, BeforeRename, FailText)) {
         return true;
     }
     // Keep the pair together: a session file marked without its observation

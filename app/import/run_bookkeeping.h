@@ -165,6 +165,10 @@ public:
                            const rtl::TFileIdentity* Identity1 = nullptr,
                            const rtl::TFileIdentity* Identity2 = nullptr);
 
+    // Called before each rename of a source file (from, to): a stop point
+    // for a debugger, and where the crash-safety tests kill a run.
+    std::function<void(const std::string&, const std::string&)> BeforeRename;
+
     // Pairs an earlier run left half marked: it was stopped between the two
     // renames of MarkFileProcessed, or a rename back failed. In Dir, each
     // first file matching FirstMask is paired with PartnerOf(its name).
