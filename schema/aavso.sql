@@ -2,10 +2,9 @@
 -- observations and their comparison-star measurements, the lookup lists of
 -- the report form, and the extended-format (XOP) headers and observations.
 --
--- The comparison-star and observation tables are keyed by their unique
--- indexes, so "INSERT OR REPLACE" replaces a row imported before. A header
--- is appended as a new row each time it is imported, so its index is not
--- unique.
+-- The header, comparison-star and observation tables are keyed by their
+-- unique indexes, so "INSERT OR REPLACE" replaces a row imported before:
+-- importing a report again replaces its header instead of adding a second.
 
 PRAGMA user_version = 12;
 
@@ -54,7 +53,7 @@ CREATE TABLE "aavso_header" (
   "MPCProfile"      TEXT,
   "Notes"           TEXT
 );
-CREATE INDEX "HeaderID" ON "aavso_header" ("ID");
+CREATE UNIQUE INDEX "HeaderID" ON "aavso_header" ("ID");
 
 CREATE TABLE "aavso_headercomps" (
   "ID"      INTEGER NOT NULL,

@@ -97,6 +97,42 @@ bool IsDecimalNumber(std::string_view s)
 
 std::string SessionPrefix(const std::string& F, const std::string& name) { return F + " Session " + name + ": "; }
 
+// The names of an OBS line's fields, for failure lines.
+std::string ObsFieldName(std::size_t i)
+{
+    static const char* const obs[kObsFields] = {"UseObs", "DateTime", "AirMass", "ObjMag", "ObjInstMag", "ObjSNR"};
+    static const char* const comp[kObsCompFields] = {"Number", "Use", "Mag", "InstMag", "SNR"};
+    if (i < std::size_t(kObsFields)) return obs[i];
+    const std::size_t c = (i - kObsFields) / kObsCompFields;
+    return std::string("comp ") + std::to_string(c + 1) + " " + comp[(i - kObsFields) % kObsCompFields];
+}
+
+// The session stored before under the same name, date (to the 7 decimals
+// stored), filter and band: an import of the same session replaces it.
+constexpr std::string_view kFindSession =
+    "SELECT ID FROM phsess WHERE SessName = ? AND abs(SessDate - ?) < 5e-8 AND Filter = ? AND MagBand = ? "
+    "ORDER BY ID LIMIT 1";
+constexpr std::string_view kSessionObsIDs = "SELECT ObsID FROM phobs WHERE ID = ? ORDER BY ObsID";
+constexpr std::string_view kDeleteSessionRows[] = {"DELETE FROM phsesscomps WHERE ID = ?",
+                                                   "DELETE FROM phobs WHERE ID = ?",
+                                                   "DELETE FROM phobscomps WHERE ID = ?"};
+
+// True when the session is stored already: ID is its identifier and ObsIDs
+// the identifiers of its observations, in order.
+bool FindStoredSession(db::TConnection& conn, const TSessRec& sess, std::int64_t& ID, std::vector<std::int64_t>& ObsIDs)
+{
+    const db::TValue v = conn.ExecSQLScalar(kFindSession, {sess.SessName, sess.SessDate, sess.Filter, sess.MagBand});
+    if (v.IsNull()) return false;
+    ID = v.AsInteger();
+    db::TQuery q(&conn);
+    q.SQL().Add(kSessionObsIDs);
+    q.Params(0).SetAsInteger(ID);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) ObsIDs.push_back(q.Fields(0).AsInteger());
+    q.Close();
+    return true;
+}
+
 }  // namespace
 
 TPhotometryImportCounts& TPhotometryImportCounts::operator+=(const TPhotometryImportCounts& o)
@@ -108,6 +144,7 @@ TPhotometryImportCounts& TPhotometryImportCounts::operator+=(const TPhotometryIm
     SessionsWritten += o.SessionsWritten;
     SessionsSkipped += o.SessionsSkipped;
     SessionsFailed += o.SessionsFailed;
+    SessionsReplaced += o.SessionsReplaced;
     ObservationsSeen += o.ObservationsSeen;
     ObservationsWritten += o.ObservationsWritten;
     ObservationsSkipped += o.ObservationsSkipped;
@@ -348,7 +385,7 @@ db::TValue ObsFieldValue(std::string_view Field)
     while (b < e && static_cast<unsigned char>(Field[b]) <= ' ') ++b;
     while (e > b && static_cast<unsigned char>(Field[e - 1]) <= ' ') --e;
     const std::string_view t = Field.substr(b, e - b);
-    if (!IsDecimalNumber(t)) return db::TValue(Field);
+    if (!IsDecimalNumber(t)) return db::TValue();
     // from_chars takes no '+'.
     const std::string_view digits = t.front() == '+' ? t.substr(1) : t;
     if (digits.find_first_of(".eE") == std::string_view::npos) {
@@ -359,7 +396,7 @@ db::TValue ObsFieldValue(std::string_view Field)
     double d = 0;
     const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), d);
     if (r.ec == std::errc() && r.ptr == digits.data() + digits.size() && std::isfinite(d)) return db::TValue(d);
-    return db::TValue(Field);  // beyond the range of a double: kept as read
+    return db::TValue();  // beyond the range of a double
 }
 
 // ---------------------------------------------------------------- importer
@@ -470,7 +507,7 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
             dm_.fdqPhotometry.Close();
             dm_.fdqPhotometry.SQL().Clear();
             book_.AddFailure("Error truncating core Photometry DB tables", e.what(), "");
-            book_.EndProgress(Meter);
+            book_.FinishKind(Meter, FailedPhotometryLog);
             return false;
         }
     }
@@ -699,7 +736,12 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         return skipSession(ps, S);
     }
     if (!rtl::Trim(ps.nameOverride).empty()) sess.SessName = ps.nameOverride;
-    sess.ObsSession = std::uint32_t(ps.sessID);
+    // A session imported before is replaced under its identifier, and its
+    // observations keep theirs as far as they go.
+    std::int64_t sessID = ps.sessID;
+    std::vector<std::int64_t> storedObsIDs;
+    const bool replaces = FindStoredSession(*ps.conn, sess, sessID, storedObsIDs);
+    sess.ObsSession = std::uint32_t(sessID);
     sess.Catalog = DefaultCatalog;
     sess.Notes.clear();
 
@@ -747,7 +789,7 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
                          "", "");
 
     const std::string sessStmt = PhSessStatement(sess);
-    const std::string compsStmt = PhSessCompsStatement(ps.sessID, comps);
+    const std::string compsStmt = PhSessCompsStatement(sessID, comps);
 
     if (!ps.obsSections.count(rtl::UpperCase(S))) {
         book_.AddFailure(F + ": " + S + ": SKIPPED  No observations in the section", "", "");
@@ -765,6 +807,9 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
     obsIDs.reserve(std::size_t(std::max(numObs, 0)));
     obsValues.reserve(obsIDs.capacity() * kObsFields);
     compValues.reserve(obsIDs.capacity() * std::size_t(numComps) * kObsCompFields);
+    std::vector<db::TValue> lineValues;
+    std::size_t nextStored = 0;
+    const std::size_t bound = std::size_t(kObsFields + kObsCompFields * numComps);
     std::int64_t seen = 0, accepted = 0, rejected = 0;
     for (int j = 1; j <= numObs; ++j) {
         if (book_.Abort) {
@@ -787,12 +832,24 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
             ++rejected;
             continue;
         }
-        obsIDs.push_back(ps.obsID);
-        for (int i = 0; i < kObsFields; ++i) obsValues.push_back(ObsFieldValue(fields[std::size_t(i)]));
-        for (std::size_t i = kObsFields; i < std::size_t(kObsFields + kObsCompFields * numComps); ++i)
-            compValues.push_back(ObsFieldValue(fields[i]));
+        // Every value is a number: a text would be stored in a numeric column.
+        lineValues.clear();
+        std::size_t bad = bound;
+        for (std::size_t i = 0; i < bound && bad == bound; ++i) {
+            lineValues.push_back(ObsFieldValue(fields[i]));
+            if (lineValues.back().IsNull()) bad = i;
+        }
+        if (bad < bound) {
+            book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " " + ObsFieldName(bad) + " \"" + fields[bad] +
+                                 "\" is not a number",
+                             "", "");
+            ++rejected;
+            continue;
+        }
+        obsIDs.push_back(nextStored < storedObsIDs.size() ? storedObsIDs[nextStored++] : ps.obsID++);
+        for (std::size_t i = 0; i < bound; ++i)
+            (i < std::size_t(kObsFields) ? obsValues : compValues).push_back(std::move(lineValues[i]));
         ++accepted;
-        ++ps.obsID;
     }
     if (accepted == 0) {
         book_.AddFailure(F + " Session " + sess.SessName + std::string(FailSkippedColon) + "No observations", "", "");
@@ -811,6 +868,7 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
     if (book_.Options.Debug) {
         ps.anyWritten = true;
         ++counts_.SessionsWritten;
+        counts_.SessionsReplaced += replaces;
         counts_.ObservationsWritten += accepted;
         counts_.RowsWritten += rows;
         return;
@@ -818,18 +876,20 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
     db::TConnection& conn = *ps.conn;
     conn.ExecSQL(kSavepoint);
     try {
+        if (replaces)
+            for (std::string_view del : kDeleteSessionRows) conn.ExecSQL(del, {sessID});
         conn.ExecBatch(sessStmt);
         conn.ExecBatch(compsStmt);
         db::TQuery& qo = *insObs_;
         db::TQuery& qc = *insObsComps_;
         std::size_t v = 0, cv = 0;
         for (std::int64_t obsID : obsIDs) {
-            qo.Params(0).SetAsInteger(ps.sessID);
+            qo.Params(0).SetAsInteger(sessID);
             qo.Params(1).SetAsInteger(obsID);
             for (int i = 0; i < kObsFields; ++i) qo.Params(2 + i).SetValue(std::move(obsValues[v++]));
             qo.ExecSQL();
             for (int c = 0; c < numComps; ++c) {
-                qc.Params(0).SetAsInteger(ps.sessID);
+                qc.Params(0).SetAsInteger(sessID);
                 qc.Params(1).SetAsInteger(obsID);
                 for (int i = 0; i < kObsCompFields; ++i) qc.Params(2 + i).SetValue(std::move(compValues[cv++]));
                 qc.ExecSQL();
@@ -847,12 +907,13 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         counts_.ObservationsFailed += accepted;
         return;
     }
-    ++ps.sessID;
+    if (!replaces) ++ps.sessID;
     ps.anyWritten = true;
     ++ps.writtenSessions;
     ps.writtenObservations += accepted;
     ps.writtenRows += rows;
     ++counts_.SessionsWritten;
+    counts_.SessionsReplaced += replaces;
     counts_.ObservationsWritten += accepted;
     counts_.RowsWritten += rows;
 }

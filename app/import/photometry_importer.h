@@ -22,7 +22,12 @@
 //   it was committed or left out for a reason written to the failure list,
 //   at least one was committed, and no abort cut the file short.
 // - Every session and every observation line that is not written gets a
-//   failure line (its own, or its session's or file's).
+//   failure line (its own, or its session's or file's). Every value of an
+//   observation line is a number; a line holding anything else is refused.
+// - A session stored before (same name, same date to the 7 decimals
+//   stored, same filter and band) is replaced under its identifier with its
+//   comparison stars and observations, which keep their identifiers as far
+//   as they go; importing a pair again adds nothing.
 // - File names are matched without regard to case ("*SESS*.ini", and the
 //   partner whose name has "_OBS" in place of "_SESS").
 #include <cstdint>
@@ -58,6 +63,9 @@ struct TPhotometryImportCounts {
     int SessionsWritten = 0;
     int SessionsSkipped = 0;
     int SessionsFailed = 0;
+    // Of those written, sessions found stored already (same name, date to
+    // the 7 decimals stored, filter and band) and replaced under their ID.
+    int SessionsReplaced = 0;
     std::int64_t ObservationsSeen = 0;  // non-blank observation lines
     std::int64_t ObservationsWritten = 0;
     std::int64_t ObservationsSkipped = 0;
@@ -100,7 +108,7 @@ std::string PhSessCompsStatement(std::int64_t SessID, const std::vector<TCompRec
 
 // The value stored for one OBS field: the number its trimmed text reads as
 // when that is a decimal number (an integer when it has neither point nor
-// exponent and fits), otherwise the field exactly as read, as a text.
+// exponent and fits), otherwise a null: the line is refused.
 db::TValue ObsFieldValue(std::string_view Field);
 
 class TPhotometryImporter {

@@ -52,6 +52,7 @@ std::string ElapsedText(rtl::TDateTime Start, rtl::TDateTime Now) {
 
 TRunBookkeeping::TRunBookkeeping(IImportReporter& reporter) : reporter_(reporter) {
     FailedSL.SetWriteBOM(false);
+    FailedSL.SetLineBreak("\r\n");
 }
 
 rtl::TDateTime TRunBookkeeping::now() const { return Clock ? Clock() : rtl::Now(); }
@@ -174,33 +175,37 @@ bool RenameIfSame(const std::string& from, const std::string& to, const rtl::TFi
 bool TRunBookkeeping::MarkFileProcessed(const std::string& FileName1, const std::string& FileName2,
                                         std::string& FailText, const rtl::TFileIdentity* Identity1,
                                         const rtl::TFileIdentity* Identity2) {
+    const std::vector<rtl::TFileIdentity> ids{Identity1 ? *Identity1 : rtl::TFileIdentity{},
+                                              Identity2 ? *Identity2 : rtl::TFileIdentity{}};
+    return MarkFilesProcessed({FileName1, FileName2}, FailText, &ids);
+}
+
+bool TRunBookkeeping::MarkFilesProcessed(const std::vector<std::string>& FileNames, std::string& FailText,
+                                         const std::vector<rtl::TFileIdentity>* Identities) {
     FailText.clear();
     if (Options.Debug) return true;
-    const bool second = !rtl::Trim(FileName2).empty();
-
-    const std::string marked1 = ProcessedFileName(FileName1);
-    bool renamed1 = false;
-    if (!rtl::SameText(FileName1, marked1)) {
-        if (!RenameIfSame(FileName1, marked1, Identity1, BeforeRename, FailText)) return false;
-        renamed1 = true;
-    } else if (!SameFileAsRead(FileName1, Identity1)) {
-        FailText = FileName1 + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
+    // (original name, processed name) of the files renamed so far.
+    std::vector<std::pair<std::string, std::string>> renamed;
+    for (std::size_t i = 0; i < FileNames.size(); ++i) {
+        const std::string& file = FileNames[i];
+        if (rtl::Trim(file).empty()) continue;
+        const rtl::TFileIdentity* read = Identities && i < Identities->size() ? &(*Identities)[i] : nullptr;
+        const std::string marked = ProcessedFileName(file);
+        if (rtl::SameText(file, marked)) {
+            if (SameFileAsRead(file, read)) continue;
+            FailText = file + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
+        } else if (RenameIfSame(file, marked, read, BeforeRename, FailText)) {
+            renamed.emplace_back(file, marked);
+            continue;
+        }
+        // Keep the files together: a file marked without its partners would
+        // never be found with them again.
+        for (auto it = renamed.rbegin(); it != renamed.rend(); ++it)
+            if (!rtl::RenameFile(it->second, it->first))
+                FailText += "\r" + it->second + ": could not be renamed back to " + rtl::ExtractFileName(it->first);
         return false;
     }
-    if (!second) return true;
-
-    const std::string marked2 = ProcessedFileName(FileName2);
-    if (rtl::SameText(FileName2, marked2)) {
-        if (SameFileAsRead(FileName2, Identity2)) return true;
-        FailText = FileName2 + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
-    } else if (RenameIfSame(FileName2, marked2, Identity2, BeforeRename, FailText)) {
-        return true;
-    }
-    // Keep the pair together: a session file marked without its observation
-    // file would never be paired again.
-    if (renamed1 && !rtl::RenameFile(marked1, FileName1))
-        FailText += "\r" + marked1 + ": could not be renamed back to " + rtl::ExtractFileName(FileName1);
-    return false;
+    return true;
 }
 
 int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/import/import_engine.h"
 #include "platform/rtl/date_time.h"
@@ -110,7 +111,8 @@ public:
     void DoAbort();
 
     // --- failures
-    // The run's failure list (UTF-8 without byte-order mark on disk).
+    // The run's failure list (UTF-8 without byte-order mark on disk, lines
+    // ending in CR LF: the logs are read on Windows machines too).
     rtl::TStringList FailedSL;
     // Appends FailureLine(A, B, C).
     void AddFailure(std::string_view A, std::string_view B, std::string_view C);
@@ -164,6 +166,13 @@ public:
     bool MarkFileProcessed(const std::string& FileName1, const std::string& FileName2, std::string& FailText,
                            const rtl::TFileIdentity* Identity1 = nullptr,
                            const rtl::TFileIdentity* Identity2 = nullptr);
+    // The same for a set of files that belong together (blank names are left
+    // out): either every file gets its processed name or, when one cannot be
+    // renamed (or is no longer the file read: Identities, by position), those
+    // renamed before it are given their names back and FailText names the
+    // file that failed.
+    bool MarkFilesProcessed(const std::vector<std::string>& FileNames, std::string& FailText,
+                            const std::vector<rtl::TFileIdentity>* Identities = nullptr);
 
     // Called before each rename of a source file (from, to): a stop point
     // for a debugger, and where the crash-safety tests kill a run.

@@ -18,12 +18,14 @@
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
+#include "tests/app/golden_tables.h"
 #include "test_photometry_import_support.h"
 
 namespace vxl {
 namespace {
 
 using namespace phot_test;
+using testing::ExpectTableMatchesGolden;
 
 const char* const kTables[][2] = {
     {"phsess", "ID"},
@@ -31,88 +33,6 @@ const char* const kTables[][2] = {
     {"phobs", "ID, ObsID"},
     {"phobscomps", "ID, ObsID, Number"},
 };
-
-std::string Escape(const std::string& v)
-{
-    std::string out;
-    for (char c : v) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string GoldenPath(const std::string& table) { return FixturePath("golden/photometry/" + table + ".tsv"); }
-
-// One table as golden text: the column names, then one line per row with
-// each value as SQLite's quote() gives it, tab-separated and escaped.
-std::vector<std::string> TableAsGolden(db::TConnection& cn, const std::string& table, const std::string& order)
-{
-    std::vector<std::string> lines;
-    std::string head;
-    for (const auto& c : cn.GetColumns(table)) head += (head.empty() ? "" : "\t") + c.name;
-    lines.push_back(head);
-    for (const auto& row : TableRows(cn, table, order)) {
-        std::string line;
-        for (std::size_t i = 0; i < row.size(); ++i) line += (i ? "\t" : "") + Escape(row[i]);
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = line.find('\t', start);
-        parts.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return parts;
-}
-
-void ExpectTableMatchesGolden(db::TConnection& cn, const std::string& table, const std::string& order)
-{
-    const std::vector<std::string> actual = TableAsGolden(cn, table, order);
-    if (std::getenv("VXL_WRITE_GOLDEN")) {
-        fs::create_directories(fs::path(GoldenPath(table)).parent_path());
-        std::ofstream out(GoldenPath(table), std::ios::binary);
-        for (const auto& l : actual) out << l << '\n';
-        return;
-    }
-    const std::vector<std::string> golden = SplitLines(ReadFile(GoldenPath(table)));
-    ASSERT_FALSE(golden.empty()) << GoldenPath(table);
-    ASSERT_EQ(actual.size(), golden.size()) << table << ": row count";
-    const std::vector<std::string> cols = SplitTabs(golden[0]);
-    EXPECT_EQ(actual[0], golden[0]) << table << ": columns";
-    for (std::size_t r = 1; r < golden.size(); ++r) {
-        const std::vector<std::string> want = SplitTabs(golden[r]);
-        const std::vector<std::string> got = SplitTabs(actual[r]);
-        ASSERT_EQ(got.size(), want.size()) << table << " row " << r;
-        for (std::size_t c = 0; c < want.size(); ++c)
-            EXPECT_EQ(got[c], want[c]) << table << " row " << r << " column " << cols[c];
-    }
-}
 
 // The failure lines of a run over the fixture tree (folder-free: every
 // line names the file without its folder).
@@ -122,6 +42,8 @@ const std::vector<std::string> kFixtureFailures = {
     "file were kept    ",
     "2024-03-10_Eros_SESS.ini Session O'Brien's rock: CAUTION  No orbital elements found for O'Brien's rock; the "
     "values of the file were kept    ",
+    "2024-03-10_Eros_SESS.ini Session O'Brien's rock: OBS-1 ObjMag \"ID\" is not a number    ",
+    "2024-03-10_Eros_SESS.ini Session O'Brien's rock: OBS-2 ObjSNR \"'); DELETE FROM phobs; --\" is not a number    ",
     "P/2010 A2  : NON-FATAL ERROR:  May be a variable star, comet, etc.  ",
     "2024-03-11_Var_SESS.ini Session (433) Eros: CAUTION  Only ONE valid comp star found    ",
     "Bad_SESS.ini Session B1 no data: No data    ",
@@ -159,7 +81,7 @@ TEST(PhotometryImportRun, FixtureTreeGivesTheGoldenRowsFailureLinesAndProcessedN
     ASSERT_TRUE(sb.Run(Options(false, true, true, false)));
 
     auto cn = sb.Open("photometry.sdb");
-    for (const auto& t : kTables) ExpectTableMatchesGolden(*cn, t[0], t[1]);
+    for (const auto& t : kTables) ExpectTableMatchesGolden(*cn, "photometry", t[0], t[1]);
 
     EXPECT_EQ(sb.Failures(), kFixtureFailures);
     EXPECT_EQ(ReadFile(sb.LogPath()), sb.book->FailedSL.Text());
@@ -198,14 +120,19 @@ TEST(PhotometryImportRun, ValuesThatLookLikeSQLAreStoredAsRead)
     EXPECT_EQ(text("SELECT MPCProfile FROM phsess WHERE ID = " + sess), "x'); DELETE FROM phsess; --");
     EXPECT_EQ(text("SELECT Name FROM phsesscomps WHERE Number = 1 AND ID = " + sess), "O'Neil;s star");
     EXPECT_EQ(text("SELECT Name FROM phsesscomps WHERE Number = 2 AND ID = " + sess), "-- Name");
-    EXPECT_EQ(text("SELECT ObjMag FROM phobs WHERE ObsID = 7 AND ID = " + sess), "ID");
-    EXPECT_EQ(text("SELECT ObjSNR FROM phobs WHERE ObsID = 7 AND ID = " + sess), "85;DROP TABLE phobs");
-    EXPECT_EQ(text("SELECT ObjSNR FROM phobs WHERE ObsID = 8 AND ID = " + sess), "'); DELETE FROM phobs; --");
-    EXPECT_EQ(text("SELECT Mag FROM phobscomps WHERE ObsID = 8 AND Number = 1 AND ID = " + sess), "ObsID");
-    EXPECT_EQ(text("SELECT InstMag FROM phobscomps WHERE ObsID = 7 AND Number = 2 AND ID = " + sess), "--");
+    // Observation lines holding texts where numbers belong were refused
+    // (each with its line); the session keeps its one sound observation.
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs WHERE ID = " + sess), 1);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps WHERE ID = " + sess), 2);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs WHERE 'text' IN (typeof(UseObs), typeof(DateTime), "
+                             "typeof(AirMass), typeof(ObjMag), typeof(ObjInstMag), typeof(ObjSNR))"),
+              0);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps WHERE 'text' IN (typeof(Number), typeof(Use), "
+                             "typeof(Mag), typeof(InstMag), typeof(SNR))"),
+              0);
     // Nothing was deleted or dropped by the texts.
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 8);
-    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 20);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 19);
 }
 
 // Every session and every non-blank observation line of the tree is either
@@ -348,7 +275,7 @@ TEST(PhotometryImportRun, DebugRunLeavesEveryDatabaseByteIdenticalAndRenamesNoth
     EXPECT_EQ(FileNames(sb.PhotometryDir()), namesBefore);
     // Everything was parsed and built: the same sessions as a real run, and the same lines.
     EXPECT_EQ(sb.importer->Counts().SessionsWritten, 8);
-    EXPECT_EQ(sb.importer->Counts().ObservationsWritten, 20);
+    EXPECT_EQ(sb.importer->Counts().ObservationsWritten, 19);
     EXPECT_EQ(sb.Failures(), kFixtureFailures);
 }
 
@@ -363,7 +290,7 @@ TEST(PhotometryImportRun, AbortBetweenFilesKeepsCommittedPairsAndMarksOnlyThem)
 
     auto cn = sb.Open("photometry.sdb");
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 3);
-    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 8);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 7);
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsesscomps WHERE ID NOT IN (SELECT ID FROM phsess)"), 0);
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps WHERE ID NOT IN (SELECT ID FROM phsess)"), 0);
     const auto names = FileNames(sb.PhotometryDir());
@@ -476,8 +403,10 @@ TEST(PhotometryImportRun, EmptyingFirstRemovesOldRowsOrNothingAtAll)
         for (const auto& t : kTables) EXPECT_EQ(CountRows(*cn, std::string("SELECT count(*) FROM ") + t[0]), 1) << t[0];
         EXPECT_EQ(sb.Failures(), (std::vector<std::string>{kFixtureFailures[0],
                                                             "Error truncating core Photometry DB tables  locked  "}));
-        EXPECT_FALSE(fs::exists(sb.LogPath()));
-        EXPECT_TRUE(sb.reporter.logsShown.empty());
+        // The user is told why nothing was imported.
+        EXPECT_EQ(ReadFile(sb.LogPath()), sb.book->FailedSL.Text());
+        ASSERT_EQ(sb.reporter.logsShown.size(), 1u);
+        EXPECT_EQ(sb.reporter.logsShown[0], sb.Failures());
         EXPECT_EQ(FileNames(sb.PhotometryDir()), FileNames(FixturePath("v10/Photometry")));
     }
 }
@@ -491,6 +420,45 @@ TEST(PhotometryImportRun, ProcessedPairsAreImportedAgainWhenAskedAndKeepTheirNam
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess WHERE abs(SessDate - 45362.2) < 1e-9"), 1);
     EXPECT_EQ(sb.importer->Counts().PairsSkippedProcessed, 0);
     EXPECT_EQ(FileNames(sb.PhotometryDir()), kFixtureNamesAfterMarking);
+}
+
+// "Process" over pairs imported before: each session found stored (same
+// name, date, filter and band) is replaced under its identifier, its
+// observations keep theirs, and nothing is added twice.
+TEST(PhotometryImportRun, ImportingAgainReplacesEverySessionUnderItsIdentifiers)
+{
+    ImportSandbox sb;
+    const auto snapshot = [&] {
+        auto cn = sb.Open("photometry.sdb");
+        std::vector<std::vector<std::vector<std::string>>> all;
+        for (const auto& t : kTables) all.push_back(TableRows(*cn, t[0], t[1]));
+        return all;
+    };
+    ASSERT_TRUE(sb.Run(Options(false, false, false, false)));
+    const auto first = snapshot();
+    const int written = sb.importer->Counts().SessionsWritten;
+    EXPECT_EQ(sb.importer->Counts().SessionsReplaced, 0);
+
+    sb.importer->ResetCounts();
+    ASSERT_TRUE(sb.Run(Options(false, false, false, false)));
+    EXPECT_EQ(snapshot(), first);
+    EXPECT_EQ(sb.importer->Counts().SessionsWritten, written);
+    EXPECT_EQ(sb.importer->Counts().SessionsReplaced, written);
+
+    // A session with fewer observations than before keeps no stale rows.
+    sb.importer->ResetCounts();
+    const std::string obsFile = sb.PhotometryDir() + "2024-03-10_Eros_OBS.ini";
+    std::string text = ReadFile(obsFile);
+    text.replace(text.find("[2024 XQ]\nNumObs=2"), 18, "[2024 XQ]\nNumObs=1");
+    std::ofstream(obsFile, std::ios::binary) << text;
+    ASSERT_TRUE(sb.Run(Options(false, false, false, false)));
+    auto cn = sb.Open("photometry.sdb");
+    const std::string xq = "(SELECT ID FROM phsess WHERE SessName = '2024 XQ')";
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess WHERE SessName = '2024 XQ'"), 1);
+    EXPECT_EQ(CountRows(*cn, "SELECT group_concat(ObsID) FROM phobs WHERE ID = " + xq), 5);
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps WHERE ObsID = 6"), 0);
+    const std::size_t before = first[2].size();
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), std::int64_t(before) - 1);
 }
 
 TEST(PhotometryImportRun, MissingDatabaseOrMissingPairsEndTheKindWithAMessage)

@@ -177,7 +177,7 @@ TEST(PhotometryImportLines, CompFlagsAreTrueOnlyForOneAndTheFlagMustBeWhole)
     EXPECT_EQ(comp.Img1X, -1);
 }
 
-TEST(PhotometryImportLines, ObservationFieldsAreNumbersOrTextsAsRead)
+TEST(PhotometryImportLines, ObservationFieldsAreNumbersOrNothing)
 {
     using K = db::TValue::Kind;
     struct Case {
@@ -189,17 +189,16 @@ TEST(PhotometryImportLines, ObservationFieldsAreNumbersOrTextsAsRead)
         {"12.5", K::Float, 12.5},      {" -8.25 ", K::Float, -8.25}, {"1e3", K::Float, 1000}, {".5", K::Float, 0.5},
         {"+2", K::Integer, 2},         {"7.", K::Float, 7},          {"\t3\r", K::Integer, 3},
         {"45361.2512345", K::Float, 45361.2512345},                  {"99999999999999999999", K::Float, 1e20},
-        {"", K::Text, 0},              {" - ", K::Text, 0},          {" ID", K::Text, 0},     {"1;DROP", K::Text, 0},
-        {"1e", K::Text, 0},            {"0x1F", K::Text, 0},         {"--", K::Text, 0},      {"1,5", K::Text, 0},
-        {"1e999", K::Text, 0},
+        {"", K::Null, 0},              {" - ", K::Null, 0},          {" ID", K::Null, 0},     {"1;DROP", K::Null, 0},
+        {"1e", K::Null, 0},            {"0x1F", K::Null, 0},         {"--", K::Null, 0},      {"1,5", K::Null, 0},
+        {"1e999", K::Null, 0},
     };
     for (const Case& c : cases) {
         const db::TValue v = ObsFieldValue(c.field);
         EXPECT_EQ(v.GetKind(), c.kind) << c.field;
-        if (c.kind == K::Text)
-            EXPECT_EQ(v.AsString(), c.field);
-        else
+        if (c.kind != K::Null) {
             EXPECT_EQ(v.AsFloat(), c.number) << c.field;
+        }
     }
 }
 
@@ -234,7 +233,8 @@ void WritePair(const std::string& dir, const std::string& header, int sections)
     std::string o;
     for (int k = 1; k <= sections; ++k) {
         s += "[S" + std::to_string(k) + "]\n";
-        s += "DATA=1;433 Eros;45362.1;x;C;V;V-R;0;0;0;0;0;0;0;0;0;0;0;0;0;RA;DC;T;1;C;0;1;P\n";
+        // Each session its own date: the same name, date, filter and band would be one session.
+        s += "DATA=1;433 Eros;45362." + std::to_string(k) + ";x;C;V;V-R;0;0;0;0;0;0;0;0;0;0;0;0;0;RA;DC;T;1;C;0;1;P\n";
         s += "COMP1=1;Star;1;1;10;0.1;1;0;0;1;1;1;1;1;1;1;1;1;1;1;1;1;1;0;1;1\n";
         s += "COMP2=1;Star 2;1;1;10;0.1;1;0;0;1;1;1;1;1;1;1;1;1;1;1;1;1;1;0;1;1\n";
         o += "[S" + std::to_string(k) + "]\nNumObs=1\nNumComps=0\nOBS-1=1;45362.1;1;11;-8;50;\n";

@@ -53,10 +53,10 @@ TEST_F(RunBookkeeping, FailuresAreSavedAsTheKindsLogShownAndAnnounced) {
 
     EXPECT_EQ(path, logs.Path("Logs/FailedPhotometryImport.txt"));
     EXPECT_EQ(logs.Read("Logs/FailedPhotometryImport.txt"),
-              "X_SESS.ini Session S1: SKIPPED  No valid comp star data lines    \n"
-              "X_SESS.ini Session S2: CAUTION  Only ONE valid comp star found    \n"
-              "Asteroid 1  : NON-FATAL ERROR:  no elements  \n"
-              "X_SESS.ini Session S3: FATAL ERROR: Failed adding session/comps to database  \r  UNIQUE constraint failed\n");
+              "X_SESS.ini Session S1: SKIPPED  No valid comp star data lines    \r\n"
+              "X_SESS.ini Session S2: CAUTION  Only ONE valid comp star found    \r\n"
+              "Asteroid 1  : NON-FATAL ERROR:  no elements  \r\n"
+              "X_SESS.ini Session S3: FATAL ERROR: Failed adding session/comps to database  \r  UNIQUE constraint failed\r\n");
     ASSERT_EQ(reporter.logsShown.size(), 1u);
     EXPECT_EQ(reporter.logsShown[0].size(), 4u);
     EXPECT_EQ(reporter.logsShown[0][3],
@@ -96,7 +96,7 @@ TEST_F(RunBookkeeping, FinishingAnAbortedKindKeepsItsFailures) {
 
     book.FinishKind(TImportMeter::CoreFiles, FailedPhotometryLog);
 
-    EXPECT_EQ(logs.Read("Logs/FailedPhotometryImport.txt"), "A_SESS.ini  first pair failed  \n");
+    EXPECT_EQ(logs.Read("Logs/FailedPhotometryImport.txt"), "A_SESS.ini  first pair failed  \r\n");
     EXPECT_FALSE(reporter.windowShowing);
     EXPECT_EQ(reporter.logsShown.size(), 1u);
     EXPECT_EQ(reporter.percent, 0);
@@ -267,6 +267,24 @@ TEST_F(MarkProcessed, WhenTheFirstRenameFailsNothingIsTouched) {
     EXPECT_EQ(fail, sess + ": RENAME FAILED");
     EXPECT_TRUE(logs.Exists("P/Gone_OBS.ini"));
     EXPECT_FALSE(logs.Exists("P/Gone_OBS_P.ini"));
+}
+
+TEST_F(MarkProcessed, ASetOfFourIsMarkedWholeOrNotAtAll) {
+    const std::vector<std::string> set = {logs.Write("A/R_HEADER.ini", "h"), logs.Write("A/R_HEADER_COMPS.ini", "hc"),
+                                          logs.Write("A/R_OBS.ini", "o"), logs.Write("A/R_OBS_COMPS.ini", "oc")};
+    logs.Write("A/R_OBS_P.ini", "an older file that must survive");
+
+    EXPECT_FALSE(book.MarkFilesProcessed(set, fail));
+    EXPECT_EQ(fail, set[2] + ": RENAME FAILED");
+    for (const std::string& f : set) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    EXPECT_FALSE(logs.Exists("A/R_HEADER_P.ini"));
+    EXPECT_FALSE(logs.Exists("A/R_HEADER_COMPS_P.ini"));
+    EXPECT_EQ(logs.Read("A/R_OBS_P.ini"), "an older file that must survive");
+
+    std::filesystem::remove(logs.Path("A/R_OBS_P.ini"));
+    EXPECT_TRUE(book.MarkFilesProcessed(set, fail));
+    for (const char* f : {"A/R_HEADER_P.ini", "A/R_HEADER_COMPS_P.ini", "A/R_OBS_P.ini", "A/R_OBS_COMPS_P.ini"})
+        EXPECT_TRUE(logs.Exists(f)) << f;
 }
 
 TEST_F(MarkProcessed, ADebugRunRenamesNothing) {

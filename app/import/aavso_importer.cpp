@@ -1,0 +1,491 @@
+#include "app/import/aavso_importer.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "app/import/import_values.h"
+#include "app/import/run_bookkeeping.h"
+#include "data/dm_aavso.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/rtl/ini_file.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/text.h"
+
+namespace vxl {
+
+namespace {
+
+using import_values::TKey;
+using import_values::TKeyKind;
+
+// The keys of each file in the order they are read, with their defaults,
+// rounding or width, and the column that receives them.
+const TKey kHeaderKeys[] = {
+    {"HeaderID", TKeyKind::Id, 0, 0, "", "ID"},
+    {"ObsCode", TKeyKind::Text, 0, 0, "XXX", "ObsCode"},
+    {"FirstObsDate", TKeyKind::Number, 0, 7, "", "FirstObsDate"},
+    {"FirstObsDateStr", TKeyKind::Text, 0, 0, "0", "FirstObsDateStr"},
+    {"Filter", TKeyKind::Text, 0, 0, "CV", "Filter"},
+    {"MagBand", TKeyKind::Text, 0, 0, "V", "MagBand"},
+    {"CIBand", TKeyKind::Text, 0, 0, "VR", "CIBand"},
+    {"Catalog", TKeyKind::Text, 0, 0, "APASS", "Catalog"},
+    {"DeltaComp", TKeyKind::Number, 0, 3, "", "DeltaComp"},
+    {"Group", TKeyKind::Int32, -1, 0, "", "Group"},
+    {"Chart", TKeyKind::Text, 0, 0, "", "Chart"},
+    {"Transformed", TKeyKind::Bool, 0, 0, "", "Transformed"},
+    {"Telescope", TKeyKind::Text, 0, 30, "0.35-m SCT", "Telescope"},
+    {"FocalLen", TKeyKind::Number, 129, 3, "", "FocalLen"},
+    {"Camera", TKeyKind::Text, 0, 30, "ML-1001E", "Camera"},
+    {"Temp", TKeyKind::Int32, -20, 0, "", "Temp"},
+    {"Exposure", TKeyKind::Word, 240, 0, "", "Exposure"},
+    {"TargetName", TKeyKind::Text, 0, 40, "", "VarStarName"},
+    {"TargetRA", TKeyKind::Number, -1, 7, "", "VarStarRA"},
+    {"TargetRAStr", TKeyKind::Text, 0, 0, "-1", "VarStarRAStr"},
+    {"TargetDC", TKeyKind::Number, 99.9, 7, "", "VarStarDC"},
+    {"TargetDCStr", TKeyKind::Text, 0, 0, "99.9", "VarStarDCStr"},
+    {"TargetCIMag", TKeyKind::Number, 99.9, 3, "", "VarStarCIMag"},
+    {"CName", TKeyKind::Text, 0, 0, "ENSEMBLE", "CName"},
+    {"CMag", TKeyKind::Text, 0, 0, "na", "CMag"},
+    {"CheckName", TKeyKind::Text, 0, 40, "", "CheckName"},
+    {"CheckRA", TKeyKind::Number, -1, 7, "", "CheckRA"},
+    {"CheckRAStr", TKeyKind::Text, 0, 0, "-1", "CheckRAStr"},
+    {"CheckDC", TKeyKind::Number, 99.9, 7, "", "CheckDC"},
+    {"CheckDCStr", TKeyKind::Text, 0, 0, "99.9", "CheckDCStr"},
+    {"CheckBMag", TKeyKind::Number, 99.9, 3, "", "CheckBMag"},
+    {"CheckVMag", TKeyKind::Number, 99.9, 3, "", "CheckVMag"},
+    {"CheckRMag", TKeyKind::Number, 99.9, 3, "", "CheckRMag"},
+    {"CheckIMag", TKeyKind::Number, 99.9, 3, "", "CheckIMag"},
+    {"CheckSGMag", TKeyKind::Number, 99.9, 3, "", "CheckSGMag"},
+    {"CheckSRMag", TKeyKind::Number, 99.9, 3, "", "CheckSRMag"},
+    {"CheckSIMag", TKeyKind::Number, 99.9, 3, "", "CheckSIMag"},
+    {"CheckSZMag", TKeyKind::Number, 99.9, 3, "", "CheckSZMag"},
+    {"CheckCIMag", TKeyKind::Number, 99.9, 3, "", "CheckCIMag"},
+    {"MPCProfile", TKeyKind::Text, 0, 25, "Default", "MPCProfile"},
+    {"Note", TKeyKind::Text, 0, 100, "", "Notes"},
+};
+
+// "Number" defaults to the section's position from 1, "Name" to "COMP" and
+// that position (TKeyKind::Position, TKeyKind::PositionName).
+const TKey kHeaderCompKeys[] = {
+    {"HeaderID", TKeyKind::Id, 0, 0, "", "ID"},
+    {"Use", TKeyKind::Bool, 1, 0, "", "Use"},
+    {"Number", TKeyKind::Position, 0, 0, "", "Number"},
+    {"Name", TKeyKind::PositionName, 0, 40, "COMP", "Name"},
+    {"RA", TKeyKind::Number, -1, 7, "", "RA"},
+    {"DC", TKeyKind::Number, 99.9, 7, "", "DC"},
+    {"Mag", TKeyKind::Number, 99.9, 3, "", "Mag"},
+    {"CI", TKeyKind::Number, 99.9, 3, "", "CI"},
+    {"Show", TKeyKind::Bool, 1, 0, "", "Show"},
+    {"IsSolar", TKeyKind::Bool, 0, 0, "", "IsSolar"},
+    {"IsComp1", TKeyKind::Bool, 1, 0, "", "IsComp1"},
+    {"BMag", TKeyKind::Number, 99.9, 3, "", "BMag"},
+    {"VMag", TKeyKind::Number, 99.9, 3, "", "VMag"},
+    {"RMag", TKeyKind::Number, 99.9, 3, "", "RMag"},
+    {"IMag", TKeyKind::Number, 99.9, 3, "", "IMag"},
+    {"SGMag", TKeyKind::Number, 99.9, 3, "", "SGMag"},
+    {"SRMag", TKeyKind::Number, 99.9, 3, "", "SRMag"},
+    {"SIMag", TKeyKind::Number, 99.9, 3, "", "SIMag"},
+    {"SZMag", TKeyKind::Number, 99.9, 3, "", "SZMag"},
+    {"BVMag", TKeyKind::Number, 99.9, 3, "", "BVMag"},
+    {"VRMag", TKeyKind::Number, 99.9, 3, "", "VRMag"},
+    {"VIMag", TKeyKind::Number, 99.9, 3, "", "VIMag"},
+    {"SGRMag", TKeyKind::Number, 99.9, 3, "", "SGRMag"},
+    {"SRIMag", TKeyKind::Number, 99.9, 3, "", "SRIMag"},
+    {"SIZMag", TKeyKind::Number, 99.9, 3, "", "SIZMag"},
+    {"Flag", TKeyKind::Word, 0, 0, "", "Flag"},
+    {"Image1X", TKeyKind::Number, -1, 3, "", "Image1X"},
+    {"Image1Y", TKeyKind::Number, -1, 3, "", "Image1Y"},
+};
+
+// HeaderID, ObsID and ObsDate must not be 0; UseObs is always true.
+const TKey kObsKeys[] = {
+    {"HeaderID", TKeyKind::Id, 0, 0, "", "ID"},
+    {"ObsID", TKeyKind::Id, 0, 0, "", "ObsID"},
+    {"", TKeyKind::True, 0, 0, "", "UseObs"},
+    {"ObsDate", TKeyKind::Number, 0, 7, "", "DateTime"},
+    {"AirMass", TKeyKind::Number, 1, 3, "", "AirMass"},
+    {"ObjMag", TKeyKind::Number, 99.9, 3, "", "ObjMag"},
+    {"ObjMagErr", TKeyKind::Number, 99.9, 3, "", "ObjMagErr"},
+    {"ObjInstMag", TKeyKind::Number, 99.9, 3, "", "ObjInstMag"},
+    {"ObjSNR", TKeyKind::Word, 1, 0, "", "ObjSNR"},
+    {"CheckMag", TKeyKind::Number, 99.9, 3, "", "CheckMag"},
+    {"CheckMagErr", TKeyKind::Number, 99.9, 3, "", "CheckMagErr"},
+    {"CheckInstMag", TKeyKind::Number, 99.9, 3, "", "CheckInstMag"},
+    {"CheckSNR", TKeyKind::Word, 1, 0, "", "CheckSNR"},
+};
+constexpr std::size_t kObsDate = 3;
+
+const TKey kObsCompKeys[] = {
+    {"HeaderID", TKeyKind::Id, 0, 0, "", "ID"},
+    {"ObsID", TKeyKind::Id, 0, 0, "", "ObsID"},
+    {"Use", TKeyKind::Bool, 1, 0, "", "Use"},
+    {"Number", TKeyKind::Position, 0, 0, "", "Number"},
+    {"Mag", TKeyKind::Number, 99.9, 3, "", "Mag"},
+    {"InstMag", TKeyKind::Number, 99.9, 3, "", "InstMag"},
+    {"SNR", TKeyKind::Word, 1, 0, "", "SNR"},
+};
+
+constexpr std::size_t kHeaderCols = std::size(kHeaderKeys);
+constexpr std::size_t kHeaderCompCols = std::size(kHeaderCompKeys);
+constexpr std::size_t kObsCols = std::size(kObsKeys);
+constexpr std::size_t kObsCompCols = std::size(kObsCompKeys);
+
+// A set whose content is refused: the text says why.
+struct ERefused {
+    std::string text;
+};
+
+// Reads the keys of one section in order; a value that cannot be taken
+// refuses the set.
+template <std::size_t N>
+void readSection(rtl::TMemIniFile& ini, const std::string& fileName, const std::string& section,
+                 const TKey (&keys)[N], int position, std::vector<db::TValue>& out)
+{
+    std::string problem;
+    for (const TKey& key : keys) {
+        db::TValue v;
+        if (!import_values::ReadKey(ini, section, key, position, v, problem))
+            throw ERefused{"Error with " + fileName + "\r" + "Section: " + section + ", " + problem};
+        out.push_back(std::move(v));
+    }
+}
+
+// True when the identifier (or date) at index i of the row just read is 0.
+bool isZero(const std::vector<db::TValue>& row, std::size_t start, std::size_t i)
+{
+    const db::TValue& v = row[start + i];
+    return v.IsNull() || v.AsFloat() == 0.0;
+}
+
+std::string insertText(const char* table, const TKey* keys, std::size_t n)
+{
+    std::string cols, marks;
+    for (std::size_t i = 0; i < n; ++i) {
+        cols += std::string(i ? "," : "") + "`" + keys[i].Column + "`";
+        marks += i ? ",?" : "?";
+    }
+    return std::string("INSERT OR REPLACE into `") + table + "` (" + cols + ") VALUES (" + marks + ")";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ files
+
+TAAVSOFileSet AAVSOPartnersOf(const std::string& HeaderFile)
+{
+    const std::string dir = rtl::ExtractFilePath(HeaderFile);
+    const std::string name = rtl::ExtractFileName(HeaderFile);
+    const auto partner = [&](const std::string& n) {
+        const std::string found = rtl::ResolvePathCase(dir + n);
+        return rtl::FileExists(found) ? found : dir + n;
+    };
+    const std::string obs = rtl::StringReplace(name, "_HEADER", "_OBS", true);
+    return {HeaderFile, partner(rtl::StringReplace(name, "_HEADER", "_HEADER_COMPS", true)), partner(obs),
+            partner(rtl::StringReplace(obs, "_OBS", "_OBS_COMPS", true))};
+}
+
+std::vector<std::string> FindAAVSOHeaderFiles(const std::string& Dir)
+{
+    std::vector<std::string> files;
+    const std::string dir = rtl::IncludeTrailingPathDelimiter(Dir);
+    for (const std::string& name : rtl::FindFiles(dir, "*_HEADER*.ini"))
+        if (rtl::PosText("_COMPS", name) == std::string::npos) files.push_back(dir + name);
+    return files;
+}
+
+std::string AAVSOSetLabel(const std::string& HeaderFile)
+{
+    std::string d = rtl::ExtractFileBaseName(HeaderFile);
+    const std::string upper = rtl::UpperCase(d);
+    const std::size_t at = upper.rfind("_HEADER");
+    if (at != std::string::npos) d.erase(at, 20);
+    return d;
+}
+
+// ------------------------------------------------------------ importer
+
+// One set as read: the header row and the rows of the three other tables,
+// each a run of values in the order of its keys.
+struct TAAVSOImporter::TSetData {
+    std::string headerName;  // the header file's name without folder
+    std::int64_t headerID = 0;
+    std::vector<db::TValue> header;
+    std::vector<db::TValue> headerComps;  // kHeaderCompCols per row
+    std::vector<db::TValue> obs;          // kObsCols per row
+    std::vector<db::TValue> obsComps;     // kObsCompCols per row
+    std::int64_t numObs = -1;             // as declared, -1 before it was read
+};
+
+struct TAAVSOImporter::TStatements {
+    db::TQuery deleteHeader, header, headerComps, obs, obsComps;
+    TStatements()
+    {
+        // A header imported again replaces the one stored under its ID, also
+        // in a database whose header index does not forbid a second one.
+        deleteHeader.SQL().Add("DELETE FROM `aavso_header` WHERE `ID` = ?");
+        header.SQL().Add(insertText("aavso_header", kHeaderKeys, kHeaderCols));
+        headerComps.SQL().Add(insertText("aavso_headercomps", kHeaderCompKeys, kHeaderCompCols));
+        obs.SQL().Add(insertText("aavso_obs", kObsKeys, kObsCols));
+        obsComps.SQL().Add(insertText("aavso_obscomps", kObsCompKeys, kObsCompCols));
+    }
+    void SetConnection(db::TConnection* cn)
+    {
+        for (db::TQuery* q : {&deleteHeader, &header, &headerComps, &obs, &obsComps})
+            if (q->Connection() != cn) q->SetConnection(cn);
+    }
+};
+
+TAAVSOImporter::TAAVSOImporter(TRunBookkeeping& Book, TdmAAVSO& DM)
+    : book_(Book), dm_(DM), stmts_(std::make_unique<TStatements>())
+{
+}
+
+TAAVSOImporter::~TAAVSOImporter() = default;
+
+std::int64_t TAAVSOImporter::declaredObservations(const std::string& ObsFile)
+{
+    if (!rtl::FileExists(ObsFile)) return 0;
+    try {
+        rtl::TMemIniFile ini(ObsFile);
+        std::int64_t n = 0;
+        return rtl::IniTextToInt64(rtl::Trim(ini.ReadString("GENERAL", "NumObs", "")), n) && n > 0 ? n : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10AAVSO, TImportMeter Meter)
+{
+    IImportReporter& ui = book_.Reporter();
+    const std::string P = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
+    const std::string dbFile = rtl::ResolvePathCase(P + "aavso.sdb");
+    if (!rtl::FileExists(dbFile)) {
+        ui.ShowMessage("The aavso database was not found in " + P);
+        return false;
+    }
+    db::TConnection& conn = dm_.fdcnxAAVSO;
+    dm_.fdqGeneric.Close();
+    dm_.fdqGeneric.SQL().Clear();
+    try {
+        conn.Close();
+        dm_.NullAfterConnect();
+        conn.SetDatabase(dbFile);
+        conn.Open();
+    } catch (const std::exception& e) {
+        ui.ShowMessage("The aavso database was not found in " + P + "\r" + e.what());
+        return false;
+    }
+    stmts_->SetConnection(&conn);
+
+    const std::string dir = rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(rtl::Trim(V10AAVSO)));
+    if (!rtl::DirectoryExists(dir)) {
+        ui.ShowMessage("The AAVSO folder " + dir + " was not found.\rCheck the version 10 export folder.");
+        return false;
+    }
+
+    book_.BeginProgress(Meter);
+    if (book_.Options.EmptyTables && !book_.Options.Debug) {
+        book_.ProgressTitle("Clearing temp AAVSO tables");
+        try {
+            conn.StartTransaction();
+            conn.ExecBatch("DELETE FROM aavso_header;DELETE FROM aavso_headercomps;DELETE FROM aavso_obs;"
+                           "DELETE FROM aavso_obscomps;");
+            conn.Commit();
+        } catch (const std::exception& e) {
+            conn.Rollback();
+            book_.AddFailure("Error truncating aavso_header/obs/comps tables", e.what(), "");
+            book_.FinishKind(Meter, FailedAAVSOLog);
+            return false;
+        }
+    }
+
+    const std::vector<std::string> headers = FindAAVSOHeaderFiles(dir);
+    if (headers.empty()) {
+        book_.EndProgress(Meter);
+        ui.ShowMessage("No Header/Obs quads found");
+        return false;
+    }
+    counts_.SetsFound += int(headers.size());
+
+    const int n = int(headers.size());
+    for (int k = 1; k <= n; ++k) {
+        if (book_.Abort) {
+            book_.FinishKind(Meter, FailedAAVSOLog);
+            return false;
+        }
+        const std::string& H = headers[std::size_t(k - 1)];
+        book_.StepProgress(Meter, k, n, AAVSOSetLabel(H));
+        if (book_.Options.SkipProcessed && IsProcessedFileName(H)) {
+            ++counts_.SetsSkippedProcessed;
+            continue;
+        }
+        const TAAVSOFileSet set = AAVSOPartnersOf(H);
+        std::string missing;
+        for (const std::string* f : {&set.HeaderComps, &set.Obs, &set.ObsComps})
+            if (!rtl::FileExists(*f)) missing += (missing.empty() ? "" : ", ") + rtl::ExtractFileName(*f);
+        if (!missing.empty()) {
+            book_.AddFailure(rtl::ExtractFileName(H) + std::string(FailSkippedFile) + "Missing file(s) of the set: " +
+                                 missing,
+                             "", "");
+            const std::int64_t obs = declaredObservations(set.Obs);
+            ++counts_.SetsSeen;
+            ++counts_.SetsSkipped;
+            counts_.ObservationsSeen += obs;
+            counts_.ObservationsSkipped += obs;
+            continue;
+        }
+        if (!AddAAVSOData(set) || !book_.Options.MarkProcessed || book_.Options.Debug) continue;
+        std::string failText;
+        if (book_.MarkFilesProcessed({set.Header, set.HeaderComps, set.Obs, set.ObsComps}, failText))
+            ++counts_.SetsMarked;
+        else
+            book_.AddFailure(failText, FailNotMarked, "");
+    }
+
+    book_.FinishKind(Meter, FailedAAVSOLog);
+    return true;
+}
+
+bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
+{
+    if (book_.Abort) return false;
+    TSetData data;
+    data.headerName = rtl::ExtractFileName(Set.Header);
+    ++counts_.SetsSeen;
+    const auto refuse = [&](const std::string& why) {
+        book_.AddFailure(data.headerName, ": Error adding AAVSO data", why);
+        const std::int64_t obs = data.numObs >= 0 ? data.numObs : declaredObservations(Set.Obs);
+        ++counts_.SetsSkipped;
+        counts_.ObservationsSeen += obs;
+        counts_.ObservationsSkipped += obs;
+        return false;
+    };
+
+    try {
+        // Header.
+        {
+            rtl::TMemIniFile ini(Set.Header);
+            const std::string name = data.headerName;
+            std::int64_t id = 0;
+            const std::string idText = rtl::Trim(ini.ReadString("HEADERDATA", "HeaderID", ""));
+            if (idText.empty() || !rtl::IniTextToInt64(idText, id) || id == 0)
+                return refuse("Error in " + name + "\r" + "Invalid Header ID");
+            readSection(ini, name, "HEADERDATA", kHeaderKeys, 0, data.header);
+            data.headerID = data.header[0].AsInteger();
+        }
+        // Header comparison stars: every section, in file order.
+        {
+            rtl::TMemIniFile ini(Set.HeaderComps);
+            const std::string name = rtl::ExtractFileName(Set.HeaderComps);
+            const std::vector<std::string> sections = ini.SectionNames();
+            if (sections.empty()) return refuse("No header comp stars: " + name);
+            data.headerComps.reserve(sections.size() * kHeaderCompCols);
+            for (std::size_t i = 0; i < sections.size(); ++i) {
+                const std::size_t start = data.headerComps.size();
+                readSection(ini, name, sections[i], kHeaderCompKeys, int(i) + 1, data.headerComps);
+                if (isZero(data.headerComps, start, 0))
+                    return refuse("Error with " + name + "\r" + "Section: " + sections[i]);
+            }
+        }
+        // Observations: OBSERVATION-1 .. NumObs.
+        {
+            rtl::TMemIniFile ini(Set.Obs);
+            const std::string name = rtl::ExtractFileName(Set.Obs);
+            std::vector<db::TValue> general;
+            const TKey numObsKey{"NumObs", TKeyKind::Word, 0, 0, "", ""};
+            std::string problem;
+            db::TValue v;
+            if (!import_values::ReadKey(ini, "GENERAL", numObsKey, 0, v, problem))
+                return refuse("Error with " + name + "\r" + "Section: GENERAL, " + problem);
+            data.numObs = v.AsInteger();
+            if (data.numObs == 0) return refuse("No observations: " + std::to_string(data.headerID));
+            data.obs.reserve(std::size_t(data.numObs) * kObsCols);
+            for (std::int64_t j = 1; j <= data.numObs; ++j) {
+                const std::string S = "OBSERVATION-" + std::to_string(j);
+                const std::size_t start = data.obs.size();
+                readSection(ini, name, S, kObsKeys, int(j), data.obs);
+                if (isZero(data.obs, start, 0) || isZero(data.obs, start, 1) || isZero(data.obs, start, kObsDate))
+                    return refuse("Error with " + name + "\r" + "Section: " + S);
+            }
+        }
+        // Observation comparison stars: the sections named "OBSCOMP...".
+        {
+            rtl::TMemIniFile ini(Set.ObsComps);
+            const std::string name = rtl::ExtractFileName(Set.ObsComps);
+            const TKey sectionsKey{"Sections", TKeyKind::Word, 0, 0, "", ""};
+            std::string problem;
+            db::TValue v;
+            if (!import_values::ReadKey(ini, "GENERAL", sectionsKey, 0, v, problem))
+                return refuse("Error with " + name + "\r" + "Section: GENERAL, " + problem);
+            if (v.AsInteger() == 0) return refuse("Error with " + name + "\r" + "Number of observations = 0");
+            int i = 0;
+            for (const std::string& S : ini.SectionNames()) {
+                if (!rtl::StartsText("OBSCOMP", S)) continue;
+                ++i;
+                const std::size_t start = data.obsComps.size();
+                readSection(ini, name, S, kObsCompKeys, i, data.obsComps);
+                if (isZero(data.obsComps, start, 0) || isZero(data.obsComps, start, 1))
+                    return refuse("Error with " + name + "\r" + "Section: " + S + ", Comp: " + std::to_string(i) +
+                                  " has no HeaderID or ObsID");
+            }
+            if (i == 0) return refuse("Error with " + name + "\r" + "No section OBSCOMP... in the file");
+        }
+    } catch (const ERefused& r) {
+        return refuse(r.text);
+    } catch (const std::exception& e) {
+        // A file that cannot be read.
+        return refuse(e.what());
+    }
+
+    const std::int64_t rows = 1 + std::int64_t((data.headerComps.size() / kHeaderCompCols) +
+                                               (data.obs.size() / kObsCols) + (data.obsComps.size() / kObsCompCols));
+    std::string error;
+    if (!book_.Options.Debug && !writeSet(data, error)) {
+        book_.AddFailure(data.headerName + std::string(FailDBError) + std::to_string(data.headerID), "   ", error);
+        book_.AddFailure(data.headerName, ": Error adding AAVSO data", "");
+        ++counts_.SetsFailed;
+        counts_.ObservationsSeen += data.numObs;
+        counts_.ObservationsFailed += data.numObs;
+        return false;
+    }
+    ++counts_.SetsWritten;
+    counts_.ObservationsSeen += data.numObs;
+    counts_.ObservationsWritten += data.numObs;
+    counts_.RowsWritten += rows;
+    return true;
+}
+
+bool TAAVSOImporter::writeSet(const TSetData& data, std::string& error)
+{
+    db::TConnection& conn = dm_.fdcnxAAVSO;
+    TStatements& st = *stmts_;
+    st.SetConnection(&conn);
+    const auto run = [](db::TQuery& q, const std::vector<db::TValue>& values, std::size_t cols) {
+        for (std::size_t at = 0; at < values.size(); at += cols) {
+            for (std::size_t i = 0; i < cols; ++i) q.Params(int(i)).SetValue(values[at + i]);
+            q.ExecSQL();
+        }
+    };
+    try {
+        conn.StartTransaction();
+        st.deleteHeader.Params(0).SetAsInteger(data.headerID);
+        st.deleteHeader.ExecSQL();
+        run(st.header, data.header, kHeaderCols);
+        run(st.headerComps, data.headerComps, kHeaderCompCols);
+        run(st.obs, data.obs, kObsCols);
+        run(st.obsComps, data.obsComps, kObsCompCols);
+        conn.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        try {
+            conn.Rollback();
+        } catch (const std::exception&) {
+        }
+        return false;
+    }
+}
+
+}  // namespace vxl

@@ -1,0 +1,310 @@
+#include "app/import/double_star_importer.h"
+
+#include <exception>
+
+#include "app/import/import_values.h"
+#include "app/import/run_bookkeeping.h"
+#include "data/dm_vxl_sqlite.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/rtl/format_float.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/rtl/ini_file.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/rounding.h"
+#include "platform/rtl/text.h"
+
+namespace vxl {
+
+namespace {
+
+constexpr std::size_t kFields = 20;
+
+// The fields of an observation line: a text of a width, or a number rounded
+// to its decimals and then stored as its mask writes it.
+struct TField {
+    const char* Name;
+    int Digits;        // decimals of a number, width of a text
+    const char* Mask;  // nullptr for a text
+};
+const TField kFieldsOfLine[kFields] = {
+    {"Use", 0, nullptr},  // true exactly when the field is "1"
+    {"JD", 7, "######0.0000000"},
+    {"UTStr", 20, nullptr},
+    {"Epoch", 3, "###0.000"},
+    {"AirMass", 4, "##0.0000"},
+    {"MagBand", 6, nullptr},
+    {"Dist", 2, "###0.00"},
+    {"PA", 2, "##0.00"},
+    {"RefRA", 7, "##0.0000000"},
+    {"RefRAStr", 15, nullptr},
+    {"RefDC", 7, "##0.0000000"},
+    {"RefDCStr", 15, nullptr},
+    {"RefMag", 7, "##0.000"},
+    {"RefInstMag", 3, "##0.000"},
+    {"TargetRA", 7, "##0.0000000"},
+    {"TargetRAStr", 15, nullptr},
+    {"TargetDC", 7, "##0.0000000"},
+    {"TargetDCStr", 15, nullptr},
+    {"TargetMag", 7, "##0.0000"},
+    {"TargetInstMag", 3, "##0.0000"},
+};
+
+constexpr std::string_view kInsertObs =
+    "INSERT OR REPLACE into `doublesobs` (`RefName`, `Use`,`JD`,`UTStr`,`Epoch`,`AirMass`,`MagBand`,`Dist`,`PA`,"
+    "`RefRA`,`RefRAStr`,`RefDC`,`RefDCStr`,`RefMag`,`RefInstMag`,`TargetRA`,`TargetRAStr`,`TargetDC`,"
+    "`TargetDCStr`,`TargetMag`,`TargetInstMag`) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+constexpr std::string_view kInsertHead =
+    "INSERT INTO `doubleshead` (`RefName`) SELECT :RefName WHERE NOT EXISTS "
+    "(SELECT 1 FROM `doubleshead` WHERE `RefName` = :RefName)";
+
+const rtl::TFormatSettings& Culture()
+{
+    static const rtl::TFormatSettings culture;
+    return culture;
+}
+
+// A file refused for its content: the text says why.
+struct ERefused {
+    std::string text;
+};
+
+}  // namespace
+
+struct TDoubleStarImporter::TStatements {
+    db::TQuery obs, head;
+    TStatements()
+    {
+        obs.SQL().Add(kInsertObs);
+        head.SQL().Add(kInsertHead);
+    }
+    void SetConnection(db::TConnection* cn)
+    {
+        for (db::TQuery* q : {&obs, &head})
+            if (q->Connection() != cn) q->SetConnection(cn);
+    }
+};
+
+std::vector<std::string> FindDoubleStarFiles(const std::string& Dir)
+{
+    std::vector<std::string> files;
+    const std::string dir = rtl::IncludeTrailingPathDelimiter(Dir);
+    for (const std::string& name : rtl::FindFiles(dir, "*.ini"))
+        if (!name.empty() && name[0] != '.') files.push_back(dir + name);
+    return files;
+}
+
+std::string DoubleStarHeadSection(const std::string& FileName)
+{
+    std::string s = rtl::StringReplace(rtl::ExtractFileBaseName(FileName), "_DBLStar", "", true);
+    // A processed file keeps the section of the file it was.
+    if (IsProcessedFileName(FileName) && rtl::EndsText("_P", s)) s.resize(s.size() - 2);
+    return s;
+}
+
+std::vector<std::string> SplitDoubleStarLine(std::string_view Line)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (char c : Line) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '|' && !quoted)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+bool DoubleStarRow(const std::string& RefName, const std::vector<std::string>& Fields, std::vector<db::TValue>& Row,
+                   std::string& Problem)
+{
+    Row.clear();
+    Row.reserve(kFields + 1);
+    Row.emplace_back(RefName);
+    for (std::size_t i = 0; i < kFields; ++i) {
+        const TField& f = kFieldsOfLine[i];
+        const std::string& text = Fields[i];
+        if (i == 0) {
+            Row.push_back(db::TValue::Boolean(text == "1"));
+        } else if (!f.Mask) {
+            Row.emplace_back(import_values::CutText(rtl::Trim(text), f.Digits));
+        } else {
+            double v = 0;
+            if (!import_values::ParseNumber(text, v)) {
+                Problem = std::string("field ") + std::to_string(i + 1) + " (" + f.Name + ") \"" + text +
+                          "\" is not a number";
+                return false;
+            }
+            // Stored as the mask writes it: RefMag keeps three decimals.
+            const std::string written = rtl::FormatFloat(f.Mask, rtl::RoundTo(v, -f.Digits), Culture());
+            if (!import_values::ParseNumber(written, v)) {
+                Problem = std::string("field ") + std::to_string(i + 1) + " (" + f.Name + ") " + text +
+                          " cannot be stored";
+                return false;
+            }
+            Row.emplace_back(v);
+        }
+    }
+    return true;
+}
+
+TDoubleStarImporter::TDoubleStarImporter(TRunBookkeeping& Book, TdmVXLSQLite& DM)
+    : book_(Book), dm_(DM), stmts_(std::make_unique<TStatements>())
+{
+}
+
+TDoubleStarImporter::~TDoubleStarImporter() = default;
+
+bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::string& V10DoubleStars,
+                                        TImportMeter Meter)
+{
+    IImportReporter& ui = book_.Reporter();
+    const std::string P = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
+    const std::string dbFile = rtl::ResolvePathCase(P + "doublestars.sdb");
+    if (!rtl::FileExists(dbFile)) {
+        ui.ShowMessage("SQLite table doublestars.sdb not found in " + P);
+        return false;
+    }
+    db::TConnection& conn = dm_.fdcnxDoubleStars;
+    dm_.fdqDoubles.Close();
+    dm_.fdqDoubles.SQL().Clear();
+    try {
+        conn.Close();
+        dm_.NullAfterConnect();
+        conn.SetDatabase(dbFile);
+        conn.Open();
+    } catch (const std::exception& e) {
+        ui.ShowMessage("SQLite table doublestars.sdb not found in " + P + "\r" + e.what());
+        return false;
+    }
+    stmts_->SetConnection(&conn);
+
+    const std::string dir = rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(rtl::Trim(V10DoubleStars)));
+    if (!rtl::DirectoryExists(dir)) {
+        ui.ShowMessage("The double-star folder " + dir + " was not found.\rCheck the version 10 export folder.");
+        return false;
+    }
+
+    book_.BeginProgress(Meter);
+    if (book_.Options.EmptyTables && !book_.Options.Debug) {
+        book_.ProgressTitle("Deletings doubles data");
+        try {
+            conn.StartTransaction();
+            conn.ExecBatch("DELETE FROM doubleshead;DELETE FROM doublesobs;");
+            conn.Commit();
+        } catch (const std::exception& e) {
+            conn.Rollback();
+            book_.AddFailure("Error truncating doubles/doublesobs tables", e.what(), "");
+            book_.FinishKind(Meter, FailedDoubleStarsLog);
+            return false;
+        }
+    }
+
+    const std::vector<std::string> files = FindDoubleStarFiles(dir);
+    if (files.empty()) {
+        book_.EndProgress(Meter);
+        ui.ShowMessage("No double star files found");
+        return false;
+    }
+    counts_.FilesFound += int(files.size());
+    const int n = int(files.size());
+    for (int k = 1; k <= n; ++k) {
+        if (book_.Abort) {
+            book_.FinishKind(Meter, FailedDoubleStarsLog);
+            return false;
+        }
+        const std::string& file = files[std::size_t(k - 1)];
+        book_.StepProgress(Meter, k, n, rtl::ExtractFileBaseName(file));
+        if (book_.Options.SkipProcessed && IsProcessedFileName(file)) {
+            ++counts_.FilesSkippedProcessed;
+            continue;
+        }
+        if (!ImportDoubleStarFile(file) || !book_.Options.MarkProcessed || book_.Options.Debug) continue;
+        std::string failText;
+        if (book_.MarkFileProcessed(file, "", failText))
+            ++counts_.FilesMarked;
+        else
+            book_.AddFailure(failText, "", "");
+    }
+    book_.FinishKind(Meter, FailedDoubleStarsLog);
+    return true;
+}
+
+bool TDoubleStarImporter::ImportDoubleStarFile(const std::string& FileName)
+{
+    if (book_.Abort) return false;
+    const std::string F = rtl::ExtractFileName(FileName);
+    ++counts_.FilesSeen;
+    std::int64_t declared = 0;
+    std::string refName;
+    std::vector<std::vector<db::TValue>> rows;
+    try {
+        rtl::TMemIniFile ini(FileName);
+        const std::string S = DoubleStarHeadSection(FileName);
+        const import_values::TKey observationsKey{"Observations", import_values::TKeyKind::Word, 0, 0, "", ""};
+        db::TValue count;
+        std::string problem;
+        refName = import_values::CutText(rtl::Trim(ini.ReadString(S, "RefName", "")), 40);
+        if (!import_values::ReadKey(ini, S, observationsKey, 0, count, problem))
+            throw ERefused{"Section " + S + ": " + problem};
+        declared = count.AsInteger();
+        if (declared == 0)
+            throw ERefused{"No observations (section " + S + " has no \"Observations\" count above 0)"};
+        rows.reserve(std::size_t(declared));
+        for (std::int64_t j = 1; j <= declared; ++j) {
+            const std::vector<std::string> fields =
+                SplitDoubleStarLine(ini.ReadString("OBSERVATIONS", "OBS-" + std::to_string(j), ""));
+            if (fields.size() != kFields)
+                throw ERefused{"Invalid number of values for observation " + std::to_string(j) + " (" +
+                               std::to_string(fields.size()) + " instead of 20)"};
+            rows.emplace_back();
+            if (!DoubleStarRow(refName, fields, rows.back(), problem))
+                throw ERefused{"Invalid value for observation " + std::to_string(j) + ": " + problem};
+        }
+    } catch (const std::exception& e) {
+        book_.AddFailure(F + std::string(FailSkippedFile) + e.what(), "", "");
+        ++counts_.FilesSkipped;
+        counts_.ObservationsSeen += declared;
+        counts_.ObservationsSkipped += declared;
+        return false;
+    } catch (const ERefused& r) {
+        book_.AddFailure(F + std::string(FailSkippedFile) + (refName.empty() ? "" : refName + ": ") + r.text, "", "");
+        ++counts_.FilesSkipped;
+        counts_.ObservationsSeen += declared;
+        counts_.ObservationsSkipped += declared;
+        return false;
+    }
+
+    counts_.ObservationsSeen += declared;
+    if (!book_.Options.Debug) {
+        db::TConnection& conn = dm_.fdcnxDoubleStars;
+        TStatements& st = *stmts_;
+        st.SetConnection(&conn);
+        try {
+            conn.StartTransaction();
+            for (const auto& row : rows) {
+                for (std::size_t i = 0; i < row.size(); ++i) st.obs.Params(int(i)).SetValue(row[i]);
+                st.obs.ExecSQL();
+            }
+            st.head.ParamByName("RefName").SetAsString(refName);
+            st.head.ExecSQL();
+            conn.Commit();
+        } catch (const std::exception& e) {
+            try {
+                conn.Rollback();
+            } catch (const std::exception&) {
+            }
+            book_.AddFailure(F + std::string(FailFatal) + "Error adding observation data: " + refName, "\r", e.what());
+            ++counts_.FilesFailed;
+            counts_.ObservationsFailed += declared;
+            return false;
+        }
+    }
+    ++counts_.FilesWritten;
+    counts_.ObservationsWritten += declared;
+    return true;
+}
+
+}  // namespace vxl

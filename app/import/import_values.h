@@ -1,0 +1,55 @@
+#pragma once
+// Reading the values of version 10 INI files for the importers that take
+// them key by key: a missing or blank key gives its default; a value that is
+// present must be what its key holds (a number, a whole number that fits its
+// field), otherwise the reader says why instead of storing a default or a
+// wrapped number. Texts are taken as stored; a text of a fixed width is cut
+// to that many characters of the single-byte code page the records kept.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/db/value.h"
+
+namespace vxl::rtl {
+class TCustomIniFile;
+}
+
+namespace vxl::import_values {
+
+enum class TKeyKind : std::uint8_t {
+    Id,            // whole number 0 .. 4294967295 (32 bits without sign)
+    Int32,         // whole number of 32 bits with sign
+    Word,          // whole number 0 .. 65535 (16 bits without sign)
+    Bool,          // whole number, non-zero meaning true; stored 1 or 0
+    Number,        // decimal number, rounded to Digits decimals
+    Text,          // text; cut to Digits characters when Digits > 0
+    Position,      // Word whose default is the section's position
+    PositionName,  // Text whose default is TextDefault + the section's position
+    True,          // no key: always true
+};
+
+struct TKey {
+    const char* Key;
+    TKeyKind Kind;
+    double Default;           // of the numeric kinds
+    int Digits;               // decimals of a Number, width of a Text
+    const char* TextDefault;  // of the text kinds
+    const char* Column;       // the column that receives the value
+};
+
+// The value of key in section, as the column stores it (integers for the
+// whole-number kinds and Bool, doubles for Number, texts). False, with
+// Problem saying which key held what, when the value cannot be taken.
+bool ReadKey(rtl::TCustomIniFile& Ini, const std::string& Section, const TKey& Key, int Position, db::TValue& Out,
+             std::string& Problem);
+
+// A text cut to Width characters of the single-byte code page (characters
+// it cannot hold become '?'), returned as UTF-8.
+std::string CutText(std::string_view Text, int Width);
+
+// A decimal number with '.' as point (blanks around it allowed); false for
+// anything else, including values beyond the range of a double.
+bool ParseNumber(std::string_view Text, double& Value);
+
+}  // namespace vxl::import_values

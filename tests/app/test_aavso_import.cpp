@@ -1,0 +1,324 @@
+// The AAVSO kind end to end on the version 10 fixture tree
+// (tests/fixtures/v10/AAVSO): rows against golden rows, failure lines,
+// renamed files, reconciliation of sets and observations, a second run,
+// debug runs, aborts, database errors, emptying first, hostile files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/import/core_file_importers.h"
+#include "app/import/import_request.h"
+#include "astro/ephemeris/ephemeris.h"
+#include "platform/rtl/text.h"
+#include "platform/ui/component.h"
+#include "tests/app/core_import_sandbox.h"
+
+namespace vxl {
+namespace {
+
+using namespace testing;
+
+const char* const kTables[][2] = {
+    {"aavso_header", "ID"},
+    {"aavso_headercomps", "ID, Number"},
+    {"aavso_obs", "ID, ObsID"},
+    {"aavso_obscomps", "ID, ObsID, Number"},
+};
+
+std::vector<std::vector<std::vector<std::string>>> Snapshot(CoreImportSandbox& sb)
+{
+    auto cn = sb.Open("aavso.sdb");
+    std::vector<std::vector<std::vector<std::string>>> all;
+    for (const auto& t : kTables) all.push_back(QuotedRows(*cn, t[0], t[1]));
+    return all;
+}
+
+const std::vector<std::string> kFixtureFailures = {
+    "Gap_HEADER.ini  : Error adding AAVSO data  Error with Gap_OBS.ini\rSection: OBSERVATION-2",
+    "Lonely_HEADER.ini SKIPPED  Missing file(s) of the set: Lonely_OBS_COMPS.ini    ",
+    "NoNum_HEADER.ini  : Error adding AAVSO data  Error with NoNum_OBS.ini\rSection: OBSERVATION-1, AirMass: \"abc\" "
+    "is not a number",
+    "Wrap_HEADER.ini  : Error adding AAVSO data  Error with Wrap_HEADER.ini\rSection: HEADERDATA, Exposure: 70000 does "
+    "not fit its field (0 to 65535)",
+    "ZeroID_HEADER.ini  : Error adding AAVSO data  Error in ZeroID_HEADER.ini\rInvalid Header ID",
+};
+
+const std::vector<std::string> kMarkedSets = {
+    "RCas_2024-03-10_HEADER_COMPS_P.ini", "RCas_2024-03-10_HEADER_P.ini", "RCas_2024-03-10_OBS_COMPS_P.ini",
+    "RCas_2024-03-10_OBS_P.ini",          "SSCYG_HEADER_COMPS_A_P.ini",   "SSCyg_Obs_Comps_A_P.ini",
+    "sscyg_Header_A_P.ini",               "sscyg_OBS_A_P.ini",
+};
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) { return std::count(v.begin(), v.end(), s) > 0; }
+
+TEST(AAVSOImportRun, FixtureTreeGivesTheGoldenRowsFailureLinesAndProcessedNames)
+{
+    CoreImportSandbox sb;
+    ASSERT_TRUE(sb.RunAAVSO(RunOptions(false, true, true, false)));
+    auto cn = sb.Open("aavso.sdb");
+    for (const auto& t : kTables) ExpectTableMatchesGolden(*cn, "aavso", t[0], t[1]);
+
+    EXPECT_EQ(sb.Failures(), kFixtureFailures);
+    const std::string log = sb.LogsDir() + "FailedAAVSOImport.txt";
+    std::string expected;
+    for (const auto& l : kFixtureFailures) expected += l + "\r\n";
+    EXPECT_EQ(ReadWholeFile(log), expected);
+    ASSERT_EQ(sb.reporter.logsShown.size(), 1u);
+    EXPECT_EQ(sb.reporter.messages, std::vector<std::string>{"Errors saved in " + log});
+
+    const auto names = SortedFileNames(sb.AAVSODir());
+    for (const auto& n : kMarkedSets) EXPECT_TRUE(Contains(names, n)) << n;
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find("_P.") != n.npos; }),
+              12);  // the two sets, and the set marked before
+    EXPECT_FALSE(sb.reporter.windowShowing);
+    EXPECT_EQ(sb.reporter.status, "Waiting");
+
+    // Every set and every observation is written or named by a line.
+    const TAAVSOImportCounts& c = sb.aavso->Counts();
+    EXPECT_EQ(c.SetsFound, 8);
+    EXPECT_EQ(c.SetsSkippedProcessed, 1);
+    EXPECT_EQ(c.SetsSeen, 7);
+    EXPECT_EQ(c.SetsWritten + c.SetsSkipped + c.SetsFailed, c.SetsSeen);
+    EXPECT_EQ(c.SetsSkipped, int(kFixtureFailures.size()));
+    EXPECT_EQ(c.SetsMarked, 2);
+    EXPECT_EQ(c.ObservationsSeen, 9);
+    EXPECT_EQ(c.ObservationsWritten + c.ObservationsSkipped + c.ObservationsFailed, c.ObservationsSeen);
+    EXPECT_EQ(c.ObservationsWritten, sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_obs"));
+    EXPECT_EQ(c.RowsWritten, sb.Count("aavso.sdb", "SELECT (SELECT count(*) FROM aavso_header) + (SELECT count(*) "
+                                                   "FROM aavso_headercomps) + (SELECT count(*) FROM aavso_obs) + "
+                                                   "(SELECT count(*) FROM aavso_obscomps)"));
+}
+
+TEST(AAVSOImportRun, ASecondRunReplacesRowsAndAddsNoHeaderOrObservation)
+{
+    CoreImportSandbox sb;
+    ASSERT_TRUE(sb.RunAAVSO(RunOptions(false, false, false, false)));
+    const auto first = Snapshot(sb);
+    ASSERT_EQ(first[0].size(), 3u);  // the processed set too
+    ASSERT_TRUE(sb.RunAAVSO(RunOptions(false, false, false, false)));
+    EXPECT_EQ(Snapshot(sb), first);
+
+    // A retry after a partial failure replaces as well.
+    ASSERT_TRUE(sb.RunAAVSO(RunOptions(false, false, true, false)));
+    EXPECT_EQ(Snapshot(sb), first);
+    EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) - count(DISTINCT ID) FROM aavso_header"), 0);
+}
+
+TEST(AAVSOImportRun, DebugRunLeavesEveryDatabaseAndSourceFileByteIdentical)
+{
+    CoreImportSandbox sb;
+    sb.Open("aavso.sdb")->ExecSQL("INSERT INTO aavso_header (ID, VarStarName) VALUES (9, 'kept')");
+    const auto dbs = FolderBytes(sb.DatabaseDir());
+    const auto sources = FolderBytes(sb.AAVSODir());
+    // Emptying and marking are asked for, and still nothing happens.
+    ASSERT_TRUE(sb.RunAAVSO(RunOptions(true, true, true, true)));
+    EXPECT_EQ(FolderBytes(sb.DatabaseDir()), dbs);
+    EXPECT_EQ(FolderBytes(sb.AAVSODir()), sources);
+    EXPECT_EQ(sb.Failures(), kFixtureFailures);
+    EXPECT_EQ(sb.aavso->Counts().SetsWritten, 2);
+}
+
+TEST(AAVSOImportRun, AbortBetweenSetsKeepsCommittedSetsMarksOnlyThemAndShowsTheLog)
+{
+    CoreImportSandbox sb;
+    // The click on Abort arrives while the set after "NoNum" is announced
+    // (sets go in name order: Done, Gap, Lonely, NoNum, RCas, ...).
+    sb.reporter.onProcessMessages = [&] {
+        if (sb.reporter.status == "RCas_2024-03-10") sb.book->Abort = true;
+    };
+    EXPECT_FALSE(sb.RunAAVSO(RunOptions(false, true, true, false)));
+    EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_header"), 0);
+    EXPECT_EQ(sb.Failures(), (std::vector<std::string>{kFixtureFailures[0], kFixtureFailures[1], kFixtureFailures[2]}));
+    EXPECT_EQ(sb.reporter.logsShown.size(), 1u);
+    const auto names = SortedFileNames(sb.AAVSODir());
+    EXPECT_TRUE(Contains(names, "RCas_2024-03-10_HEADER.ini"));
+
+    CoreImportSandbox sb2;
+    sb2.reporter.onProcessMessages = [&] {
+        if (sb2.reporter.status == "sscyg") sb2.book->Abort = true;
+    };
+    EXPECT_FALSE(sb2.RunAAVSO(RunOptions(false, true, true, false)));
+    EXPECT_EQ(sb2.Count("aavso.sdb", "SELECT group_concat(ID) FROM aavso_header"), 101);
+    const auto names2 = SortedFileNames(sb2.AAVSODir());
+    EXPECT_TRUE(Contains(names2, "RCas_2024-03-10_OBS_COMPS_P.ini"));
+    EXPECT_TRUE(Contains(names2, "sscyg_Header_A.ini"));
+}
+
+TEST(AAVSOImportRun, ADatabaseErrorKeepsNothingOfTheSetAndNamesTheHeadersID)
+{
+    CoreImportSandbox sb;
+    sb.Open("aavso.sdb")->ExecSQL("CREATE TRIGGER refuse BEFORE INSERT ON aavso_obscomps WHEN NEW.ObsID = 5002 "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    ASSERT_TRUE(sb.RunAAVSO(RunOptions(false, true, true, false)));
+    for (const auto& t : kTables)
+        EXPECT_EQ(sb.Count("aavso.sdb", std::string("SELECT count(*) FROM ") + t[0] + " WHERE ID = 101"), 0) << t[0];
+    EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_header WHERE ID = 102"), 1);
+    const auto lines = sb.Failures();
+    EXPECT_TRUE(Contains(lines, "RCas_2024-03-10_HEADER.ini: DB error. HeaderID: 101       disk says no"));
+    EXPECT_TRUE(Contains(lines, "RCas_2024-03-10_HEADER.ini  : Error adding AAVSO data  "));
+    EXPECT_TRUE(Contains(SortedFileNames(sb.AAVSODir()), "RCas_2024-03-10_OBS_COMPS.ini"));
+    EXPECT_EQ(sb.aavso->Counts().SetsFailed, 1);
+    EXPECT_EQ(sb.aavso->Counts().ObservationsFailed, 2);
+}
+
+TEST(AAVSOImportRun, EmptyingFirstRemovesOldRowsOrNothingAtAll)
+{
+    {
+        CoreImportSandbox sb;
+        sb.Open("aavso.sdb")->ExecSQL("INSERT INTO aavso_obs (ID, ObsID) VALUES (9, 9)");
+        ASSERT_TRUE(sb.RunAAVSO(RunOptions(true, true, false, false)));
+        EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_obs WHERE ID = 9"), 0);
+        EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_obs"), 3);
+    }
+    {
+        CoreImportSandbox sb;
+        auto cn = sb.Open("aavso.sdb");
+        for (const auto& t : kTables) cn->ExecSQL(std::string("INSERT INTO ") + t[0] + " (ID) SELECT 9 WHERE 0");
+        cn->ExecSQL("INSERT INTO aavso_header (ID) VALUES (9)");
+        cn->ExecSQL("INSERT INTO aavso_obs (ID, ObsID) VALUES (9, 9)");
+        cn->ExecSQL("CREATE TRIGGER keep BEFORE DELETE ON aavso_obs BEGIN SELECT RAISE(ABORT, 'locked'); END");
+        cn.reset();
+        EXPECT_FALSE(sb.RunAAVSO(RunOptions(true, true, true, false)));
+        EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_header"), 1);
+        EXPECT_EQ(sb.Failures(), std::vector<std::string>{"Error truncating aavso_header/obs/comps tables  locked  "});
+        EXPECT_EQ(sb.reporter.logsShown.size(), 1u);
+    }
+}
+
+TEST(AAVSOImportRun, MissingDatabaseFolderOrSetsEndTheKindWithAMessage)
+{
+    CoreImportSandbox sb;
+    std::filesystem::remove(sb.DatabaseDir() + "aavso.sdb");
+    EXPECT_FALSE(sb.RunAAVSO(RunOptions(false, true, true, false)));
+    EXPECT_FALSE(std::filesystem::exists(sb.DatabaseDir() + "aavso.sdb"));
+
+    CoreImportSandbox sb2;
+    for (const auto& n : SortedFileNames(sb2.AAVSODir()))
+        if (rtl::PosText("_HEADER", n) != std::string::npos && rtl::PosText("_COMPS", n) == std::string::npos)
+            std::filesystem::remove(sb2.AAVSODir() + n);
+    EXPECT_FALSE(sb2.RunAAVSO(RunOptions(false, true, true, false)));
+    EXPECT_EQ(sb2.reporter.messages, std::vector<std::string>{"No Header/Obs quads found"});
+
+    EXPECT_EQ(sb.reporter.messages, std::vector<std::string>{"The aavso database was not found in " + sb.DatabaseDir()});
+}
+
+// One sound set written to a folder of its own, then one file replaced by a
+// hostile one: a clear line, and nothing of the set in the database.
+TEST(AAVSOImportSet, HostileFilesAreRefusedWithALineAndWriteNothing)
+{
+    const std::string header = "[HEADERDATA]\nHeaderID=7\n";
+    const std::string comps = "[C1]\nHeaderID=7\n";
+    const std::string obs = "[GENERAL]\nNumObs=1\n[OBSERVATION-1]\nHeaderID=7\nObsID=70\nObsDate=2460382.5\n";
+    const std::string obsComps = "[GENERAL]\nSections=1\n[OBSCOMP1]\nHeaderID=7\nObsID=70\n";
+    struct Case {
+        const char* file;  // HEADER, HEADER_COMPS, OBS, OBS_COMPS
+        std::string text;
+        std::string reason;  // third part of the line; "" when the set is written
+    };
+    const Case cases[] = {
+        {"HEADER", "[HEADERDATA]\nHeaderID=7'; DROP TABLE aavso_obs; --\n", "Error in H_HEADER.ini\rInvalid Header ID"},
+        {"HEADER", "[HEADERDATA]\nHeaderID=-7\n",
+         "Error with H_HEADER.ini\rSection: HEADERDATA, HeaderID: -7 does not fit its field (0 to 4294967295)"},
+        {"HEADER", "", "Error in H_HEADER.ini\rInvalid Header ID"},
+        {"HEADER", header + "FocalLen=1,5\n",
+         "Error with H_HEADER.ini\rSection: HEADERDATA, FocalLen: \"1,5\" is not a number"},
+        {"HEADER", header + "Temp=\"ID\"\n",
+         "Error with H_HEADER.ini\rSection: HEADERDATA, Temp: \"\"ID\"\" is not a whole number"},
+        {"HEADER_COMPS", "", "No header comp stars: H_HEADER_COMPS.ini"},
+        {"HEADER_COMPS", comps + "Number=65536\n",
+         "Error with H_HEADER_COMPS.ini\rSection: C1, Number: 65536 does not fit its field (0 to 65535)"},
+        {"HEADER_COMPS", comps + "Flag=70000\n",
+         "Error with H_HEADER_COMPS.ini\rSection: C1, Flag: 70000 does not fit its field (0 to 65535)"},
+        {"OBS", "[GENERAL]\nNumObs=70000\n",
+         "Error with H_OBS.ini\rSection: GENERAL, NumObs: 70000 does not fit its field (0 to 65535)"},
+        {"OBS", "[GENERAL]\nNumObs=1\n[OBSERVATION-1]\nHeaderID=7\nObsI", "Error with H_OBS.ini\rSection: OBSERVATION-1"},
+        {"OBS", obs + "ObjSNR=1e3\n", "Error with H_OBS.ini\rSection: OBSERVATION-1, ObjSNR: \"1e3\" is not a whole number"},
+        {"OBS", obs + "CheckSNR=65536\n",
+         "Error with H_OBS.ini\rSection: OBSERVATION-1, CheckSNR: 65536 does not fit its field (0 to 65535)"},
+        {"OBS", "[GENERAL]\nNumObs=0\n", "No observations: 7"},
+        {"OBS_COMPS", "[GENERAL]\nSections=0\n", "Error with H_OBS_COMPS.ini\rNumber of observations = 0"},
+        {"OBS_COMPS", "[GENERAL]\nSections=1\n", "Error with H_OBS_COMPS.ini\rNo section OBSCOMP... in the file"},
+        {"OBS_COMPS", obsComps + "SNR=65536\n",
+         "Error with H_OBS_COMPS.ini\rSection: OBSCOMP1, SNR: 65536 does not fit its field (0 to 65535)"},
+        {"OBS_COMPS", "[GENERAL]\nSections=1\n[OBSCOMP1]\nHeaderID=7\n",
+         "Error with H_OBS_COMPS.ini\rSection: OBSCOMP1, Comp: 1 has no HeaderID or ObsID"},
+        {"OBS_COMPS", obsComps + "Mag=\xff\xfe\n",
+         "Error with H_OBS_COMPS.ini\rSection: OBSCOMP1, Mag: \"\xc3\xbf\xc3\xbe\" is not a number"},
+        // A huge line: the text is cut to its field's width and stored.
+        {"HEADER", header + "Note=" + std::string(200000, 'n') + "\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.text.substr(0, 80));
+        CoreImportSandbox sb;
+        sb.book->BeginRun(RunOptions(false, true, true, false));
+        const std::string dir = sb.Root() + "set/";
+        std::filesystem::create_directories(dir);
+        const std::pair<const char*, std::string> files[] = {
+            {"HEADER", header}, {"HEADER_COMPS", comps}, {"OBS", obs}, {"OBS_COMPS", obsComps}};
+        for (const auto& [tag, text] : files)
+            std::ofstream(dir + "H_" + tag + ".ini", std::ios::binary) << (tag == std::string(c.file) ? c.text : text);
+        sb.dma->fdcnxAAVSO.Close();
+        sb.dma->fdcnxAAVSO.SetDatabase(sb.DatabaseDir() + "aavso.sdb");
+        sb.dma->fdcnxAAVSO.Open();
+        const bool written = sb.aavso->AddAAVSOData(AAVSOPartnersOf(dir + "H_HEADER.ini"));
+        EXPECT_EQ(written, c.reason.empty());
+        if (c.reason.empty()) {
+            EXPECT_TRUE(sb.Failures().empty());
+            EXPECT_EQ(sb.Count("aavso.sdb", "SELECT length(Notes) FROM aavso_header"), 100);
+        } else {
+            EXPECT_EQ(sb.Failures(), std::vector<std::string>{"H_HEADER.ini  : Error adding AAVSO data  " + c.reason});
+            EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_header"), 0);
+        }
+        EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM sqlite_master WHERE name = 'aavso_obs'"), 1);
+    }
+}
+
+TEST(AAVSOImportSet, NamesOfASetAndItsLabel)
+{
+    struct Case {
+        const char* header;
+        const char* comps;
+        const char* obs;
+        const char* obsComps;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"X_HEADER_A.ini", "X_HEADER_COMPS_A.ini", "X_OBS_A.ini", "X_OBS_COMPS_A.ini", "X"},
+        {"R_header.ini", "R_HEADER_COMPS.ini", "R_OBS.ini", "R_OBS_COMPS.ini", "R"},
+        {"Y_HEADER_P.ini", "Y_HEADER_COMPS_P.ini", "Y_OBS_P.ini", "Y_OBS_COMPS_P.ini", "Y"},
+        {"Z_HEADER_ABCDEFGHIJKLMNOPQRSTUVWXYZ.ini", "Z_HEADER_COMPS_ABCDEFGHIJKLMNOPQRSTUVWXYZ.ini",
+         "Z_OBS_ABCDEFGHIJKLMNOPQRSTUVWXYZ.ini", "Z_OBS_COMPS_ABCDEFGHIJKLMNOPQRSTUVWXYZ.ini", "ZMNOPQRSTUVWXYZ"},
+    };
+    for (const Case& c : cases) {
+        const TAAVSOFileSet set = AAVSOPartnersOf(std::string("/none_HEADER/") + c.header);
+        EXPECT_EQ(set.HeaderComps, std::string("/none_HEADER/") + c.comps);
+        EXPECT_EQ(set.Obs, std::string("/none_HEADER/") + c.obs);
+        EXPECT_EQ(set.ObsComps, std::string("/none_HEADER/") + c.obsComps);
+        EXPECT_EQ(AAVSOSetLabel(set.Header), c.label);
+    }
+}
+
+TEST(AAVSOImportRun, RunsAsTheSecondCoreFilesKindOfTheEngine)
+{
+    CoreImportSandbox sb;
+    TImportEngine engine(sb.reporter);
+    auto eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
+    db::TConnection userExports;
+    {
+        TCoreFileImporters importers(engine, *sb.dm, *sb.dma, *eph, userExports);
+        engine.Book.LogsDir = sb.LogsDir();
+        engine.V12Path = sb.DatabaseDir();
+        engine.V10.V10AAVSO = sb.AAVSODir();
+        engine.V10.V10DoubleStars = sb.DoublesDir();
+        engine.Book.Options = RunOptions(false, true, true, false);
+        engine.ProcessCoreFiles({false, true, true, false});
+    }
+    EXPECT_FALSE(engine.Routines.AAVSO);
+    EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_header"), 2);
+    EXPECT_EQ(sb.Count("doublestars.sdb", "SELECT count(*) FROM doubleshead"), 2);
+    EXPECT_TRUE(std::filesystem::exists(sb.LogsDir() + "FailedAAVSOImport.txt"));
+    EXPECT_TRUE(std::filesystem::exists(sb.LogsDir() + "FailedDoubleStarsImport.txt"));
+}
+
+}  // namespace
+}  // namespace vxl
