@@ -22,7 +22,9 @@ std::string FailureLine(std::string_view A, std::string_view B, std::string_view
     return line;
 }
 
-void PrepareImportConnection(db::TConnection& connection) { connection.SetBusyTimeout(ImportBusyTimeout); }
+void PrepareImportConnection(db::TConnection& connection, int milliseconds) {
+    connection.SetBusyTimeout(milliseconds);
+}
 
 bool HasRows(const rtl::TStringList& List) {
     return List.Count() > 1 && !rtl::Trim(List[1]).empty();

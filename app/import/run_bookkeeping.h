@@ -56,9 +56,9 @@ inline constexpr std::string_view FailedAstrometryLog = "FailedAstrometryImport.
 // lock before the lock counts as a failure.
 inline constexpr int ImportBusyTimeout = 10000;
 
-// Gives a connection an importer writes the import busy time-out (at once
-// when it is open, and for later opens).
-void PrepareImportConnection(db::TConnection& connection);
+// Gives a connection an importer writes the busy time-out (at once when it
+// is open, and for later opens).
+void PrepareImportConnection(db::TConnection& connection, int milliseconds = ImportBusyTimeout);
 
 // The status label's text while no kind runs.
 inline constexpr std::string_view IdleStatus = "Waiting";
@@ -101,6 +101,10 @@ public:
     // empties the failure list and clears the abort flag, so that an abort
     // of an earlier run never stops this one.
     void BeginRun(const TRunOptions& options);
+
+    // Milliseconds the connections an importer writes wait for another
+    // program's lock (ImportBusyTimeout; tests shorten it).
+    int BusyTimeout = ImportBusyTimeout;
 
     // --- abort
     // Set by DoAbort, or by an importer that cannot go on (the rest of the

@@ -1,8 +1,8 @@
 // The DATA / COMP / OBS line splitter and the converters behind it: any line
 // splits without a quote left in a field; a DATA line of 28 fields and a
 // COMP line of 26 give statements that run on the photometry tables and
-// store every text exactly as it was read; an OBS field is stored as the
-// number it reads as, or as its own text.
+// store every text exactly as it was read; an OBS field is a number or is
+// refused.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -94,9 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (RunAndRead(stmt, "SELECT Name FROM phsesscomps WHERE ID = 7", stored))
             Check(stored == rtl::Trim(comp.Name), "a star name changed on its way into SQL");
     }
+    // An OBS field is a number or refused (null): never a text in a numeric column.
     for (const std::string& f : fields) {
-        const db::TValue v = ObsFieldValue(f);
-        if (v.GetKind() == db::TValue::Kind::Text) Check(v.AsString() == f, "an OBS text changed");
+        const db::TValue::Kind k = ObsFieldValue(f).GetKind();
+        Check(k == db::TValue::Kind::Null || k == db::TValue::Kind::Integer || k == db::TValue::Kind::Float,
+              "an OBS field is neither a number nor refused");
     }
     return 0;
 }
