@@ -272,6 +272,7 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
         conn.Close();
         dm_.NullAfterConnect();
         conn.SetDatabase(dbFile);
+        PrepareImportConnection(conn, book_.BusyTimeout);
         conn.Open();
     } catch (const std::exception& e) {
         ui.ShowMessage("The aavso database was not found in " + P + "\r" + e.what());

@@ -174,6 +174,7 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
         conn.Close();
         dm_.NullAfterConnect();
         conn.SetDatabase(dbFile);
+        PrepareImportConnection(conn, book_.BusyTimeout);
         conn.Open();
     } catch (const std::exception& e) {
         ui.ShowMessage("SQLite table doublestars.sdb not found in " + P + "\r" + e.what());

@@ -187,11 +187,12 @@ std::string JoinNames(const std::vector<std::string>& names)
     return r;
 }
 
-// Lines of a text (a last line without a break counts).
+// Lines of a text (CR LF, LF or CR; a last line without a break counts).
 std::int64_t LineCount(std::string_view text)
 {
     std::int64_t n = 0;
-    for (char c : text) n += c == '\n' || c == '\r';
+    for (std::size_t i = 0; i < text.size(); ++i)
+        n += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
     return n + 1;
 }
 
