@@ -1,10 +1,12 @@
 #include "app/import/aavso_importer.h"
 
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
 
 #include "app/import/import_values.h"
+#include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
 #include "data/dm_aavso.h"
 #include "platform/db/connection.h"
@@ -218,6 +220,15 @@ struct TAAVSOImporter::TSetData {
     std::int64_t numObs = -1;             // as declared, -1 before it was read
 };
 
+// A set written under its savepoint and not committed yet.
+struct TAAVSOImporter::TPending {
+    TAAVSOFileSet set;
+    std::string headerName;
+    std::int64_t headerID = 0;
+    std::int64_t observations = 0;
+    std::int64_t rows = 0;
+};
+
 struct TAAVSOImporter::TStatements {
     db::TQuery deleteHeader, header, headerComps, obs, obsComps;
     TStatements()
@@ -260,24 +271,13 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
 {
     IImportReporter& ui = book_.Reporter();
     const std::string P = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
-    const std::string dbFile = rtl::ResolvePathCase(P + "aavso.sdb");
-    if (!rtl::FileExists(dbFile)) {
-        ui.ShowMessage("The aavso database was not found in " + P);
-        return false;
-    }
     db::TConnection& conn = dm_.fdcnxAAVSO;
     dm_.fdqGeneric.Close();
     dm_.fdqGeneric.SQL().Clear();
-    try {
-        conn.Close();
-        dm_.NullAfterConnect();
-        conn.SetDatabase(dbFile);
-        PrepareImportConnection(conn, book_.BusyTimeout);
-        conn.Open();
-    } catch (const std::exception& e) {
-        ui.ShowMessage("The aavso database was not found in " + P + "\r" + e.what());
+    dm_.NullAfterConnect();
+    if (!OpenKindDatabase(conn, rtl::ResolvePathCase(P + "aavso.sdb"), "The aavso database was not found in " + P, ui,
+                          book_.BusyTimeout))
         return false;
-    }
     stmts_->SetConnection(&conn);
 
     const std::string dir = rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(rtl::Trim(V10AAVSO)));
@@ -287,20 +287,12 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     }
 
     book_.BeginProgress(Meter);
-    if (book_.Options.EmptyTables && !book_.Options.Debug) {
-        book_.ProgressTitle("Clearing temp AAVSO tables");
-        try {
-            conn.StartTransaction();
-            conn.ExecBatch("DELETE FROM aavso_header;DELETE FROM aavso_headercomps;DELETE FROM aavso_obs;"
-                           "DELETE FROM aavso_obscomps;");
-            conn.Commit();
-        } catch (const std::exception& e) {
-            conn.Rollback();
-            book_.AddFailure("Error truncating aavso_header/obs/comps tables", e.what(), "");
-            book_.FinishKind(Meter, FailedAAVSOLog);
-            return false;
-        }
-    }
+    if (!EmptyKindTables(book_, conn,
+                         "DELETE FROM aavso_header;DELETE FROM aavso_headercomps;DELETE FROM aavso_obs;"
+                         "DELETE FROM aavso_obscomps;",
+                         "Clearing temp AAVSO tables",
+                         "Error truncating aavso_header/obs/comps tables", Meter, FailedAAVSOLog))
+        return false;
 
     const std::vector<std::string> headers = FindAAVSOHeaderFiles(dir);
     if (headers.empty()) {
@@ -310,9 +302,27 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     }
     counts_.SetsFound += int(headers.size());
 
+    // Sets are committed together about once a second: one flush to disk
+    // for many sets. Each keeps its own savepoint, so a failing set still
+    // leaves nothing behind.
+    struct TBatch {
+        TAAVSOImporter& self;
+        TBatch(TAAVSOImporter& s) : self(s) { self.batching_ = true; }
+        ~TBatch()
+        {
+            self.commitPending();
+            self.batching_ = false;
+        }
+    } batch(*this);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point opened = Clock::now();
+
     const int n = int(headers.size());
     for (int k = 1; k <= n; ++k) {
+        if (pending_.empty()) opened = Clock::now();
+        if (!pending_.empty() && Clock::now() - opened > std::chrono::seconds(1)) commitPending();
         if (book_.Abort) {
+            commitPending();
             book_.FinishKind(Meter, FailedAAVSOLog);
             return false;
         }
@@ -337,16 +347,49 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
             counts_.ObservationsSkipped += obs;
             continue;
         }
-        if (!AddAAVSOData(set) || !book_.Options.MarkProcessed || book_.Options.Debug) continue;
+        AddAAVSOData(set);
+    }
+    commitPending();
+    book_.FinishKind(Meter, FailedAAVSOLog);
+    return true;
+}
+
+// Commits the sets written since the last commit and marks them processed;
+// when the commit fails, none of them stays and each is named.
+void TAAVSOImporter::commitPending()
+{
+    if (pending_.empty()) return;
+    std::vector<TPending> sets;
+    sets.swap(pending_);
+    db::TConnection& conn = dm_.fdcnxAAVSO;
+    std::string error;
+    try {
+        conn.Commit();
+    } catch (const std::exception& e) {
+        error = e.what();
+        try {
+            conn.Rollback();
+        } catch (const std::exception&) {
+        }
+    }
+    for (const TPending& p : sets) {
+        if (!error.empty()) {
+            book_.AddFailure(p.headerName + std::string(FailDBError) + std::to_string(p.headerID), "   ", error);
+            book_.AddFailure(p.headerName, ": Error adding AAVSO data", "");
+            --counts_.SetsWritten;
+            ++counts_.SetsFailed;
+            counts_.ObservationsWritten -= p.observations;
+            counts_.ObservationsFailed += p.observations;
+            counts_.RowsWritten -= p.rows;
+            continue;
+        }
+        if (!book_.Options.MarkProcessed || book_.Options.Debug) continue;
         std::string failText;
-        if (book_.MarkFilesProcessed({set.Header, set.HeaderComps, set.Obs, set.ObsComps}, failText))
+        if (book_.MarkFilesProcessed({p.set.Header, p.set.HeaderComps, p.set.Obs, p.set.ObsComps}, failText))
             ++counts_.SetsMarked;
         else
             book_.AddFailure(failText, FailNotMarked, "");
     }
-
-    book_.FinishKind(Meter, FailedAAVSOLog);
-    return true;
 }
 
 bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
@@ -421,8 +464,10 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
             if (!import_values::ReadKey(ini, "GENERAL", sectionsKey, 0, v, problem))
                 return refuse("Error with " + name + "\r" + "Section: GENERAL, " + problem);
             if (v.AsInteger() == 0) return refuse("Error with " + name + "\r" + "Number of observations = 0");
+            const std::vector<std::string> sections = ini.SectionNames();
+            data.obsComps.reserve(sections.size() * kObsCompCols);
             int i = 0;
-            for (const std::string& S : ini.SectionNames()) {
+            for (const std::string& S : sections) {
                 if (!rtl::StartsText("OBSCOMP", S)) continue;
                 ++i;
                 const std::size_t start = data.obsComps.size();
@@ -440,6 +485,7 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
         return refuse(e.what());
     }
 
+    const int failedBefore = counts_.SetsFailed;
     const std::int64_t rows = 1 + std::int64_t((data.headerComps.size() / kHeaderCompCols) +
                                                (data.obs.size() / kObsCols) + (data.obsComps.size() / kObsCompCols));
     std::string error;
@@ -455,6 +501,18 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
     counts_.ObservationsSeen += data.numObs;
     counts_.ObservationsWritten += data.numObs;
     counts_.RowsWritten += rows;
+    if (book_.Options.Debug) return true;  // nothing to commit
+    if (batching_) {
+        pending_.push_back({Set, data.headerName, data.headerID, data.numObs, rows});
+    } else {
+        // Called alone: the set commits at once.
+        pending_.push_back({Set, data.headerName, data.headerID, data.numObs, rows});
+        const bool mark = book_.Options.MarkProcessed;
+        book_.Options.MarkProcessed = false;
+        commitPending();
+        book_.Options.MarkProcessed = mark;
+        return counts_.SetsFailed == failedBefore;
+    }
     return true;
 }
 
@@ -469,21 +527,35 @@ bool TAAVSOImporter::writeSet(const TSetData& data, std::string& error)
             q.ExecSQL();
         }
     };
+    bool started = false;
     try {
-        conn.StartTransaction();
+        if (!conn.InTransaction()) {
+            conn.StartTransaction();
+            started = true;
+        }
+        conn.ExecSQL("SAVEPOINT aavsoset");
+    } catch (const std::exception& e) {
+        error = e.what();
+        if (started) conn.Rollback();
+        return false;
+    }
+    try {
         st.deleteHeader.Params(0).SetAsInteger(data.headerID);
         st.deleteHeader.ExecSQL();
         run(st.header, data.header, kHeaderCols);
         run(st.headerComps, data.headerComps, kHeaderCompCols);
         run(st.obs, data.obs, kObsCols);
         run(st.obsComps, data.obsComps, kObsCompCols);
-        conn.Commit();
+        conn.ExecSQL("RELEASE aavsoset");
         return true;
     } catch (const std::exception& e) {
         error = e.what();
         try {
-            conn.Rollback();
+            conn.ExecSQL("ROLLBACK TO aavsoset");
+            conn.ExecSQL("RELEASE aavsoset");
+            if (started && pending_.empty()) conn.Rollback();
         } catch (const std::exception&) {
+            conn.Rollback();
         }
         return false;
     }

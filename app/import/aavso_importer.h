@@ -15,9 +15,13 @@
 //   (Exposure, the SNRs, Number, Flag, NumObs: 16 bits; the identifiers: 32
 //   bits without sign), refuses the set with a line naming file, section,
 //   key and value. Nothing is stored wrapped or replaced by a default.
-// - One transaction per set: the header (replacing a header of the same ID),
-//   its comparison stars, observations and their comparison stars commit
-//   together or not at all, so a retry replaces rows instead of adding them.
+// - Each set is written whole or not at all: the header (replacing a header
+//   of the same ID), its comparison stars, observations and their comparison
+//   stars go in under one savepoint, rolled back alone when any row fails, so
+//   a retry replaces rows instead of adding them. The kind commits the sets
+//   it wrote about once a second (one disk flush for many sets rather than
+//   one each) and at its end, also after an abort; a commit that fails keeps
+//   none of its sets and names each.
 // - Every value is bound to a prepared statement; a text holding a quote, a
 //   ';', "--" or a column's name is stored exactly as read.
 // - A debug run reads and checks everything and writes, deletes and renames
@@ -105,13 +109,19 @@ public:
 private:
     struct TSetData;
     struct TStatements;
+    struct TPending;
     bool writeSet(const TSetData& data, std::string& error);
+    void commitPending();
     std::int64_t declaredObservations(const std::string& ObsFile);
 
     TRunBookkeeping& book_;
     TdmAAVSO& dm_;
     TAAVSOImportCounts counts_;
     std::unique_ptr<TStatements> stmts_;
+    // Inside DoAAVSO: sets written since the last commit, to be marked once
+    // they are committed.
+    bool batching_ = false;
+    std::vector<TPending> pending_;
 };
 
 }  // namespace vxl

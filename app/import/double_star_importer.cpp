@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/import/import_values.h"
+#include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
 #include "data/dm_vxl_sqlite.h"
 #include "platform/db/connection.h"
@@ -162,24 +163,13 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
 {
     IImportReporter& ui = book_.Reporter();
     const std::string P = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
-    const std::string dbFile = rtl::ResolvePathCase(P + "doublestars.sdb");
-    if (!rtl::FileExists(dbFile)) {
-        ui.ShowMessage("SQLite table doublestars.sdb not found in " + P);
-        return false;
-    }
     db::TConnection& conn = dm_.fdcnxDoubleStars;
     dm_.fdqDoubles.Close();
     dm_.fdqDoubles.SQL().Clear();
-    try {
-        conn.Close();
-        dm_.NullAfterConnect();
-        conn.SetDatabase(dbFile);
-        PrepareImportConnection(conn, book_.BusyTimeout);
-        conn.Open();
-    } catch (const std::exception& e) {
-        ui.ShowMessage("SQLite table doublestars.sdb not found in " + P + "\r" + e.what());
+    dm_.NullAfterConnect();
+    if (!OpenKindDatabase(conn, rtl::ResolvePathCase(P + "doublestars.sdb"),
+                          "SQLite table doublestars.sdb not found in " + P, ui, book_.BusyTimeout))
         return false;
-    }
     stmts_->SetConnection(&conn);
 
     const std::string dir = rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(rtl::Trim(V10DoubleStars)));
@@ -189,19 +179,9 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
     }
 
     book_.BeginProgress(Meter);
-    if (book_.Options.EmptyTables && !book_.Options.Debug) {
-        book_.ProgressTitle("Deletings doubles data");
-        try {
-            conn.StartTransaction();
-            conn.ExecBatch("DELETE FROM doubleshead;DELETE FROM doublesobs;");
-            conn.Commit();
-        } catch (const std::exception& e) {
-            conn.Rollback();
-            book_.AddFailure("Error truncating doubles/doublesobs tables", e.what(), "");
-            book_.FinishKind(Meter, FailedDoubleStarsLog);
-            return false;
-        }
-    }
+    if (!EmptyKindTables(book_, conn, "DELETE FROM doubleshead;DELETE FROM doublesobs;", "Deletings doubles data",
+                         "Error truncating doubles/doublesobs tables", Meter, FailedDoubleStarsLog))
+        return false;
 
     const std::vector<std::string> files = FindDoubleStarFiles(dir);
     if (files.empty()) {

@@ -28,6 +28,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/component.h"
 #include "tests/app/fake_import_reporter.h"
+#include "tests/app/golden_tables.h"
 
 namespace vxl::phot_test {
 
@@ -55,22 +56,7 @@ inline void InsertMPCOrbRows(db::TConnection& asteroids)
 inline std::vector<std::vector<std::string>> TableRows(db::TConnection& cn, const std::string& table,
                                                        const std::string& orderBy)
 {
-    std::vector<std::string> cols;
-    for (const auto& c : cn.GetColumns(table)) cols.push_back(c.name);
-    std::string sql = "SELECT ";
-    for (std::size_t i = 0; i < cols.size(); ++i) sql += (i ? ", quote(\"" : "quote(\"") + cols[i] + "\")";
-    sql += " FROM \"" + table + "\" ORDER BY " + orderBy;
-    db::TQuery q(&cn);
-    q.SQL().Add(sql);
-    q.Open();
-    std::vector<std::vector<std::string>> rows;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<std::string> row;
-        for (int i = 0; i < q.FieldCount(); ++i) row.push_back(q.Fields(i).AsString());
-        rows.push_back(std::move(row));
-    }
-    q.Close();
-    return rows;
+    return testing::QuotedRows(cn, table, orderBy);
 }
 
 inline std::int64_t CountRows(db::TConnection& cn, const std::string& sql)

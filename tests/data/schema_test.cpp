@@ -86,9 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "INSERT OR REPLACE into `aavso_obscomps` (`ID`, `ObsID`, `Use`, `Number`, `Mag`) VALUES \n"
                     "(\"7\",\"1\",\"1\",\"2\",\"12.5\"),\n(\"7\",\"2\",\"1\",\"2\",\"12.5\");",
                     3},
-        // A header is appended each time it is imported.
-        ReplaceCase{"aavso.sdb", "aavso_header", "INSERT INTO aavso_header (ID, VarStarName) VALUES (7, 'SS Cyg');",
-                    "INSERT INTO aavso_header (ID, VarStarName) VALUES (7, 'SS Cyg');", 2},
+        // A header imported again replaces the one of its ID.
+        ReplaceCase{"aavso.sdb", "aavso_header",
+                    "INSERT OR REPLACE INTO aavso_header (ID, VarStarName) VALUES (7, 'SS Cyg');",
+                    "INSERT OR REPLACE INTO aavso_header (ID, VarStarName) VALUES (7, 'SS Cyg');", 1},
         ReplaceCase{"doublestars.sdb", "doublesobs",
                     "INSERT OR REPLACE into `doublesobs` (`RefName`, `Use`,`JD`,`Dist`) VALUES "
                     "(\"STF 1\",\"1\",\"2460000.5000000\",\"10.50\"),(\"STF 1\",\"1\",\"2460001.5000000\",\"10.52\");",

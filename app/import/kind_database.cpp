@@ -1,0 +1,56 @@
+#include "app/import/kind_database.h"
+
+#include <exception>
+
+#include "app/import/run_bookkeeping.h"
+#include "platform/db/connection.h"
+#include "platform/rtl/paths.h"
+
+namespace vxl {
+
+bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std::string& Missing,
+                      IImportReporter& Reporter, int BusyTimeout)
+{
+    if (!rtl::FileExists(File)) {
+        Reporter.ShowMessage(Missing);
+        return false;
+    }
+    try {
+        Conn.Close();
+        Conn.AfterConnect = nullptr;
+        Conn.SetDatabase(File);
+        PrepareImportConnection(Conn, BusyTimeout);
+        Conn.Open();
+    } catch (const db::EDatabaseError& e) {
+        if (e.IsLocked())
+            Reporter.ShowMessage("The database " + File + " is locked by another program.\r" +
+                                 "Close the program that uses it and import again.");
+        else
+            Reporter.ShowMessage(Missing + "\r" + e.what());
+        return false;
+    } catch (const std::exception& e) {
+        Reporter.ShowMessage(Missing + "\r" + e.what());
+        return false;
+    }
+    return true;
+}
+
+bool EmptyKindTables(TRunBookkeeping& Book, db::TConnection& Conn, std::string_view Batch, const std::string& Title,
+                     std::string_view Failure, TImportMeter Meter, std::string_view LogFile)
+{
+    if (!Book.Options.EmptyTables || Book.Options.Debug) return true;
+    Book.ProgressTitle(Title);
+    try {
+        Conn.StartTransaction();
+        Conn.ExecBatch(Batch);
+        Conn.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        Conn.Rollback();
+        Book.AddFailure(Failure, e.what(), "");
+        Book.FinishKind(Meter, LogFile);
+        return false;
+    }
+}
+
+}  // namespace vxl

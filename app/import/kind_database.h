@@ -1,0 +1,31 @@
+#pragma once
+// Steps every kind of the core files takes on its version 12 database: point
+// the module's connection at the chosen folder's file, and empty the kind's
+// tables when the user asked for it.
+#include <string>
+#include <string_view>
+
+#include "app/import/import_engine.h"
+
+namespace vxl {
+
+class TRunBookkeeping;
+namespace db {
+class TConnection;
+}
+
+// Reopens Conn on File (already resolved), waiting up to BusyTimeout ms for
+// another program's lock (now and for every later statement). When the file
+// does not exist or will not open, Missing (with the error, if any) is shown
+// and false returned; a file locked by another program is said to be so.
+bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std::string& Missing,
+                      IImportReporter& Reporter, int BusyTimeout = 10000);
+
+// When the run asks to empty the tables (and is no debug run): Title in the
+// progress window, then Batch in one transaction. When it fails nothing is
+// deleted, the line (Failure, the error, "") is added, the kind ends with
+// its log LogFile and false is returned.
+bool EmptyKindTables(TRunBookkeeping& Book, db::TConnection& Conn, std::string_view Batch, const std::string& Title,
+                     std::string_view Failure, TImportMeter Meter, std::string_view LogFile);
+
+}  // namespace vxl

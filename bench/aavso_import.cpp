@@ -1,0 +1,106 @@
+// links: carryover_app sqlite3
+// Importing a synthetic tree of AAVSO report sets (tools/gen-v10-tree: 200
+// sets of 100 observations with 5 comparison stars: 200 "aavso_header",
+// 1000 "aavso_headercomps", 20000 "aavso_obs" and 100000 "aavso_obscomps"
+// rows) with the AAVSO importer, beside a bare SQLite insert of the same rows
+// in one transaction with prepared statements, in the same run. The importer
+// reads the four INI files of each set, checks every value, and writes each
+// set in its own transaction; the baseline only binds and inserts the rows
+// the importer wrote, read back from its database.
+// Counters: rows per second of both, and import_to_bare_rate (import rate /
+// bare rate; 0.5 means half the bare insert's rate).
+//
+// The tree is made with /usr/bin/python3 from the source tree's tools folder.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/import/aavso_importer.h"
+#include "app/import/run_bookkeeping.h"
+#include "data/dm_aavso.h"
+#include "data/schema_builder.h"
+#include "platform/db/connection.h"
+#include "import_bench_support.h"
+
+namespace {
+
+using namespace bench_support;
+
+const std::vector<std::string> kTables = {"aavso_header", "aavso_headercomps", "aavso_obs", "aavso_obscomps"};
+const char* const kEmptyTables =
+    "DELETE FROM aavso_header; DELETE FROM aavso_headercomps; DELETE FROM aavso_obs; DELETE FROM aavso_obscomps;";
+constexpr int kSets = 200, kObs = 100, kComps = 5;
+constexpr std::int64_t kRows = kSets * (1 + kComps + kObs + kObs * kComps);
+
+void BM_ImportAAVSOSets(benchmark::State& state)
+{
+    Scratch scratch;
+    const std::string tree = scratch.Path("V12Exports");
+    const std::string generate = "/usr/bin/python3 '" + std::string(VXL_SOURCE_DIR) + "/tools/gen-v10-tree' '" +
+                                 tree + "' --pairs 0 --aavso-sets " + std::to_string(kSets) + " --aavso-obs " +
+                                 std::to_string(kObs) + " --aavso-comps " + std::to_string(kComps) + " > /dev/null";
+    if (std::system(generate.c_str()) != 0) {
+        state.SkipWithError("tools/gen-v10-tree failed (needs /usr/bin/python3)");
+        return;
+    }
+    const std::string dbDir = scratch.Path("Databases/");
+    fs::create_directories(dbDir);
+    CreateDatabaseFromSchema(std::string(VXL_SOURCE_DIR) + "/schema/aavso.sql", dbDir + "aavso.sdb");
+    CreateDatabaseFromSchema(std::string(VXL_SOURCE_DIR) + "/schema/aavso.sql", dbDir + "bare.sdb");
+
+    QuietReporter reporter;
+    TdmAAVSO dm(dbDir);
+    TRunBookkeeping book(reporter);
+    book.LogsDir = scratch.Path("Logs/");
+    TAAVSOImporter importer(book, dm);
+    TRunOptions options;
+    options.EmptyTables = false;
+    options.SkipProcessed = true;
+    options.MarkProcessed = false;
+    options.Debug = false;
+
+    const auto importOnce = [&] {
+        book.BeginRun(options);
+        importer.ResetCounts();
+        if (!importer.DoAAVSO(dbDir, tree + "/AAVSO")) throw std::runtime_error("the import did not run to its end");
+    };
+
+    importOnce();
+    const std::vector<TableRows> rows = ReadRows(dbDir + "aavso.sdb", kTables);
+    std::int64_t rowCount = 0;
+    for (const auto& t : rows) rowCount += std::int64_t(t.rows.size());
+    if (rowCount != kRows || importer.Counts().RowsWritten != rowCount || importer.Counts().SetsWritten != kSets) {
+        state.SkipWithError("the synthetic tree did not import completely");
+        return;
+    }
+
+    // Each round starts from empty tables, as the baseline does.
+    const auto emptyTables = [&] {
+        db::TConnection cn;
+        cn.SetDatabase(dbDir + "aavso.sdb");
+        cn.Open();
+        cn.ExecBatch(kEmptyTables);
+    };
+    double importSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyTables();
+        bareSeconds += BareInsert(dbDir + "bare.sdb", rows, kEmptyTables);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        importOnce();
+        importSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    if (importer.Counts().RowsWritten != rowCount) state.SkipWithError("rows missing");
+    const double total = double(rowCount) * double(state.iterations());
+    state.counters["rows_per_s"] = total / importSeconds;
+    state.counters["bare_rows_per_s"] = total / bareSeconds;
+    state.counters["import_to_bare_rate"] = bareSeconds / importSeconds;
+    state.counters["sets_per_s"] = double(kSets) * double(state.iterations()) / importSeconds;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ImportAAVSOSets)->Unit(benchmark::kMillisecond)->UseRealTime();
