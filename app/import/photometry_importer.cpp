@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
 #include "app/import/session_ephemeris.h"
 #include "astro/ephemeris/ephemeris.h"
@@ -513,35 +514,16 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
     IImportReporter& ui = book_.Reporter();
     const std::string D = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
     const std::string dbFile = rtl::ResolvePathCase(D + "photometry.sdb");
-    if (!rtl::FileExists(dbFile)) {
-        ui.ShowMessage("The photometry tables were not found in " + D);
-        return false;
-    }
-
     db::TConnection& conn = dm_.fdcnxPhotometry;
     dm_.fdqPhotometry.Close();
     dm_.fdqPhotometry.SQL().Clear();
-    try {
-        conn.Close();
-        dm_.NullAfterConnect();
-        conn.SetDatabase(dbFile);
-        PrepareImportConnection(conn, book_.BusyTimeout);
-        conn.Open();
-        userExports_.Close();
-        userExports_.AfterConnect = nullptr;
-        userExports_.SetDatabase(rtl::ResolvePathCase(D + "tmpphotometry.sdb"));
-        PrepareImportConnection(userExports_, book_.BusyTimeout);
-    } catch (const db::EDatabaseError& e) {
-        if (e.IsLocked())
-            ui.ShowMessage("The photometry database " + dbFile + " is locked by another program.\r" +
-                           "Close the program that uses it and import again.");
-        else
-            ui.ShowMessage("The photometry tables were not found in " + D + "\r" + e.what());
+    dm_.NullAfterConnect();
+    if (!OpenKindDatabase(conn, dbFile, "The photometry tables were not found in " + D, ui, book_.BusyTimeout))
         return false;
-    } catch (const std::exception& e) {
-        ui.ShowMessage("The photometry tables were not found in " + D + "\r" + e.what());
-        return false;
-    }
+    userExports_.Close();
+    userExports_.AfterConnect = nullptr;
+    userExports_.SetDatabase(rtl::ResolvePathCase(D + "tmpphotometry.sdb"));
+    PrepareImportConnection(userExports_, book_.BusyTimeout);
 
     // Pairs an earlier run left half renamed (stopped between the two
     // renames) are made whole before the files are listed.

@@ -279,7 +279,8 @@ TEST(HostilePairDatabase, ALockedDatabaseIsReportedAsLocked)
     holder->ExecBatch("BEGIN EXCLUSIVE;");
     EXPECT_FALSE(sb.Run(Options(false, true, true, false)));
     ASSERT_EQ(sb.reporter.messages.size(), 1u);
-    EXPECT_TRUE(rtl::StartsText("The photometry database ", sb.reporter.messages[0])) << sb.reporter.messages[0];
+    EXPECT_TRUE(rtl::StartsText("The database " + sb.DatabaseDir() + "photometry.sdb", sb.reporter.messages[0]))
+        << sb.reporter.messages[0];
     EXPECT_NE(sb.reporter.messages[0].find("is locked by another program"), std::string::npos);
     holder->Rollback();
 }
