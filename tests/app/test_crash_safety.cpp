@@ -20,17 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "app/import/photometry_importer.h"
-#include "app/import/run_bookkeeping.h"
-#include "astro/ephemeris/ephemeris.h"
-#include "data/dm_vxl_sqlite.h"
 #include "data/schema_builder.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
-#include "platform/ui/component.h"
-#include "tests/app/fake_import_reporter.h"
+#include "tests/app/importer_rig.h"
 #include "tests/app/temp_folder.h"
 #include "tests/platform/child_process_support.h"
 
@@ -44,26 +39,13 @@ constexpr int kPairs = 4;
 constexpr int kSessions = kPairs * 3;
 
 // One importer on an installation folder, as the window builds it.
-struct Importer {
-    testing::FakeImportReporter reporter;
-    std::unique_ptr<TdmVXLSQLite> dm;
-    ui::TOwned<TEphemeris> eph;
-    db::TConnection userExports;
-    std::unique_ptr<TRunBookkeeping> book;
-    std::unique_ptr<TPhotometryImporter> importer;
+struct Importer : testing::TImporterRig {
     std::string databases, photometry;
 
     explicit Importer(const TempFolder& root)
-        : databases(root.Path("Databases") + "/"), photometry(root.Path("Photometry") + "/")
+        : TImporterRig(root.Path("Databases") + "/", root.Path("Logs") + "/"), databases(root.Path("Databases") + "/"),
+          photometry(root.Path("Photometry") + "/")
     {
-        dm = std::make_unique<TdmVXLSQLite>(databases, [](const std::string&) {});
-        eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
-        eph->SetPJ2000FileName(std::string(VXL_FIXTURES_DIR) + "/import/PJ2000.DAT");
-        eph->OnMessage = [](const std::string&) {};
-        userExports.SetDatabase(databases + "tmpphotometry.sdb");
-        book = std::make_unique<TRunBookkeeping>(reporter);
-        book->LogsDir = root.Path("Logs") + "/";
-        importer = std::make_unique<TPhotometryImporter>(*book, *dm, *eph, userExports);
     }
     bool Run()
     {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "tests/fuzz/fuzz_check.h"
 #include <vector>
 
 #include "app/import/photometry_importer.h"
@@ -19,12 +21,7 @@ namespace {
 
 using namespace vxl;
 
-void Check(bool ok, const char* what)
-{
-    if (ok) return;
-    std::fprintf(stderr, "import line: %s\n", what);
-    std::abort();
-}
+void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "import line", what); }
 
 db::TConnection& Tables()
 {

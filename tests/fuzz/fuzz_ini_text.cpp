@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "tests/fuzz/fuzz_check.h"
 #include <vector>
 
 #include "platform/rtl/ini_file.h"
@@ -12,12 +14,7 @@
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (ok) return;
-    std::fprintf(stderr, "INI text: %s\n", what);
-    std::abort();
-}
+void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "INI text", what); }
 
 }  // namespace
 

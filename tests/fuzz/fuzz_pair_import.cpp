@@ -12,36 +12,23 @@
 #include <memory>
 #include <string>
 
-#include "app/import/photometry_importer.h"
-#include "app/import/run_bookkeeping.h"
-#include "astro/ephemeris/ephemeris.h"
-#include "data/dm_vxl_sqlite.h"
+#include "tests/fuzz/fuzz_check.h"
+
 #include "data/schema_builder.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/text_file.h"
-#include "platform/ui/component.h"
-#include "tests/app/fake_import_reporter.h"
+#include "tests/app/importer_rig.h"
 
 namespace {
 
 using namespace vxl;
 namespace fs = std::filesystem;
 
-void Check(bool ok, const char* what)
-{
-    if (ok) return;
-    std::fprintf(stderr, "pair import: %s\n", what);
-    std::abort();
-}
+void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "pair import", what); }
 
 struct World {
     fs::path dir;
-    testing::FakeImportReporter reporter;
-    std::unique_ptr<TdmVXLSQLite> dm;
-    ui::TOwned<TEphemeris> eph;
-    db::TConnection userExports;
-    std::unique_ptr<TRunBookkeeping> book;
-    std::unique_ptr<TPhotometryImporter> importer;
+    std::unique_ptr<testing::TImporterRig> rig;
 
     World()
     {
@@ -49,30 +36,20 @@ struct World {
         std::string templ = std::string(t && *t ? t : "/tmp") + "/vxl-fuzz-pair-XXXXXX";
         if (!::mkdtemp(templ.data())) std::abort();
         dir = templ;
-        fs::create_directories(dir / "Databases");
-        CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", (dir / "Databases").string() + "/");
-        dm = std::make_unique<TdmVXLSQLite>((dir / "Databases").string() + "/", [](const std::string&) {});
-        db::TConnection& ph = dm->fdcnxPhotometry;
+        const std::string databases = (dir / "Databases").string() + "/";
+        fs::create_directories(databases);
+        CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", databases);
+        rig = std::make_unique<testing::TImporterRig>(databases, dir.string() + "/");
+        db::TConnection& ph = rig->dm->fdcnxPhotometry;
         ph.Close();
         ph.SetDatabase(":memory:");
         ph.SetOpenMode(db::TOpenMode::omCreate);
         ph.Open();
         ph.ExecBatch(rtl::ReadTextFile(std::string(VXL_SOURCE_DIR) + "/schema/photometry.sql"));
-        eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
-        eph->SetPJ2000FileName(std::string(VXL_FIXTURES_DIR) + "/import/PJ2000.DAT");
-        eph->OnMessage = [](const std::string&) {};
-        userExports.SetDatabase((dir / "Databases" / "tmpphotometry.sdb").string());
-        book = std::make_unique<TRunBookkeeping>(reporter);
-        book->LogsDir = dir.string() + "/";
-        importer = std::make_unique<TPhotometryImporter>(*book, *dm, *eph, userExports);
-        importer->DefaultCatalog = "ATLAS2";
     }
     ~World()
     {
-        importer.reset();
-        book.reset();
-        eph.reset();
-        dm.reset();
+        rig.reset();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -105,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TRunOptions o;
     o.MarkProcessed = false;
-    w.book->BeginRun(o);
-    w.importer->ImportSessionPair(true, "", sess.string(), obs.string());
+    w.rig->book->BeginRun(o);
+    w.rig->importer->ImportSessionPair(true, "", sess.string(), obs.string());
 
-    db::TConnection& cn = w.dm->fdcnxPhotometry;
+    db::TConnection& cn = w.rig->dm->fdcnxPhotometry;
     Check(!cn.InTransaction(), "a transaction was left open");
     Check(Scalar(cn, "SELECT count(*) FROM phobs WHERE ID NOT IN (SELECT ID FROM phsess)") == 0,
           "observations without their session");

@@ -6,16 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/fuzz/fuzz_check.h"
+
 #include "platform/rtl/text_file.h"
 
 namespace {
 
-void Check(bool ok, const char* what)
-{
-    if (ok) return;
-    std::fprintf(stderr, "text decoder: %s\n", what);
-    std::abort();
-}
+void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "text decoder", what); }
 
 }  // namespace
 
