@@ -516,14 +516,14 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
     return true;
 }
 
-bool TAAVSOImporter::writeSet(const TSetData& data, std::string& error)
+bool TAAVSOImporter::writeSet(TSetData& data, std::string& error)
 {
     db::TConnection& conn = dm_.fdcnxAAVSO;
     TStatements& st = *stmts_;
     st.SetConnection(&conn);
-    const auto run = [](db::TQuery& q, const std::vector<db::TValue>& values, std::size_t cols) {
+    const auto run = [](db::TQuery& q, std::vector<db::TValue>& values, std::size_t cols) {
         for (std::size_t at = 0; at < values.size(); at += cols) {
-            for (std::size_t i = 0; i < cols; ++i) q.Params(int(i)).SetValue(values[at + i]);
+            for (std::size_t i = 0; i < cols; ++i) q.Params(int(i)).SetValue(std::move(values[at + i]));
             q.ExecSQL();
         }
     };

@@ -110,7 +110,7 @@ private:
     struct TSetData;
     struct TStatements;
     struct TPending;
-    bool writeSet(const TSetData& data, std::string& error);
+    bool writeSet(TSetData& data, std::string& error);
     void commitPending();
     std::int64_t declaredObservations(const std::string& ObsFile);
 
