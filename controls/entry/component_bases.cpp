@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/entry/controller.h"
 #include "controls/entry/library_messages.h"
 #include "controls/entry/misc_routines.h"
 #include "platform/rtl/exceptions.h"
@@ -380,6 +381,44 @@ void TOvcCustomControl::PublishProperties(ui::TPropList& list) const
 {
     TCustomControl::PublishProperties(list);
     list.push_back(AboutProperty());
+}
+
+// ---------------------------------------------------------------------------
+
+TOvcCustomControlEx::TOvcCustomControlEx(ui::TComponent* AOwner) : TOvcCustomControl(AOwner) {}
+
+TOvcController* TOvcCustomControlEx::Controller() const
+{
+    return FController ? FController : GetDefaultController();
+}
+
+void TOvcCustomControlEx::SetController(TOvcController* Value)
+{
+    if (Value == FController) return;
+    if (FController) RemoveFreeNotification(FController);
+    FController = Value;
+    if (FController) FreeNotification(FController);
+}
+
+void TOvcCustomControlEx::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
+{
+    TOvcCustomControl::Notification(AComponent, Operation);
+    if (Operation == ui::TOperation::opRemove && AComponent == FController) FController = nullptr;
+    if (Operation == ui::TOperation::opInsert && !FController)
+        if (auto* controller = dynamic_cast<TOvcController*>(AComponent)) SetController(controller);
+}
+
+void TOvcCustomControlEx::CreateWnd()
+{
+    SetController(ResolveControlController(this, FController));
+    TOvcCustomControl::CreateWnd();
+}
+
+void TOvcCustomControlEx::PublishProperties(ui::TPropList& list) const
+{
+    TOvcCustomControl::PublishProperties(list);
+    list.push_back(ui::ComponentProperty<TOvcCustomControlEx, TOvcController>(
+        "Controller", &TOvcCustomControlEx::OwnController, &TOvcCustomControlEx::SetController));
 }
 
 // ---------------------------------------------------------------------------

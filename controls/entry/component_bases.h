@@ -29,6 +29,7 @@ namespace vxl {
 
 class TOvcCollection;
 class TOvcCollectionStreamer;
+class TOvcController;
 struct TOvcCollectionItems;
 
 // The About text of every component of the library.
@@ -203,6 +204,29 @@ protected:
     std::unique_ptr<TOvcCollectionStreamer> FCollectionStreamer;
     std::unique_ptr<TOvcLabelInfo> FLabelInfo;
     bool FInternal = false;
+};
+
+// A custom control with a controller (controller.h): its own, or the one
+// its form holds or the program's default one, resolved when its window is
+// created. Controller accepts only controllers; the reference is dropped
+// when that controller is freed.
+class TOvcCustomControlEx : public TOvcCustomControl {
+public:
+    explicit TOvcCustomControlEx(ui::TComponent* AOwner);
+
+    // The own controller, else the program's default one.
+    TOvcController* Controller() const;
+    virtual void SetController(TOvcController* Value);
+    bool ControllerAssigned() const { return FController != nullptr; }
+    // The own controller only (nullptr when none is assigned).
+    TOvcController* OwnController() const { return FController; }
+
+protected:
+    void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
+    void CreateWnd() override;
+    void PublishProperties(ui::TPropList& list) const override;
+
+    TOvcController* FController = nullptr;
 };
 
 // The class of a collection's items: how to make one and how to tell one.
