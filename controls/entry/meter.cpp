@@ -5,6 +5,7 @@
 
 #include "controls/entry/misc_routines.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/frames.h"
 
 namespace vxl {
 
@@ -14,17 +15,8 @@ namespace {
 // right in another; r shrinks by one pixel on every side.
 void Frame3D(ui::TCanvas& c, ui::TRect& r, ui::TColor topColor, ui::TColor bottomColor)
 {
-    const int left = r.Left;
-    const int top = r.Top;
-    const int right = r.Right - 1;
-    const int bottom = r.Bottom - 1;
-    c.Pen().Width = 1;
     c.Pen().Style = ui::TPenStyle::psSolid;
-    c.Pen().Color = topColor;
-    c.Polyline({{left, bottom}, {left, top}, {right, top}});
-    c.Pen().Color = bottomColor;
-    c.Polyline({{right, top}, {right, bottom}, {left - 1, bottom}});
-    r = ui::InflateRect(r, -1, -1);
+    r = ui::DrawSides(c, r, topColor, bottomColor, ui::sdAllSides);
 }
 
 // Makes sure bm exists with the size asked; a bitmap of another size is

@@ -2,6 +2,7 @@
 
 #include "platform/ui/component_watch.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/frames.h"
 
 namespace vxl::ui {
 
@@ -61,14 +62,7 @@ void TButton::Paint()
         c.FrameRect(r);
         r = InflateRect(r, -1, -1);
     }
-    auto ring = [&](TRect q, TColor topLeft, TColor bottomRight) {
-        c.Pen().Color = topLeft;
-        c.Polyline({{q.Left, q.Bottom - 1}, {q.Left, q.Top}, {q.Right, q.Top}});
-        c.Pen().Color = bottomRight;
-        c.Polyline({{q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom - 1}, {q.Left - 1, q.Bottom - 1}});
-    };
-    ring(r, clBtnHighlight, cl3DDkShadow);
-    ring(InflateRect(r, -1, -1), cl3DLight, clBtnShadow);
+    DrawButtonBorderAll(c, r, false);
     c.Font().Assign(Font());
     if (!Enabled()) c.Font().SetColor(clGrayText);
     c.Brush().Style = TBrushStyle::bsClear;

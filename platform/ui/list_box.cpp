@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/ui/application.h"
+#include "platform/ui/frames.h"
 
 namespace vxl::ui {
 
@@ -400,16 +401,7 @@ void TCustomListBox::Paint()
 {
     // The sunken frame around the items.
     if (borderStyle_ != TBorderStyle::bsSingle) return;
-    TCanvas& c = PaintCanvas();
-    const TRect r = ClientRect();
-    auto ring = [&](TRect q, TColor topLeft, TColor bottomRight) {
-        c.Pen().Color = topLeft;
-        c.Polyline({{q.Left, q.Bottom - 1}, {q.Left, q.Top}, {q.Right, q.Top}});
-        c.Pen().Color = bottomRight;
-        c.Polyline({{q.Right - 1, q.Top + 1}, {q.Right - 1, q.Bottom - 1}, {q.Left - 1, q.Bottom - 1}});
-    };
-    ring(r, clBtnShadow, clBtnHighlight);
-    ring(InflateRect(r, -1, -1), cl3DDkShadow, cl3DLight);
+    Draw3DBorder(PaintCanvas(), ClientRect(), true);
 }
 
 void TCustomListBox::PaintItems(QPainter* painter)

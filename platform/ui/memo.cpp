@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include "platform/ui/frames.h"
+
 namespace vxl::ui {
 
 namespace {
@@ -121,12 +123,7 @@ void TMemo::EditorChanged()
 
 void TMemo::Paint()
 {
-    TCanvas& c = PaintCanvas();
-    const TRect r = ClientRect();
-    c.Pen().Color = clBtnShadow;
-    c.Polyline({{r.Left, r.Bottom - 1}, {r.Left, r.Top}, {r.Right, r.Top}});
-    c.Pen().Color = clBtnHighlight;
-    c.Polyline({{r.Right - 1, r.Top + 1}, {r.Right - 1, r.Bottom - 1}, {r.Left - 1, r.Bottom - 1}});
+    Draw3DBorder(PaintCanvas(), ClientRect(), true);
 }
 
 void TMemo::PublishProperties(TPropList& list) const
