@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/entry/controller.h"
 #include "controls/entry/library_messages.h"
 #include "controls/entry/misc_routines.h"
 #include "platform/rtl/exceptions.h"
@@ -203,10 +204,11 @@ void TOvcAttachedLabel::NotifyControl()
 {
     if (IsLoading() || IsDestroying()) return;
     ui::TCustomForm* form = GetImmediateParentForm(this);
-    auto* control = dynamic_cast<TOvcCustomControl*>(FControl);
-    if (!form || !control || control->Owner() != form) return;
-    control->TakeLabel(this);
-    ui::PostCall(control, [control] { control->RecordLabelPosition(); });
+    auto* host = dynamic_cast<IOvcLabelHost*>(FControl);
+    if (!form || !host || FControl->Owner() != form) return;
+    host->TakeLabel(this);
+    ui::TWinControl* control = FControl;
+    ui::PostCall(control, [host] { host->RecordLabelPosition(); });
 }
 
 void TOvcAttachedLabel::PublishProperties(ui::TPropList& list) const
@@ -225,17 +227,13 @@ const bool kAttachedLabelRegistered = ui::RegisterClass<TOvcAttachedLabel>();
 TOvcCustomControl::TOvcCustomControl(ui::TComponent* AOwner)
     : TCustomControl(AOwner), FLabelInfo(std::make_unique<TOvcLabelInfo>())
 {
-    FLabelInfo->OnChange = [this](TOvcLabelInfo*) { DoLabelChange(); };
-    FLabelInfo->OnAttach = [this](TOvcLabelInfo*, bool Value) { DoLabelAttach(Value); };
+    FLabelInfo->OnChange = [this](TOvcLabelInfo*) { FLabels.PositionLabel(); };
+    FLabelInfo->OnAttach = [this](TOvcLabelInfo*, bool Value) { FLabels.Attach(Value); };
 }
 
 TOvcCustomControl::~TOvcCustomControl()
 {
-    FLabelInfo->SetVisible(false);
-    if (ui::TLabel* label = FLabelInfo->ALabel) {
-        FLabelInfo->ALabel = nullptr;
-        ui::TComponent::Free(label);
-    }
+    FLabels.Release();
 }
 
 ui::TLabel* TOvcCustomControl::RequireAttachedLabel() const
@@ -244,100 +242,119 @@ ui::TLabel* TOvcCustomControl::RequireAttachedLabel() const
     return FLabelInfo->ALabel;
 }
 
-void TOvcCustomControl::DoLabelAttach(bool Value)
-{
-    if (IsLoading()) return;
-    if (!Value) {
-        // The label goes even when the control has left its form meanwhile.
-        if (ui::TLabel* label = FLabelInfo->ALabel) {
-            FLabelInfo->ALabel = nullptr;
-            ui::TComponent::Free(label);
-        }
-        return;
-    }
-    ui::TCustomForm* form = GetImmediateParentForm(this);
-    if (!form) return;
-    if (ui::TLabel* old = FLabelInfo->ALabel) {
-        FLabelInfo->ALabel = nullptr;
-        ui::TComponent::Free(old);
-    }
-    auto* label = ui::Construct<TOvcAttachedLabel>(form, this);
-    TakeLabel(label);
-    label->SetParent(Parent());
-    const std::string name = GenerateComponentName(form, Name() + "Label");
-    label->SetName(name);
-    label->SetCaption(name);
-    FLabelInfo->SetOffsets(0, 0);
-    PositionAttachedLabel();
-    label->BringToFront();
-    label->SetAutoSize(true);
-}
-
-void TOvcCustomControl::DoLabelChange()
-{
-    if (!IsLoading()) PositionAttachedLabel();
-}
-
-void TOvcCustomControl::PositionAttachedLabel()
-{
-    ui::TLabel* label = FLabelInfo->ALabel;
-    if (!FLabelInfo->Visible() || !label || !label->Parent() || IsLoading()) return;
-    const int top = DefaultLabelPosition == TOvcLabelPosition::lpBottomLeft
-                        ? Top() + Height() + FLabelInfo->OffsetY()
-                        : Top() - label->Height() + FLabelInfo->OffsetY();
-    label->SetBounds(Left() + FLabelInfo->OffsetX(), top, label->Width(), label->Height());
-}
-
-void TOvcCustomControl::LabelOffsetsOf(const ui::TLabel& label, int& x, int& y) const
-{
-    x = label.Left() - Left();
-    y = DefaultLabelPosition == TOvcLabelPosition::lpBottomLeft ? label.Top() - Top() - Height()
-                                                                : label.Top() + label.Height() - Top();
-}
-
 void TOvcCustomControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (HandleAllocated()) ui::PostCall(this, [this] { LabelFollowMove(); });
-}
-
-void TOvcCustomControl::LabelFollowMove()
-{
-    ui::TLabel* label = FLabelInfo->ALabel;
-    if (!FLabelInfo->Visible() || !label || !label->Parent() || IsLoading()) return;
-    int x = 0;
-    int y = 0;
-    LabelOffsetsOf(*label, x, y);
-    if (x != FLabelInfo->OffsetX() || y != FLabelInfo->OffsetY()) PositionAttachedLabel();
-}
-
-void TOvcCustomControl::RecordLabelPosition()
-{
-    ui::TLabel* label = FLabelInfo->ALabel;
-    if (!label || !label->Parent()) return;
-    FLabelInfo->FVisible = true;
-    int x = 0;
-    int y = 0;
-    LabelOffsetsOf(*label, x, y);
-    FLabelInfo->SetOffsets(x, y);
-}
-
-void TOvcCustomControl::TakeLabel(ui::TLabel* Label)
-{
-    if (Label == FLabelInfo->ALabel) return;
-    FLabelInfo->ALabel = Label;
-    // Told when the label goes, whoever owns it.
-    if (Label) FreeNotification(Label);
+    if (HandleAllocated()) ui::PostCall(this, [this] { FLabels.FollowMove(); });
 }
 
 void TOvcCustomControl::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
 {
     TCustomControl::Notification(AComponent, Operation);
-    if (Operation == ui::TOperation::opRemove && AComponent && AComponent == FLabelInfo->ALabel) {
-        FLabelInfo->FVisible = false;
-        FLabelInfo->ALabel = nullptr;
+    if (Operation == ui::TOperation::opRemove) FLabels.Forget(AComponent);
+}
+
+// ---------------------------------------------------------------------------
+
+void TOvcLabelAttachment::Release()
+{
+    FInfo.SetVisible(false);
+    if (ui::TLabel* label = FInfo.ALabel) {
+        FInfo.ALabel = nullptr;
+        ui::TComponent::Free(label);
     }
 }
+
+void TOvcLabelAttachment::Attach(bool Value)
+{
+    if (FControl.IsLoading()) return;
+    if (!Value) {
+        // The label goes even when the control has left its form meanwhile.
+        if (ui::TLabel* label = FInfo.ALabel) {
+            FInfo.ALabel = nullptr;
+            ui::TComponent::Free(label);
+        }
+        return;
+    }
+    ui::TCustomForm* form = GetImmediateParentForm(&FControl);
+    if (!form) return;
+    if (ui::TLabel* old = FInfo.ALabel) {
+        FInfo.ALabel = nullptr;
+        ui::TComponent::Free(old);
+    }
+    auto* label = ui::Construct<TOvcAttachedLabel>(form, &FControl);
+    Take(label);
+    label->SetParent(FControl.Parent());
+    const std::string name = GenerateComponentName(form, FControl.Name() + "Label");
+    label->SetName(name);
+    label->SetCaption(name);
+    FInfo.SetOffsets(0, 0);
+    PositionLabel();
+    label->BringToFront();
+    label->SetAutoSize(true);
+}
+
+void TOvcLabelAttachment::PositionLabel()
+{
+    ui::TLabel* label = FInfo.ALabel;
+    if (!FInfo.Visible() || !label || !label->Parent() || FControl.IsLoading()) return;
+    const int top = FPosition == TOvcLabelPosition::lpBottomLeft
+                        ? FControl.Top() + FControl.Height() + FInfo.OffsetY()
+                        : FControl.Top() - label->Height() + FInfo.OffsetY();
+    label->SetBounds(FControl.Left() + FInfo.OffsetX(), top, label->Width(), label->Height());
+}
+
+void TOvcLabelAttachment::OffsetsOf(const ui::TLabel& Label, int& X, int& Y) const
+{
+    X = Label.Left() - FControl.Left();
+    Y = FPosition == TOvcLabelPosition::lpBottomLeft ? Label.Top() - FControl.Top() - FControl.Height()
+                                                     : Label.Top() + Label.Height() - FControl.Top();
+}
+
+void TOvcLabelAttachment::FollowMove()
+{
+    ui::TLabel* label = FInfo.ALabel;
+    if (!FInfo.Visible() || !label || !label->Parent() || FControl.IsLoading()) return;
+    int x = 0;
+    int y = 0;
+    OffsetsOf(*label, x, y);
+    if (x != FInfo.OffsetX() || y != FInfo.OffsetY()) PositionLabel();
+}
+
+void TOvcLabelAttachment::RecordPosition()
+{
+    ui::TLabel* label = FInfo.ALabel;
+    if (!label || !label->Parent()) return;
+    FInfo.FVisible = true;
+    int x = 0;
+    int y = 0;
+    OffsetsOf(*label, x, y);
+    FInfo.SetOffsets(x, y);
+}
+
+void TOvcLabelAttachment::Take(ui::TLabel* Label)
+{
+    if (Label == FInfo.ALabel) return;
+    FInfo.ALabel = Label;
+    // Told when the label goes, whoever owns it.
+    if (Label) FControl.FreeNotification(Label);
+}
+
+void TOvcLabelAttachment::Forget(const ui::TComponent* Component)
+{
+    if (Component && Component == FInfo.ALabel) {
+        FInfo.FVisible = false;
+        FInfo.ALabel = nullptr;
+    }
+}
+
+void TOvcLabelAttachment::FollowVisible()
+{
+    if (FControl.IsLoading() || !FInfo.Visible()) return;
+    if (ui::TLabel* label = FInfo.ALabel) label->SetVisible(FControl.Visible());
+}
+
+// ---------------------------------------------------------------------------
 
 void TOvcCustomControl::Loaded()
 {
@@ -348,8 +365,7 @@ void TOvcCustomControl::Loaded()
 void TOvcCustomControl::VisibleChanged()
 {
     TCustomControl::VisibleChanged();
-    if (IsLoading() || !FLabelInfo->Visible()) return;
-    if (ui::TLabel* label = FLabelInfo->ALabel) label->SetVisible(Visible());
+    FLabels.FollowVisible();
 }
 
 void TOvcCustomControl::DoEnter(ui::TFocusReason reason, ui::TWinControl* other)
@@ -380,6 +396,44 @@ void TOvcCustomControl::PublishProperties(ui::TPropList& list) const
 {
     TCustomControl::PublishProperties(list);
     list.push_back(AboutProperty());
+}
+
+// ---------------------------------------------------------------------------
+
+TOvcCustomControlEx::TOvcCustomControlEx(ui::TComponent* AOwner) : TOvcCustomControl(AOwner) {}
+
+TOvcController* TOvcCustomControlEx::Controller() const
+{
+    return FController ? FController : GetDefaultController();
+}
+
+void TOvcCustomControlEx::SetController(TOvcController* Value)
+{
+    if (Value == FController) return;
+    if (FController) RemoveFreeNotification(FController);
+    FController = Value;
+    if (FController) FreeNotification(FController);
+}
+
+void TOvcCustomControlEx::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
+{
+    TOvcCustomControl::Notification(AComponent, Operation);
+    if (Operation == ui::TOperation::opRemove && AComponent == FController) FController = nullptr;
+    if (Operation == ui::TOperation::opInsert && !FController)
+        if (auto* controller = dynamic_cast<TOvcController*>(AComponent)) SetController(controller);
+}
+
+void TOvcCustomControlEx::CreateWnd()
+{
+    SetController(ResolveControlController(this, FController));
+    TOvcCustomControl::CreateWnd();
+}
+
+void TOvcCustomControlEx::PublishProperties(ui::TPropList& list) const
+{
+    TOvcCustomControl::PublishProperties(list);
+    list.push_back(ui::ComponentProperty<TOvcCustomControlEx, TOvcController>(
+        "Controller", &TOvcCustomControlEx::OwnController, &TOvcCustomControlEx::SetController));
 }
 
 // ---------------------------------------------------------------------------
