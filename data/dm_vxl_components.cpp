@@ -35,6 +35,12 @@ void TdmVXLComponents::DataModuleCreate() {
     // A start-up that failed asked the application to end: nothing to make.
     if (ui::Application().Terminated()) return;
 
+    // Each set's image comes first: display cursor 5, comment rule cspLast.
+    for (TCCDImage** image : {&CCDComp, &CCDComp2}) {
+        *image = ui::Construct<TCCDImage>(this, 0.0);
+        if (ui::TPictureControl* display = (*image)->ImageDisplay()) display->SetCursor(5);
+        (*image)->HeaderData().CommentSlashPos = TCommentSlashPos::cspLast;
+    }
     EphComp = ui::Construct<TEphemeris>(this, 0.0);
     EphComp2 = ui::Construct<TEphemeris>(this, 0.0);
 
@@ -45,7 +51,9 @@ void TdmVXLComponents::DataModuleCreate() {
 }
 
 void TdmVXLComponents::DataModuleDestroy() {
+    freeField(CCDComp);
     freeField(EphComp);
+    freeField(CCDComp2);
     freeField(EphComp2);
 }
 

@@ -4,15 +4,18 @@
 // settings.
 //
 // Each set is made of a CCD image, an ephemeris, a star extraction, a chart
-// builder and an astrometry component. Only the ephemeris components exist
-// in this build; the image, extraction, chart and astrometry components
-// join the sets (with their wiring) as their subsystems are built. The
+// builder and an astrometry component. The images and the ephemeris
+// components exist in this build; the extraction, chart and astrometry
+// components join the sets (with their wiring) as their subsystems are
+// built. An image makes its display control only when a widget application
+// exists, so the module can be made headless. The
 // observer records are not filled by anything in the program.
 //
 // Make the module with ui::Construct or ui::MakeOwned: the creation handler
 // runs after construction, the destruction handler before the module goes.
 #include "astro/ephemeris/ephemeris.h"
 #include "foundation/types_chart.h"
+#include "images/ccd_image.h"
 #include "platform/ui/component.h"
 
 namespace vxl {
@@ -24,6 +27,8 @@ public:
 
     // Set 1 and set 2; owned by the module. Unset when the application was
     // already terminating when the module was made.
+    TCCDImage* CCDComp = nullptr;
+    TCCDImage* CCDComp2 = nullptr;
     TEphemeris* EphComp = nullptr;
     TEphemeris* EphComp2 = nullptr;
     // Observer records of the two sets.
