@@ -426,54 +426,57 @@ void TImageHeaderData::CopyData(const TImageHeaderData& Data)
 void TImageHeaderData::ParseDataComment(std::string& Data, std::string& Comment, bool* Quoted) const
 {
     if (Quoted) *Quoted = false;
-    if (rtl::Trim(Comment).empty()) {
-        const std::size_t start = Data.find_first_not_of(' ');
-        if (start != std::string::npos && Data[start] == '\'') {
-            // A quoted string: it ends at its closing quote; '' is a quote.
-            std::string value;
-            std::size_t i = start + 1;
-            bool closed = false;
-            while (i < Data.size()) {
-                if (Data[i] == '\'') {
-                    if (i + 1 < Data.size() && Data[i + 1] == '\'') {
-                        value.push_back('\'');
-                        i += 2;
-                        continue;
-                    }
-                    closed = true;
-                    break;
+    const bool split = rtl::Trim(Comment).empty();
+    const std::size_t start = Data.find_first_not_of(' ');
+    if (start != std::string::npos && Data[start] == '\'') {
+        // A quoted string: it ends at its closing quote; '' is a quote.
+        std::string value;
+        std::size_t i = start + 1;
+        bool closed = false;
+        while (i < Data.size()) {
+            if (Data[i] == '\'') {
+                if (i + 1 < Data.size() && Data[i + 1] == '\'') {
+                    value.push_back('\'');
+                    i += 2;
+                    continue;
                 }
-                value.push_back(Data[i++]);
+                closed = true;
+                break;
             }
+            value.push_back(Data[i++]);
+        }
+        if (split) {
             Comment.clear();
             if (closed) {
                 const std::size_t slash = Data.find('/', i + 1);
                 if (slash != std::string::npos) Comment = rtl::Trim(Data.substr(slash + 1, 80));
             }
-            // Trailing blanks of a FITS string carry no meaning.
-            while (!value.empty() && value.back() == ' ') value.pop_back();
-            Data = value;
-            if (Quoted) *Quoted = true;
-            return;
         }
+        // Trailing blanks of a FITS string carry no meaning.
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        Data = value;
+        if (Quoted) *Quoted = true;
+        return;
+    }
+    if (split) {
         // Unquoted: the comment starts at the first '/' after a blank.
-        std::size_t split = std::string::npos;
+        std::size_t at = std::string::npos;
         for (std::size_t i = 1; i < Data.size(); ++i)
             if (Data[i] == '/' && Data[i - 1] == ' ') {
-                split = i;
+                at = i;
                 break;
             }
-        if (split == std::string::npos && Data.find('/') != std::string::npos) {
+        if (at == std::string::npos && Data.find('/') != std::string::npos) {
             const std::string t = rtl::Trim(Data);
-            const bool legacyDate = std::all_of(t.begin(), t.end(), [](char c) { return (c >= '0' && c <= '9') || c == '/'; });
-            if (!legacyDate)
-                split = CommentSlashPos == TCommentSlashPos::cspFirst ? Data.find('/') : Data.rfind('/');
+            const bool legacyDate =
+                std::all_of(t.begin(), t.end(), [](char c) { return (c >= '0' && c <= '9') || c == '/'; });
+            if (!legacyDate) at = CommentSlashPos == TCommentSlashPos::cspFirst ? Data.find('/') : Data.rfind('/');
         }
-        if (split == std::string::npos) {
+        if (at == std::string::npos) {
             Comment.clear();
         } else {
-            Comment = rtl::Trim(Data.substr(split + 1, 80));
-            Data = rtl::Trim(Data.substr(0, split));
+            Comment = rtl::Trim(Data.substr(at + 1, 80));
+            Data = rtl::Trim(Data.substr(0, at));
         }
     }
     Data = StripApostrophes(Data);
