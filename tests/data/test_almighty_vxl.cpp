@@ -91,6 +91,18 @@ TEST_F(AlmightyVXL, CreationWiresTheModulesTogether) {
         EXPECT_EQ(eph->PJ2000FileName(), dbs.Path("Common/PJ2000.DAT"));
     }
     EXPECT_NE(vxl->dmVXL()->EphComp, vxl->dmVXL()->EphComp2);
+
+    // The images come first in their sets; headless, they have no display.
+    TdmVXLComponents& comps = *vxl->dmVXL();
+    for (TCCDImage* image : {comps.CCDComp, comps.CCDComp2}) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Owner(), &comps);
+        EXPECT_EQ(image->UTDays(), 0.0);
+        EXPECT_EQ(image->HeaderData().CommentSlashPos, TCommentSlashPos::cspLast);
+        EXPECT_FALSE(image->HasImageDisplay());
+    }
+    EXPECT_LT(comps.CCDComp->ComponentIndex(), comps.EphComp->ComponentIndex());
+    EXPECT_LT(comps.CCDComp2->ComponentIndex(), comps.EphComp2->ComponentIndex());
 }
 
 TEST_F(AlmightyVXL, FreesTheComponentsBeforeTheMainModuleAndTheProfileLast) {
