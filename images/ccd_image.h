@@ -250,6 +250,9 @@ private:
     bool ConvertImageToNative(std::int64_t DataBytes);
     bool ConvertToFITSOrder(const unsigned char* Native, unsigned char* Out, std::int64_t Count) const;
     bool ReadResetData(std::string& Out);
+    void BuildFITSHeader(std::string& out) const;
+    // Writes the image as a FITS file, replacing FileName atomically.
+    bool WriteFITSFile(const std::string& FileName);
     void ApplyHeaderDateTime();
     bool DrawLevels(ui::TIndexedBitmap& BMP, std::int32_t Width, std::int32_t Height);
     void RedrawIfDue();

@@ -2,6 +2,7 @@
 // Pieces of the FITS file format shared by the reader and the writer.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,14 @@ private:
     std::int64_t size_ = -1;
     std::int64_t modNs_ = 0;
 };
+
+// Writes a file through a temporary file in the same folder that is flushed
+// and renamed over the target when Produce returns true; otherwise, and on
+// any failure, the temporary file is removed and the target stays as it was.
+// Produce hands its bytes to the writer it is given. Raises EInOutError
+// naming the file when the file system fails.
+using TByteWriter = std::function<void(const void*, std::size_t)>;
+void WriteFileAtomicStreamed(const std::string& fileName, const std::function<bool(const TByteWriter&)>& Produce);
 
 // Size and modification time (nanoseconds) of a file; false when it cannot
 // be read.

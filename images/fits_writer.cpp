@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "images/ccd_image.h"
 #include "images/fits_format.h"
@@ -204,9 +205,34 @@ bool TCCDImage::WriteHeaderAndImage(std::string& out, bool Reset)
     }
     std::string reset;
     if (Reset && !ReadResetData(reset)) return false;
+    BuildFITSHeader(out);
+    const std::size_t dataStart = out.size();
+    if (Reset) {
+        out += reset;
+    } else {
+        out.resize(dataStart + static_cast<std::size_t>(dataBytes));
+        if (!ConvertToFITSOrder(FImageBuffer.Memory(), reinterpret_cast<unsigned char*>(out.data() + dataStart), count)) {
+            // Nothing is written and the pixels stay as they are.
+            out.clear();
+            FLastError = "Error filling image buffer: Row: 0";
+            return false;
+        }
+    }
+    out.resize(static_cast<std::size_t>(FITSPadded(static_cast<std::int64_t>(out.size()))), '\0');
 
-    // Header: the structural cards first, from the image itself, then the
-    // other cards in list order.
+    if (Reset) {
+        // The image holds the pixels of the file as first read again.
+        const std::int64_t have = std::min<std::int64_t>(dataBytes, static_cast<std::int64_t>(reset.size()));
+        std::memcpy(FImageBuffer.Memory(), reset.data(), static_cast<std::size_t>(have));
+        ConvertImageToNative(-1);
+    }
+    return true;
+}
+
+void TCCDImage::BuildFITSHeader(std::string& out) const
+{
+    // The structural cards first, from the image itself, then the other
+    // cards in list order.
     using DT = TDataType;
     out.clear();
     auto card = [&](const std::string& line) {
@@ -235,38 +261,50 @@ bool TCCDImage::WriteHeaderAndImage(std::string& out, bool Reset)
     end.resize(kFITSCard, ' ');
     out += end;
     out.resize(static_cast<std::size_t>(FITSPadded(static_cast<std::int64_t>(out.size()))), ' ');
+}
 
-    const std::size_t dataStart = out.size();
-    if (Reset) {
-        out += reset;
-    } else {
-        out.resize(dataStart + static_cast<std::size_t>(dataBytes));
-        if (!ConvertToFITSOrder(FImageBuffer.Memory(), reinterpret_cast<unsigned char*>(out.data() + dataStart), count)) {
-            // Nothing is written and the pixels stay as they are.
-            out.clear();
-            FLastError = "Error filling image buffer: Row: 0";
-            return false;
+bool TCCDImage::WriteFITSFile(const std::string& FileName)
+{
+    FLastError.clear();
+    const int width = PixelWidth(FBitsPerPixel);
+    const std::int64_t count = static_cast<std::int64_t>(FRows) * FCols;
+    if (width == 0 || count * width > FImageBuffer.Size() || (width > 1 && !(FBScale != 0 && std::isfinite(FBScale)))) {
+        FLastError = width == 0 ? "Invalid BitsPerPixel Value" : "Error filling image buffer: Row: 0";
+        return false;
+    }
+    std::string header;
+    BuildFITSHeader(header);
+    // The data go through one modest buffer, block by block, into a
+    // temporary file that replaces the target only when complete.
+    const std::int64_t chunk = 65536;
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(chunk * width));
+    bool converted = true;
+    WriteFileAtomicStreamed(FileName, [&](const TByteWriter& write) {
+        write(header.data(), header.size());
+        for (std::int64_t at = 0; at < count && converted; at += chunk) {
+            const std::int64_t n = std::min(chunk, count - at);
+            if (!ConvertToFITSOrder(FImageBuffer.Memory() + at * width, buffer.data(), n)) {
+                converted = false;
+                return false;
+            }
+            write(buffer.data(), static_cast<std::size_t>(n * width));
         }
-    }
-    out.resize(static_cast<std::size_t>(FITSPadded(static_cast<std::int64_t>(out.size()))), '\0');
-
-    if (Reset) {
-        // The image holds the pixels of the file as first read again.
-        const std::int64_t have = std::min<std::int64_t>(dataBytes, static_cast<std::int64_t>(reset.size()));
-        std::memcpy(FImageBuffer.Memory(), reset.data(), static_cast<std::size_t>(have));
-        ConvertImageToNative(-1);
-    }
-    return true;
+        const std::size_t pad = static_cast<std::size_t>(FITSPadded(count * width) - count * width);
+        if (pad) {
+            std::fill(buffer.begin(), buffer.end(), 0);
+            write(buffer.data(), pad);
+        }
+        return true;
+    });
+    if (!converted) FLastError = "Error filling image buffer: Row: 0";
+    return converted;
 }
 
 bool SaveImageAsFITS(TCCDImage* Image, const std::string&, const std::string& NewFileName, std::int32_t&, double Age)
 {
     if (!Image || Image->ImageSize() == 0) return false;
     try {
-        std::string bytes;
-        if (!Image->WriteHeaderAndImage(bytes, false)) return false;
-        // A temporary file beside the target, renamed over it when complete.
-        rtl::WriteFileAtomic(NewFileName, bytes);
+        if (!Image->WriteFITSFile(NewFileName)) return false;
         Image->SetChanged(false);
         Image->FileNameNoLoad(NewFileName);
         if (Age > 0) rtl::FileSetDate(NewFileName, Age);
