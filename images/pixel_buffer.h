@@ -3,6 +3,9 @@
 // clear the bytes it adds, so a buffer that is about to be filled from a
 // file or a computation is not written twice; callers that need zero bytes
 // say so (ZeroFrom).
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,15 +36,26 @@ public:
             Clear();
             return;
         }
-        if (n != size_) {
-            void* p = std::realloc(data_.release(), static_cast<std::size_t>(n));
-            if (!p) {
-                size_ = 0;
-                throw std::bad_alloc();
-            }
+        if (n == size_) return;
+        if (n >= kLarge) {
+            // Large images in huge pages where the system offers them: a
+            // fresh buffer of tens of megabytes otherwise costs thousands
+            // of page faults as it is first written.
+            void* p = nullptr;
+            if (::posix_memalign(&p, kHugePage, static_cast<std::size_t>(n)) != 0) throw std::bad_alloc();
+            ::madvise(p, static_cast<std::size_t>(n), MADV_HUGEPAGE);
+            if (size_ > 0) std::memcpy(p, data_.get(), static_cast<std::size_t>(std::min(size_, n)));
             data_.reset(static_cast<unsigned char*>(p));
             size_ = n;
+            return;
         }
+        void* p = std::realloc(data_.release(), static_cast<std::size_t>(n));
+        if (!p) {
+            size_ = 0;
+            throw std::bad_alloc();
+        }
+        data_.reset(static_cast<unsigned char*>(p));
+        size_ = n;
     }
     void ZeroFrom(std::int64_t offset)
     {
@@ -63,6 +77,8 @@ public:
     }
 
 private:
+    static constexpr std::int64_t kLarge = 8 << 20;
+    static constexpr std::size_t kHugePage = 2 << 20;
     struct FreeBytes {
         void operator()(unsigned char* p) const { std::free(p); }
     };

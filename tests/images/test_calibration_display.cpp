@@ -1,5 +1,6 @@
 // Calibration against numpy, calibration frames, statistics and display
 // levels, the display bitmap, pictures and the header listing.
+#include <QApplication>
 #include <QImage>
 #include <cmath>
 #include <filesystem>
@@ -207,8 +208,8 @@ TEST(Scaling, StatisticsAgreeWithNumpy)
     ASSERT_TRUE(one.image->CreateEmptyFITS(1, 1, -64));
     one.image->SetImageBufferValue(0, 0, 42);
     one.image->ComputeStdDevValues();
-    EXPECT_EQ(one.image->ScalingData().MeanValue, 42);
-    EXPECT_EQ(one.image->ScalingData().StdDevMean, 0);
+    EXPECT_EQ(double{one.image->ScalingData().MeanValue}, 42);
+    EXPECT_EQ(double{one.image->ScalingData().StdDevMean}, 0);
 }
 
 TEST(Scaling, LevelsOfTheModes)
@@ -221,22 +222,22 @@ TEST(Scaling, LevelsOfTheModes)
     s.MeanValue = 1000;
     s.StdDevMean = 100;
     im.SetScalingData(s);
-    EXPECT_EQ(im.ScalingData().BlackLevel, 900);
-    EXPECT_EQ(im.ScalingData().WhiteLevel, 1300);
-    EXPECT_EQ(im.ScalingData().Slope, 1.5625);
+    EXPECT_EQ(double{im.ScalingData().BlackLevel}, 900);
+    EXPECT_EQ(double{im.ScalingData().WhiteLevel}, 1300);
+    EXPECT_EQ(double{im.ScalingData().Slope}, 1.5625);
     EXPECT_EQ(im.ScaleData(1100), 128);
     EXPECT_EQ(im.ScaleData(900), 0);
     EXPECT_EQ(im.ScaleData(1400), 255);
     s.SDMode = TStdDevMode::sdmCompressed;
     im.SetScalingData(s);
-    EXPECT_EQ(im.ScalingData().BlackLevel, 970);
-    EXPECT_EQ(im.ScalingData().WhiteLevel, 1050);
+    EXPECT_EQ(double{im.ScalingData().BlackLevel}, 970);
+    EXPECT_EQ(double{im.ScalingData().WhiteLevel}, 1050);
     s.SDMode = TStdDevMode::sdmNormal;
     s.MeanValue = 60000;
     s.StdDevMean = 5000;
     im.SetScalingData(s);
-    EXPECT_EQ(im.ScalingData().WhiteLevel, 65535);
-    EXPECT_EQ(im.ScalingData().BlackLevel, 55000);
+    EXPECT_EQ(double{im.ScalingData().WhiteLevel}, 65535);
+    EXPECT_EQ(double{im.ScalingData().BlackLevel}, 55000);
 
     struct Case {
         TScalingMode mode;
@@ -379,7 +380,16 @@ TEST(HeaderListing, SavedBesideTheImage)
         std::string image;
         std::string saved;
     };
-    ASSERT_TRUE(ui::TApplication::HasGui() || ui::Application().Initialize());
+    // The widget application lives as long as the process (as the
+    // program's does), so its font caches stay reachable.
+    static QApplication* app = [] {
+        static int argc = 1;
+        static char name[] = "test_images";
+        static char* argv[] = {name, nullptr};
+        return QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    }();
+    (void)app;
+    ASSERT_TRUE(ui::TApplication::HasGui());
     const std::string prevData = VXLUDataDir;
     VXLUDataDir = tmp.MakeDir("udata");
     for (const Case& c : {Case{tmp.Path("M31.fits"), tmp.Path("M31_HeaderInfo.txt")},
