@@ -35,20 +35,35 @@ void TdmVXLComponents::DataModuleCreate() {
     // A start-up that failed asked the application to end: nothing to make.
     if (ui::Application().Terminated()) return;
 
+    // Set 1, then set 2, each in the order image, ephemeris, chart builder.
+    CCDComp = ui::Construct<TCCDImage>(this, 0.0);
     EphComp = ui::Construct<TEphemeris>(this, 0.0);
     ChtComp = ui::Construct<TChartBuilder>(this, 0.0);
+    CCDComp2 = ui::Construct<TCCDImage>(this, 0.0);
     EphComp2 = ui::Construct<TEphemeris>(this, 0.0);
     ChtComp2 = ui::Construct<TChartBuilder>(this, 0.0);
+
+    // Display cursor 5 and comment rule cspLast for each image.
+    for (TCCDImage* image : {CCDComp, CCDComp2}) {
+        if (ui::TPictureControl* display = image->ImageDisplay()) display->SetCursor(5);
+        image->HeaderData().CommentSlashPos = TCommentSlashPos::cspLast;
+    }
 
     // The installation may hold the planetary file in another case.
     const std::string planetaryFile = rtl::ResolvePathCase(VXLCommonDir + "pj2000.dat");
     EphComp->SetPJ2000FileName(planetaryFile);
     EphComp2->SetPJ2000FileName(planetaryFile);
+
+    // Each chart builder draws on its image's display (none when headless).
+    ChtComp->SetChartImage(CCDComp->ImageDisplay());
+    ChtComp2->SetChartImage(CCDComp2->ImageDisplay());
 }
 
 void TdmVXLComponents::DataModuleDestroy() {
+    freeField(CCDComp);
     freeField(ChtComp);
     freeField(EphComp);
+    freeField(CCDComp2);
     freeField(ChtComp2);
     freeField(EphComp2);
 }

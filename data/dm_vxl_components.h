@@ -4,16 +4,19 @@
 // settings.
 //
 // Each set is made of a CCD image, an ephemeris, a star extraction, a chart
-// builder and an astrometry component. The ephemeris and chart builder
-// components exist in this build; the image, extraction and astrometry
+// builder and an astrometry component. The images, ephemeris and chart
+// builder components exist in this build; the extraction and astrometry
 // components join the sets (with their wiring) as their subsystems are
-// built. The observer records are not filled by anything in the program.
+// built. An image makes its display control only when a widget application
+// exists, so the module can be made headless. The observer records are not
+// filled by anything in the program.
 //
 // Make the module with ui::Construct or ui::MakeOwned: the creation handler
 // runs after construction, the destruction handler before the module goes.
 #include "astro/ephemeris/ephemeris.h"
 #include "catalogs/chart_builder.h"
 #include "foundation/types_chart.h"
+#include "images/ccd_image.h"
 #include "platform/ui/component.h"
 
 namespace vxl {
@@ -25,6 +28,8 @@ public:
 
     // Set 1 and set 2; owned by the module. Unset when the application was
     // already terminating when the module was made.
+    TCCDImage* CCDComp = nullptr;
+    TCCDImage* CCDComp2 = nullptr;
     TChartBuilder* ChtComp = nullptr;
     TEphemeris* EphComp = nullptr;
     TChartBuilder* ChtComp2 = nullptr;

@@ -104,8 +104,19 @@ TEST_F(AlmightyVXL, CreationWiresTheModulesTogether) {
     EXPECT_NE(comps.ChtComp, comps.ChtComp2);
     // Set order: each set's ephemeris before its chart builder, set 1 first.
     EXPECT_LT(comps.EphComp->ComponentIndex(), comps.ChtComp->ComponentIndex());
-    EXPECT_LT(comps.ChtComp->ComponentIndex(), comps.EphComp2->ComponentIndex());
     EXPECT_LT(comps.EphComp2->ComponentIndex(), comps.ChtComp2->ComponentIndex());
+    // The images come first in their sets; headless, they have no display.
+    for (TCCDImage* image : {comps.CCDComp, comps.CCDComp2}) {
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Owner(), vxl->dmVXL());
+        EXPECT_EQ(image->UTDays(), 0.0);
+        EXPECT_EQ(image->HeaderData().CommentSlashPos, TCommentSlashPos::cspLast);
+        EXPECT_FALSE(image->HasImageDisplay());
+    }
+    EXPECT_LT(comps.CCDComp->ComponentIndex(), comps.EphComp->ComponentIndex());
+    EXPECT_LT(comps.CCDComp2->ComponentIndex(), comps.EphComp2->ComponentIndex());
+    // Set 1 whole before set 2.
+    EXPECT_LT(comps.ChtComp->ComponentIndex(), comps.CCDComp2->ComponentIndex());
 }
 
 TEST_F(AlmightyVXL, FreesTheComponentsBeforeTheMainModuleAndTheProfileLast) {

@@ -1,0 +1,310 @@
+// Writing FITS files: every file we make passes fitsverify, reads back in
+// cfitsio and astropy with our values, and survives failures intact.
+#include <cmath>
+#include <filesystem>
+
+#include "image_test_support.h"
+#include "images/fits_format.h"
+#include "platform/rtl/date_time.h"
+
+namespace vxl {
+namespace {
+
+using namespace vxl::testing;
+
+bool Save(TCCDImage& image, const std::string& path)
+{
+    std::int32_t error = 0;
+    return image.SaveImage(path, path, TSaveFormat::sfAsFITS, error, 0);
+}
+
+// Our pixels against cfitsio's physical values of the file we wrote.
+void ExpectCfitsioReadsOurPixels(TCCDImage& image, const std::string& path)
+{
+    long rows = 0, cols = 0;
+    const std::vector<double> ref = CfitsioPixels(path, rows, cols);
+    ASSERT_EQ(rows, image.Rows());
+    ASSERT_EQ(cols, image.Cols());
+    for (long r = 0; r < rows; ++r)
+        for (long c = 0; c < cols; ++c)
+            ASSERT_EQ(ref[static_cast<std::size_t>(r * cols + c)], image.GetImageBufferValue(r, c)) << path << " " << r << "," << c;
+}
+
+void ExpectFitsVerifyClean(const std::string& path)
+{
+    std::string report;
+    EXPECT_TRUE(FitsVerifyClean(path, report)) << path << "\n" << report;
+}
+
+// What astropy reads: key values, counts of commentary cards, stored values.
+struct AstropyView {
+    std::string verify;
+    std::map<std::string, std::string> keys;
+    int comments = 0, history = 0;
+    long rows = 0, cols = 0;
+    std::vector<double> raw;
+};
+
+// One run of Debian's python3 for all the files.
+std::vector<AstropyView> Astropy(const std::vector<std::string>& paths)
+{
+    std::string command = "/usr/bin/python3 " + std::string(VXL_SOURCE_DIR) + "/tools/fits_astropy_dump.py";
+    for (const auto& p : paths) command += " '" + p + "'";
+    std::string out;
+    const int status = RunCommand(command, out);
+    EXPECT_EQ(status, 0) << out;
+    std::vector<AstropyView> views;
+    std::stringstream ss(out);
+    std::string line;
+    while (std::getline(ss, line)) {
+        if (line.starts_with("FILE ")) views.emplace_back();
+        if (views.empty()) continue;
+        AstropyView& v = views.back();
+        if (line.starts_with("VERIFY ")) v.verify = line.substr(7);
+        else if (line.starts_with("KEY ")) {
+            const std::size_t tab = line.find('\t');
+            v.keys[line.substr(4, tab - 4)] = line.substr(tab + 1);
+        } else if (line.starts_with("COUNT COMMENT ")) v.comments = std::stoi(line.substr(14));
+        else if (line.starts_with("COUNT HISTORY ")) v.history = std::stoi(line.substr(14));
+        else if (line.starts_with("SHAPE ")) {
+            std::stringstream s(line.substr(6));
+            s >> v.rows >> v.cols;
+        } else if (line.starts_with("RAW ")) {
+            std::stringstream s(line.substr(4));
+            long r, c;
+            std::string value;
+            s >> r >> c >> value;
+            v.raw.push_back(value == "True" ? 1 : std::stod(value));
+        }
+    }
+    EXPECT_EQ(views.size(), paths.size()) << out;
+    views.resize(paths.size());
+    return views;
+}
+
+TEST(FitsWriter, EmptyImagesOfEveryDepth)
+{
+    TempFolder tmp;
+    struct Case {
+        int bits;
+        int fileBitpix;
+        double bzero;
+        std::uint32_t size;  // of 7 x 5
+    };
+    for (const Case& c : {Case{8, 8, 0, 2880}, Case{12, 16, 32768, 2880}, Case{14, 16, 32768, 2880},
+                          Case{16, 16, 32768, 2880}, Case{32, 32, 0, 2880}, Case{-32, -32, 0, 2880},
+                          Case{-64, -64, 0, 2880}}) {
+        ImageFixture f;
+        TCCDImage& im = *f.image;
+        ASSERT_TRUE(im.CreateEmptyFITS(7, 5, c.bits));
+        EXPECT_EQ(im.ImageSize(), c.size);
+        EXPECT_EQ(im.BZero(), c.bzero);
+        EXPECT_FALSE(im.ImageLoaded());
+        const double top = c.bits == 8 ? 255 : c.bits == 12 ? 4095 : c.bits == 14 ? 16383 : c.bits == 16 ? 65535 : 1e6;
+        for (int r = 0; r < 7; ++r)
+            for (int col = 0; col < 5; ++col)
+                im.SetImageBufferValue(r, col, std::fmod((r * 5 + col) * 97.25, top) + (c.bits < 0 ? -300.5 : 0));
+        const std::string path = tmp.Path("empty" + std::to_string(c.bits) + ".fits");
+        ASSERT_TRUE(Save(im, path)) << im.LastError();
+        EXPECT_TRUE(im.ImageLoaded());
+        EXPECT_EQ(im.FileName(), path);
+        ExpectFitsVerifyClean(path);
+        ExpectCfitsioReadsOurPixels(im, path);
+        EXPECT_EQ(CfitsioKey(path, "BITPIX"), std::to_string(c.fileBitpix));
+        EXPECT_EQ(CfitsioKey(path, "OBJECT"), "");
+        ImageFixture back;
+        back.image->SetFileName(path);
+        ASSERT_TRUE(back.image->ImageLoaded());
+        for (int r = 0; r < 7; ++r)
+            for (int col = 0; col < 5; ++col) EXPECT_EQ(back.image->GetImageBufferValue(r, col), im.GetImageBufferValue(r, col));
+    }
+    ImageFixture f;
+    ASSERT_TRUE(f.image->CreateEmptyFITS(100, 100));
+    EXPECT_EQ(f.image->ImageSize(), 20160u);
+    EXPECT_EQ(f.image->BitsPerPixel(), 16);
+}
+
+TEST(FitsWriter, LoadedFilesOfEveryDepthWriteBackExactly)
+{
+    TempFolder tmp;
+    for (const char* file : {"read_u8.fits", "read_u16.fits", "read_i16.fits", "read_i16_scaled.fits", "read_i32.fits",
+                             "read_f32.fits", "read_f64.fits", "calib_image16.fits"}) {
+        ImageFixture f;
+        f.image->SetFileName(FitsFixture(file));
+        ASSERT_TRUE(f.image->ImageLoaded()) << file;
+        f.image->SetChanged(true);
+        const std::string path = tmp.Path(file);
+        ASSERT_TRUE(Save(*f.image, path)) << file << ": " << f.image->LastError();
+        EXPECT_FALSE(f.image->Changed());
+        ExpectFitsVerifyClean(path);
+        ExpectCfitsioReadsOurPixels(*f.image, path);
+        // The header states what the data are, for cfitsio and astropy alike.
+        EXPECT_EQ(CfitsioKey(path, "NAXIS1"), CfitsioKey(FitsFixture(file), "NAXIS1")) << file;
+        EXPECT_EQ(CfitsioKey(path, "BSCALE"), CfitsioKey(FitsFixture(file), "BSCALE")) << file;
+        EXPECT_EQ(std::filesystem::file_size(path) % 2880, 0u);
+    }
+}
+
+TEST(FitsWriter, AwkwardHeadersAreConformantAndReadTheSame)
+{
+    TempFolder tmp;
+    ImageFixture f;
+    f.image->SetFileName(FitsFixture("header_cards.fits"));
+    ASSERT_TRUE(f.image->ImageLoaded());
+    TImageHeaderData& h = f.image->HeaderData();
+    for (int i = 0; i < 300; ++i) h.AddData("HISTORY", "reduced with a/b = '" + std::to_string(i) + "'", true, "", true);
+    h.AddData("LONGSTR", "'" + std::string(100, 'L') + "'", true, "", true);
+    h.AddData("QUOTES", "'O''Brien''s / note'", true, "a comment / with slash", true);
+    h.SetKeywordDataKW("X_PIXEL_SIZE", "9.0");  // no FITS card can carry it
+    h.AddData("CAMBIT", "12", true, "", true);
+    const std::string path = tmp.Path("cards.fits");
+    ASSERT_TRUE(Save(*f.image, path)) << f.image->LastError();
+    ExpectFitsVerifyClean(path);
+
+    const AstropyView v = Astropy({path}).front();
+    EXPECT_EQ(v.verify, "ok");
+    EXPECT_EQ(v.keys.at("OBJECT"), "\"It's M31 / Andromeda\"");
+    EXPECT_EQ(v.keys.at("QUOTES"), "\"O'Brien's / note\"");
+    EXPECT_EQ(v.keys.at("LONGSTR"), "'" + std::string(68, 'L') + "'");
+    EXPECT_EQ(v.keys.at("MYTEXT"), "\"a/b 'quoted' text\"");
+    EXPECT_EQ(v.keys.at("MYFLAG"), "True");
+    EXPECT_EQ(v.keys.at("CDELT1"), "-0.0002");
+    EXPECT_EQ(v.keys.at("FOCALRAT"), "8.0");
+    EXPECT_EQ(v.keys.at("EXPOSURE"), "30.0");
+    EXPECT_EQ(v.keys.at("CAMBIT"), "12");
+    EXPECT_EQ(v.keys.count("X_PIXEL"), 0u);
+    EXPECT_EQ(v.comments, 60);
+    EXPECT_EQ(v.history, 350);
+    ASSERT_EQ(v.rows, f.image->Rows());
+
+    // Our reader finds the same again.
+    ImageFixture back;
+    back.image->SetFileName(path);
+    ASSERT_TRUE(back.image->ImageLoaded());
+    EXPECT_EQ(back.image->ObjectName(), "It's M31 / Andromeda");
+    std::string q;
+    back.image->HeaderData().GetHeaderRecordByKeyword("QUOTES")->GetKWValueString(q);
+    EXPECT_EQ(q, "O'Brien's / note");
+    EXPECT_EQ(back.image->HeaderData().GetHeaderRecordByKeyword("QUOTES")->Comment, "a comment / with slash");
+}
+
+TEST(FitsWriter, AstropyReadsOurDataOfEveryDepth)
+{
+    TempFolder tmp;
+    const std::vector<int> depths = {8, 12, 16, 32, -32, -64};
+    std::vector<ui::TOwned<TCCDImage>> images;
+    std::vector<std::string> paths;
+    for (int bits : depths) {
+        images.push_back(ui::MakeOwned<TCCDImage>(nullptr, 0.0));
+        ASSERT_TRUE(images.back()->CreateEmptyFITS(3, 4, bits));
+        for (int i = 0; i < 12; ++i) images.back()->SetImageBufferValue(i / 4, i % 4, i * 21.5);
+        paths.push_back(tmp.Path("a" + std::to_string(bits + 100) + ".fits"));
+        ASSERT_TRUE(Save(*images.back(), paths.back()));
+    }
+    const std::vector<AstropyView> views = Astropy(paths);
+    for (std::size_t k = 0; k < depths.size(); ++k) {
+        const int bits = depths[k];
+        TCCDImage* image = images[k].get();
+        const AstropyView& v = views[k];
+        EXPECT_EQ(v.verify, "ok") << bits;
+        ASSERT_EQ(v.raw.size(), 12u) << bits;
+        const double bzero = image->BZero();
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(v.raw[static_cast<std::size_t>(i)] + bzero, image->GetImageBufferValue(i / 4, i % 4)) << bits << " " << i;
+    }
+}
+
+TEST(FitsWriter, BytesAndBlocks)
+{
+    TempFolder tmp;
+    ImageFixture f;
+    ASSERT_TRUE(f.image->CreateEmptyFITS(1, 2, 16));
+    f.image->SetImageBufferValue(0, 0, 0);
+    f.image->SetImageBufferValue(0, 1, 65535);
+    std::string bytes;
+    ASSERT_TRUE(f.image->WriteHeaderAndImage(bytes, false));
+    ASSERT_EQ(bytes.size(), 2u * 2880);
+    EXPECT_EQ(bytes.substr(2880, 4), std::string("\x80\x00\x7F\xFF", 4));
+    EXPECT_EQ(bytes.substr(0, 80).substr(0, 30), "SIMPLE  =                    T");
+    EXPECT_EQ(bytes.substr(80, 30), "BITPIX  =                   16");
+
+    // 35 written cards and END fill one block; 36 spill into a second.
+    for (int extra : {35 - 8, 36 - 8}) {
+        ImageFixture g;
+        ASSERT_TRUE(g.image->CreateEmptyFITS(1, 1, 8));  // 8 written cards
+        for (int i = 0; i < extra; ++i) g.image->HeaderData().AddData("COMMENT", "c", true, "", true);
+        std::string out;
+        ASSERT_TRUE(g.image->WriteHeaderAndImage(out, false));
+        EXPECT_EQ(out.size(), (extra == 27 ? 2880u : 5760u) + 2880u) << extra;
+    }
+}
+
+TEST(FitsWriter, DateOfANewImageTakesOneReadingOfTheClock)
+{
+    int calls = 0;
+    const double before = rtl::EncodeDate(2020, 1, 15) + (86399.5 / 86400.0);
+    const rtl::TNowSource previous = rtl::SetNowSource([&] { return calls++ == 0 ? before : before + 1.0; });
+    ImageFixture f;
+    ASSERT_TRUE(f.image->CreateEmptyFITS(2, 2, 16));
+    rtl::SetNowSource(previous);
+    EXPECT_EQ(f.image->HeaderData().GetHeaderRecordByKeyword("DATE-OBS")->Data, "2020-01-15T23:59:59");
+}
+
+TEST(FitsWriter, FailuresWriteNothingAndKeepThePixels)
+{
+    TempFolder tmp;
+    const std::string path = tmp.Write("keep.fits", std::string(10000, 'k'));
+    // A scale of 0 cannot be inverted: the pixels cannot be put back.
+    ImageFixture g;
+    const std::vector<char> scaled = ReadAll(FitsFixture("read_i16_scaled.fits"));
+    std::string text(scaled.data(), scaled.size());
+    const std::size_t at = text.find("BSCALE  =");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 30, "BSCALE  =                    0");
+    g.image->FileBuffer() = text;
+    ASSERT_TRUE(g.image->LoadImage()) << g.image->LastError();
+    const double pixel = g.image->GetImageBufferValue(1, 1);
+    EXPECT_FALSE(Save(*g.image, path));
+    EXPECT_EQ(std::filesystem::file_size(path), 10000u);
+    EXPECT_EQ(g.image->GetImageBufferValue(1, 1), pixel);
+    EXPECT_FALSE(g.image->LastError().empty());
+
+    std::int32_t error = 0;
+    EXPECT_FALSE(g.image->SaveImage(path, path, TSaveFormat::sfFITSDirect, error, 0));
+    EXPECT_EQ(error, -1);
+    ImageFixture empty;
+    EXPECT_FALSE(Save(*empty.image, tmp.Path("nothing.fits")));
+    EXPECT_FALSE(tmp.Exists("nothing.fits"));
+
+    // Saving over a larger file leaves exactly the new file.
+    ImageFixture small;
+    ASSERT_TRUE(small.image->CreateEmptyFITS(2, 2, 8));
+    ASSERT_TRUE(Save(*small.image, path));
+    EXPECT_EQ(std::filesystem::file_size(path), 5760u);
+}
+
+TEST(FitsWriter, ResetWritesTheDataAsLoadedWhileTheFileIsUnchanged)
+{
+    TempFolder tmp;
+    const std::string source = tmp.Path("src.fits");
+    std::filesystem::copy_file(FitsFixture("read_u16.fits"), source);
+    ImageFixture f;
+    f.image->SetFileName(source);
+    ASSERT_TRUE(f.image->ImageLoaded());
+    const double original = f.image->GetImageBufferValue(2, 3);
+    f.image->SetImageBufferValue(2, 3, original + 1);
+    std::string bytes;
+    ASSERT_TRUE(f.image->WriteHeaderAndImage(bytes, true)) << f.image->LastError();
+    const std::vector<char> file = ReadAll(source);
+    const std::size_t header = static_cast<std::size_t>(f.image->HeaderSize());
+    EXPECT_EQ(bytes.substr(bytes.size() - (file.size() - header)), std::string(file.data() + header, file.size() - header));
+    EXPECT_EQ(f.image->GetImageBufferValue(2, 3), original);
+
+    // Once the file changed, its data are no longer what was loaded.
+    std::filesystem::last_write_time(source, std::filesystem::last_write_time(source) + std::chrono::seconds(5));
+    EXPECT_FALSE(f.image->WriteHeaderAndImage(bytes, true));
+    EXPECT_NE(f.image->LastError().find("changed since it was loaded"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vxl
