@@ -503,6 +503,8 @@ void TRzCustomTabControl::DoExit(ui::TFocusReason Reason, ui::TWinControl* Other
 void TRzCustomTabControl::ColorChanged()
 {
     ui::TCustomControl::ColorChanged();
+    // A colour taken from the parent is the parent's new colour.
+    if (ParentColor()) ParentBackgroundColorChanged();
     if (FUseColoredTabs) return;
     RepaintTabs();
 }
