@@ -15,7 +15,8 @@ TRzCustomTabControl::TRzCustomTabControl(ui::TComponent* AOwner)
       FTabColors(std::make_unique<TRzTabColors>(this)),
       FTextColors(std::make_unique<TRzTextColors>(this))
 {
-    SetControlStyle({TControlStyleItem::csAcceptsControls, TControlStyleItem::csDoubleClicks,
+    SetControlStyle({TControlStyleItem::csAcceptsControls, TControlStyleItem::csCaptureMouse,
+                     TControlStyleItem::csClickEvents, TControlStyleItem::csDoubleClicks,
                      TControlStyleItem::csOpaque});
     SetBounds(0, 0, 300, 100);
     SetTabStop(true);
@@ -154,14 +155,14 @@ void TRzCustomTabControl::SetAlignTabs(bool Value)
 void TRzCustomTabControl::SetBackgroundColor(TColor Value)
 {
     FParentBackgroundColor = false;
-    Repaint(FBackgroundColor, Value);
+    RepaintOn(FBackgroundColor, Value);
 }
 
 void TRzCustomTabControl::SetBoldCurrentTab(bool Value) { Relayout(FBoldCurrentTab, Value); }
-void TRzCustomTabControl::SetButtonColor(TColor Value) { Repaint(FButtonColor, Value); }
-void TRzCustomTabControl::SetButtonColorDisabled(TColor Value) { Repaint(FButtonColorDisabled, Value); }
-void TRzCustomTabControl::SetButtonSymbolColor(TColor Value) { Repaint(FButtonSymbolColor, Value); }
-void TRzCustomTabControl::SetButtonSymbolColorDisabled(TColor Value) { Repaint(FButtonSymbolColorDisabled, Value); }
+void TRzCustomTabControl::SetButtonColor(TColor Value) { RepaintOn(FButtonColor, Value); }
+void TRzCustomTabControl::SetButtonColorDisabled(TColor Value) { RepaintOn(FButtonColorDisabled, Value); }
+void TRzCustomTabControl::SetButtonSymbolColor(TColor Value) { RepaintOn(FButtonSymbolColor, Value); }
+void TRzCustomTabControl::SetButtonSymbolColorDisabled(TColor Value) { RepaintOn(FButtonSymbolColorDisabled, Value); }
 
 void TRzCustomTabControl::SetCutCornerSize(int Value)
 {
@@ -212,10 +213,10 @@ void TRzCustomTabControl::SetHotTrack(bool Value)
     FHotTrack = Value;
 }
 
-void TRzCustomTabControl::SetHotTrackColor(TColor Value) { Repaint(FHotTrackColor, Value); }
-void TRzCustomTabControl::SetHotTrackColorSource(TRzTabHotTrackColorSource Value) { Repaint(FHotTrackColorSource, Value); }
-void TRzCustomTabControl::SetHotTrackColorType(TRzHotTrackColorType Value) { Repaint(FHotTrackColorType, Value); }
-void TRzCustomTabControl::SetHotTrackStyle(TRzTabHotTrackStyle Value) { Repaint(FHotTrackStyle, Value); }
+void TRzCustomTabControl::SetHotTrackColor(TColor Value) { RepaintOn(FHotTrackColor, Value); }
+void TRzCustomTabControl::SetHotTrackColorSource(TRzTabHotTrackColorSource Value) { RepaintOn(FHotTrackColorSource, Value); }
+void TRzCustomTabControl::SetHotTrackColorType(TRzHotTrackColorType Value) { RepaintOn(FHotTrackColorType, Value); }
+void TRzCustomTabControl::SetHotTrackStyle(TRzTabHotTrackStyle Value) { RepaintOn(FHotTrackStyle, Value); }
 void TRzCustomTabControl::SetImageAlignment(TRzHorizontalAlignment Value) { Relayout(FImageAlignment, Value); }
 void TRzCustomTabControl::SetImageAlignmentVertical(TRzVerticalAlignment Value)
 {
@@ -246,7 +247,7 @@ void TRzCustomTabControl::SetImages(ui::TCustomImageList* Value)
 
 void TRzCustomTabControl::SetLightenUnselectedColoredTabs(bool Value)
 {
-    Repaint(FLightenUnselectedColoredTabs, Value);
+    RepaintOn(FLightenUnselectedColoredTabs, Value);
 }
 
 void TRzCustomTabControl::SetMargin(int Value)
@@ -439,9 +440,9 @@ void TRzCustomTabControl::SetTextVerticalBaseline(TRzTextVerticalBaseline Value)
     Relayout(FTextVerticalBaseline, Value);
 }
 
-void TRzCustomTabControl::SetTransparent(bool Value) { Repaint(FTransparent, Value); }
-void TRzCustomTabControl::SetUseColoredTabs(bool Value) { Repaint(FUseColoredTabs, Value); }
-void TRzCustomTabControl::SetUseGradients(bool Value) { Repaint(FUseGradients, Value); }
+void TRzCustomTabControl::SetTransparent(bool Value) { RepaintOn(FTransparent, Value); }
+void TRzCustomTabControl::SetUseColoredTabs(bool Value) { RepaintOn(FUseColoredTabs, Value); }
+void TRzCustomTabControl::SetUseGradients(bool Value) { RepaintOn(FUseGradients, Value); }
 void TRzCustomTabControl::SetShowCard(bool Value) { Relayout(FShowCard, Value); }
 
 // --- Framework -------------------------------------------------------------

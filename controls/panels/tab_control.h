@@ -419,7 +419,7 @@ private:
         RecalcTabs();
     }
     template <class T>
-    void Repaint(T& Field, T Value)
+    void RepaintOn(T& Field, T Value)
     {
         if (Field == Value) return;
         Field = Value;
