@@ -400,12 +400,14 @@ void TRzPageControl::RecalcTabs()
         data->Assign(*p);
         tabs.Add(std::move(data));
     }
+    // The layout is stale from here on, so the selection below measures
+    // the new tabs.
+    TRzCustomTabControl::RecalcTabs();
     if (FActivePage) {
         const int tab = FActivePage->TabIndex();
         if (tab >= 0 && tab != TabIndex()) SetTabIndex(tab);
         else if (tab < 0 && TabIndex() != -1) SetTabIndex(-1);
     }
-    TRzCustomTabControl::RecalcTabs();
 }
 
 void TRzPageControl::DoPaintCardBackground(ui::TCanvas& ACanvas, int ARow, const TRect& ARect, bool& Handled)
@@ -484,12 +486,14 @@ void TRzPageControl::DoEnter(ui::TFocusReason Reason, ui::TWinControl* Other)
 
 void TRzPageControl::Loaded()
 {
-    TRzCustomTabControl::Loaded();
+    // No change event fires while the loaded pages are applied, the tab
+    // control's own start on tab 0 included.
     FInitActivePage = true;
     struct TReset {
         bool& flag;
         ~TReset() { flag = false; }
     } reset{FInitActivePage};
+    TRzCustomTabControl::Loaded();
     LayoutIfNeeded();
     SetTabIndex(-1);
     TRzTabSheet* target = FActivePage;

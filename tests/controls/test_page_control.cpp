@@ -595,5 +595,58 @@ TEST_F(PageLifetimeTest, HiddenTabsMapPagesToTabs)
     EXPECT_EQ(f->pages->ActivePage(), f->sheets[1]);
 }
 
+TEST_F(PageLifetimeTest, HidingATabBeforeTheActivePageRenumbersItsTab)
+{
+    f->pages->SetActivePage(f->sheets[2]);
+    std::vector<std::string> log;
+    f->pages->OnChanging = [&log](ui::TComponent*, int i, bool&) { log.push_back("changing " + std::to_string(i)); };
+    f->pages->OnChange = [&log](ui::TComponent*) { log.push_back("change"); };
+    f->pages->OnPageChange = [&log](ui::TComponent*) { log.push_back("pagechange"); };
+    f->sheets[0]->SetTabVisible(false);
+    EXPECT_EQ(f->pages->TabIndex(), 1);
+    EXPECT_EQ(f->pages->ActivePage(), f->sheets[2]);
+    EXPECT_EQ(log, (std::vector<std::string>{"changing 1", "change", "pagechange"}));
+}
+
+TEST_F(PageLifetimeTest, APageColourOfItsOwnTurnsColouredTabsOn)
+{
+    f->sheets[1]->SetColor(ui::clYellow);
+    EXPECT_TRUE(f->pages->UseColoredTabs());
+    EXPECT_EQ(f->pages->TabData().Items(1).Color, ui::clYellow);
+    f->pages->SetUseColoredTabs(false);
+    for (TRzTabSheet* s : f->sheets) EXPECT_EQ(s->Color(), f->pages->Color());
+}
+
+TEST(PageControlLoading, TheDefaultPageIsShownWithoutEvents)
+{
+    ui::testing::TestApp();
+    auto form = ui::MakeOwned<ui::TForm>(nullptr);
+    auto* pc = new TRzPageControl(form.get());
+    pc->SetParent(form.get());
+    std::vector<TRzTabSheet*> sheets;
+    for (const char* c : {"A", "B", "C"}) {
+        sheets.push_back(new TRzTabSheet(form.get()));
+        sheets.back()->SetCaption(c);
+        sheets.back()->SetPageControl(pc);
+    }
+    int events = 0;
+    pc->OnChanging = [&events](ui::TComponent*, int, bool&) { ++events; };
+    pc->OnChange = [&events](ui::TComponent*) { ++events; };
+    pc->OnPageChange = [&events](ui::TComponent*) { ++events; };
+    form->BeginLoading();
+    pc->SetTabIndex(2);
+    pc->SetActivePage(sheets[0]);
+    pc->SetActivePageDefault(sheets[1]);
+    form->EndLoading();
+    EXPECT_EQ(pc->ActivePage(), sheets[1]);
+    EXPECT_EQ(pc->TabIndex(), 1);
+    EXPECT_TRUE(sheets[1]->Visible());
+    EXPECT_FALSE(sheets[0]->Visible());
+    EXPECT_EQ(events, 0);
+    // The default page going clears the reference to it.
+    ui::TComponent::Free(sheets[1]);
+    EXPECT_EQ(pc->ActivePageDefault(), nullptr);
+}
+
 }  // namespace
 }  // namespace vxl
