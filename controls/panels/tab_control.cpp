@@ -284,38 +284,38 @@ void TRzCustomTabControl::SetRowOverlap(int Value)
 
 void TRzCustomTabControl::SetShowCardFrame(bool Value) { Relayout(FShowCardFrame, Value); }
 
+template <class T>
+T* TRzCustomTabControl::MakeButton()
+{
+    auto* button = new T(this);
+    button->SetParent(this);
+    button->SetFrameColor(FrameColorOfButtons());
+    return button;
+}
+
 void TRzCustomTabControl::EnsureCloseButton()
 {
     if (FCloseButton) return;
-    FCloseButton = new TRzTabControlCloseButton(this);
-    FCloseButton->SetParent(this);
-    FCloseButton->SetFrameColor(FrameColorOfButtons());
+    FCloseButton = MakeButton<TRzTabControlCloseButton>();
     FCloseButton->OnClose = [this](ui::TComponent*) { CloseActiveTab(); };
 }
 
 void TRzCustomTabControl::EnsureActiveTabCloseButton()
 {
     if (FActiveTabCloseButton) return;
-    FActiveTabCloseButton = new TRzActiveTabCloseButton(this);
-    FActiveTabCloseButton->SetParent(this);
-    FActiveTabCloseButton->SetFrameColor(FrameColorOfButtons());
+    FActiveTabCloseButton = MakeButton<TRzActiveTabCloseButton>();
     FActiveTabCloseButton->OnClose = [this](ui::TComponent*) { CloseActiveTab(); };
 }
 
 void TRzCustomTabControl::EnsureMenuButton()
 {
-    if (FMenuButton) return;
-    FMenuButton = new TRzTabMenuButton(this);
-    FMenuButton->SetParent(this);
-    FMenuButton->SetFrameColor(FrameColorOfButtons());
+    if (!FMenuButton) FMenuButton = MakeButton<TRzTabMenuButton>();
 }
 
 void TRzCustomTabControl::EnsureScroller()
 {
     if (FScroller) return;
-    FScroller = new TRzTabScroller(this);
-    FScroller->SetParent(this);
-    FScroller->SetFrameColor(FrameColorOfButtons());
+    FScroller = MakeButton<TRzTabScroller>();
     FScroller->OnUpRightClick = [this](ui::TComponent* s) { ScrollerUpRightClick(s); };
     FScroller->OnDownLeftClick = [this](ui::TComponent* s) { ScrollerDownLeftClick(s); };
 }

@@ -404,6 +404,9 @@ private:
     void UpdateButtonsAfterSelect();
     void StepSelection(std::uint16_t Key);
     TPoint CursorPosInClient() const;
+    // A button owned and parented by this control, in its frame colour.
+    template <class T>
+    T* MakeButton();
     void EnsureScroller();
     void EnsureCloseButton();
     void EnsureActiveTabCloseButton();

@@ -26,6 +26,15 @@ using ui::testing::SendMouse;
 
 int Red(TColor c) { return ui::GetRValue(ColorToRGB(c)); }
 
+// A line edit of the form on parent.
+ui::testing::TestLineEdit* NewEdit(TPageForm& f, ui::TWinControl* parent, TRect bounds = {0, 0, 60, 20})
+{
+    auto* e = new ui::testing::TestLineEdit(f.form.get());
+    e->SetParent(parent);
+    e->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    return e;
+}
+
 // The main window's two page controls: the outer one with bold current tab
 // filling 738 x 574, the round-corner one on its first page.
 struct MainPages : TPageForm {
@@ -255,12 +264,8 @@ TEST_F(PageEventsTest, ArrowsSkipDisabledTabsAndWrap)
 
 TEST_F(PageEventsTest, CtrlTabStepsPagesOnlyFromInsideThePageControl)
 {
-    auto* outside = new ui::testing::TestLineEdit(f->form.get());
-    outside->SetParent(f->form.get());
-    outside->SetBounds(0, 0, 40, 20);
-    auto* onPage = new ui::testing::TestLineEdit(f->form.get());
-    onPage->SetParent(f->sheets[0]);
-    onPage->SetBounds(10, 10, 80, 20);
+    auto* outside = NewEdit(*f, f->form.get(), ui::Bounds(0, 0, 40, 20));
+    auto* onPage = NewEdit(*f, f->sheets[0], ui::Bounds(10, 10, 80, 20));
     pc->SetBounds(0, 30, 400, 270);
     ProcessEvents();
 
@@ -294,9 +299,7 @@ TEST_F(PageEventsTest, AnAcceleratorSelectsItsTab)
 
 TEST_F(PageEventsTest, AnEditThatKeepsTheFocusBlocksThePageChange)
 {
-    auto* edit = new ui::testing::TestLineEdit(f->form.get());
-    edit->SetParent(f->sheets[0]);
-    edit->SetBounds(10, 10, 80, 20);
+    auto* edit = NewEdit(*f, f->sheets[0], ui::Bounds(10, 10, 80, 20));
     ProcessEvents();
     ASSERT_TRUE(edit->SetFocus());
     edit->OnExit = [edit](ui::TComponent*) { edit->SetFocus(); };
@@ -317,10 +320,8 @@ TEST_F(PageEventsTest, AnEditThatKeepsTheFocusBlocksThePageChange)
 
 TEST_F(PageEventsTest, FocusFollowsThePage)
 {
-    auto* first = new ui::testing::TestLineEdit(f->form.get());
-    first->SetParent(f->sheets[0]);
-    auto* second = new ui::testing::TestLineEdit(f->form.get());
-    second->SetParent(f->sheets[1]);
+    auto* first = NewEdit(*f, f->sheets[0]);
+    auto* second = NewEdit(*f, f->sheets[1]);
     second->SetTabStop(true);
     ProcessEvents();
     ASSERT_TRUE(first->SetFocus());
@@ -560,10 +561,8 @@ TEST_F(PageLifetimeTest, APagesVisibleIsNotWritable)
 
 TEST_F(PageLifetimeTest, EnabledOffAndOnRestoresThePagesControlsButNotThoseDisabledOnTheirOwn)
 {
-    auto* on = new ui::testing::TestLineEdit(f->form.get());
-    on->SetParent(f->sheets[0]);
-    auto* off = new ui::testing::TestLineEdit(f->form.get());
-    off->SetParent(f->sheets[0]);
+    auto* on = NewEdit(*f, f->sheets[0]);
+    auto* off = NewEdit(*f, f->sheets[0]);
     off->SetEnabled(false);
     f->pages->SetEnabled(false);
     EXPECT_FALSE(on->Widget()->isEnabled());
