@@ -400,6 +400,32 @@ struct ScrollingPages : TPageForm {
     }
 };
 
+TEST(PageControlLook, ButtonsSitAtTheEndOfTheRow)
+{
+    ScrollingPages f;
+    f.pages->SetShowCloseButton(true);
+    f.pages->SetShowMenuButton(true);
+    f.pages->SetShowCloseButtonOnActiveTab(true);
+    ProcessEvents();
+    const QImage img = ui::RenderControl(*f.form);
+    testing::SaveZoomForLook(img, QRect(0, 0, 220, 40), 4, "buttons");
+    const TRect band = f.pages->TabAreaRect();
+    const TRect close = f.pages->CloseButton()->BoundsRect();
+    const TRect menu = f.pages->MenuButton()->BoundsRect();
+    const TRect scroller = f.pages->Scroller()->BoundsRect();
+    EXPECT_EQ(close.Right, band.Right - 1);
+    EXPECT_EQ(menu.Right, close.Left - 2);
+    EXPECT_EQ(scroller.Right, menu.Left - 2);
+    EXPECT_LE(close.Bottom, band.Bottom);
+    // No tab in view reaches under the buttons.
+    for (int i = 0; i < f.pages->TabData().Count(); ++i)
+        if (f.pages->TabIndexInView(i)) EXPECT_LE(f.pages->TabClientRect(i).Right, scroller.Left) << i;
+    EXPECT_TRUE(f.pages->ActiveTabCloseButton()->Visible());
+    const TRect tab = f.pages->TabClientRect(0);
+    const TRect onTab = f.pages->ActiveTabCloseButton()->BoundsRect();
+    EXPECT_TRUE(onTab.Left > tab.Left && onTab.Right < tab.Right && onTab.Top > tab.Top && onTab.Bottom < tab.Bottom);
+}
+
 TEST(PageControlTimers, AHeldScrollerButtonRepeats)
 {
     ScrollingPages f;
