@@ -265,67 +265,50 @@ void PaintDiagonalGradient(TCanvas& canvas, int signedWidth, int height, TColor 
 
     TColor band = stepper.Color();
     int passed = 0;
-    // Each phase ends after about n / 2 steps; the bound only guards
-    // against a sweep that would not reach its edge.
-    const int maxSteps = n + 2;
-
-    // Phase 1: a line from the start side's edge to the bottom edge sweeps
-    // from the bottom corner of the start side to the opposite diagonal.
-    std::int64_t fx = static_cast<std::int64_t>(x0) << 16;
-    std::int64_t fy = static_cast<std::int64_t>(h) << 16;
-    int prevX = x0;
-    int prevY = h;
-    for (int taken = 0; taken < maxSteps; ++taken) {
-        fy -= dy;
-        fx += dx;
-        stepper.Step();
-        ++passed;
-        const TColor next = stepper.Color();
-        if (fy < 0) {
-            fill({{x0, 0}, {x0, prevY}, {prevX, h}, {xf, h}}, band);
+    // One sweep of a line across the area: it starts at (x0, h) in 16.16
+    // fixed point and steps by (dx, -dy); each band fills quad(previous x,
+    // previous y, new x, new y), the last one, once the line has left the
+    // area, closing(previous x, previous y, new x). The colour carries on
+    // from one sweep to the next. About n / 2 steps leave the area; the
+    // bound only guards against a sweep that would not.
+    auto sweep = [&](auto quad, auto closing) {
+        std::int64_t fx = static_cast<std::int64_t>(x0) << 16;
+        std::int64_t fy = static_cast<std::int64_t>(h) << 16;
+        int prevX = x0;
+        int prevY = h;
+        for (int taken = 0; taken < n + 2; ++taken) {
+            fy -= dy;
+            fx += dx;
+            stepper.Step();
+            ++passed;
+            const TColor next = stepper.Color();
+            const int nx = static_cast<int>(fx >> 16);
+            if (fy < 0) {
+                fill(closing(prevX, prevY, nx), band);
+                band = next;
+                passed = 0;
+                return;
+            }
+            if (next == band || passed < minBand) continue;
+            const int ny = static_cast<int>(fy >> 16);
+            if (nx != prevX || ny != prevY) {
+                fill(quad(prevX, prevY, nx, ny), band);
+                prevX = nx;
+                prevY = ny;
+            }
             band = next;
             passed = 0;
-            break;
         }
-        if (next == band || passed < minBand) continue;
-        const int nx = static_cast<int>(fx >> 16);
-        const int ny = static_cast<int>(fy >> 16);
-        if (nx != prevX || ny != prevY) {
-            fill({{x0, ny}, {x0, prevY}, {prevX, h}, {nx, h}}, band);
-            prevX = nx;
-            prevY = ny;
-        }
-        band = next;
-        passed = 0;
-    }
-
-    // Phase 2: a line from the top edge to the far side's edge sweeps from
-    // the diagonal to the far top corner.
-    fx = static_cast<std::int64_t>(x0) << 16;
-    fy = static_cast<std::int64_t>(h) << 16;
-    prevX = x0;
-    prevY = h;
-    for (int taken = 0; taken < maxSteps; ++taken) {
-        fy -= dy;
-        fx += dx;
-        stepper.Step();
-        ++passed;
-        const TColor next = stepper.Color();
-        const int nx = static_cast<int>(fx >> 16);
-        if (fy < 0) {
-            fill({{nx, 0}, {prevX, 0}, {xf, prevY}, {xf, 0}}, band);
-            break;
-        }
-        if (next == band || passed < minBand) continue;
-        const int ny = static_cast<int>(fy >> 16);
-        if (nx != prevX || ny != prevY) {
-            fill({{nx, 0}, {prevX, 0}, {xf, prevY}, {xf, ny}}, band);
-            prevX = nx;
-            prevY = ny;
-        }
-        band = next;
-        passed = 0;
-    }
+    };
+    using Points = std::vector<TPoint>;
+    // First a line from the start side's edge to the bottom edge sweeps from
+    // the bottom corner of the start side to the other diagonal ...
+    sweep([&](int px, int py, int nx, int ny) { return Points{{x0, ny}, {x0, py}, {px, h}, {nx, h}}; },
+          [&](int px, int py, int) { return Points{{x0, 0}, {x0, py}, {px, h}, {xf, h}}; });
+    // ... then a line from the top edge to the far side's edge sweeps from
+    // that diagonal to the far top corner.
+    sweep([&](int px, int py, int nx, int ny) { return Points{{nx, 0}, {px, 0}, {xf, py}, {xf, ny}}; },
+          [&](int px, int py, int nx) { return Points{{nx, 0}, {px, 0}, {xf, py}, {xf, 0}}; });
     canvas.Pen() = savedPen;
 }
 

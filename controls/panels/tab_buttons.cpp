@@ -122,6 +122,47 @@ void TRzTabButtonBase<Base>::SyncHover()
 }
 
 template <class Base>
+void TRzTabButtonBase<Base>::PressStarted()
+{
+    pressed_ = true;
+    down_ = true;
+    this->Repaint();
+}
+
+template <class Base>
+void TRzTabButtonBase<Base>::PressMoved(int x, int y)
+{
+    if (pressed_) {
+        const bool on = this->ClientRect().Contains({x, y});
+        if (on != down_) {
+            down_ = on;
+            this->Repaint();
+        }
+    } else if (!mouseOver_) {
+        SyncHover();
+    }
+}
+
+template <class Base>
+bool TRzTabButtonBase<Base>::PressEnded()
+{
+    pressed_ = false;
+    if (!down_) return false;
+    down_ = false;
+    return true;
+}
+
+template <class Base>
+void TRzTabButtonBase<Base>::Act(const std::function<void()>& action)
+{
+    const QPointer<QWidget> alive = this->Widget();
+    action();
+    if (!alive) return;
+    this->Repaint();
+    SyncHover();
+}
+
+template <class Base>
 TColor TRzTabButtonBase<Base>::FaceFrameColor(bool plainFrame) const
 {
     if (StyledClient(this)) return StyleSystemColor(this, ui::clBtnShadow);
@@ -213,9 +254,7 @@ void TRzTabScroller::MouseDown(ui::TMouseButton button, ui::TShiftState shift, i
 {
     TRzTabButtonBase::MouseDown(button, shift, x, y);
     current_ = HalfAt(x, y);
-    pressed_ = true;
-    down_ = true;
-    Repaint();
+    PressStarted();
     ui::SetCaptureControl(this);
     if (!repeatTimer_) {
         repeatTimer_ = ui::Construct<ui::TTimer>(this);
@@ -307,38 +346,21 @@ void TRzTabScroller::PublishProperties(ui::TPropList& list) const
 void TRzTabClickButton::MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y)
 {
     TRzTabButtonBase::MouseDown(button, shift, x, y);
-    pressed_ = true;
-    down_ = true;
-    Repaint();
+    PressStarted();
     ui::SetCaptureControl(this);
 }
 
 void TRzTabClickButton::MouseMove(ui::TShiftState shift, int x, int y)
 {
     TRzTabButtonBase::MouseMove(shift, x, y);
-    if (pressed_) {
-        const bool on = ClientRect().Contains({x, y});
-        if (on != down_) {
-            down_ = on;
-            Repaint();
-        }
-    } else if (!mouseOver_) {
-        SyncHover();
-    }
+    PressMoved(x, y);
 }
 
 void TRzTabClickButton::MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y)
 {
     TRzTabButtonBase::MouseUp(button, shift, x, y);
     if (ui::GetCaptureControl() == this) ui::ReleaseCapture();
-    pressed_ = false;
-    if (!down_) return;
-    down_ = false;
-    const QPointer<QWidget> alive = Widget();
-    Released();
-    if (!alive) return;
-    Repaint();
-    SyncHover();
+    if (PressEnded()) Act([this] { Released(); });
 }
 
 // --- TRzTabControlCloseButton -----------------------------------------------
@@ -388,37 +410,19 @@ void TRzActiveTabCloseButton::Paint()
 void TRzActiveTabCloseButton::MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y)
 {
     TRzTabButtonBase::MouseDown(button, shift, x, y);
-    if (button != ui::TMouseButton::mbLeft) return;
-    pressed_ = true;
-    down_ = true;
-    Repaint();
+    if (button == ui::TMouseButton::mbLeft) PressStarted();
 }
 
 void TRzActiveTabCloseButton::MouseMove(ui::TShiftState shift, int x, int y)
 {
     TRzTabButtonBase::MouseMove(shift, x, y);
-    if (pressed_) {
-        const bool on = ClientRect().Contains({x, y});
-        if (on != down_) {
-            down_ = on;
-            Repaint();
-        }
-    } else if (!mouseOver_) {
-        SyncHover();
-    }
+    PressMoved(x, y);
 }
 
 void TRzActiveTabCloseButton::MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y)
 {
     TRzTabButtonBase::MouseUp(button, shift, x, y);
-    pressed_ = false;
-    if (!down_) return;
-    down_ = false;
-    const QPointer<QWidget> alive = Widget();
-    DoClose();
-    if (!alive) return;
-    Repaint();
-    SyncHover();
+    if (PressEnded()) Act([this] { DoClose(); });
 }
 
 void TRzActiveTabCloseButton::DoClose()

@@ -47,6 +47,16 @@ protected:
     // Marks the pointer over the button or not, from the control under the
     // cursor (when the button is enabled).
     void SyncHover();
+    // The press of a button that acts on a release over it: pressed and
+    // drawn pressed; while pressed, drawn pressed exactly while the pointer
+    // is over the button (otherwise a move looks for the pointer); at the
+    // release, true when the button was drawn pressed and so acts.
+    void PressStarted();
+    void PressMoved(int x, int y);
+    bool PressEnded();
+    // Runs the button's action, then, unless the action freed the button,
+    // repaints and looks for the pointer.
+    void Act(const std::function<void()>& action);
     // The frame colour the face is drawn with (frameColor lightened by 30,
     // or as it is with plainFrame).
     TColor FaceFrameColor(bool plainFrame) const;

@@ -120,28 +120,21 @@ void TRzTabDataList::Assign(const ui::TPersistent& source)
 
 // --- Colour sets ------------------------------------------------------------
 
-TRzTabColors::TRzTabColors(IRzTabControl* tabControl) : tabControl_(tabControl) {}
-
-void TRzTabColors::Changed(TColor& field, TColor value)
+TRzTabColorSet::TRzTabColorSet(IRzTabControl* tabControl, TColor first, TColor second, TColor third)
+    : tabControl_(tabControl), colors_{first, second, third}
 {
-    if (field == value) return;
-    field = value;
+}
+
+void TRzTabColorSet::Change(int index, TColor value)
+{
+    if (colors_[index] == value) return;
+    colors_[index] = value;
     if (tabControl_) tabControl_->RepaintTabs();
 }
 
-void TRzTabColors::SetHighlightBar(TColor value)
+TRzTabColors::TRzTabColors(IRzTabControl* tabControl)
+    : TRzTabColorSet(tabControl, ui::clHighlight, ui::clBtnFace, ui::clWindow)
 {
-    Changed(highlightBar_, value);
-}
-
-void TRzTabColors::SetShadow(TColor value)
-{
-    Changed(shadow_, value);
-}
-
-void TRzTabColors::SetUnselected(TColor value)
-{
-    Changed(unselected_, value);
 }
 
 void TRzTabColors::Assign(const TRzTabColors& source)
@@ -153,7 +146,7 @@ void TRzTabColors::Assign(const TRzTabColors& source)
 
 void TRzTabColors::PublishProperties(ui::TPropList& list) const
 {
-    ui::TPersistent::PublishProperties(list);
+    TRzTabColorSet::PublishProperties(list);
     using C = TRzTabColors;
     using ui::OrdProperty;
     using ui::TTypeKind;
@@ -162,28 +155,9 @@ void TRzTabColors::PublishProperties(ui::TPropList& list) const
     list.push_back(OrdProperty<C, TColor>("Unselected", TTypeKind::tkInteger, &C::Unselected, &C::SetUnselected));
 }
 
-TRzTextColors::TRzTextColors(IRzTabControl* tabControl) : tabControl_(tabControl) {}
-
-void TRzTextColors::Changed(TColor& field, TColor value)
+TRzTextColors::TRzTextColors(IRzTabControl* tabControl)
+    : TRzTabColorSet(tabControl, ui::clGrayText, ui::clBtnText, ui::clBtnText)
 {
-    if (field == value) return;
-    field = value;
-    if (tabControl_) tabControl_->RepaintTabs();
-}
-
-void TRzTextColors::SetDisabled(TColor value)
-{
-    Changed(disabled_, value);
-}
-
-void TRzTextColors::SetSelected(TColor value)
-{
-    Changed(selected_, value);
-}
-
-void TRzTextColors::SetUnselected(TColor value)
-{
-    Changed(unselected_, value);
 }
 
 void TRzTextColors::Assign(const TRzTextColors& source)
@@ -195,7 +169,7 @@ void TRzTextColors::Assign(const TRzTextColors& source)
 
 void TRzTextColors::PublishProperties(ui::TPropList& list) const
 {
-    ui::TPersistent::PublishProperties(list);
+    TRzTabColorSet::PublishProperties(list);
     using C = TRzTextColors;
     using ui::OrdProperty;
     using ui::TTypeKind;

@@ -130,59 +130,58 @@ private:
     std::vector<std::unique_ptr<TRzTabData>> items_;
 };
 
-// The colours of the tabs; a change repaints the tab control.
-class TRzTabColors : public ui::TPersistent {
+// Three colours of the tab control; a change repaints it.
+class TRzTabColorSet : public ui::TPersistent {
+protected:
+    TRzTabColorSet(IRzTabControl* tabControl, TColor first, TColor second, TColor third);
+    TColor Get(int index) const { return colors_[index]; }
+    // Stores the colour and repaints the tab control, when it differs.
+    void Change(int index, TColor value);
+
+private:
+    IRzTabControl* tabControl_;
+    TColor colors_[3];
+};
+
+// The colours of the tabs.
+class TRzTabColors : public TRzTabColorSet {
 public:
     explicit TRzTabColors(IRzTabControl* tabControl);
 
     // The hot-tracking bar, and the glyph of the active tab's close button
     // under the mouse.
-    TColor HighlightBar() const { return highlightBar_; }
-    virtual void SetHighlightBar(TColor value);
+    TColor HighlightBar() const { return Get(0); }
+    virtual void SetHighlightBar(TColor value) { Change(0, value); }
     // The shadow of the tab outlines.
-    TColor Shadow() const { return shadow_; }
-    virtual void SetShadow(TColor value);
+    TColor Shadow() const { return Get(1); }
+    virtual void SetShadow(TColor value) { Change(1, value); }
     // The fill of the tabs that are not selected.
-    TColor Unselected() const { return unselected_; }
-    virtual void SetUnselected(TColor value);
+    TColor Unselected() const { return Get(2); }
+    virtual void SetUnselected(TColor value) { Change(2, value); }
 
     // Takes the three colours, each as its setter would.
     void Assign(const TRzTabColors& source);
 
 protected:
     void PublishProperties(ui::TPropList& list) const override;
-
-private:
-    void Changed(TColor& field, TColor value);
-    IRzTabControl* tabControl_;
-    TColor highlightBar_ = ui::clHighlight;
-    TColor shadow_ = ui::clBtnFace;
-    TColor unselected_ = ui::clWindow;
 };
 
-// The colours of the tab captions; a change repaints the tab control.
-class TRzTextColors : public ui::TPersistent {
+// The colours of the tab captions.
+class TRzTextColors : public TRzTabColorSet {
 public:
     explicit TRzTextColors(IRzTabControl* tabControl);
 
-    TColor Disabled() const { return disabled_; }
-    virtual void SetDisabled(TColor value);
-    TColor Selected() const { return selected_; }
-    virtual void SetSelected(TColor value);
-    TColor Unselected() const { return unselected_; }
-    virtual void SetUnselected(TColor value);
+    TColor Disabled() const { return Get(0); }
+    virtual void SetDisabled(TColor value) { Change(0, value); }
+    TColor Selected() const { return Get(1); }
+    virtual void SetSelected(TColor value) { Change(1, value); }
+    TColor Unselected() const { return Get(2); }
+    virtual void SetUnselected(TColor value) { Change(2, value); }
 
     void Assign(const TRzTextColors& source);
 
 protected:
     void PublishProperties(ui::TPropList& list) const override;
-
-private:
-    void Changed(TColor& field, TColor value);
-    IRzTabControl* tabControl_;
-    TColor disabled_ = ui::clGrayText;
-    TColor selected_ = ui::clBtnText;
-    TColor unselected_ = ui::clBtnText;
 };
 
 // One entry of the region cache: a tab rectangle and its outline region.

@@ -90,11 +90,9 @@ void SetCursorPos(TPoint pos)
 TControl* FindDragTarget(TPoint pos, bool allowDisabled)
 {
     if (!QApplication::instance()) return nullptr;
-    for (QWidget* w = QApplication::widgetAt(QPoint(pos.X, pos.Y)); w; w = w->parentWidget()) {
-        TControl* control = TControl::FromWidget(w);
-        if (control && (allowDisabled || control->Enabled())) return control;
-    }
-    return nullptr;
+    TControl* control = FindControl(QApplication::widgetAt(QPoint(pos.X, pos.Y)));
+    while (control && !allowDisabled && !control->Enabled()) control = control->Parent();
+    return control;
 }
 
 }  // namespace vxl::ui

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEnterEvent>
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/mouse.h"
 #include "platform/ui/render.h"
+#include "platform/ui/test_support.h"
 #include "tests/controls/tab_control_fake.h"
 #include "tests/platform/ui_test_support.h"
 
@@ -184,6 +187,64 @@ TEST_F(TabButtonTest, ScrollerClicksAtReleaseWhileThePointerIsOnThePressedHalf)
     Press(scroller, 8, 25);
     Release(scroller, 8, 25);
     EXPECT_EQ(clicks, (std::vector<std::string>{"right", "left"}));
+}
+
+TEST_F(TabButtonTest, AHeldScrollerButtonRepeatsAfter400MsThenEvery100Ms)
+{
+    ui::testing::TManualClock clock;
+    auto* scroller = Make<TRzTabScroller>(5, 5, 31, 16);
+    const std::uint64_t start = clock.Now();
+    std::vector<std::uint64_t> clicks;
+    scroller->OnUpRightClick = [&](ui::TComponent*) { clicks.push_back(clock.Now() - start); };
+    Press(scroller, 20, 8);
+    clock.Advance(399);
+    EXPECT_TRUE(clicks.empty());
+    clock.Advance(601);
+    EXPECT_EQ(clicks, (std::vector<std::uint64_t>{400, 500, 600, 700, 800, 900, 1000}));
+    Release(scroller, 20, 8);
+    EXPECT_EQ(clicks.size(), 8u) << "once more at the release";
+    EXPECT_EQ(clicks.back(), 1000u);
+    clock.Advance(1000);
+    EXPECT_EQ(clicks.size(), 8u) << "the repeat stopped";
+
+    // Off the button, or without the capture, the ticks do not click.
+    clicks.clear();
+    Press(scroller, 20, 8);
+    Move(scroller, 40, 8);
+    clock.Advance(600);
+    EXPECT_TRUE(clicks.empty());
+    Move(scroller, 20, 8);
+    clock.Advance(100);
+    EXPECT_EQ(clicks.size(), 1u);
+    ui::SetCaptureControl(tabs);
+    clock.Advance(300);
+    EXPECT_EQ(clicks.size(), 1u);
+    ui::ReleaseCapture();
+    Release(scroller, 20, 8);
+    EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(TabButtonTest, AFailingRepeatStopsAndIsReported)
+{
+    ui::testing::TManualClock clock;
+    ui::testing::CaughtExceptions caught;
+    auto* scroller = Make<TRzTabScroller>(5, 5, 31, 16);
+    int clicks = 0;
+    scroller->OnDownLeftClick = [&](ui::TComponent*) {
+        ++clicks;
+        throw std::runtime_error("cannot scroll");
+    };
+    Press(scroller, 3, 8);
+    clock.Advance(1000);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(caught.messages, std::vector<std::string>{"cannot scroll"});
+    ASSERT_NE(scroller->RepeatTimer(), nullptr);
+    EXPECT_FALSE(scroller->RepeatTimer()->Enabled());
+    // Still pressed: the release clicks (and fails) once more, inside the
+    // boundary of the mouse handler.
+    Release(scroller, 3, 8);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(caught.messages.size(), 2u);
 }
 
 TEST_F(TabButtonTest, CloseButtonClosesOnlyWhenReleasedOnIt)
