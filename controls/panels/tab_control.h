@@ -170,7 +170,7 @@ public:
     virtual void SetFlatColor(TColor Value);
     int FlatColorAdjustment() const { return FFlatColorAdjustment; }
     virtual void SetFlatColorAdjustment(int Value);
-    std::string TabHint() const { return Hint(); }
+    // The control's own hint, shown where no tab hint replaces it.
     void SetTabControlHint(const std::string& Value);
     bool HotTrack() const { return FHotTrack; }
     virtual void SetHotTrack(bool Value);
@@ -524,7 +524,6 @@ private:
     bool FLayoutQueued = false;
     bool FLayingOut = false;
     bool FDragging = false;
-    bool FPainting = false;
     // The caption font, a copy of Font.
     ui::TFont FTextFont;
 };

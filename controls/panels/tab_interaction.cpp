@@ -195,6 +195,8 @@ void TRzCustomTabControl::HoverTimerTick()
 
 ui::TDialogCodes TRzCustomTabControl::DialogCodes() const
 {
+    // While a tab is dragged, Escape cancels the drag rather than the form.
+    if (FDragging) return {ui::TDialogCode::dcWantArrows, ui::TDialogCode::dcWantAllKeys};
     return {ui::TDialogCode::dcWantArrows};
 }
 

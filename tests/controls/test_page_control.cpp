@@ -418,8 +418,11 @@ TEST(PageControlLook, ButtonsSitAtTheEndOfTheRow)
     EXPECT_EQ(scroller.Right, menu.Left - 2);
     EXPECT_LE(close.Bottom, band.Bottom);
     // No tab in view reaches under the buttons.
-    for (int i = 0; i < f.pages->TabData().Count(); ++i)
-        if (f.pages->TabIndexInView(i)) EXPECT_LE(f.pages->TabClientRect(i).Right, scroller.Left) << i;
+    for (int i = 0; i < f.pages->TabData().Count(); ++i) {
+        if (f.pages->TabIndexInView(i)) {
+            EXPECT_LE(f.pages->TabClientRect(i).Right, scroller.Left) << i;
+        }
+    }
     EXPECT_TRUE(f.pages->ActiveTabCloseButton()->Visible());
     const TRect tab = f.pages->TabClientRect(0);
     const TRect onTab = f.pages->ActiveTabCloseButton()->BoundsRect();
