@@ -179,6 +179,15 @@ TEST_F(TabLayoutTest, CardAndDisplayRectangles)
     EXPECT_EQ(card.Bottom, 202);
 }
 
+TEST_F(TabLayoutTest, WithoutTabsTheCardFillsTheControlAndNothingIsSelected)
+{
+    tabs->SetTabIndex(0);
+    tabs->LayoutIfNeeded();
+    EXPECT_EQ(tabs->TabIndex(), -1);
+    EXPECT_EQ(tabs->CardRect(0), tabs->InnerClientRect());
+    EXPECT_EQ(tabs->TabAtPos(10, 5), -1);
+}
+
 TEST_F(TabLayoutTest, ShadowAndFullFrameGoTogether)
 {
     tabs->SetShowFullFrame(false);
