@@ -546,6 +546,8 @@ void TRzCustomTabControl::PublishProperties(ui::TPropList& list) const
         OrdProperty<C, TColor>("DragIndicatorColor", I, &C::DragIndicatorColor, &C::SetDragIndicatorColor));
     list.push_back(OrdProperty<C, int>("FixedDimension", I, &C::FixedDimension, &C::SetFixedDimensionField));
     list.push_back(OrdProperty<C, TColor>("FlatColor", I, &C::FlatColor, &C::SetFlatColor));
+    list.push_back(ui::ObjectProperty<C, TRzTabColors>("TabColors", &C::TabColors));
+    list.push_back(ui::ObjectProperty<C, TRzTextColors>("TextColors", &C::TextColors));
     list.push_back(
         OrdProperty<C, int>("FlatColorAdjustment", I, &C::FlatColorAdjustment, &C::SetFlatColorAdjustment));
     list.push_back(OrdProperty<C, int>("HotTrackIndex", I, &C::HotTrackIndex, nullptr));

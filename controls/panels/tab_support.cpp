@@ -144,6 +144,14 @@ void TRzTabColors::Assign(const TRzTabColors& source)
     SetUnselected(source.Unselected());
 }
 
+void TRzTabColors::Assign(const ui::TPersistent& source)
+{
+    if (const auto* colors = dynamic_cast<const TRzTabColors*>(&source))
+        Assign(*colors);
+    else
+        TRzTabColorSet::Assign(source);
+}
+
 void TRzTabColors::PublishProperties(ui::TPropList& list) const
 {
     TRzTabColorSet::PublishProperties(list);
@@ -165,6 +173,14 @@ void TRzTextColors::Assign(const TRzTextColors& source)
     SetDisabled(source.Disabled());
     SetSelected(source.Selected());
     SetUnselected(source.Unselected());
+}
+
+void TRzTextColors::Assign(const ui::TPersistent& source)
+{
+    if (const auto* colors = dynamic_cast<const TRzTextColors*>(&source))
+        Assign(*colors);
+    else
+        TRzTabColorSet::Assign(source);
 }
 
 void TRzTextColors::PublishProperties(ui::TPropList& list) const

@@ -161,6 +161,7 @@ public:
 
     // Takes the three colours, each as its setter would.
     void Assign(const TRzTabColors& source);
+    void Assign(const ui::TPersistent& source) override;
 
 protected:
     void PublishProperties(ui::TPropList& list) const override;
@@ -179,6 +180,7 @@ public:
     virtual void SetUnselected(TColor value) { Change(2, value); }
 
     void Assign(const TRzTextColors& source);
+    void Assign(const ui::TPersistent& source) override;
 
 protected:
     void PublishProperties(ui::TPropList& list) const override;

@@ -676,5 +676,20 @@ TEST(PageControlLoading, TheDefaultPageIsShownWithoutEvents)
     EXPECT_EQ(pc->ActivePageDefault(), nullptr);
 }
 
+TEST(PageControlProperties, TabAndTextColoursArePublishedSubObjects)
+{
+    MainPages m;
+    ui::SetOrdProp(*m.pages, "TabColors.Shadow", ui::clRed);
+    EXPECT_EQ(m.pages->TabColors().Shadow(), ui::clRed);
+    // Writing the sub-object takes its colours; the object stays the control's.
+    const TRzTabColors* own = &m.inner->TabColors();
+    ui::SetObjectProp(*m.inner, "TabColors", ui::GetObjectProp(*m.pages, "TabColors"));
+    EXPECT_EQ(&m.inner->TabColors(), own);
+    EXPECT_EQ(m.inner->TabColors().Shadow(), ui::clRed);
+    // Colours of another kind are refused.
+    EXPECT_ANY_THROW(ui::SetObjectProp(*m.inner, "TextColors", ui::GetObjectProp(*m.pages, "TabColors")));
+    EXPECT_EQ(ui::GetOrdProp(*m.inner, "TextColors.Disabled"), ui::clGrayText);
+}
+
 }  // namespace
 }  // namespace vxl
