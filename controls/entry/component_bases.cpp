@@ -205,8 +205,10 @@ void TOvcAttachedLabel::NotifyControl()
     ui::TCustomForm* form = GetImmediateParentForm(this);
     auto* host = dynamic_cast<IOvcLabelHost*>(FControl);
     if (!form || !host || FControl->Owner() != form) return;
+    // Recorded at once: a move of the control queued meanwhile must find the
+    // offsets of this place, not measure them from the moved control.
     host->LabelAttachment().Take(this);
-    ui::PostCall(FControl, [host] { host->LabelAttachment().RecordPosition(); });
+    host->LabelAttachment().RecordPosition();
 }
 
 void TOvcAttachedLabel::PublishProperties(ui::TPropList& list) const
