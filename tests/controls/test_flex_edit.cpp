@@ -77,7 +77,8 @@ protected:
     // Writes the picture when VXL_PNG_DIR names a folder, for a look at it.
     static void Keep(const QImage& image, const char* name)
     {
-        if (const char* dir = std::getenv("VXL_PNG_DIR")) image.save(QString(dir) + "/" + name + ".png");
+        if (const char* dir = std::getenv("VXL_PNG_DIR"))
+            image.scaled(image.size() * 4).save(QString(dir) + "/" + name + ".png");
     }
 
     ui::TOwned<ui::TForm> form;
