@@ -202,22 +202,11 @@ void TO32FEButton::Paint()
     const ui::TRect r = ClientRect();
     c.Brush() = ui::TBrush(ui::clBtnFace, ui::TBrushStyle::bsSolid);
     c.FillRect(r);
-    const auto edge = [&c](ui::TRect e, TColor topLeft, TColor bottomRight) {
-        c.Pen().Color = topLeft;
-        c.MoveTo(e.Left, e.Bottom - 1);
-        c.LineTo(e.Left, e.Top);
-        c.LineTo(e.Right, e.Top);
-        c.Pen().Color = bottomRight;
-        c.MoveTo(e.Right - 1, e.Top + 1);
-        c.LineTo(e.Right - 1, e.Bottom - 1);
-        c.LineTo(e.Left - 1, e.Bottom - 1);
-    };
-    c.Pen().Width = 1;
     if (FDown) {
-        edge(r, ui::clBtnShadow, ui::clBtnShadow);
+        ui::DrawEdgeLines(c, r, ui::clBtnShadow, ui::clBtnShadow);
     } else {
-        edge(r, ui::clBtnHighlight, ui::cl3DDkShadow);
-        edge(ui::InflateRect(r, -1, -1), ui::cl3DLight, ui::clBtnShadow);
+        ui::DrawEdgeLines(c, r, ui::clBtnHighlight, ui::cl3DDkShadow);
+        ui::DrawEdgeLines(c, ui::InflateRect(r, -1, -1), ui::cl3DLight, ui::clBtnShadow);
     }
     const int shift = FDown ? 1 : 0;
     if (!FGlyph->Empty()) {

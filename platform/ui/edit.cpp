@@ -469,20 +469,22 @@ void TCustomEdit::Paint()
     if (borderStyle_ != TBorderStyle::bsSingle) return;
     // The sunken edge: shadow outside, dark shadow inside, on the top and
     // left; highlight and light on the bottom and right.
-    const auto edge = [&c](TRect e, TColor topLeft, TColor bottomRight) {
-        c.Pen().Color = topLeft;
-        c.MoveTo(e.Left, e.Bottom - 1);
-        c.LineTo(e.Left, e.Top);
-        c.LineTo(e.Right, e.Top);
-        c.Pen().Color = bottomRight;
-        c.MoveTo(e.Right - 1, e.Top + 1);
-        c.LineTo(e.Right - 1, e.Bottom - 1);
-        c.LineTo(e.Left - 1, e.Bottom - 1);
-    };
-    c.Pen().Width = 1;
-    c.Pen().Style = TPenStyle::psSolid;
-    edge(r, clBtnShadow, clBtnHighlight);
-    edge(InflateRect(r, -1, -1), cl3DDkShadow, cl3DLight);
+    DrawEdgeLines(c, r, clBtnShadow, clBtnHighlight);
+    DrawEdgeLines(c, InflateRect(r, -1, -1), cl3DDkShadow, cl3DLight);
+}
+
+void DrawEdgeLines(TCanvas& canvas, const TRect& r, TColor topLeft, TColor bottomRight)
+{
+    canvas.Pen().Width = 1;
+    canvas.Pen().Style = TPenStyle::psSolid;
+    canvas.Pen().Color = topLeft;
+    canvas.MoveTo(r.Left, r.Bottom - 1);
+    canvas.LineTo(r.Left, r.Top);
+    canvas.LineTo(r.Right, r.Top);
+    canvas.Pen().Color = bottomRight;
+    canvas.MoveTo(r.Right - 1, r.Top + 1);
+    canvas.LineTo(r.Right - 1, r.Bottom - 1);
+    canvas.LineTo(r.Left - 1, r.Bottom - 1);
 }
 
 void TCustomEdit::DoEnter(TFocusReason reason, TWinControl* other)
