@@ -168,7 +168,7 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
     dm_.fdqDoubles.SQL().Clear();
     dm_.NullAfterConnect();
     if (!OpenKindDatabase(conn, rtl::ResolvePathCase(P + "doublestars.sdb"),
-                          "SQLite table doublestars.sdb not found in " + P, ui))
+                          "SQLite table doublestars.sdb not found in " + P, ui, book_.BusyTimeout))
         return false;
     stmts_->SetConnection(&conn);
 

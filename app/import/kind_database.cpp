@@ -9,7 +9,7 @@
 namespace vxl {
 
 bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std::string& Missing,
-                      IImportReporter& Reporter)
+                      IImportReporter& Reporter, int BusyTimeout)
 {
     if (!rtl::FileExists(File)) {
         Reporter.ShowMessage(Missing);
@@ -19,7 +19,15 @@ bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std:
         Conn.Close();
         Conn.AfterConnect = nullptr;
         Conn.SetDatabase(File);
+        PrepareImportConnection(Conn, BusyTimeout);
         Conn.Open();
+    } catch (const db::EDatabaseError& e) {
+        if (e.IsLocked())
+            Reporter.ShowMessage("The database " + File + " is locked by another program.\r" +
+                                 "Close the program that uses it and import again.");
+        else
+            Reporter.ShowMessage(Missing + "\r" + e.what());
+        return false;
     } catch (const std::exception& e) {
         Reporter.ShowMessage(Missing + "\r" + e.what());
         return false;

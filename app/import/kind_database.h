@@ -14,10 +14,12 @@ namespace db {
 class TConnection;
 }
 
-// Reopens Conn on File (already resolved). When the file does not exist or
-// will not open, Missing (with the error, if any) is shown and false returned.
+// Reopens Conn on File (already resolved), waiting up to BusyTimeout ms for
+// another program's lock (now and for every later statement). When the file
+// does not exist or will not open, Missing (with the error, if any) is shown
+// and false returned; a file locked by another program is said to be so.
 bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std::string& Missing,
-                      IImportReporter& Reporter);
+                      IImportReporter& Reporter, int BusyTimeout = 10000);
 
 // When the run asks to empty the tables (and is no debug run): Title in the
 // progress window, then Batch in one transaction. When it fails nothing is

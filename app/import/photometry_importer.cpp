@@ -4,9 +4,12 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
+#include <stdexcept>
 #include <memory>
 #include <unordered_set>
 
+#include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
 #include "app/import/session_ephemeris.h"
 #include "astro/ephemeris/ephemeris.h"
@@ -23,6 +26,7 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/rounding.h"
 #include "platform/rtl/text.h"
+#include "platform/rtl/text_file.h"
 
 namespace vxl {
 
@@ -41,9 +45,7 @@ constexpr std::string_view kPhObsInsert =
 constexpr std::string_view kPhObsCompsInsert =
     "INSERT OR REPLACE into `phobscomps` (`ID`,`ObsID`,`Number`,`Use`,`Mag`,`InstMag`,`SNR`) VALUES "
     "(?,?,?,?,?,?,?)";
-constexpr std::string_view kSavepoint = "SAVEPOINT phsession";
-constexpr std::string_view kRelease = "RELEASE phsession";
-constexpr std::string_view kRollbackTo = "ROLLBACK TO phsession";
+constexpr std::string_view kSavepoint = "phsession";
 
 const rtl::TFormatSettings& Culture()
 {
@@ -131,6 +133,68 @@ bool FindStoredSession(db::TConnection& conn, const TSessRec& sess, std::int64_t
     for (q.First(); !q.Eof(); q.Next()) ObsIDs.push_back(q.Fields(0).AsInteger());
     q.Close();
     return true;
+}
+
+// The positive whole number a key ends in after prefix ("OBS-7" -> 7),
+// written without sign or leading zero; 0 when it is not one.
+std::int64_t KeyNumber(std::string_view key, std::string_view prefix)
+{
+    if (!rtl::StartsText(prefix, key)) return 0;
+    const std::string_view digits = key.substr(prefix.size());
+    if (digits.empty() || digits.size() > 18 || digits[0] == '0') return 0;
+    std::int64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// The observation lines of a section: the "OBS-" + j keys by j (the first
+// of equal keys), and the keys that look like observation lines but carry
+// no line number. Listing the keys keeps the work bounded by the file
+// whatever its NumObs says.
+struct ObsLines {
+    std::map<std::int64_t, std::string> byNumber;
+    std::vector<std::string> unnumbered;
+};
+
+ObsLines ListObsLines(rtl::TMemIniFile& ini, const std::string& section)
+{
+    ObsLines lines;
+    for (std::string& key : ini.SectionKeys(section)) {
+        if (!rtl::StartsText("OBS-", key)) continue;
+        const std::int64_t j = KeyNumber(key, "OBS-");
+        if (j > 0)
+            lines.byNumber.emplace(j, std::move(key));
+        else
+            lines.unnumbered.push_back(std::move(key));
+    }
+    return lines;
+}
+
+// "OBS-3", or "OBS-3 to OBS-9", for the missing lines first..last.
+std::string ObsRange(std::int64_t first, std::int64_t last)
+{
+    std::string r = "OBS-" + std::to_string(first);
+    if (last > first) r += " to OBS-" + std::to_string(last);
+    return r;
+}
+
+std::string JoinNames(const std::vector<std::string>& names)
+{
+    std::string r;
+    for (const std::string& n : names) r += (r.empty() ? "" : ", ") + n;
+    return r;
+}
+
+// Lines of a text (CR LF, LF or CR; a last line without a break counts).
+std::int64_t LineCount(std::string_view text)
+{
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        n += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    return n + 1;
 }
 
 }  // namespace
@@ -290,7 +354,9 @@ bool CompFromFields(const std::vector<std::string>& F, TCompRec& C, std::string&
     return true;
 }
 
-std::string PhSessStatement(const TSessRec& S)
+std::string PhSessStatement(const TSessRec& S) { return PhSessStatement(S, S.ObsSession); }
+
+std::string PhSessStatement(const TSessRec& S, std::int64_t SessID)
 {
     std::string q;
     q.reserve(1024 + S.Notes.size());
@@ -299,7 +365,7 @@ std::string PhSessStatement(const TSessRec& S)
          "`Phase`,`PABL`,`PABB`,`EarthDist`,`SunDist`,`RA`,`DC`,`Telescope`,`FocalLen`,`Camera`,`Temp`,"
          "`Exposure`,`MPCProfile`,`Notes`) VALUES (";
     const std::string parts[] = {
-        db::SQLInteger(S.ObsSession),
+        db::SQLInteger(SessID),
         Txt(S.SessName),
         Num("######0.0000000", S.SessDate),
         Txt(S.SessDateStr),
@@ -418,6 +484,10 @@ struct TPhotometryImporter::PairState {
     int failedSessions = 0;
     bool aborted = false;
     bool inTransaction = false;
+    bool lost = false;        // SQLite rolled the pair's transaction back after an error
+    bool incomplete = false;  // a session's file ended before its NumObs
+    std::int64_t obsLines = 0;  // lines of the observation file
+    rtl::TFileIdentity sessRead, obsRead;
     // What this pair wrote so far (undone when its transaction fails).
     int writtenSessions = 0;
     std::int64_t writtenObservations = 0;
@@ -444,26 +514,29 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
     IImportReporter& ui = book_.Reporter();
     const std::string D = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
     const std::string dbFile = rtl::ResolvePathCase(D + "photometry.sdb");
-    if (!rtl::FileExists(dbFile)) {
-        ui.ShowMessage("The photometry tables were not found in " + D);
-        return false;
-    }
-
     db::TConnection& conn = dm_.fdcnxPhotometry;
     dm_.fdqPhotometry.Close();
     dm_.fdqPhotometry.SQL().Clear();
-    try {
-        conn.Close();
-        dm_.NullAfterConnect();
-        conn.SetDatabase(dbFile);
-        conn.Open();
-        userExports_.Close();
-        userExports_.AfterConnect = nullptr;
-        userExports_.SetDatabase(rtl::ResolvePathCase(D + "tmpphotometry.sdb"));
-    } catch (const std::exception& e) {
-        ui.ShowMessage("The photometry tables were not found in " + D + "\r" + e.what());
+    dm_.NullAfterConnect();
+    if (!OpenKindDatabase(conn, dbFile, "The photometry tables were not found in " + D, ui, book_.BusyTimeout))
         return false;
-    }
+    userExports_.Close();
+    userExports_.AfterConnect = nullptr;
+    userExports_.SetDatabase(rtl::ResolvePathCase(D + "tmpphotometry.sdb"));
+    PrepareImportConnection(userExports_, book_.BusyTimeout);
+
+    // Pairs an earlier run left half renamed (stopped between the two
+    // renames) are made whole before the files are listed.
+    const std::string photometryDir = rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(V10Photometry));
+    book_.RepairHalfMarkedPairs(photometryDir, "*SESS*.ini", [](const std::string& name) {
+        return rtl::StringReplace(name, "_SESS", "_OBS", true);
+    });
+    // A FIFO, socket or device under a session file's name is never opened.
+    for (const rtl::TFileEntry& e : rtl::FindEntries(photometryDir, "*SESS*.ini"))
+        if (!e.IsRegular && !e.IsDirectory)
+            book_.AddFailure(e.Name + std::string(FailSkippedFile) +
+                                 "It is not a regular file (a FIFO, socket, device or broken link); not read",
+                             "", "");
 
     std::vector<std::string> orphans;
     const std::vector<TSessionFilePair> pairs = FindSessionPairs(V10Photometry, &orphans);
@@ -529,7 +602,7 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
         if (imported && book_.Options.MarkProcessed && !book_.Options.Debug) {
             if (lastPairComplete_) {
                 std::string failText;
-                if (book_.MarkFileProcessed(p.SessFile, p.ObsFile, failText))
+                if (book_.MarkFileProcessed(p.SessFile, p.ObsFile, failText, &lastSessRead_, &lastObsRead_))
                     ++counts_.PairsMarked;
                 else
                     book_.AddFailure(failText, "", "");
@@ -559,8 +632,12 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
     if (book_.Abort) return false;
 
     bool result = false;
+    lastSessRead_ = lastObsRead_ = rtl::TFileIdentity{};
     try {
-        if (!Main) userExports_.Open();
+        if (!Main) {
+            PrepareImportConnection(userExports_, book_.BusyTimeout);
+            userExports_.Open();
+        }
         result = importPair(ps);
         finishPair(ps, true);
     } catch (const std::exception& e) {
@@ -574,7 +651,10 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
     insObs_->SetConnection(nullptr);
     insObsComps_->SetConnection(nullptr);
     if (!Main) userExports_.Close();
-    lastPairComplete_ = result && !ps.aborted && ps.failedSessions == 0 && !book_.Options.Debug;
+    lastPairComplete_ =
+        result && !ps.aborted && !ps.lost && !ps.incomplete && ps.failedSessions == 0 && !book_.Options.Debug;
+    lastSessRead_ = ps.sessRead;
+    lastObsRead_ = ps.obsRead;
     return result;
 }
 
@@ -586,7 +666,8 @@ void TPhotometryImporter::finishPair(PairState& ps, bool Commit)
     if (!ps.inTransaction) return;
     db::TConnection& conn = *ps.conn;
     ps.inTransaction = false;
-    std::string error = "The pair's transaction was rolled back";
+    std::string error = conn.TransactionLostError().empty() ? std::string("The pair's transaction was rolled back")
+                                                           : conn.TransactionLostError();
     try {
         if (Commit && conn.InTransaction()) {
             conn.Commit();
@@ -614,10 +695,12 @@ void TPhotometryImporter::finishPair(PairState& ps, bool Commit)
 std::int64_t TPhotometryImporter::countObservations(PairState& ps, const std::string& section)
 {
     if (!ps.obs || !ps.obsSections.count(rtl::UpperCase(section))) return 0;
-    const int numObs = ps.obs->ReadInteger(section, "NumObs", 0);
+    const std::int64_t numObs = ps.obs->ReadInt64(section, "NumObs", 0);
     std::int64_t n = 0;
-    for (int j = 1; j <= numObs; ++j)
-        if (!rtl::Trim(ps.obs->ReadString(section, "OBS-" + std::to_string(j), "")).empty()) ++n;
+    for (const auto& [j, key] : ListObsLines(*ps.obs, section).byNumber) {
+        if (j > numObs) break;
+        if (!rtl::Trim(ps.obs->ReadString(section, key, "")).empty()) ++n;
+    }
     return n;
 }
 
@@ -636,26 +719,51 @@ bool TPhotometryImporter::importPair(PairState& ps)
     const std::string& F = ps.F;
 
     // Identifiers, once per pair.
-    try {
-        const db::TValue v = conn.ExecSQLScalar("select ID as SessMax from phsess order by ID DESC LIMIT 1");
-        ps.sessID = v.IsNull() ? 1 : v.AsInteger() + 1;
-    } catch (const std::exception& e) {
-        book_.AddFailure(std::string("Error getting highest session ID\r") + e.what(), "", "");
-        book_.Abort = true;
-        return false;
-    }
-    try {
-        // No index leads with ObsID: max() reads the table once and sorts nothing.
-        const db::TValue v = conn.ExecSQLScalar("select max(ObsID) as ObsMax from phobs");
-        ps.obsID = v.IsNull() ? 1 : v.AsInteger() + 1;
-    } catch (const std::exception& e) {
-        book_.AddFailure(std::string("Error getting highest observation ID\r") + e.what(), "", "");
-        book_.Abort = true;
-        return false;
-    }
+    // The next identifier after the highest stored one (64 bits throughout).
+    auto nextID = [&](const char* sql, const char* what, std::int64_t& id) {
+        try {
+            const db::TValue v = conn.ExecSQLScalar(sql);
+            if (!v.IsNull() && v.AsInteger() >= std::numeric_limits<std::int64_t>::max())
+                throw std::runtime_error("The highest " + std::string(what) + " " + v.AsString() +
+                                         " leaves no identifier for a new one");
+            id = v.IsNull() ? 1 : v.AsInteger() + 1;
+            return true;
+        } catch (const std::exception& e) {
+            book_.AddFailure(F + ": Error getting highest " + what + "\r" + e.what(), "", "");
+            book_.Abort = true;
+            return false;
+        }
+    };
+    if (!nextID("select ID as SessMax from phsess order by ID DESC LIMIT 1", "session ID", ps.sessID)) return false;
+    // No index leads with ObsID: max() reads the table once and sorts nothing.
+    if (!nextID("select max(ObsID) as ObsMax from phobs", "observation ID", ps.obsID)) return false;
 
-    ps.sess = std::make_unique<rtl::TMemIniFile>(ps.sessFile);
-    ps.obs = std::make_unique<rtl::TMemIniFile>(ps.obsFile);
+    // Both files are read whole first: a file that is missing, unreadable,
+    // not a regular file or too large is said to be so (and not taken for
+    // an empty one), and what was read is remembered for the marking.
+    auto read = [&](const std::string& file, rtl::TFileIdentity& identity) -> std::unique_ptr<rtl::TMemIniFile> {
+        const std::string name = rtl::ExtractFileName(file);
+        rtl::TDecodeInfo info;
+        std::string text;
+        try {
+            text = rtl::ReadTextFile(file, &info, &identity);
+        } catch (const std::exception& e) {
+            book_.AddFailure(name + std::string(FailSkippedFile) + "The file could not be read: " + e.what(), "", "");
+            return nullptr;
+        }
+        if (info.Windows1252Bytes > 0)
+            book_.AddFailure(name + std::string(FailCaution) + std::to_string(info.Windows1252Bytes) +
+                                 " byte(s) that are not UTF-8 were read as Windows-1252; check the texts it holds",
+                             "", "");
+        if (&identity == &ps.obsRead) ps.obsLines = LineCount(text);
+        return rtl::TMemIniFile::FromText(text);
+    };
+    ps.sess = read(ps.sessFile, ps.sessRead);
+    if (ps.sess) ps.obs = read(ps.obsFile, ps.obsRead);
+    if (!ps.sess || !ps.obs) {
+        ++ps.failedSessions;
+        return false;
+    }
     for (const std::string& s : ps.obs->SectionNames()) ps.obsSections.insert(rtl::UpperCase(s));
     ps.sections = ps.sess->SectionNames();
 
@@ -672,6 +780,8 @@ bool TPhotometryImporter::importPair(PairState& ps)
     std::string headerFault;
     if (sessionCount == 0)
         headerFault = "The SessionCount line is missing or equal 0";
+    else if (sessionCount < 0)
+        headerFault = "The SessionCount line is " + std::to_string(sessionCount) + ": not a number of sessions";
     else if (dataColumns.empty() || compsColumns.empty())
         headerFault = std::string("The Data and/or Comps columns lines are missing ") + "or invalid";
     else if (dataColumns.find_first_of(";|") == std::string::npos)
@@ -690,6 +800,15 @@ bool TPhotometryImporter::importPair(PairState& ps)
         return false;
     }
 
+    // The import follows the count; sections after it are named, not read.
+    for (int k = sessionCount + 1; k <= present; ++k) {
+        const std::string& S = ps.sections[std::size_t(k)];
+        book_.AddFailure(SessionPrefix(F, S) + "SKIPPED  The section is beyond SessionCount " +
+                             std::to_string(sessionCount) + "; not imported",
+                         "", "");
+        skipSession(ps, S);
+    }
+
     if (!book_.Options.Debug && sessionCount > 0) {
         conn.StartTransaction();
         ps.inTransaction = true;
@@ -703,6 +822,16 @@ bool TPhotometryImporter::importPair(PairState& ps)
         }
         importSession(ps, k);
         if (ps.aborted) break;
+        if (ps.lost) {
+            // Nothing more can go into a transaction the database undid.
+            for (int rest = k + 1; rest <= sessionCount; ++rest) {
+                const std::string& S = ps.sections[std::size_t(rest)];
+                book_.AddFailure(SessionPrefix(F, S) + "SKIPPED  Not imported after the database error above", "",
+                                 "");
+                skipSession(ps, S);
+            }
+            break;
+        }
         // Lets a click on Abort reach the run inside a long file.
         book_.Reporter().ProcessMessages();
     }
@@ -779,6 +908,14 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         }
         comps.push_back(std::move(c));
     }
+    std::vector<std::string> beyondComps;
+    for (const std::string& key : ini.SectionKeys(S))
+        if (KeyNumber(key, "COMP") > kMaxComps) beyondComps.push_back(key);
+    if (!beyondComps.empty())
+        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailCaution) + JoinNames(beyondComps) +
+                             " not imported: a session holds at most " + std::to_string(kMaxComps) +
+                             " comparison stars",
+                         "", "");
     if (comps.empty()) {
         book_.AddFailure(F + " Session " + sess.SessName + std::string(FailSkipped) + "No valid comp star data lines",
                          "", "");
@@ -788,7 +925,7 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         book_.AddFailure(F + " Session " + sess.SessName + std::string(FailCaution) + "Only ONE valid comp star found",
                          "", "");
 
-    const std::string sessStmt = PhSessStatement(sess);
+    const std::string sessStmt = PhSessStatement(sess, sessID);
     const std::string compsStmt = PhSessCompsStatement(sessID, comps);
 
     if (!ps.obsSections.count(rtl::UpperCase(S))) {
@@ -796,27 +933,67 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         return skipSession(ps, S);
     }
     rtl::TMemIniFile& obsIni = *ps.obs;
-    const int numObs = obsIni.ReadInteger(S, "NumObs", 0);
-    const int numComps = std::max(0, obsIni.ReadInteger(S, "NumComps", 0));
+    // Both counts are checked before they size anything: NumComps within the
+    // comparison stars a session can have, NumObs within the lines the file
+    // holds.
+    const std::int64_t numObs = obsIni.ReadInt64(S, "NumObs", 0);
+    const std::int64_t numCompsRead = obsIni.ReadInt64(S, "NumComps", 0);
+    if (numCompsRead < 0 || numCompsRead > kMaxComps) {
+        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailSkipped) + "NumComps " +
+                             std::to_string(numCompsRead) + " is outside 0 to " + std::to_string(kMaxComps),
+                         "", "");
+        return skipSession(ps, S);
+    }
+    if (numObs < 0 || numObs > ps.obsLines) {
+        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailSkipped) + "NumObs " +
+                             std::to_string(numObs) + " is out of range: " + rtl::ExtractFileName(ps.obsFile) +
+                             " holds " + std::to_string(ps.obsLines) + " lines",
+                         "", "");
+        return skipSession(ps, S);
+    }
+    const int numComps = int(numCompsRead);
     const std::size_t needed = std::size_t(std::max(kMinObsFields, kObsFields + kObsCompFields * numComps));
+
+    // Lines missing below NumObs (the file ends early) and lines beyond it.
+    const ObsLines lines = ListObsLines(obsIni, S);
+    std::vector<std::string> missing, beyond;
+    std::int64_t expected = 1;
+    for (const auto& [j, key] : lines.byNumber) {
+        if (j > numObs) {
+            beyond.push_back(key);
+            continue;
+        }
+        if (j > expected) missing.push_back(ObsRange(expected, j - 1));
+        expected = j + 1;
+    }
+    if (expected <= numObs) missing.push_back(ObsRange(expected, numObs));
+    beyond.insert(beyond.end(), lines.unnumbered.begin(), lines.unnumbered.end());
+    if (!missing.empty()) {
+        book_.AddFailure(SessionPrefix(F, sess.SessName) + JoinNames(missing) + " missing below NumObs " +
+                             std::to_string(numObs) + "; the file is not marked PROCESSED",
+                         "", "");
+        ps.incomplete = true;
+    }
+    if (!beyond.empty())
+        book_.AddFailure(SessionPrefix(F, sess.SessName) + JoinNames(beyond) + " beyond NumObs " +
+                             std::to_string(numObs) + "; not imported",
+                         "", "");
 
     // The rows of the observations, as they will be bound.
     std::vector<std::int64_t> obsIDs;
     std::vector<db::TValue> obsValues;   // kObsFields per row
     std::vector<db::TValue> compValues;  // kObsCompFields per row, numComps rows per observation
-    obsIDs.reserve(std::size_t(std::max(numObs, 0)));
-    obsValues.reserve(obsIDs.capacity() * kObsFields);
-    compValues.reserve(obsIDs.capacity() * std::size_t(numComps) * kObsCompFields);
     std::vector<db::TValue> lineValues;
+    std::vector<double> numbers;
     std::size_t nextStored = 0;
     const std::size_t bound = std::size_t(kObsFields + kObsCompFields * numComps);
     std::int64_t seen = 0, accepted = 0, rejected = 0;
-    for (int j = 1; j <= numObs; ++j) {
+    for (const auto& [j, key] : lines.byNumber) {
+        if (j > numObs) break;
         if (book_.Abort) {
             ps.aborted = true;
             return;
         }
-        const std::string key = "OBS-" + std::to_string(j);
         const std::string line = obsIni.ReadString(S, key, "");
         if (rtl::Trim(line).empty()) continue;
         ++seen;
@@ -842,6 +1019,23 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         if (bad < bound) {
             book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " " + ObsFieldName(bad) + " \"" + fields[bad] +
                                  "\" is not a number",
+                             "", "");
+            ++rejected;
+            continue;
+        }
+        // One row per comparison star: a Number given twice would replace
+        // the first measurement with the second.
+        numbers.clear();
+        std::string twice;
+        for (int c = 0; c < numComps && twice.empty(); ++c) {
+            const std::size_t at = std::size_t(kObsFields + kObsCompFields * c);
+            const double number = lineValues[at].AsFloat();
+            if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) twice = fields[at];
+            numbers.push_back(number);
+        }
+        if (!twice.empty()) {
+            book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " comparison star Number " + rtl::Trim(twice) +
+                                 " is given twice; the line is not imported",
                              "", "");
             ++rejected;
             continue;
@@ -874,7 +1068,7 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         return;
     }
     db::TConnection& conn = *ps.conn;
-    conn.ExecSQL(kSavepoint);
+    conn.Savepoint(kSavepoint);
     try {
         if (replaces)
             for (std::string_view del : kDeleteSessionRows) conn.ExecSQL(del, {sessID});
@@ -895,13 +1089,21 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
                 qc.ExecSQL();
             }
         }
-        conn.ExecSQL(kRelease);
+        conn.ReleaseSavepoint(kSavepoint);
     } catch (const std::exception& e) {
-        conn.ExecSQL(kRollbackTo);
-        conn.ExecSQL(kRelease);
+        // After a full disk or an I/O error SQLite may have rolled back the
+        // whole transaction: then nothing is left to undo, the pair is lost,
+        // and the first error is the cause to report.
+        std::string cause = e.what();
+        try {
+            ps.lost = !conn.RollbackToSavepoint(kSavepoint);
+        } catch (const std::exception&) {
+            ps.lost = true;
+        }
+        if (ps.lost && !conn.TransactionLostError().empty()) cause = conn.TransactionLostError();
         book_.AddFailure(F + " Session " + sess.SessName + std::string(FailFatal) +
                              "Failed adding session/comps to database",
-                         "\r", e.what());
+                         "\r", cause);
         ++ps.failedSessions;
         ++counts_.SessionsFailed;
         counts_.ObservationsFailed += accepted;

@@ -28,6 +28,13 @@
 //   stored, same filter and band) is replaced under its identifier with its
 //   comparison stars and observations, which keep their identifiers as far
 //   as they go; importing a pair again adds nothing.
+// - Hostile files: a file that cannot be read (missing, a FIFO, socket or
+//   device, above the size limit) is named with the cause; bytes that are
+//   not UTF-8 are read as Windows-1252 with a CAUTION line; SessionCount,
+//   NumObs and NumComps are checked before they size anything, sections
+//   after SessionCount and lines missing below or beyond NumObs are named;
+//   a session whose file ends before its NumObs keeps the pair unmarked;
+//   only the files read are marked; identifiers are 64-bit.
 // - File names are matched without regard to case ("*SESS*.ini", and the
 //   partner whose name has "_OBS" in place of "_SESS").
 #include <cstdint>
@@ -39,6 +46,7 @@
 #include "app/import/import_engine.h"
 #include "foundation/types_session.h"
 #include "platform/db/value.h"
+#include "platform/rtl/text_file.h"
 
 namespace vxl {
 
@@ -102,8 +110,10 @@ bool SessionFromDataFields(const std::vector<std::string>& F, TSessRec& Sess, st
 // set, when the flag field is not a whole number.
 bool CompFromFields(const std::vector<std::string>& F, TCompRec& Comp, std::string& Error);
 
-// The statements of one session, as executed.
+// The statements of one session, as executed; the first form writes
+// Sess.ObsSession as the session's ID, the second the 64-bit SessID.
 std::string PhSessStatement(const TSessRec& Sess);
+std::string PhSessStatement(const TSessRec& Sess, std::int64_t SessID);
 std::string PhSessCompsStatement(std::int64_t SessID, const std::vector<TCompRec>& Comps);
 
 // The value stored for one OBS field: the number its trimmed text reads as
@@ -143,6 +153,10 @@ public:
     // After ImportSessionPair: true when the pair may be marked processed
     // (see the rules above; never in a debug run).
     bool LastPairComplete() const { return lastPairComplete_; }
+    // After ImportSessionPair: what was read of the session and observation
+    // files (invalid when a file was not read); only that is marked.
+    const rtl::TFileIdentity& LastSessionFileRead() const { return lastSessRead_; }
+    const rtl::TFileIdentity& LastObservationFileRead() const { return lastObsRead_; }
 
     // Totals since construction or ResetCounts.
     const TPhotometryImportCounts& Counts() const { return counts_; }
@@ -161,6 +175,7 @@ private:
     TEphemeris& eph_;
     db::TConnection& userExports_;
     bool lastPairComplete_ = false;
+    rtl::TFileIdentity lastSessRead_, lastObsRead_;
     TPhotometryImportCounts counts_;
     std::unique_ptr<db::TQuery> insObs_;       // one "phobs" row
     std::unique_ptr<db::TQuery> insObsComps_;  // one "phobscomps" row

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/global_vars.h"
+#include "platform/db/connection.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/rounding.h"
@@ -19,6 +20,10 @@ std::string FailureLine(std::string_view A, std::string_view B, std::string_view
     line.reserve(A.size() + B.size() + C.size() + 4);
     line.append(A).append("  ").append(B).append("  ").append(C);
     return line;
+}
+
+void PrepareImportConnection(db::TConnection& connection, int milliseconds) {
+    connection.SetBusyTimeout(milliseconds);
 }
 
 bool HasRows(const rtl::TStringList& List) {
@@ -133,25 +138,68 @@ void TRunBookkeeping::FinishKind(TImportMeter meter, std::string_view FileName) 
     reporter_.SetStatus(meter, std::string(IdleStatus));
 }
 
-bool TRunBookkeeping::MarkFileProcessed(const std::string& FileName1, const std::string& FileName2,
-                                        std::string& FailText) {
-    return MarkFilesProcessed({FileName1, FileName2}, FailText);
+namespace {
+
+// The name is still the file that was read (no identity given: any file).
+bool SameFileAsRead(const std::string& fileName, const rtl::TFileIdentity* read) {
+    if (!read || !read->Valid()) return true;
+    rtl::TFileIdentity now;
+    return rtl::GetFileIdentity(fileName, now) && now == *read;
 }
 
-bool TRunBookkeeping::MarkFilesProcessed(const std::vector<std::string>& FileNames, std::string& FailText) {
+const std::string_view ChangedSinceRead = " (the file was replaced or changed after it was read)";
+
+// Renames from to to when from is still the file that was read; checks the
+// renamed file again, so a file swapped in between the check and the rename
+// is put back under its name. Fills FailText on failure.
+bool RenameIfSame(const std::string& from, const std::string& to, const rtl::TFileIdentity* read,
+                  const std::function<void(const std::string&, const std::string&)>& before, std::string& FailText) {
+    if (!SameFileAsRead(from, read)) {
+        FailText = from + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
+        return false;
+    }
+    if (before) before(from, to);
+    if (!rtl::RenameFile(from, to)) {
+        FailText = from + std::string(FailRenameFailed);
+        return false;
+    }
+    if (!SameFileAsRead(to, read)) {
+        FailText = from + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
+        if (!rtl::RenameFile(to, from))
+            FailText += "\r" + to + ": could not be renamed back to " + rtl::ExtractFileName(from);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TRunBookkeeping::MarkFileProcessed(const std::string& FileName1, const std::string& FileName2,
+                                        std::string& FailText, const rtl::TFileIdentity* Identity1,
+                                        const rtl::TFileIdentity* Identity2) {
+    const std::vector<rtl::TFileIdentity> ids{Identity1 ? *Identity1 : rtl::TFileIdentity{},
+                                              Identity2 ? *Identity2 : rtl::TFileIdentity{}};
+    return MarkFilesProcessed({FileName1, FileName2}, FailText, &ids);
+}
+
+bool TRunBookkeeping::MarkFilesProcessed(const std::vector<std::string>& FileNames, std::string& FailText,
+                                         const std::vector<rtl::TFileIdentity>* Identities) {
     FailText.clear();
     if (Options.Debug) return true;
     // (original name, processed name) of the files renamed so far.
     std::vector<std::pair<std::string, std::string>> renamed;
-    for (const std::string& file : FileNames) {
+    for (std::size_t i = 0; i < FileNames.size(); ++i) {
+        const std::string& file = FileNames[i];
         if (rtl::Trim(file).empty()) continue;
+        const rtl::TFileIdentity* read = Identities && i < Identities->size() ? &(*Identities)[i] : nullptr;
         const std::string marked = ProcessedFileName(file);
-        if (rtl::SameText(file, marked)) continue;
-        if (rtl::RenameFile(file, marked)) {
+        if (rtl::SameText(file, marked)) {
+            if (SameFileAsRead(file, read)) continue;
+            FailText = file + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
+        } else if (RenameIfSame(file, marked, read, BeforeRename, FailText)) {
             renamed.emplace_back(file, marked);
             continue;
         }
-        FailText = file + std::string(FailRenameFailed);
         // Keep the files together: a file marked without its partners would
         // never be found with them again.
         for (auto it = renamed.rbegin(); it != renamed.rend(); ++it)
@@ -160,6 +208,60 @@ bool TRunBookkeeping::MarkFilesProcessed(const std::vector<std::string>& FileNam
         return false;
     }
     return true;
+}
+
+int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
+                                           const std::function<std::string(const std::string&)>& PartnerOf) {
+    const std::string dir = rtl::IncludeTrailingPathDelimiter(Dir);
+    // Names of the folder by their upper-case form (the tree comes from a
+    // case-insensitive file system).
+    std::vector<std::string> all = rtl::FindFiles(dir, "*");
+    auto find = [&](const std::string& name) -> std::string {
+        for (const std::string& n : all)
+            if (rtl::SameText(n, name)) return n;
+        return std::string();
+    };
+    int mended = 0;
+    for (const std::string& first : rtl::FindFiles(dir, FirstMask)) {
+        const bool firstMarked = IsProcessedFileName(first);
+        std::string from, to, why;
+        if (firstMarked) {
+            // X_SESS_P.ini beside X_OBS.ini (and no X_OBS_P.ini): finish.
+            const std::string base = rtl::ExtractFileBaseName(first);
+            const std::string unmarkedFirst = base.substr(0, base.size() - 2) + rtl::ExtractFileExt(first);
+            const std::string partner = PartnerOf(unmarkedFirst);
+            if (rtl::SameText(partner, unmarkedFirst)) continue;
+            const std::string unmarked = find(partner);
+            if (unmarked.empty() || !find(ProcessedFileName(partner)).empty()) continue;
+            from = unmarked;
+            to = ProcessedFileName(unmarked);
+            why = " marked PROCESSED like " + first + " (an earlier run stopped between the two renames)";
+        } else {
+            // X_SESS.ini beside X_OBS_P.ini (and no X_OBS.ini): undo.
+            const std::string partner = PartnerOf(first);
+            if (rtl::SameText(partner, first) || !find(partner).empty()) continue;
+            if (!find(ProcessedFileName(first)).empty()) continue;
+            const std::string marked = find(ProcessedFileName(partner));
+            if (marked.empty()) continue;
+            from = marked;
+            to = rtl::ExtractFileName(partner);
+            why = " renamed back to " + to + " to match the unmarked " + first + "; the pair will be imported again";
+        }
+        if (Options.Debug) {
+            AddFailure(dir + from + ": half of a pair marked PROCESSED; left as it is (debug run)", "", "");
+            continue;
+        }
+        if (rtl::RenameFile(dir + from, dir + to)) {
+            AddFailure(dir + from + ":" + why, "", "");
+            ++mended;
+            all = rtl::FindFiles(dir, "*");
+        } else {
+            AddFailure(dir + from + std::string(FailRenameFailed) + " (half of a pair marked PROCESSED beside " +
+                           first + ")",
+                       "", "");
+        }
+    }
+    return mended;
 }
 
 }  // namespace vxl

@@ -25,6 +25,11 @@
 #include "app/import/import_engine.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/string_list.h"
+#include "platform/rtl/text_file.h"
+
+namespace vxl::db {
+class TConnection;
+}
 
 namespace vxl {
 
@@ -46,6 +51,14 @@ inline constexpr std::string_view FailedAAVSOLog = "FailedAAVSOImport.txt";
 inline constexpr std::string_view FailedDoubleStarsLog = "FailedDoubleStarsImport.txt";
 inline constexpr std::string_view FailedExportsLog = "FailedExportsImport.txt";
 inline constexpr std::string_view FailedAstrometryLog = "FailedAstrometryImport.txt";
+
+// Milliseconds a connection an importer writes waits for another program's
+// lock before the lock counts as a failure.
+inline constexpr int ImportBusyTimeout = 10000;
+
+// Gives a connection an importer writes the busy time-out (at once when it
+// is open, and for later opens).
+void PrepareImportConnection(db::TConnection& connection, int milliseconds = ImportBusyTimeout);
 
 // The status label's text while no kind runs.
 inline constexpr std::string_view IdleStatus = "Waiting";
@@ -88,6 +101,10 @@ public:
     // empties the failure list and clears the abort flag, so that an abort
     // of an earlier run never stops this one.
     void BeginRun(const TRunOptions& options);
+
+    // Milliseconds the connections an importer writes wait for another
+    // program's lock (ImportBusyTimeout; tests shorten it).
+    int BusyTimeout = ImportBusyTimeout;
 
     // --- abort
     // Set by DoAbort, or by an importer that cannot go on (the rest of the
@@ -146,12 +163,37 @@ public:
     // when even the undo failed), false. An existing file under the
     // processed name is never replaced. A debug run renames nothing and
     // returns true.
-    bool MarkFileProcessed(const std::string& FileName1, const std::string& FileName2, std::string& FailText);
+    //
+    // Identity1 and Identity2, when given and valid, are what the importer
+    // read: a name that leads to another file now (replaced, or changed,
+    // since it was read) is not marked, and FailText says so.
+    bool MarkFileProcessed(const std::string& FileName1, const std::string& FileName2, std::string& FailText,
+                           const rtl::TFileIdentity* Identity1 = nullptr,
+                           const rtl::TFileIdentity* Identity2 = nullptr);
     // The same for a set of files that belong together (blank names are left
     // out): either every file gets its processed name or, when one cannot be
-    // renamed, those renamed before it are given their names back and
-    // FailText names the file that failed.
-    bool MarkFilesProcessed(const std::vector<std::string>& FileNames, std::string& FailText);
+    // renamed (or is no longer the file read: Identities, by position), those
+    // renamed before it are given their names back and FailText names the
+    // file that failed.
+    bool MarkFilesProcessed(const std::vector<std::string>& FileNames, std::string& FailText,
+                            const std::vector<rtl::TFileIdentity>* Identities = nullptr);
+
+    // Called before each rename of a source file (from, to): a stop point
+    // for a debugger, and where the crash-safety tests kill a run.
+    std::function<void(const std::string&, const std::string&)> BeforeRename;
+
+    // Pairs an earlier run left half marked: it was stopped between the two
+    // renames of MarkFileProcessed, or a rename back failed. In Dir, each
+    // first file matching FirstMask is paired with PartnerOf(its name).
+    // - a marked first file beside an unmarked partner: the partner is
+    //   marked too (a first file is renamed only after its data committed);
+    // - an unmarked first file beside a marked partner: the partner's mark
+    //   is undone, so the pair is found and imported again.
+    // Each change, and each pair that could not be mended, is one failure
+    // line. A debug run changes nothing and writes a line per pair found.
+    // Returns the number of pairs mended.
+    int RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
+                              const std::function<std::string(const std::string&)>& PartnerOf);
 
 private:
     IImportReporter& reporter_;

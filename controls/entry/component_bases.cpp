@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/entry/controller.h"
 #include "controls/entry/library_messages.h"
 #include "controls/entry/misc_routines.h"
 #include "platform/rtl/exceptions.h"
@@ -207,8 +208,8 @@ void TOvcAttachedLabel::NotifyControl()
     if (!form || !host || FControl->Owner() != form) return;
     // Recorded at once: a move of the control queued meanwhile must find the
     // offsets of this place, not measure them from the moved control.
-    host->LabelAttachment().Take(this);
-    host->LabelAttachment().RecordPosition();
+    host->TakeLabel(this);
+    host->RecordLabelPosition();
 }
 
 void TOvcAttachedLabel::PublishProperties(ui::TPropList& list) const
@@ -224,34 +225,45 @@ const bool kAttachedLabelRegistered = ui::RegisterClass<TOvcAttachedLabel>();
 
 // ---------------------------------------------------------------------------
 
-TOvcLabelAttachment::TOvcLabelAttachment(ui::TWinControl& Control, const TOvcLabelPosition& Side)
-    : FControl(Control), FPosition(Side), FInfo(std::make_unique<TOvcLabelInfo>())
+TOvcCustomControl::TOvcCustomControl(ui::TComponent* AOwner)
+    : TCustomControl(AOwner), FLabelInfo(std::make_unique<TOvcLabelInfo>())
 {
-    FInfo->OnChange = [this](TOvcLabelInfo*) {
-        if (!FControl.IsLoading()) Position();
-    };
-    FInfo->OnAttach = [this](TOvcLabelInfo*, bool Value) { Attach(Value); };
+    FLabelInfo->OnChange = [this](TOvcLabelInfo*) { FLabels.PositionLabel(); };
+    FLabelInfo->OnAttach = [this](TOvcLabelInfo*, bool Value) { FLabels.Attach(Value); };
 }
 
-TOvcLabelAttachment::~TOvcLabelAttachment()
+TOvcCustomControl::~TOvcCustomControl()
 {
-    FInfo->OnAttach = nullptr;
-    FInfo->SetVisible(false);
-    FreeLabel();
+    FLabels.Release();
 }
 
-void TOvcLabelAttachment::FreeLabel()
+ui::TLabel* TOvcCustomControl::RequireAttachedLabel() const
 {
-    if (ui::TLabel* label = FInfo->ALabel) {
-        FInfo->ALabel = nullptr;
+    if (!FLabelInfo->Visible() || !FLabelInfo->ALabel) RaiseMessage(SCLabelNotAttached);
+    return FLabelInfo->ALabel;
+}
+
+void TOvcCustomControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (HandleAllocated()) ui::PostCall(this, [this] { FLabels.FollowMove(); });
+}
+
+void TOvcCustomControl::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
+{
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == ui::TOperation::opRemove) FLabels.Forget(AComponent);
+}
+
+// ---------------------------------------------------------------------------
+
+void TOvcLabelAttachment::Release()
+{
+    FInfo.SetVisible(false);
+    if (ui::TLabel* label = FInfo.ALabel) {
+        FInfo.ALabel = nullptr;
         ui::TComponent::Free(label);
     }
-}
-
-ui::TLabel* TOvcLabelAttachment::Require() const
-{
-    if (!FInfo->Visible() || !FInfo->ALabel) RaiseMessage(SCLabelNotAttached);
-    return FInfo->ALabel;
 }
 
 void TOvcLabelAttachment::Attach(bool Value)
@@ -259,112 +271,91 @@ void TOvcLabelAttachment::Attach(bool Value)
     if (FControl.IsLoading()) return;
     if (!Value) {
         // The label goes even when the control has left its form meanwhile.
-        FreeLabel();
+        if (ui::TLabel* label = FInfo.ALabel) {
+            FInfo.ALabel = nullptr;
+            ui::TComponent::Free(label);
+        }
         return;
     }
     ui::TCustomForm* form = GetImmediateParentForm(&FControl);
     if (!form) return;
-    FreeLabel();
+    if (ui::TLabel* old = FInfo.ALabel) {
+        FInfo.ALabel = nullptr;
+        ui::TComponent::Free(old);
+    }
     auto* label = ui::Construct<TOvcAttachedLabel>(form, &FControl);
     Take(label);
     label->SetParent(FControl.Parent());
     const std::string name = GenerateComponentName(form, FControl.Name() + "Label");
     label->SetName(name);
     label->SetCaption(name);
-    FInfo->SetOffsets(0, 0);
-    Position();
+    FInfo.SetOffsets(0, 0);
+    PositionLabel();
     label->BringToFront();
     label->SetAutoSize(true);
 }
 
-void TOvcLabelAttachment::Position()
+void TOvcLabelAttachment::PositionLabel()
 {
-    ui::TLabel* label = FInfo->ALabel;
-    if (!FInfo->Visible() || !label || !label->Parent() || FControl.IsLoading()) return;
+    ui::TLabel* label = FInfo.ALabel;
+    if (!FInfo.Visible() || !label || !label->Parent() || FControl.IsLoading()) return;
     const int top = FPosition == TOvcLabelPosition::lpBottomLeft
-                        ? FControl.Top() + FControl.Height() + FInfo->OffsetY()
-                        : FControl.Top() - label->Height() + FInfo->OffsetY();
-    label->SetBounds(FControl.Left() + FInfo->OffsetX(), top, label->Width(), label->Height());
+                        ? FControl.Top() + FControl.Height() + FInfo.OffsetY()
+                        : FControl.Top() - label->Height() + FInfo.OffsetY();
+    label->SetBounds(FControl.Left() + FInfo.OffsetX(), top, label->Width(), label->Height());
 }
 
-void TOvcLabelAttachment::OffsetsOf(const ui::TLabel& label, int& x, int& y) const
+void TOvcLabelAttachment::OffsetsOf(const ui::TLabel& Label, int& X, int& Y) const
 {
-    x = label.Left() - FControl.Left();
-    y = FPosition == TOvcLabelPosition::lpBottomLeft ? label.Top() - FControl.Top() - FControl.Height()
-                                                     : label.Top() + label.Height() - FControl.Top();
-}
-
-void TOvcLabelAttachment::ControlMoved()
-{
-    if (FControl.HandleAllocated()) ui::PostCall(&FControl, [this] { FollowMove(); });
+    X = Label.Left() - FControl.Left();
+    Y = FPosition == TOvcLabelPosition::lpBottomLeft ? Label.Top() - FControl.Top() - FControl.Height()
+                                                     : Label.Top() + Label.Height() - FControl.Top();
 }
 
 void TOvcLabelAttachment::FollowMove()
 {
-    ui::TLabel* label = FInfo->ALabel;
-    if (!FInfo->Visible() || !label || !label->Parent() || FControl.IsLoading()) return;
+    ui::TLabel* label = FInfo.ALabel;
+    if (!FInfo.Visible() || !label || !label->Parent() || FControl.IsLoading()) return;
     int x = 0;
     int y = 0;
     OffsetsOf(*label, x, y);
-    if (x != FInfo->OffsetX() || y != FInfo->OffsetY()) Position();
+    if (x != FInfo.OffsetX() || y != FInfo.OffsetY()) PositionLabel();
 }
 
 void TOvcLabelAttachment::RecordPosition()
 {
-    ui::TLabel* label = FInfo->ALabel;
+    ui::TLabel* label = FInfo.ALabel;
     if (!label || !label->Parent()) return;
-    FInfo->FVisible = true;
+    FInfo.FVisible = true;
     int x = 0;
     int y = 0;
     OffsetsOf(*label, x, y);
-    FInfo->SetOffsets(x, y);
+    FInfo.SetOffsets(x, y);
 }
 
 void TOvcLabelAttachment::Take(ui::TLabel* Label)
 {
-    if (Label == FInfo->ALabel) return;
-    FInfo->ALabel = Label;
+    if (Label == FInfo.ALabel) return;
+    FInfo.ALabel = Label;
     // Told when the label goes, whoever owns it.
     if (Label) FControl.FreeNotification(Label);
 }
 
-void TOvcLabelAttachment::ComponentRemoved(ui::TComponent* AComponent)
+void TOvcLabelAttachment::Forget(const ui::TComponent* Component)
 {
-    if (AComponent && AComponent == FInfo->ALabel) {
-        FInfo->FVisible = false;
-        FInfo->ALabel = nullptr;
+    if (Component && Component == FInfo.ALabel) {
+        FInfo.FVisible = false;
+        FInfo.ALabel = nullptr;
     }
 }
 
-void TOvcLabelAttachment::ControlVisibleChanged()
+void TOvcLabelAttachment::FollowVisible()
 {
-    if (FControl.IsLoading() || !FInfo->Visible()) return;
-    if (ui::TLabel* label = FInfo->ALabel) label->SetVisible(FControl.Visible());
+    if (FControl.IsLoading() || !FInfo.Visible()) return;
+    if (ui::TLabel* label = FInfo.ALabel) label->SetVisible(FControl.Visible());
 }
 
 // ---------------------------------------------------------------------------
-
-TOvcCustomControl::TOvcCustomControl(ui::TComponent* AOwner)
-    : TCustomControl(AOwner), FLabels(std::make_unique<TOvcLabelAttachment>(*this, DefaultLabelPosition))
-{
-}
-
-TOvcCustomControl::~TOvcCustomControl()
-{
-    FLabels.reset();
-}
-
-void TOvcCustomControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
-{
-    TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-    FLabels->ControlMoved();
-}
-
-void TOvcCustomControl::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
-{
-    TCustomControl::Notification(AComponent, Operation);
-    if (Operation == ui::TOperation::opRemove && FLabels) FLabels->ComponentRemoved(AComponent);
-}
 
 void TOvcCustomControl::Loaded()
 {
@@ -375,7 +366,7 @@ void TOvcCustomControl::Loaded()
 void TOvcCustomControl::VisibleChanged()
 {
     TCustomControl::VisibleChanged();
-    FLabels->ControlVisibleChanged();
+    FLabels.FollowVisible();
 }
 
 void TOvcCustomControl::DoEnter(ui::TFocusReason reason, ui::TWinControl* other)
@@ -406,6 +397,44 @@ void TOvcCustomControl::PublishProperties(ui::TPropList& list) const
 {
     TCustomControl::PublishProperties(list);
     list.push_back(AboutProperty());
+}
+
+// ---------------------------------------------------------------------------
+
+TOvcCustomControlEx::TOvcCustomControlEx(ui::TComponent* AOwner) : TOvcCustomControl(AOwner) {}
+
+TOvcController* TOvcCustomControlEx::Controller() const
+{
+    return FController ? FController : GetDefaultController();
+}
+
+void TOvcCustomControlEx::SetController(TOvcController* Value)
+{
+    if (Value == FController) return;
+    if (FController) RemoveFreeNotification(FController);
+    FController = Value;
+    if (FController) FreeNotification(FController);
+}
+
+void TOvcCustomControlEx::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
+{
+    TOvcCustomControl::Notification(AComponent, Operation);
+    if (Operation == ui::TOperation::opRemove && AComponent == FController) FController = nullptr;
+    if (Operation == ui::TOperation::opInsert && !FController)
+        if (auto* controller = dynamic_cast<TOvcController*>(AComponent)) SetController(controller);
+}
+
+void TOvcCustomControlEx::CreateWnd()
+{
+    SetController(ResolveControlController(this, FController));
+    TOvcCustomControl::CreateWnd();
+}
+
+void TOvcCustomControlEx::PublishProperties(ui::TPropList& list) const
+{
+    TOvcCustomControl::PublishProperties(list);
+    list.push_back(ui::ComponentProperty<TOvcCustomControlEx, TOvcController>(
+        "Controller", &TOvcCustomControlEx::OwnController, &TOvcCustomControlEx::SetController));
 }
 
 // ---------------------------------------------------------------------------

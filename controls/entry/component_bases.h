@@ -29,6 +29,7 @@ namespace vxl {
 
 class TOvcCollection;
 class TOvcCollectionStreamer;
+class TOvcController;
 struct TOvcCollectionItems;
 
 // The About text of every component of the library.
@@ -122,6 +123,50 @@ protected:
     bool FVisible = false;
 };
 
+enum class TOvcLabelPosition : std::uint8_t { lpTopLeft, lpBottomLeft };
+
+// A control that can carry an attached label: the label announces itself
+// (TakeLabel) and has the control record its position after it was loaded
+// or moved (RecordLabelPosition).
+class IOvcLabelHost {
+public:
+    virtual ~IOvcLabelHost() = default;
+    virtual void TakeLabel(ui::TLabel* Label) = 0;
+    virtual void RecordLabelPosition() = 0;
+};
+
+// The attached-label scheme of one control: the label is made on the
+// control's form and parent, named after the control, and kept at the
+// stored offsets above (lpTopLeft) or below (lpBottomLeft) the control.
+class TOvcLabelAttachment {
+public:
+    TOvcLabelAttachment(ui::TWinControl& Control, TOvcLabelInfo& Info, const TOvcLabelPosition& Position)
+        : FControl(Control), FInfo(Info), FPosition(Position)
+    {
+    }
+    // The label settings' Visible changed: make or free the label.
+    void Attach(bool Value);
+    void PositionLabel();
+    // The offsets the label's present position implies.
+    void OffsetsOf(const ui::TLabel& Label, int& X, int& Y) const;
+    // After the control moved: the label follows, keeping its offsets.
+    void FollowMove();
+    // After the label moved: its offsets are stored.
+    void RecordPosition();
+    void Take(ui::TLabel* Label);
+    // The component went: forget it when it is the label.
+    void Forget(const ui::TComponent* Component);
+    // The control's Visible changed: the label follows it.
+    void FollowVisible();
+    // Frees the label (the control is being destroyed).
+    void Release();
+
+private:
+    ui::TWinControl& FControl;
+    TOvcLabelInfo& FInfo;
+    const TOvcLabelPosition& FPosition;
+};
+
 // The caption label of a control; registered by class name.
 class TOvcAttachedLabel : public ui::TLabel {
 public:
@@ -144,57 +189,6 @@ protected:
     ui::TWinControl* FControl = nullptr;
 };
 
-enum class TOvcLabelPosition : std::uint8_t { lpTopLeft, lpBottomLeft };
-
-// The attached label of one windowed control: made and freed as its
-// settings' Visible says, placed by the offsets on the side Position names,
-// following the control when it moves and recording the offsets when the
-// label itself is moved. Shared by the controls that carry a label.
-class TOvcLabelAttachment {
-public:
-    TOvcLabelAttachment(ui::TWinControl& Control, const TOvcLabelPosition& Side);
-    // Frees the label.
-    ~TOvcLabelAttachment();
-    TOvcLabelAttachment(const TOvcLabelAttachment&) = delete;
-    TOvcLabelAttachment& operator=(const TOvcLabelAttachment&) = delete;
-
-    TOvcLabelInfo& Info() { return *FInfo; }
-    const TOvcLabelInfo& Info() const { return *FInfo; }
-    // The label; raises "Label not attached" when the settings say there is
-    // none.
-    ui::TLabel* Require() const;
-
-    // The control calls these from its own handlers: after a move
-    // (SetBounds), when a component goes (Notification) and when its
-    // visibility changed.
-    void ControlMoved();
-    void ComponentRemoved(ui::TComponent* AComponent);
-    void ControlVisibleChanged();
-
-    // What the label tells its control: it is the control's label, and it
-    // was placed (its offsets are to be recorded).
-    void Take(ui::TLabel* Label);
-    void RecordPosition();
-
-private:
-    void Attach(bool Value);
-    void Position();
-    void OffsetsOf(const ui::TLabel& label, int& x, int& y) const;
-    void FollowMove();
-    void FreeLabel();
-
-    ui::TWinControl& FControl;
-    const TOvcLabelPosition& FPosition;
-    std::unique_ptr<TOvcLabelInfo> FInfo;
-};
-
-// A control with an attached label.
-class IOvcLabelHost {
-public:
-    virtual ~IOvcLabelHost() = default;
-    virtual TOvcLabelAttachment& LabelAttachment() = 0;
-};
-
 // Mouse wheel: shift state, wheel delta and the cursor's screen position.
 using TOvcMouseWheelEvent =
     std::function<void(ui::TComponent* Sender, ui::TShiftState Shift, int Delta, int XPos, int YPos)>;
@@ -209,10 +203,9 @@ public:
     // The attached label; raises "Label not attached" when LabelInfo says
     // there is none.
     ui::TLabel* AttachedLabel() const { return RequireAttachedLabel(); }
-    ui::TLabel* RequireAttachedLabel() const { return FLabels->Require(); }
-    TOvcLabelInfo& LabelInfo() { return FLabels->Info(); }
-    const TOvcLabelInfo& LabelInfo() const { return FLabels->Info(); }
-    TOvcLabelAttachment& LabelAttachment() override { return *FLabels; }
+    ui::TLabel* RequireAttachedLabel() const;
+    TOvcLabelInfo& LabelInfo() { return *FLabelInfo; }
+    const TOvcLabelInfo& LabelInfo() const { return *FLabelInfo; }
     TOvcCollectionStreamer* CollectionStreamer() const { return FCollectionStreamer.get(); }
     bool Internal() const { return FInternal; }
     void SetInternal(bool Value) { FInternal = Value; }
@@ -240,9 +233,38 @@ protected:
     void PublishProperties(ui::TPropList& list) const override;
     virtual void DoOnMouseWheel(ui::TShiftState Shift, int Delta, int XPos, int YPos);
 
+    void PositionAttachedLabel() { FLabels.PositionLabel(); }
+    // The notices of the label scheme.
+    void RecordLabelPosition() override { FLabels.RecordPosition(); }
+    void TakeLabel(ui::TLabel* Label) override { FLabels.Take(Label); }
+
     std::unique_ptr<TOvcCollectionStreamer> FCollectionStreamer;
-    std::unique_ptr<TOvcLabelAttachment> FLabels;
+    std::unique_ptr<TOvcLabelInfo> FLabelInfo;
     bool FInternal = false;
+    TOvcLabelAttachment FLabels{*this, *FLabelInfo, DefaultLabelPosition};
+};
+
+// A custom control with a controller (controller.h): its own, or the one
+// its form holds or the program's default one, resolved when its window is
+// created. Controller accepts only controllers; the reference is dropped
+// when that controller is freed.
+class TOvcCustomControlEx : public TOvcCustomControl {
+public:
+    explicit TOvcCustomControlEx(ui::TComponent* AOwner);
+
+    // The own controller, else the program's default one.
+    TOvcController* Controller() const;
+    virtual void SetController(TOvcController* Value);
+    bool ControllerAssigned() const { return FController != nullptr; }
+    // The own controller only (nullptr when none is assigned).
+    TOvcController* OwnController() const { return FController; }
+
+protected:
+    void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
+    void CreateWnd() override;
+    void PublishProperties(ui::TPropList& list) const override;
+
+    TOvcController* FController = nullptr;
 };
 
 // The class of a collection's items: how to make one and how to tell one.

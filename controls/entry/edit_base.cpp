@@ -1,5 +1,8 @@
 #include "controls/entry/edit_base.h"
 
+#include "controls/entry/library_messages.h"
+#include "platform/ui/application.h"
+
 namespace vxl {
 
 using ui::TColor;
@@ -192,35 +195,43 @@ void TO32Borders::PublishProperties(ui::TPropList& list) const
 // ---------------------------------------------------------------------------
 
 TO32CustomEdit::TO32CustomEdit(ui::TComponent* AOwner)
-    : TCustomEdit(AOwner), FLabels(std::make_unique<TOvcLabelAttachment>(*this, DefaultLabelPosition))
+    : TCustomEdit(AOwner), FLabelInfo(std::make_unique<TOvcLabelInfo>())
 {
     // The text does not start as the component's name.
     ui::TControlStyle style = ControlStyle();
     style.erase(ui::TControlStyleItem::csSetCaption);
     SetControlStyle(style);
+    FLabelInfo->OnChange = [this](TOvcLabelInfo*) { FLabels.PositionLabel(); };
+    FLabelInfo->OnAttach = [this](TOvcLabelInfo*, bool Value) { FLabels.Attach(Value); };
 }
 
 TO32CustomEdit::~TO32CustomEdit()
 {
-    FLabels.reset();
+    FLabels.Release();
+}
+
+ui::TLabel* TO32CustomEdit::AttachedLabel() const
+{
+    if (!FLabelInfo->Visible() || !FLabelInfo->ALabel) throw rtl::Exception(GetLibraryMessage(SCLabelNotAttached));
+    return FLabelInfo->ALabel;
 }
 
 void TO32CustomEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (FLabels) FLabels->ControlMoved();
+    if (FLabelInfo && HandleAllocated()) ui::PostCall(this, [this] { FLabels.FollowMove(); });
 }
 
 void TO32CustomEdit::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
 {
     TCustomEdit::Notification(AComponent, Operation);
-    if (Operation == ui::TOperation::opRemove && FLabels) FLabels->ComponentRemoved(AComponent);
+    if (Operation == ui::TOperation::opRemove && FLabelInfo) FLabels.Forget(AComponent);
 }
 
 void TO32CustomEdit::VisibleChanged()
 {
     TCustomEdit::VisibleChanged();
-    if (FLabels) FLabels->ControlVisibleChanged();
+    if (FLabelInfo) FLabels.FollowVisible();
 }
 
 }  // namespace vxl

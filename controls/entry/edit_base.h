@@ -94,10 +94,9 @@ public:
     ~TO32CustomEdit() override;
 
     // The label; raises "Label not attached" when there is none.
-    ui::TLabel* AttachedLabel() const { return FLabels->Require(); }
-    TOvcLabelInfo& LabelInfo() { return FLabels->Info(); }
-    const TOvcLabelInfo& LabelInfo() const { return FLabels->Info(); }
-    TOvcLabelAttachment& LabelAttachment() override { return *FLabels; }
+    ui::TLabel* AttachedLabel() const;
+    TOvcLabelInfo& LabelInfo() { return *FLabelInfo; }
+    const TOvcLabelInfo& LabelInfo() const { return *FLabelInfo; }
 
     std::string About() const { return OvcVersionText; }
     void SetAbout(const std::string&) {}
@@ -109,8 +108,11 @@ public:
 protected:
     void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
     void VisibleChanged() override;
+    void TakeLabel(ui::TLabel* Label) override { FLabels.Take(Label); }
+    void RecordLabelPosition() override { FLabels.RecordPosition(); }
 
-    std::unique_ptr<TOvcLabelAttachment> FLabels;
+    std::unique_ptr<TOvcLabelInfo> FLabelInfo;
+    TOvcLabelAttachment FLabels{*this, *FLabelInfo, DefaultLabelPosition};
 };
 
 }  // namespace vxl

@@ -15,6 +15,7 @@
 #include "platform/rtl/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/component_watch.h"
+#include "platform/ui/frames.h"
 
 namespace vxl {
 
@@ -202,12 +203,7 @@ void TO32FEButton::Paint()
     const ui::TRect r = ClientRect();
     c.Brush() = ui::TBrush(ui::clBtnFace, ui::TBrushStyle::bsSolid);
     c.FillRect(r);
-    if (FDown) {
-        ui::DrawEdgeLines(c, r, ui::clBtnShadow, ui::clBtnShadow);
-    } else {
-        ui::DrawEdgeLines(c, r, ui::clBtnHighlight, ui::cl3DDkShadow);
-        ui::DrawEdgeLines(c, ui::InflateRect(r, -1, -1), ui::cl3DLight, ui::clBtnShadow);
-    }
+    ui::DrawButtonBorderAll(c, r, FDown);
     const int shift = FDown ? 1 : 0;
     if (!FGlyph->Empty()) {
         c.Draw((r.Width() - FGlyph->Width()) / 2 + shift, (r.Height() - FGlyph->Height()) / 2 + shift, *FGlyph);

@@ -310,8 +310,16 @@ void TOvcDataFiler::LoadClassProperty(const TExPropInfo& p)
         const std::string section = section_ + "." + GetItemName(p.Info.Name);
         const int count = rtl::StrToIntDef(rtl::Trim(ReadString(section, "Count", "0")), 0);
         if (count > 0) {
+            // The items are written one after the other; a Count edited by
+            // hand beyond them reads only the items that are there instead of
+            // asking the store for millions of missing keys.
+            static const std::string missing("\x01");
             rtl::TStringList read;
-            for (int i = 0; i < count; ++i) read.Add(ReadString(section, "Item" + std::to_string(i), ""));
+            for (int i = 0; i < count; ++i) {
+                std::string item = ReadString(section, "Item" + std::to_string(i), missing);
+                if (item == missing) break;
+                read.Add(item);
+            }
             lines->Assign(read);
         }
     }

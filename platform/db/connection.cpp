@@ -99,7 +99,14 @@ void TConnection::RaiseError(int rc, std::string_view context) const {
     std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     if (!context.empty()) msg = std::string(context) + ": " + msg;
     lastError_ = msg;
-    throw EDatabaseError(msg, db_ ? sqlite3_extended_errcode(db_) : rc);
+    const int code = db_ ? sqlite3_extended_errcode(db_) : rc;
+    // The first error after which the transaction is gone is the cause of
+    // everything that fails later in it.
+    if (txnStarted_ && db_ && sqlite3_get_autocommit(db_) != 0 && lostError_.empty()) {
+        lostError_ = msg;
+        lostErrorCode_ = code;
+    }
+    throw EDatabaseError(msg, code);
 }
 
 sqlite3* TConnection::CheckConnected() const {
@@ -162,13 +169,15 @@ void TConnection::Open() {
         if (std::filesystem::is_directory(path, ec)) RaiseMessage("Not a database file: " + path);
     }
 
+    auto fail = [&](sqlite3* db, int rc, const std::string& msg) {
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close_v2(db);
+        lastError_ = "Cannot open database " + path + ": " + msg;
+        throw EDatabaseError(lastError_, code);
+    };
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close_v2(db);
-        RaiseMessage("Cannot open database " + path + ": " + msg);
-    }
+    if (rc != SQLITE_OK) fail(db, rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
     if (busy >= 0) sqlite3_busy_timeout(db, busy);
     std::string setup;
@@ -181,8 +190,7 @@ void TConnection::Open() {
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        sqlite3_close_v2(db);
-        RaiseMessage("Cannot open database " + path + ": " + msg);
+        fail(db, rc, msg);
     }
     db_ = db;
     if (AfterConnect) AfterConnect(*this);
@@ -195,6 +203,8 @@ void TConnection::Close() {
     if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    txnStarted_ = false;
+    lostError_.clear();
 }
 
 int TConnection::SetAttachedLimit(int limit) {
@@ -288,17 +298,64 @@ std::int64_t TConnection::ExecBatch(std::string_view sql) {
 void TConnection::StartTransaction() {
     CheckConnected();
     if (InTransaction()) RaiseMessage("A transaction is already active");
+    txnStarted_ = false;
+    lostError_.clear();
     ExecBatch(openMode_ == TOpenMode::omReadOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+    txnStarted_ = true;
 }
 
 void TConnection::Commit() {
     CheckConnected();
-    if (!InTransaction()) RaiseMessage("No transaction is active");
+    if (!InTransaction()) {
+        txnStarted_ = false;
+        if (!lostError_.empty()) {
+            lastError_ = "The transaction was rolled back after an error: " + lostError_;
+            throw EDatabaseError(lastError_, lostErrorCode_);
+        }
+        RaiseMessage("No transaction is active");
+    }
     ExecBatch("COMMIT");
+    txnStarted_ = false;
 }
 
 void TConnection::Rollback() {
     if (InTransaction()) ExecBatch("ROLLBACK");
+    txnStarted_ = false;
+}
+
+namespace {
+
+void CheckSavepointName(const TConnection& cn, std::string_view name) {
+    const bool ok = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!ok) cn.RaiseMessage("Invalid savepoint name '" + std::string(name) + "'");
+}
+
+}  // namespace
+
+void TConnection::Savepoint(std::string_view name) {
+    CheckSavepointName(*this, name);
+    ExecSQL("SAVEPOINT " + std::string(name));
+}
+
+void TConnection::ReleaseSavepoint(std::string_view name) {
+    CheckSavepointName(*this, name);
+    ExecSQL("RELEASE " + std::string(name));
+}
+
+bool TConnection::RollbackToSavepoint(std::string_view name) {
+    CheckSavepointName(*this, name);
+    if (!InTransaction()) return false;  // SQLite already undid everything
+    ExecSQL("ROLLBACK TO " + std::string(name));
+    ExecSQL("RELEASE " + std::string(name));
+    return true;
+}
+
+void TConnection::SetBusyTimeout(int milliseconds) {
+    if (milliseconds < 0) milliseconds = 0;
+    params_.SetValues("BusyTimeout", std::to_string(milliseconds));
+    if (db_) sqlite3_busy_timeout(db_, milliseconds);
 }
 
 bool TConnection::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }

@@ -17,8 +17,14 @@
 // file is an EDatabaseError ("Database file not found: <path>") and no file
 // appears. A file that is not a database fails at Open, not later.
 //
-// Every failure raises EDatabaseError with SQLite's message; LastError keeps
-// the text of the last failure. Closing the connection closes its datasets.
+// Every failure raises EDatabaseError with SQLite's message (and code, so a
+// locked database can be told from a missing table); LastError keeps the
+// text of the last failure. Closing the connection closes its datasets.
+//
+// After some errors (an I/O error, a full disk, an interrupt) SQLite rolls
+// the whole transaction back by itself. The connection keeps the message of
+// that first error (TransactionLostError): Commit then raises with it, and
+// RollbackToSavepoint does not replace it with "no such savepoint".
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -125,9 +131,25 @@ public:
     std::int64_t ExecBatch(std::string_view sql);
 
     void StartTransaction();  // EDatabaseError when one is active
-    void Commit();            // EDatabaseError when none is active
+    // EDatabaseError when none is active; when SQLite rolled the transaction
+    // back after an error, the message names that first error.
+    void Commit();
     void Rollback();          // no effect when none is active
     bool InTransaction() const;
+    // Savepoints inside a transaction (name: letters, digits and '_').
+    void Savepoint(std::string_view name);
+    void ReleaseSavepoint(std::string_view name);
+    // Undoes the work since the savepoint and releases it. False when there
+    // was nothing left to undo because SQLite had rolled the whole
+    // transaction back (TransactionLostError says why).
+    bool RollbackToSavepoint(std::string_view name);
+    // The first error after which SQLite rolled back the transaction
+    // started last; "" when that did not happen.
+    const std::string& TransactionLostError() const { return lostError_; }
+
+    // Milliseconds a statement waits for another connection's lock before it
+    // fails as locked; applies at once when open, and to later opens.
+    void SetBusyTimeout(int milliseconds);
 
     // Names of the tables of the main database (not views, not SQLite's own),
     // sorted without regard to case.
@@ -163,6 +185,9 @@ private:
     TOpenMode openMode_ = TOpenMode::omReadWrite;
     sqlite3* db_ = nullptr;
     mutable std::string lastError_;
+    bool txnStarted_ = false;           // by StartTransaction, until Commit / Rollback
+    mutable std::string lostError_;     // see TransactionLostError
+    mutable int lostErrorCode_ = 0;
     std::vector<TDBDataSet*> datasets_;
 };
 

@@ -12,6 +12,9 @@ public:
         : rtl::Exception(msg), errorCode_(errorCode) {}
     // SQLite's extended result code, or 0 when the layer itself refused.
     int ErrorCode() const { return errorCode_; }
+    // True when the database was locked by another connection or program
+    // (SQLite's BUSY or LOCKED, with any extended code).
+    bool IsLocked() const { return (errorCode_ & 0xFF) == 5 || (errorCode_ & 0xFF) == 6; }
 
 private:
     int errorCode_;

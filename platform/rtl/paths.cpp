@@ -428,6 +428,7 @@ std::vector<TFileEntry> FindEntries(const std::string& dir, std::string_view mas
         const std::string full = base + name;
         if (::stat(full.c_str(), &st) == 0 || ::lstat(full.c_str(), &st) == 0) {
             fe.IsDirectory = S_ISDIR(st.st_mode);
+            fe.IsRegular = S_ISREG(st.st_mode);
             fe.Size = fe.IsDirectory ? 0 : st.st_size;
             fe.Time = unixTimeToDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         }
@@ -442,7 +443,7 @@ std::vector<std::string> FindFiles(const std::string& dir, std::string_view mask
 {
     std::vector<std::string> r;
     for (auto& e : FindEntries(dir, mask))
-        if (!e.IsDirectory) r.push_back(std::move(e.Name));
+        if (e.IsRegular) r.push_back(std::move(e.Name));
     return r;
 }
 

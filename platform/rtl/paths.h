@@ -84,13 +84,16 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 struct TFileEntry {
     std::string Name;          // without folder
     bool IsDirectory = false;
+    bool IsRegular = false;    // a regular file (links followed): not a FIFO, socket or device
     std::int64_t Size = 0;
     double Time = 0;           // modification date-time
 };
 // Entries of dir (not its sub-folders) whose names match mask, sorted by name
 // without regard to case ("." and ".." left out). A missing dir gives none.
 std::vector<TFileEntry> FindEntries(const std::string& dir, std::string_view mask);
-// Names (without folder) of the files / sub-folders of dir matching mask, sorted.
+// Names (without folder) of the regular files / sub-folders of dir matching
+// mask, sorted. FIFOs, sockets, devices and links to them or to nothing are
+// not files here: nothing that lists files to read would wait on one.
 std::vector<std::string> FindFiles(const std::string& dir, std::string_view mask);
 std::vector<std::string> FindDirectories(const std::string& dir, std::string_view mask);
 

@@ -90,45 +90,41 @@ mode_t currentUmask()
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view s)
+namespace {
+
+// Length of the valid UTF-8 sequence starting at s[i] (1 for ASCII), or 0
+// when the bytes there are not one (overlong forms and surrogates included).
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i)
 {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len;
-        std::uint32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > n) return false;
-        for (int k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000))
-            return false;  // overlong
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    std::size_t len;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
     }
-    return true;
+    if (len > s.size() - i) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return 0;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
 }
 
-std::string Windows1252ToUtf8(std::string_view bytes)
+// The code point of a Windows-1252 byte of 0x80 or above.
+std::uint32_t windows1252CodePoint(unsigned char c)
 {
     // Code points of 0x80..0x9F; 0 marks the five undefined codes.
     static constexpr std::uint16_t high[32] = {
@@ -136,65 +132,148 @@ std::string Windows1252ToUtf8(std::string_view bytes)
         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (c >= 0xA0) return c;
+    const std::uint32_t cp = high[c - 0x80];
+    return cp ? cp : 0xFFFD;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = utf8SequenceLength(s, i);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string Windows1252ToUtf8(std::string_view bytes)
+{
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
+        if (c < 0x80)
             out += ch;
-        } else if (c < 0xA0) {
-            const std::uint32_t cp = high[c - 0x80];
-            appendUtf8(out, cp ? cp : 0xFFFD);
+        else
+            appendUtf8(out, windows1252CodePoint(c));
+    }
+    return out;
+}
+
+std::string DecodeText(std::string_view bytes, TDecodeInfo* info)
+{
+    TDecodeInfo local;
+    TDecodeInfo& di = info ? *info : local;
+    di = TDecodeInfo{};
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+        di.Utf16 = true;
+        return utf16ToUtf8(bytes.substr(2), false);
+    }
+    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
+        di.Utf16 = true;
+        return utf16ToUtf8(bytes.substr(2), true);
+    }
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t len = utf8SequenceLength(bytes, i);
+        if (len > 0) {
+            out.append(bytes.data() + i, len);
+            i += len;
         } else {
-            appendUtf8(out, c);
+            appendUtf8(out, windows1252CodePoint(static_cast<unsigned char>(bytes[i])));
+            ++di.Windows1252Bytes;
+            ++i;
         }
     }
     return out;
 }
 
-std::string DecodeText(std::string_view bytes)
+namespace {
+
+TFileIdentity identityOf(const struct stat& st)
 {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        bytes.remove_prefix(3);
-        return std::string(bytes);  // declared UTF-8: taken as it is
-    }
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") return utf16ToUtf8(bytes.substr(2), false);
-    if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") return utf16ToUtf8(bytes.substr(2), true);
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    return Windows1252ToUtf8(bytes);
+    TFileIdentity id;
+    id.Device = st.st_dev;
+    id.Inode = st.st_ino;
+    id.Size = st.st_size;
+    id.MTimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
 }
 
-std::string ReadFileBytes(const std::string& fileName)
+const char* fileKind(mode_t mode)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
+}  // namespace
+
+bool GetFileIdentity(const std::string& fileName, TFileIdentity& identity)
+{
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    identity = identityOf(st);
+    return true;
+}
+
+std::string ReadFileBytes(const std::string& fileName, std::int64_t maxSize, TFileIdentity* identity)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; the check on the
+    // open descriptor then refuses anything that is not a regular file.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
         throw EInOutError("Cannot open file \"" + fileName + "\". " + errnoText(err));
     }
-    std::string data;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    auto refuse = [&](const std::string& why) {
         ::close(fd);
-        throw EInOutError("Cannot open file \"" + fileName + "\". " + errnoText(EISDIR));
+        throw EInOutError("Cannot read file \"" + fileName + "\". " + why);
+    };
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) refuse(errnoText(errno));
+    if (!S_ISREG(before.st_mode)) {
+        if (S_ISDIR(before.st_mode)) refuse(errnoText(EISDIR));
+        refuse(std::string("It is ") + fileKind(before.st_mode) + ", not a file.");
     }
-    if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+    if (maxSize >= 0 && before.st_size > maxSize)
+        refuse("It holds " + std::to_string(before.st_size) + " bytes, more than the " +
+               std::to_string(maxSize >> 20) + " MB a text file may have.");
+    std::string data;
+    if (before.st_size > 0) data.reserve(static_cast<std::size_t>(before.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t r = ::read(fd, buf, sizeof buf);
         if (r < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            throw EInOutError("Cannot read file \"" + fileName + "\". " + errnoText(err));
+            refuse(errnoText(errno));
         }
         if (r == 0) break;
         data.append(buf, static_cast<std::size_t>(r));
+        if (maxSize >= 0 && std::int64_t(data.size()) > maxSize)
+            refuse("It grew beyond the " + std::to_string(maxSize >> 20) + " MB a text file may have.");
     }
+    struct stat after {};
+    if (::fstat(fd, &after) != 0) refuse(errnoText(errno));
+    const TFileIdentity id = identityOf(after);
+    if (!(id == identityOf(before)))
+        refuse("It changed while it was read.");
     ::close(fd);
+    if (identity) *identity = id;
     return data;
 }
 
-std::string ReadTextFile(const std::string& fileName) { return DecodeText(ReadFileBytes(fileName)); }
+std::string ReadTextFile(const std::string& fileName, TDecodeInfo* info, TFileIdentity* identity)
+{
+    return DecodeText(ReadFileBytes(fileName, MaxTextFileSize, identity), info);
+}
 
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
 {

@@ -4,10 +4,38 @@
 // without a byte-order mark, UTF-16 with a byte-order mark, and legacy
 // Windows-1252 files from version 10 installations) and the atomic
 // replacement of a file (temporary file in the same folder, then rename).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vxl::rtl {
+
+// Largest file the text readers take: a text above it is refused with an
+// error rather than read into memory.
+inline constexpr std::int64_t MaxTextFileSize = std::int64_t(256) << 20;
+
+// What identifies the file a reader read: a later rename or mark can check
+// that the name still leads to that file and not to one put in its place.
+struct TFileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = -1;    // -1: nothing read
+    std::int64_t MTimeNs = 0;  // modification time, nanoseconds since 1970
+    bool Valid() const { return Size >= 0; }
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the regular file a name leads to now (links followed);
+// false when there is none.
+bool GetFileIdentity(const std::string& fileName, TFileIdentity& identity);
+
+// How a text was decoded.
+struct TDecodeInfo {
+    bool Utf16 = false;
+    // Bytes that are not part of a valid UTF-8 sequence, each read as
+    // Windows-1252; 0 for a clean UTF-8 (or UTF-16) text.
+    std::size_t Windows1252Bytes = 0;
+};
 
 // True when bytes form valid UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
@@ -15,18 +43,26 @@ bool IsValidUtf8(std::string_view bytes);
 // Windows-1252 bytes to UTF-8 (the five undefined codes map to U+FFFD).
 std::string Windows1252ToUtf8(std::string_view bytes);
 
-// The text of a file's bytes as UTF-8: a UTF-8 byte-order mark is skipped;
-// a UTF-16 LE or BE byte-order mark selects UTF-16; otherwise valid UTF-8 is
-// taken as it is and anything else is read as Windows-1252 (what the original
-// run-time library did with a file without byte-order mark).
-std::string DecodeText(std::string_view bytes);
+// The text of a file's bytes as UTF-8: a UTF-16 LE or BE byte-order mark
+// selects UTF-16; otherwise a UTF-8 byte-order mark is skipped, every valid
+// UTF-8 sequence is taken as it is and every byte that is not part of one is
+// read as Windows-1252 (what version 10 wrote without a byte-order mark). A
+// file of mostly UTF-8 with one stray byte so keeps its UTF-8 characters;
+// info (when given) tells how many bytes were read as Windows-1252.
+std::string DecodeText(std::string_view bytes, TDecodeInfo* info = nullptr);
 
-// All bytes of a file. Raises EInOutError naming the file when it cannot be
-// opened or read.
-std::string ReadFileBytes(const std::string& fileName);
+// All bytes of a regular file (links followed). The file is opened without
+// blocking and checked before a byte is read: a FIFO, socket or device is
+// refused, and so is a file larger than maxSize bytes (when maxSize >= 0), so
+// that no reader waits for a writer or reads without end. A file that changes
+// while it is read is refused too. Raises EInOutError naming the file and the
+// cause. identity (when given) receives what was read.
+std::string ReadFileBytes(const std::string& fileName, std::int64_t maxSize = -1,
+                          TFileIdentity* identity = nullptr);
 
-// ReadFileBytes followed by DecodeText.
-std::string ReadTextFile(const std::string& fileName);
+// ReadFileBytes (at most MaxTextFileSize bytes) followed by DecodeText.
+std::string ReadTextFile(const std::string& fileName, TDecodeInfo* info = nullptr,
+                         TFileIdentity* identity = nullptr);
 
 // Replaces (or creates) fileName with bytes atomically: the bytes go to a
 // temporary file in the same folder, which is then renamed over the target,

@@ -13,6 +13,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/component_watch.h"
 #include "platform/ui/control_hook.h"
+#include "platform/ui/frames.h"
 
 namespace vxl::ui {
 
@@ -466,25 +467,9 @@ void TCustomEdit::Paint()
     const TRect r = ClientRect();
     c.Brush() = TBrush(Color(), TBrushStyle::bsSolid);
     c.FillRect(r);
+    // The sunken edge of a single border.
     if (borderStyle_ != TBorderStyle::bsSingle) return;
-    // The sunken edge: shadow outside, dark shadow inside, on the top and
-    // left; highlight and light on the bottom and right.
-    DrawEdgeLines(c, r, clBtnShadow, clBtnHighlight);
-    DrawEdgeLines(c, InflateRect(r, -1, -1), cl3DDkShadow, cl3DLight);
-}
-
-void DrawEdgeLines(TCanvas& canvas, const TRect& r, TColor topLeft, TColor bottomRight)
-{
-    canvas.Pen().Width = 1;
-    canvas.Pen().Style = TPenStyle::psSolid;
-    canvas.Pen().Color = topLeft;
-    canvas.MoveTo(r.Left, r.Bottom - 1);
-    canvas.LineTo(r.Left, r.Top);
-    canvas.LineTo(r.Right, r.Top);
-    canvas.Pen().Color = bottomRight;
-    canvas.MoveTo(r.Right - 1, r.Top + 1);
-    canvas.LineTo(r.Right - 1, r.Bottom - 1);
-    canvas.LineTo(r.Left - 1, r.Bottom - 1);
+    Draw3DBorder(c, r, true);
 }
 
 void TCustomEdit::DoEnter(TFocusReason reason, TWinControl* other)

@@ -149,8 +149,4 @@ private:
     int lastEnd_ = 0;
 };
 
-// A 3D edge one pixel wide: lines along the left and top of r in topLeft,
-// along its right and bottom in bottomRight.
-void DrawEdgeLines(TCanvas& canvas, const TRect& r, TColor topLeft, TColor bottomRight);
-
 }  // namespace vxl::ui

@@ -268,8 +268,11 @@ TEST(PhotometryImportPair, HeaderFaultsSkipTheWholeFileWithOneLine)
          0},
         {"[H]\nSessionCount=3\n" + cols, 2,
          "H_SESS.ini SKIPPED  The SessionCount line is 3 but the file holds 2 session sections    ", 0},
-        {"[H]\nSessionCount=1\n" + cols, 2, "", 1},   // sections beyond the count are not read
-        {"[H]\nSessionCount=-1\n" + cols, 1, "", 0},  // nothing to import, nothing to report
+        // Sections beyond the count are not read, but named.
+        {"[H]\nSessionCount=1\n" + cols, 2,
+         "H_SESS.ini Session S2: SKIPPED  The section is beyond SessionCount 1; not imported    ", 1},
+        {"[H]\nSessionCount=-1\n" + cols, 1,
+         "H_SESS.ini SKIPPED  The SessionCount line is -1: not a number of sessions    ", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
@@ -300,7 +303,8 @@ TEST(PhotometryImportPair, UnreadableIdentifiersStopTheRun)
     EXPECT_TRUE(sb.book->Abort);
     const auto lines = sb.Failures();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(rtl::StartsText("Error getting highest observation ID\r", lines[0])) << lines[0];
+    EXPECT_TRUE(rtl::StartsText("2024-03-11_Var_SESS.ini: Error getting highest observation ID\r", lines[0]))
+        << lines[0];
     EXPECT_EQ(CountRows(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phsess"), 0);
 }
 

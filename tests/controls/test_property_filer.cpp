@@ -277,6 +277,18 @@ TEST_F(FilerTest, AnEmptyStringListErasesItsSectionAndLoadingLeavesTheListAlone)
     EXPECT_EQ(s->items[0], "mine");
 }
 
+TEST_F(FilerTest, AHandEditedCountBeyondTheItemsReadsOnlyTheItemsThere)
+{
+    // A Count of two billion must not make the load ask for every missing key.
+    writeIni("[S.Items]\nCount=2000000000\nItem0=kept\nItem1=\n");
+    auto s = ui::MakeOwned<TFilerSample>(nullptr);
+    const TOvcPropertyList list(s.get());
+    filer.LoadProperty(list.Find("Items"));
+    ASSERT_EQ(s->items.Count(), 2);
+    EXPECT_EQ(s->items[0], "kept");
+    EXPECT_EQ(s->items[1], "");
+}
+
 TEST_F(FilerTest, LineBreaksInValuesAndListItemsStayInTheirKey)
 {
     auto a = ui::MakeOwned<TFilerSample>(nullptr);

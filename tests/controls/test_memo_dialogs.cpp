@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls/entry/memo_dialogs.h"
+#include "platform/db/connection.h"
+#include "platform/db/table.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/render.h"
+#include "tests/controls/picture_dump.h"
+#include "tests/platform/rtl_test_support.h"
+#include "tests/platform/ui_test_support.h"
+
+namespace vxl {
+namespace {
+
+// The memo window now running modally.
+TOvcfrmMemoDlg* ModalWindow()
+{
+    return dynamic_cast<TOvcfrmMemoDlg*>(ui::TControl::FromWidget(QApplication::activeModalWidget()));
+}
+
+// Runs action inside the next modal loop.
+void InModal(std::function<void(TOvcfrmMemoDlg&)> action)
+{
+    ui::testing::WhenModalShows([action = std::move(action)](QWidget*) {
+        TOvcfrmMemoDlg* form = ModalWindow();
+        ASSERT_NE(form, nullptr);
+        action(*form);
+    });
+}
+
+// What the user types replaces the memo's text.
+void Type(TOvcfrmMemoDlg& form, const char* text)
+{
+    form.Memo->Editor()->setPlainText(text);
+}
+
+class MemoDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::testing::TestApp();
+        owner = ui::MakeOwned<ui::TForm>(nullptr);
+        dialog = ui::Construct<TOvcMemoDialog>(owner.get());
+        dialog->Lines().SetText("first\nsecond\n");
+    }
+    void TearDown() override { owner.reset(); }
+
+    // Answers every question with the replies in turn, recording them.
+    ui::TScopedMessageDlgHandler Answer(std::vector<ui::TMessageReply> replies)
+    {
+        return ui::TScopedMessageDlgHandler([this, replies](const ui::TMessageRequest& r) {
+            asked.push_back(r);
+            return asked.size() <= replies.size() ? replies[asked.size() - 1] : ui::TMessageReply(ui::mrCancel);
+        });
+    }
+
+    ui::TOwned<ui::TForm> owner;
+    TOvcMemoDialog* dialog = nullptr;
+    std::vector<ui::TMessageRequest> asked;
+};
+
+TEST_F(MemoDialogTest, OkKeepsOrReplacesTheLines)
+{
+    InModal([](TOvcfrmMemoDlg& f) {
+        EXPECT_EQ(f.Memo->Lines().Text(), "first\nsecond\n");
+        EXPECT_TRUE(f.btnOK->Visible());
+        EXPECT_FALSE(f.lblReadOnly->Visible());
+        testing::KeepPicture(ui::RenderControl(f), "memo_dialog");
+        f.btnOK->PerformClick();
+    });
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->Lines().Text(), "first\nsecond\n");
+
+    InModal([](TOvcfrmMemoDlg& f) {
+        Type(f, "changed\nlines");
+        f.btnOK->PerformClick();
+    });
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->Lines().Text(), "changed\nlines\n");
+}
+
+TEST_F(MemoDialogTest, CancelAfterAChangeAsksFirst)
+{
+    auto answers = Answer({ui::mrNo, ui::mrYes});
+    InModal([](TOvcfrmMemoDlg& f) {
+        Type(f, "lost");
+        f.btnCancel->PerformClick();
+        // Asked once (answered No): the window is still there; Cancel again.
+        QTimer::singleShot(0, [&f] {
+            EXPECT_TRUE(f.Visible());
+            f.btnCancel->PerformClick();
+        });
+    });
+    EXPECT_FALSE(dialog->Execute());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Msg, "Cancel and lose changes?");
+    EXPECT_EQ(asked[0].Buttons, (ui::TMsgDlgButtons{ui::TMsgDlgBtn::mbYes, ui::TMsgDlgBtn::mbNo}));
+    EXPECT_EQ(dialog->Lines().Text(), "first\nsecond\n");
+
+    asked.clear();
+    dialog->IgnoreModified = true;
+    InModal([](TOvcfrmMemoDlg& f) {
+        Type(f, "lost");
+        f.btnCancel->PerformClick();
+    });
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(MemoDialogTest, ReadOnlyShowsCloseAndTheLabel)
+{
+    dialog->SetReadOnly(true);
+    dialog->ShowSaveButton = false;
+    dialog->SetWordWrap(false);
+    InModal([](TOvcfrmMemoDlg& f) {
+        EXPECT_FALSE(f.btnOK->Visible());
+        EXPECT_FALSE(f.btnSave->Visible());
+        EXPECT_FALSE(f.btnHelp->Visible());
+        EXPECT_TRUE(f.btnCancel->Visible());
+        EXPECT_EQ(f.btnCancel->Caption(), "Close");
+        EXPECT_TRUE(f.lblReadOnly->Visible());
+        EXPECT_EQ(f.lblReadOnly->Caption(), "Read only");
+        EXPECT_TRUE(f.Memo->ReadOnly());
+        EXPECT_EQ(f.Memo->ScrollBars(), ui::TScrollStyle::ssBoth);
+        testing::KeepPicture(ui::RenderControl(f), "memo_dialog_read_only");
+        f.btnCancel->PerformClick();
+    });
+    EXPECT_FALSE(dialog->Execute());
+}
+
+TEST_F(MemoDialogTest, SaveWritesTheLines)
+{
+    rtl::testing::ScratchFolder dir;
+    const std::string file = dir / "errors.txt";
+    auto answers = Answer({ui::TMessageReply(ui::mrOk, {file})});
+    InModal([](TOvcfrmMemoDlg& f) {
+        Type(f, "one\ntwo");
+        f.btnSave->PerformClick();
+        EXPECT_FALSE(f.Memo->Modified());
+        f.btnCancel->PerformClick();
+    });
+    EXPECT_FALSE(dialog->Execute());
+    ASSERT_EQ(asked.size(), 1u) << "only the save dialog: the saved memo is no longer changed";
+    EXPECT_EQ(asked[0].Kind, ui::TDialogKind::dkSaveFile);
+    EXPECT_EQ(rtl::testing::ReadBytes(file), "one\r\ntwo\r\n");
+}
+
+TEST_F(MemoDialogTest, CenterTopPlacement)
+{
+    ui::Screen().SetMonitors({ui::TMonitor{0, ui::Rect(0, 0, 1920, 1080), ui::Rect(0, 0, 1920, 1080), true}});
+    dialog->Placement().Position = TOvcDialogPosition::mpCenterTop;
+    dialog->Placement().Height = 480;
+    dialog->Placement().Width = 640;
+    dialog->SetCaption("Astrometry Import Errors");
+    InModal([](TOvcfrmMemoDlg& f) {
+        EXPECT_EQ(f.Height(), 480);
+        EXPECT_EQ(f.Top(), (1080 - 480) / 3);
+        EXPECT_EQ(f.Left(), (1920 - 640) / 2);
+        EXPECT_EQ(f.Caption(), "Astrometry Import Errors");
+        f.btnCancel->PerformClick();
+    });
+    dialog->Execute();
+    ui::Screen().SetMonitors({});
+}
+
+class DbMemoDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::testing::TestApp();
+        std::ifstream sql(std::string(VXL_FIXTURES_DIR) + "/memo_dialogs/settings.sql");
+        std::stringstream text;
+        text << sql.rdbuf();
+        cn.SetDatabase(":memory:");
+        cn.Open();
+        cn.ExecBatch(text.str());
+        table.SetConnection(&cn);
+        table.SetTableName("profiles");
+        table.SetIndexName("ProfileID");
+        table.Open();
+        source.SetDataSet(&table);
+        owner = ui::MakeOwned<ui::TForm>(nullptr);
+        dialog = ui::Construct<TOvcDbMemoDialog>(owner.get());
+        dialog->SetDataSource(&source);
+    }
+    void TearDown() override { owner.reset(); }
+
+    db::TConnection cn;
+    db::TTable table;
+    db::TDataSource source;
+    ui::TOwned<ui::TForm> owner;
+    TOvcDbMemoDialog* dialog = nullptr;
+};
+
+TEST_F(DbMemoDialogTest, BlobShownWholeAndIntegerReadOnly)
+{
+    dialog->SetDataField("Settings");
+    InModal([](TOvcfrmMemoDlg& f) {
+        EXPECT_EQ(f.Memo->Lines().Count(), 5);
+        EXPECT_EQ(f.Memo->Lines()[4], "Longitude=-0.5");
+        EXPECT_FALSE(f.Memo->ReadOnly());
+        f.btnCancel->PerformClick();
+    });
+    EXPECT_FALSE(dialog->Execute());
+
+    dialog->SetDataField("ID");
+    InModal([](TOvcfrmMemoDlg& f) {
+        EXPECT_EQ(f.Memo->Lines().Text(), "1\n");
+        EXPECT_TRUE(f.Memo->ReadOnly());
+        EXPECT_FALSE(f.btnOK->Visible());
+        EXPECT_EQ(f.btnCancel->Caption(), "Close");
+        f.btnCancel->PerformClick();
+    });
+    dialog->Execute();
+}
+
+TEST_F(DbMemoDialogTest, EditedTextIsPosted)
+{
+    dialog->SetDataField("Name");
+    InModal([](TOvcfrmMemoDlg& f) {
+        Type(f, "Hilltop");
+        f.btnOK->PerformClick();
+    });
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(table.State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(cn.ExecSQLScalar("SELECT Name FROM profiles WHERE ID = 1").AsString(), "Hilltop");
+}
+
+TEST_F(DbMemoDialogTest, FailedPostIsReportedAndCancelled)
+{
+    std::vector<ui::TMessageRequest> asked;
+    ui::TScopedMessageDlgHandler handler([&](const ui::TMessageRequest& r) {
+        asked.push_back(r);
+        return ui::TMessageReply(ui::mrOk);
+    });
+    dialog->SetDataField("Name");
+    InModal([](TOvcfrmMemoDlg& f) {
+        Type(f, "A name far longer than twenty characters");
+        f.btnOK->PerformClick();
+    });
+    EXPECT_FALSE(dialog->Execute());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].DlgType, ui::TMsgDlgType::mtError);
+    EXPECT_EQ(table.State(), db::TDataSetState::dsBrowse);
+    EXPECT_EQ(cn.ExecSQLScalar("SELECT Name FROM profiles WHERE ID = 1").AsString(), "Backyard");
+}
+
+}  // namespace
+}  // namespace vxl
