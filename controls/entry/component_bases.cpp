@@ -206,9 +206,10 @@ void TOvcAttachedLabel::NotifyControl()
     ui::TCustomForm* form = GetImmediateParentForm(this);
     auto* host = dynamic_cast<IOvcLabelHost*>(FControl);
     if (!form || !host || FControl->Owner() != form) return;
+    // Recorded at once: a move of the control queued meanwhile must find the
+    // offsets of this place, not measure them from the moved control.
     host->TakeLabel(this);
-    ui::TWinControl* control = FControl;
-    ui::PostCall(control, [host] { host->RecordLabelPosition(); });
+    host->RecordLabelPosition();
 }
 
 void TOvcAttachedLabel::PublishProperties(ui::TPropList& list) const
