@@ -334,10 +334,11 @@ bool TO32RegexEngine::Parse(int& aErrorPos, TO32RegexError& aErrorCode)
     const int first = parser.ParseAnchorExpr();
     if (first >= 0 && !parser.AtEnd()) parser.Fail(TO32RegexError::recExtraChars);
     FErrorCode = parser.Error();
+    FErrorPos = FErrorCode == TO32RegexError::recNone ? 0 : parser.Position();
 
     if (FErrorCode != TO32RegexError::recNone) {
         ClearTable();
-        aErrorPos = parser.Position();
+        aErrorPos = FErrorPos;
         aErrorCode = FErrorCode;
         if (FLogging) {
             static const char* const kErrorTexts[] = {"-->no error", "-->unexpected end of regex",

@@ -61,6 +61,10 @@ public:
     const std::string& LogFile() const { return FLogFile; }
     void SetLogFile(const std::string& Value) { FLogFile = Value; }
 
+    // The error of the last Parse: recNone and 0 after a success.
+    TO32RegexError ErrorCode() const { return FErrorCode; }
+    int ErrorPosition() const { return FErrorPos; }
+
     // The most values the state queue held at once during the last
     // MatchString (the scan marker included).
     int PeakQueueLength() const { return FPeakQueue; }
@@ -82,6 +86,7 @@ private:
     bool FAnchorEnd = false;
     bool FAnchorStart = false;
     TO32RegexError FErrorCode = TO32RegexError::recNone;
+    int FErrorPos = 0;
     bool FIgnoreCase = true;
     std::string FRegexStr;
     int FStartState = -1;
