@@ -134,16 +134,6 @@ std::optional<int> ParseInteger(std::u16string_view text)
     return static_cast<int>(negative ? -value : value);
 }
 
-bool SameDesignator(std::u16string_view a, std::u16string_view b)
-{
-    a = a.substr(0, kFieldLimit);
-    b = b.substr(0, kFieldLimit);
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
-    return true;
-}
-
 }  // namespace
 
 void TOvcIntlSup::SubstLiterals(std::u16string_view Picture, std::u16string& Dest) const
@@ -337,12 +327,17 @@ bool TOvcIntlSup::TimeStringToHMS(std::u16string_view Picture, std::u16string_vi
         if (run > kFieldLimit) return false;
         std::u16string designator = text.substr(at, run);
         TrimRightPChar(designator);
-        if (!designator.empty() && SameDesignator(designator, w2359)) {
+        // Designators are compared on their first 20 characters.
+        auto is = [&designator](std::u16string_view d) {
+            return !designator.empty() &&
+                   SameTextIgnoringCase(std::u16string_view(designator).substr(0, kFieldLimit), d.substr(0, kFieldLimit));
+        };
+        if (is(w2359)) {
             if (Hour >= 0 && Hour < 12)
                 Hour += 12;
             else if (Hour != 12)
                 return false;
-        } else if (!designator.empty() && SameDesignator(designator, w1159)) {
+        } else if (is(w1159)) {
             if (Hour == 12)
                 Hour = 0;
             else if (Hour < 1 || Hour > 11)

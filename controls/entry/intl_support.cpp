@@ -122,14 +122,6 @@ std::u16string RightAligned(std::u16string_view text, std::size_t width)
     return std::u16string(width - cut.size(), u' ') + cut;
 }
 
-bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
-    return true;
-}
-
 const bool kRangePicturesInstalled = [] {
     RangePictures().Date = [] { return ToUtf8(DefaultIntlSup().InternationalDate(true)); };
     RangePictures().Time = [] { return ToUtf8(DefaultIntlSup().InternationalTime(false)); };
@@ -331,6 +323,14 @@ std::uint8_t TOvcIntlSup::MonthStringToMonth(std::u16string_view S, std::uint8_t
                 return static_cast<std::uint8_t>(month);
     }
     return 0;
+}
+
+bool TOvcIntlSup::SameTextIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperCaseChar(a[i]) != UpperCaseChar(b[i])) return false;
+    return true;
 }
 
 TOvcIntlSup& DefaultIntlSup()

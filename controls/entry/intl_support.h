@@ -168,6 +168,7 @@ public:
     std::int32_t TimeStringToTime(std::u16string_view Picture, std::u16string_view S) const;
 
 private:
+    static bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b);
     std::u16string DateToDateText(std::u16string Dest, std::int32_t Julian, bool Pack) const;
     std::u16string FormatTimeText(std::u16string_view Picture, std::int32_t T, bool Pack,
                                   const std::u16string& AmText, const std::u16string& PmText) const;
