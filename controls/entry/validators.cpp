@@ -152,7 +152,6 @@ void TValidatorOptions::AttachTo(ui::TWinControl* Value)
     RemoveHook();
     FHookedControl = Value ? std::make_unique<ui::TComponentWatch>(Value) : nullptr;
     if (!Value || (FOwner && FOwner->IsLoading())) return;
-    Value->HandleNeeded();
     const auto it = Attachments().find(Value);
     if (it != Attachments().end() && it->second != this) {
         const std::string name = it->second->FOwner ? it->second->FOwner->Name() : std::string();
