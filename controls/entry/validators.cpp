@@ -6,6 +6,8 @@
 #include "controls/entry/entry_exceptions.h"
 #include "controls/entry/library_messages.h"
 #include "controls/entry/mask_validator.h"
+#include "controls/entry/edit_mask_validator.h"
+#include "controls/entry/regex_validator.h"
 #include "foundation/global_vars.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/text.h"
@@ -36,6 +38,8 @@ std::map<const ui::TWinControl*, const TValidatorOptions*>& Attachments()
 
 // The validators of this library join the registry when the program starts.
 const bool kStandardValidatorsRegistered = RegisterValidator<TO32OrMaskValidator>();
+const bool kEditMaskValidatorRegistered = RegisterValidator<TO32ParadoxValidator>();
+const bool kRegExValidatorRegistered = RegisterValidator<TO32RegExValidator>();
 
 }  // namespace
 
@@ -126,6 +130,8 @@ TValidatorClass FindValidatorClass(std::string_view Name)
 TValidatorOptions::TValidatorOptions(ui::TWinControl* AOwner) : FOwner(AOwner)
 {
     (void)kStandardValidatorsRegistered;
+    (void)kEditMaskValidatorRegistered;
+    (void)kRegExValidatorRegistered;
     SetValidatorType("TO32OrMaskValidator");
 }
 
