@@ -337,11 +337,11 @@ void TCustomEdit::HostedWidgetCreated(QWidget* widget)
         lastEnd_ = lastStart_ + SelLength();
     };
     if (auto* e = dynamic_cast<QLineEdit*>(widget)) {
-        QObject::connect(e, &QLineEdit::textChanged, e, [this] { WidgetTextChanged(); });
+        QObject::connect(e, &QLineEdit::textChanged, e, [this] { Guarded(this, [this] { WidgetTextChanged(); }); });
         QObject::connect(e, &QLineEdit::cursorPositionChanged, e, noteSelection);
         QObject::connect(e, &QLineEdit::selectionChanged, e, noteSelection);
     } else if (auto* e = dynamic_cast<QPlainTextEdit*>(widget)) {
-        QObject::connect(e, &QPlainTextEdit::textChanged, e, [this] { WidgetTextChanged(); });
+        QObject::connect(e, &QPlainTextEdit::textChanged, e, [this] { Guarded(this, [this] { WidgetTextChanged(); }); });
         QObject::connect(e, &QPlainTextEdit::cursorPositionChanged, e, noteSelection);
         QObject::connect(e, &QPlainTextEdit::selectionChanged, e, noteSelection);
     }

@@ -78,6 +78,22 @@ TEST_F(EditTest, UserAndProgramChangesReachTheHooksAndOnChange)
     EXPECT_EQ(changes.size(), 3u);
 }
 
+TEST_F(EditTest, AChangeHandlerThatRaisesStopsAtTheBoundary)
+{
+    // Typing runs the change handler from inside Qt's key handling: what it
+    // raises goes to the application's handler, never back into Qt.
+    std::vector<std::string> reported;
+    const TExceptionEvent saved = Application().OnException;
+    Application().OnException = [&](TComponent* sender, const std::string& message) {
+        reported.push_back((sender == edit ? "edit: " : "other: ") + message);
+    };
+    edit->OnChange = [](TComponent*) { throw rtl::Exception("change failed"); };
+    Type("x");
+    Application().OnException = saved;
+    EXPECT_EQ(edit->Text(), "x");
+    EXPECT_EQ(reported, (std::vector<std::string>{"edit: change failed"}));
+}
+
 TEST_F(EditTest, MaxLengthLimitsTypingButNotTheProgram)
 {
     edit->SetMaxLength(5);
