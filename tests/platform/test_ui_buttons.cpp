@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHelpEvent>
 
 #include <string>
 #include <vector>
@@ -177,6 +178,28 @@ TEST_F(ComboBoxTest, DropDownStyleTakesTypedTextAndFiresOnChange)
     box->setEditText("Fusion");
     EXPECT_EQ(combo->ItemIndex(), 1);
     EXPECT_EQ(log, (std::vector<std::string>{"change Fus", "change Fusion"}));
+}
+
+}  // namespace
+}  // namespace vxl::ui
+
+namespace vxl::ui {
+namespace {
+
+TEST_F(StdControlTest, AControlsHintStaysUpForTheApplicationsHidePause)
+{
+    auto* box = testing::PlaceOn<TCheckBox>(form.get(), "ckbxHinted", Bounds(10, 10, 120, 20));
+    box->SetHint("Path to root\rsecond line");
+    box->SetShowHint(true);
+    Show();
+    const int saved = Application().HintHidePause;
+    for (int pause : {5000, 1200}) {
+        Application().HintHidePause = pause;
+        QHelpEvent e(QEvent::ToolTip, QPoint(5, 5), box->Widget()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box->Widget(), &e);
+        EXPECT_EQ(box->Widget()->toolTipDuration(), pause);
+    }
+    Application().HintHidePause = saved;
 }
 
 }  // namespace
