@@ -203,10 +203,12 @@ void TOvcAttachedLabel::NotifyControl()
 {
     if (IsLoading() || IsDestroying()) return;
     ui::TCustomForm* form = GetImmediateParentForm(this);
-    auto* control = dynamic_cast<TOvcCustomControl*>(FControl);
-    if (!form || !control || control->Owner() != form) return;
-    control->TakeLabel(this);
-    ui::PostCall(control, [control] { control->RecordLabelPosition(); });
+    auto* host = dynamic_cast<IOvcLabelHost*>(FControl);
+    if (!form || !host || FControl->Owner() != form) return;
+    // Recorded at once: a move of the control queued meanwhile must find the
+    // offsets of this place, not measure them from the moved control.
+    host->LabelAttachment().Take(this);
+    host->LabelAttachment().RecordPosition();
 }
 
 void TOvcAttachedLabel::PublishProperties(ui::TPropList& list) const
@@ -222,121 +224,146 @@ const bool kAttachedLabelRegistered = ui::RegisterClass<TOvcAttachedLabel>();
 
 // ---------------------------------------------------------------------------
 
-TOvcCustomControl::TOvcCustomControl(ui::TComponent* AOwner)
-    : TCustomControl(AOwner), FLabelInfo(std::make_unique<TOvcLabelInfo>())
+TOvcLabelAttachment::TOvcLabelAttachment(ui::TWinControl& Control, const TOvcLabelPosition& Side)
+    : FControl(Control), FPosition(Side), FInfo(std::make_unique<TOvcLabelInfo>())
 {
-    FLabelInfo->OnChange = [this](TOvcLabelInfo*) { DoLabelChange(); };
-    FLabelInfo->OnAttach = [this](TOvcLabelInfo*, bool Value) { DoLabelAttach(Value); };
+    FInfo->OnChange = [this](TOvcLabelInfo*) {
+        if (!FControl.IsLoading()) Position();
+    };
+    FInfo->OnAttach = [this](TOvcLabelInfo*, bool Value) { Attach(Value); };
 }
 
-TOvcCustomControl::~TOvcCustomControl()
+TOvcLabelAttachment::~TOvcLabelAttachment()
 {
-    FLabelInfo->SetVisible(false);
-    if (ui::TLabel* label = FLabelInfo->ALabel) {
-        FLabelInfo->ALabel = nullptr;
+    FInfo->OnAttach = nullptr;
+    FInfo->SetVisible(false);
+    FreeLabel();
+}
+
+void TOvcLabelAttachment::FreeLabel()
+{
+    if (ui::TLabel* label = FInfo->ALabel) {
+        FInfo->ALabel = nullptr;
         ui::TComponent::Free(label);
     }
 }
 
-ui::TLabel* TOvcCustomControl::RequireAttachedLabel() const
+ui::TLabel* TOvcLabelAttachment::Require() const
 {
-    if (!FLabelInfo->Visible() || !FLabelInfo->ALabel) RaiseMessage(SCLabelNotAttached);
-    return FLabelInfo->ALabel;
+    if (!FInfo->Visible() || !FInfo->ALabel) RaiseMessage(SCLabelNotAttached);
+    return FInfo->ALabel;
 }
 
-void TOvcCustomControl::DoLabelAttach(bool Value)
+void TOvcLabelAttachment::Attach(bool Value)
 {
-    if (IsLoading()) return;
+    if (FControl.IsLoading()) return;
     if (!Value) {
         // The label goes even when the control has left its form meanwhile.
-        if (ui::TLabel* label = FLabelInfo->ALabel) {
-            FLabelInfo->ALabel = nullptr;
-            ui::TComponent::Free(label);
-        }
+        FreeLabel();
         return;
     }
-    ui::TCustomForm* form = GetImmediateParentForm(this);
+    ui::TCustomForm* form = GetImmediateParentForm(&FControl);
     if (!form) return;
-    if (ui::TLabel* old = FLabelInfo->ALabel) {
-        FLabelInfo->ALabel = nullptr;
-        ui::TComponent::Free(old);
-    }
-    auto* label = ui::Construct<TOvcAttachedLabel>(form, this);
-    TakeLabel(label);
-    label->SetParent(Parent());
-    const std::string name = GenerateComponentName(form, Name() + "Label");
+    FreeLabel();
+    auto* label = ui::Construct<TOvcAttachedLabel>(form, &FControl);
+    Take(label);
+    label->SetParent(FControl.Parent());
+    const std::string name = GenerateComponentName(form, FControl.Name() + "Label");
     label->SetName(name);
     label->SetCaption(name);
-    FLabelInfo->SetOffsets(0, 0);
-    PositionAttachedLabel();
+    FInfo->SetOffsets(0, 0);
+    Position();
     label->BringToFront();
     label->SetAutoSize(true);
 }
 
-void TOvcCustomControl::DoLabelChange()
+void TOvcLabelAttachment::Position()
 {
-    if (!IsLoading()) PositionAttachedLabel();
+    ui::TLabel* label = FInfo->ALabel;
+    if (!FInfo->Visible() || !label || !label->Parent() || FControl.IsLoading()) return;
+    const int top = FPosition == TOvcLabelPosition::lpBottomLeft
+                        ? FControl.Top() + FControl.Height() + FInfo->OffsetY()
+                        : FControl.Top() - label->Height() + FInfo->OffsetY();
+    label->SetBounds(FControl.Left() + FInfo->OffsetX(), top, label->Width(), label->Height());
 }
 
-void TOvcCustomControl::PositionAttachedLabel()
+void TOvcLabelAttachment::OffsetsOf(const ui::TLabel& label, int& x, int& y) const
 {
-    ui::TLabel* label = FLabelInfo->ALabel;
-    if (!FLabelInfo->Visible() || !label || !label->Parent() || IsLoading()) return;
-    const int top = DefaultLabelPosition == TOvcLabelPosition::lpBottomLeft
-                        ? Top() + Height() + FLabelInfo->OffsetY()
-                        : Top() - label->Height() + FLabelInfo->OffsetY();
-    label->SetBounds(Left() + FLabelInfo->OffsetX(), top, label->Width(), label->Height());
+    x = label.Left() - FControl.Left();
+    y = FPosition == TOvcLabelPosition::lpBottomLeft ? label.Top() - FControl.Top() - FControl.Height()
+                                                     : label.Top() + label.Height() - FControl.Top();
 }
 
-void TOvcCustomControl::LabelOffsetsOf(const ui::TLabel& label, int& x, int& y) const
+void TOvcLabelAttachment::ControlMoved()
 {
-    x = label.Left() - Left();
-    y = DefaultLabelPosition == TOvcLabelPosition::lpBottomLeft ? label.Top() - Top() - Height()
-                                                                : label.Top() + label.Height() - Top();
+    if (FControl.HandleAllocated()) ui::PostCall(&FControl, [this] { FollowMove(); });
+}
+
+void TOvcLabelAttachment::FollowMove()
+{
+    ui::TLabel* label = FInfo->ALabel;
+    if (!FInfo->Visible() || !label || !label->Parent() || FControl.IsLoading()) return;
+    int x = 0;
+    int y = 0;
+    OffsetsOf(*label, x, y);
+    if (x != FInfo->OffsetX() || y != FInfo->OffsetY()) Position();
+}
+
+void TOvcLabelAttachment::RecordPosition()
+{
+    ui::TLabel* label = FInfo->ALabel;
+    if (!label || !label->Parent()) return;
+    FInfo->FVisible = true;
+    int x = 0;
+    int y = 0;
+    OffsetsOf(*label, x, y);
+    FInfo->SetOffsets(x, y);
+}
+
+void TOvcLabelAttachment::Take(ui::TLabel* Label)
+{
+    if (Label == FInfo->ALabel) return;
+    FInfo->ALabel = Label;
+    // Told when the label goes, whoever owns it.
+    if (Label) FControl.FreeNotification(Label);
+}
+
+void TOvcLabelAttachment::ComponentRemoved(ui::TComponent* AComponent)
+{
+    if (AComponent && AComponent == FInfo->ALabel) {
+        FInfo->FVisible = false;
+        FInfo->ALabel = nullptr;
+    }
+}
+
+void TOvcLabelAttachment::ControlVisibleChanged()
+{
+    if (FControl.IsLoading() || !FInfo->Visible()) return;
+    if (ui::TLabel* label = FInfo->ALabel) label->SetVisible(FControl.Visible());
+}
+
+// ---------------------------------------------------------------------------
+
+TOvcCustomControl::TOvcCustomControl(ui::TComponent* AOwner)
+    : TCustomControl(AOwner), FLabels(std::make_unique<TOvcLabelAttachment>(*this, DefaultLabelPosition))
+{
+}
+
+TOvcCustomControl::~TOvcCustomControl()
+{
+    FLabels.reset();
 }
 
 void TOvcCustomControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (HandleAllocated()) ui::PostCall(this, [this] { LabelFollowMove(); });
-}
-
-void TOvcCustomControl::LabelFollowMove()
-{
-    ui::TLabel* label = FLabelInfo->ALabel;
-    if (!FLabelInfo->Visible() || !label || !label->Parent() || IsLoading()) return;
-    int x = 0;
-    int y = 0;
-    LabelOffsetsOf(*label, x, y);
-    if (x != FLabelInfo->OffsetX() || y != FLabelInfo->OffsetY()) PositionAttachedLabel();
-}
-
-void TOvcCustomControl::RecordLabelPosition()
-{
-    ui::TLabel* label = FLabelInfo->ALabel;
-    if (!label || !label->Parent()) return;
-    FLabelInfo->FVisible = true;
-    int x = 0;
-    int y = 0;
-    LabelOffsetsOf(*label, x, y);
-    FLabelInfo->SetOffsets(x, y);
-}
-
-void TOvcCustomControl::TakeLabel(ui::TLabel* Label)
-{
-    if (Label == FLabelInfo->ALabel) return;
-    FLabelInfo->ALabel = Label;
-    // Told when the label goes, whoever owns it.
-    if (Label) FreeNotification(Label);
+    FLabels->ControlMoved();
 }
 
 void TOvcCustomControl::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
 {
     TCustomControl::Notification(AComponent, Operation);
-    if (Operation == ui::TOperation::opRemove && AComponent && AComponent == FLabelInfo->ALabel) {
-        FLabelInfo->FVisible = false;
-        FLabelInfo->ALabel = nullptr;
-    }
+    if (Operation == ui::TOperation::opRemove && FLabels) FLabels->ComponentRemoved(AComponent);
 }
 
 void TOvcCustomControl::Loaded()
@@ -348,8 +375,7 @@ void TOvcCustomControl::Loaded()
 void TOvcCustomControl::VisibleChanged()
 {
     TCustomControl::VisibleChanged();
-    if (IsLoading() || !FLabelInfo->Visible()) return;
-    if (ui::TLabel* label = FLabelInfo->ALabel) label->SetVisible(Visible());
+    FLabels->ControlVisibleChanged();
 }
 
 void TOvcCustomControl::DoEnter(ui::TFocusReason reason, ui::TWinControl* other)

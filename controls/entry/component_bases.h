@@ -113,7 +113,7 @@ public:
     ui::TLabel* ALabel = nullptr;
 
 protected:
-    friend class TOvcCustomControl;
+    friend class TOvcLabelAttachment;
     void PublishProperties(ui::TPropList& list) const override;
     void DoOnChange();
 
@@ -146,11 +146,60 @@ protected:
 
 enum class TOvcLabelPosition : std::uint8_t { lpTopLeft, lpBottomLeft };
 
+// The attached label of one windowed control: made and freed as its
+// settings' Visible says, placed by the offsets on the side Position names,
+// following the control when it moves and recording the offsets when the
+// label itself is moved. Shared by the controls that carry a label.
+class TOvcLabelAttachment {
+public:
+    TOvcLabelAttachment(ui::TWinControl& Control, const TOvcLabelPosition& Side);
+    // Frees the label.
+    ~TOvcLabelAttachment();
+    TOvcLabelAttachment(const TOvcLabelAttachment&) = delete;
+    TOvcLabelAttachment& operator=(const TOvcLabelAttachment&) = delete;
+
+    TOvcLabelInfo& Info() { return *FInfo; }
+    const TOvcLabelInfo& Info() const { return *FInfo; }
+    // The label; raises "Label not attached" when the settings say there is
+    // none.
+    ui::TLabel* Require() const;
+
+    // The control calls these from its own handlers: after a move
+    // (SetBounds), when a component goes (Notification) and when its
+    // visibility changed.
+    void ControlMoved();
+    void ComponentRemoved(ui::TComponent* AComponent);
+    void ControlVisibleChanged();
+
+    // What the label tells its control: it is the control's label, and it
+    // was placed (its offsets are to be recorded).
+    void Take(ui::TLabel* Label);
+    void RecordPosition();
+
+private:
+    void Attach(bool Value);
+    void Position();
+    void OffsetsOf(const ui::TLabel& label, int& x, int& y) const;
+    void FollowMove();
+    void FreeLabel();
+
+    ui::TWinControl& FControl;
+    const TOvcLabelPosition& FPosition;
+    std::unique_ptr<TOvcLabelInfo> FInfo;
+};
+
+// A control with an attached label.
+class IOvcLabelHost {
+public:
+    virtual ~IOvcLabelHost() = default;
+    virtual TOvcLabelAttachment& LabelAttachment() = 0;
+};
+
 // Mouse wheel: shift state, wheel delta and the cursor's screen position.
 using TOvcMouseWheelEvent =
     std::function<void(ui::TComponent* Sender, ui::TShiftState Shift, int Delta, int XPos, int YPos)>;
 
-class TOvcCustomControl : public ui::TCustomControl {
+class TOvcCustomControl : public ui::TCustomControl, public IOvcLabelHost {
 public:
     explicit TOvcCustomControl(ui::TComponent* AOwner);
     ~TOvcCustomControl() override;
@@ -160,9 +209,10 @@ public:
     // The attached label; raises "Label not attached" when LabelInfo says
     // there is none.
     ui::TLabel* AttachedLabel() const { return RequireAttachedLabel(); }
-    ui::TLabel* RequireAttachedLabel() const;
-    TOvcLabelInfo& LabelInfo() { return *FLabelInfo; }
-    const TOvcLabelInfo& LabelInfo() const { return *FLabelInfo; }
+    ui::TLabel* RequireAttachedLabel() const { return FLabels->Require(); }
+    TOvcLabelInfo& LabelInfo() { return FLabels->Info(); }
+    const TOvcLabelInfo& LabelInfo() const { return FLabels->Info(); }
+    TOvcLabelAttachment& LabelAttachment() override { return *FLabels; }
     TOvcCollectionStreamer* CollectionStreamer() const { return FCollectionStreamer.get(); }
     bool Internal() const { return FInternal; }
     void SetInternal(bool Value) { FInternal = Value; }
@@ -190,18 +240,8 @@ protected:
     void PublishProperties(ui::TPropList& list) const override;
     virtual void DoOnMouseWheel(ui::TShiftState Shift, int Delta, int XPos, int YPos);
 
-    void DoLabelAttach(bool Value);
-    void DoLabelChange();
-    void PositionAttachedLabel();
-    // The offsets the label's present position implies.
-    void LabelOffsetsOf(const ui::TLabel& label, int& x, int& y) const;
-    // The posted and sent notices of the label scheme.
-    void LabelFollowMove();
-    void RecordLabelPosition();
-    void TakeLabel(ui::TLabel* Label);
-
     std::unique_ptr<TOvcCollectionStreamer> FCollectionStreamer;
-    std::unique_ptr<TOvcLabelInfo> FLabelInfo;
+    std::unique_ptr<TOvcLabelAttachment> FLabels;
     bool FInternal = false;
 };
 
