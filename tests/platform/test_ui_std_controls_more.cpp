@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QPalette>
 #include <QTreeWidget>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/buttons.h"
 #include "platform/ui/image_control.h"
+#include "platform/ui/search_box.h"
 #include "platform/ui/style_manager.h"
 #include "platform/ui/toggle_switch.h"
 #include "platform/ui/tree_view.h"
@@ -145,6 +148,35 @@ TEST(StyleManager, EachOfferedStyleChangesThePaletteAndAnUnknownNameChangesNothi
     TStyleManager::SetStyle("windows");
     EXPECT_EQ(TStyleManager::ActiveStyleName(), "Windows");
     testing::UseTestLook();
+}
+
+}  // namespace
+}  // namespace vxl::ui
+
+namespace vxl::ui {
+namespace {
+
+TEST_F(StdControlTest, SearchBoxInvokesTheSearchOnEnterAndOnItsButtonButNotTheDefaultButton)
+{
+    auto* search = testing::PlaceOn<TSearchBox>(form.get(), "sbxFind", Bounds(10, 10, 160, 23));
+    auto* ok = testing::PlaceOn<TButton>(form.get(), "btnOK", Bounds(10, 50, 75, 25));
+    ok->SetDefault(true);
+    Show();
+    ASSERT_TRUE(search->SetFocus());
+    int searches = 0;
+    int okClicks = 0;
+    search->OnInvokeSearch = [&](TComponent*) { ++searches; };
+    ok->OnClick = [&](TComponent*) { ++okClicks; };
+    testing::KeyClick(search->HostedWidget(), Qt::Key_Return, "\r");
+    EXPECT_EQ(searches, 1);
+    auto* button = search->HostedWidget()->findChild<QAction*>("search");
+    ASSERT_NE(button, nullptr);
+    button->trigger();
+    EXPECT_EQ(searches, 2);
+    EXPECT_EQ(okClicks, 0);
+    // Typing still reaches the edit.
+    testing::KeyClick(search->HostedWidget(), Qt::Key_A, "a");
+    EXPECT_EQ(search->Text(), "a");
 }
 
 }  // namespace
