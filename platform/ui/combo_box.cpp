@@ -61,6 +61,8 @@ TComboBox::TComboBox(TComponent* owner) : THostControl(owner), items_(std::make_
 
 TComboBox::~TComboBox()
 {
+    // The widget outlives the entries (the host frees it): it tells nothing more.
+    if (QWidget* box = HostedWidgetIfAllocated()) box->blockSignals(true);
     items_->OnChange = nullptr;
 }
 
