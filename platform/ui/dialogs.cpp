@@ -162,8 +162,9 @@ TMessageReply ShowFileDialog(const TMessageRequest& r)
     const QStringList filters = QtFilters(r.Filter);
     const QString filter = filters.join(";;");
     QString selected = r.FilterIndex >= 1 && r.FilterIndex <= filters.size() ? filters[r.FilterIndex - 1] : QString();
-    QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
-    if (!r.OverwritePrompt) options |= QFileDialog::DontConfirmOverwrite;
+    // The real save dialog always asks before replacing a file, whatever
+    // the request says: a file is never replaced unasked.
+    const QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
     switch (r.Kind) {
     case TDialogKind::dkFolder: {
         const QString dir = QFileDialog::getExistingDirectory(nullptr, title, start);

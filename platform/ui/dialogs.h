@@ -59,7 +59,8 @@ struct TMessageRequest {
     std::string Filter;
     bool MultiSelect = false;
     // File dialogs: the filter pair shown first (from 1), and whether the
-    // save dialog asks before replacing a file that exists.
+    // program asked for a question before a file that exists is replaced
+    // (the real save dialog asks in any case).
     int FilterIndex = 1;
     bool OverwritePrompt = false;
 };

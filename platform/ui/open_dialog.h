@@ -66,8 +66,8 @@ private:
     std::unique_ptr<TStrings> files_;
 };
 
-// The save dialog: one file; with ofOverwritePrompt the dialog asks before
-// a file that exists is chosen.
+// The save dialog: one file. ofOverwritePrompt is passed on with the
+// request; the real dialog asks before replacing a file in any case.
 class TSaveDialog : public TOpenDialog {
 public:
     using TOpenDialog::TOpenDialog;
