@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,23 @@ db::TDataSet* OpenDataSet(const db::TDataSource* source)
 }
 
 }  // namespace
+
+class TControlDataLink : public db::TDataLink {
+public:
+    explicit TControlDataLink(std::function<void()> changed) : changed_(std::move(changed)) {}
+    void DataSetChanged() override { changed_(); }
+    // Follows source instead (nullptr: none); false when it did already.
+    bool Follow(db::TDataSource* source)
+    {
+        if (source == Source()) return false;
+        if (Source()) Source()->RemoveLink(this);
+        if (source) source->AddLink(this);
+        return true;
+    }
+
+private:
+    std::function<void()> changed_;
+};
 
 // --- TDBGrid ----------------------------------------------------------------
 
@@ -89,17 +107,8 @@ private:
     mutable std::map<int, std::vector<std::string>> cache_;
 };
 
-class TDBGrid::TLink : public db::TDataLink {
-public:
-    explicit TLink(TDBGrid* grid) : grid_(grid) {}
-    void DataSetChanged() override { grid_->DataChanged(); }
-
-private:
-    TDBGrid* grid_;
-};
-
 TDBGrid::TDBGrid(TComponent* owner)
-    : THostControl(owner), model_(std::make_unique<TModel>(this)), link_(std::make_unique<TLink>(this))
+    : THostControl(owner), model_(std::make_unique<TModel>(this)), link_(std::make_unique<TControlDataLink>([this] { DataChanged(); }))
 {
     SetBounds(0, 0, 320, 120);
 }
@@ -118,10 +127,7 @@ db::TDataSource* TDBGrid::DataSource() const
 
 void TDBGrid::SetDataSource(db::TDataSource* value)
 {
-    if (value == link_->Source()) return;
-    if (link_->Source()) link_->Source()->RemoveLink(link_.get());
-    if (value) value->AddLink(link_.get());
-    DataChanged();
+    if (link_->Follow(value)) DataChanged();
 }
 
 QWidget* TDBGrid::CreateHostedWidget()
@@ -253,16 +259,8 @@ const char* NavHint(TNavigateBtn b)
 
 }  // namespace
 
-class TDBNavigator::TLink : public db::TDataLink {
-public:
-    explicit TLink(TDBNavigator* nav) : nav_(nav) {}
-    void DataSetChanged() override { nav_->ShowButtons(); }
-
-private:
-    TDBNavigator* nav_;
-};
-
-TDBNavigator::TDBNavigator(TComponent* owner) : THostControl(owner), link_(std::make_unique<TLink>(this))
+TDBNavigator::TDBNavigator(TComponent* owner)
+    : THostControl(owner), link_(std::make_unique<TControlDataLink>([this] { ShowButtons(); }))
 {
     SetTabStop(false);
     SetBounds(0, 0, 240, 25);
@@ -280,10 +278,7 @@ db::TDataSource* TDBNavigator::DataSource() const
 
 void TDBNavigator::SetDataSource(db::TDataSource* value)
 {
-    if (value == link_->Source()) return;
-    if (link_->Source()) link_->Source()->RemoveLink(link_.get());
-    if (value) value->AddLink(link_.get());
-    ShowButtons();
+    if (link_->Follow(value)) ShowButtons();
 }
 
 void TDBNavigator::SetVisibleButtons(TNavButtonSet value)
@@ -364,10 +359,9 @@ void TDBNavigator::LayoutButtons()
         const bool visible = visibleButtons_.contains(kNavButtons[i]);
         tb->setVisible(visible);
         if (!visible) continue;
-        // The width is shared out evenly; the first buttons take the spare pixels.
-        const int index = x;
-        const int left = index * r.Width() / std::max(shown, 1);
-        const int right = (index + 1) * r.Width() / std::max(shown, 1);
+        // The width is shared out evenly.
+        const int left = x * r.Width() / std::max(shown, 1);
+        const int right = (x + 1) * r.Width() / std::max(shown, 1);
         tb->setGeometry(left, 0, right - left, r.Height());
         ++x;
     }

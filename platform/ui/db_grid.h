@@ -20,6 +20,9 @@
 
 namespace vxl::ui {
 
+// The link through which a grid or navigator follows its data source.
+class TControlDataLink;
+
 enum class TDBGridOption : std::uint8_t { dgTitles, dgColLines, dgRowLines, dgRowSelect };
 using TDBGridOptions = TSet<TDBGridOption>;
 
@@ -46,14 +49,13 @@ protected:
 
 private:
     class TModel;
-    class TLink;
     void DataChanged();
     void ShowOptions();
     void ShowCurrentRow();
     void UserMovedTo(int row);
 
     std::unique_ptr<TModel> model_;
-    std::unique_ptr<TLink> link_;
+    std::unique_ptr<TControlDataLink> link_;
     TDBGridOptions options_{TDBGridOption::dgTitles, TDBGridOption::dgColLines, TDBGridOption::dgRowLines};
     bool syncing_ = false;
 };
@@ -85,11 +87,10 @@ protected:
     void PublishProperties(TPropList& list) const override;
 
 private:
-    class TLink;
     void ShowButtons();
     void LayoutButtons();
 
-    std::unique_ptr<TLink> link_;
+    std::unique_ptr<TControlDataLink> link_;
     TNavButtonSet visibleButtons_{TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext,
                                   TNavigateBtn::nbLast, TNavigateBtn::nbRefresh};
 };
