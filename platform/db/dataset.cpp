@@ -111,6 +111,14 @@ int TDataSet::RecordCount() const { return Active() ? DoRecordCount() : 0; }
 
 int TDataSet::RecNo() const { return Active() && pos_ >= 0 ? pos_ + 1 : 0; }
 
+std::vector<TValue> TDataSet::RecordAt(int recNo) const {
+    CheckActive();
+    if (recNo < 1 || recNo > DoRecordCount()) Fail("Record " + std::to_string(recNo) + " not found");
+    std::vector<TValue> values(fields_.size());
+    DoLoadRecord(recNo - 1, values);
+    return values;
+}
+
 void TDataSet::SetRecNo(int recNo) {
     CheckActive();
     CheckBrowseMode();
@@ -124,8 +132,8 @@ void TDataSet::SetRecNo(int recNo) {
 void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
-    ResyncAfterReload(0);
-    bof_ = true;
+    // The links hear of the move with Bof already set.
+    ResyncAfterReload(-1);
 }
 
 void TDataSet::Last() {
@@ -147,8 +155,9 @@ void TDataSet::Next() {
         bof_ = eof_ = false;
         LoadCurrent();
         NotifyDataChanged();
-    } else {
+    } else if (!eof_) {
         eof_ = true;
+        NotifyDataChanged();
     }
 }
 
@@ -160,8 +169,9 @@ void TDataSet::Prior() {
         bof_ = eof_ = false;
         LoadCurrent();
         NotifyDataChanged();
-    } else {
+    } else if (!bof_) {
         bof_ = true;
+        NotifyDataChanged();
     }
 }
 

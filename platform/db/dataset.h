@@ -104,6 +104,11 @@ public:
     int RecNo() const;  // 1-based; 0 with no current record
     void SetRecNo(int recNo);
 
+    // The values of row recNo (1-based, as RecNo), one per field, read
+    // without moving the current record (grids draw their rows with it);
+    // EDatabaseError when no such row exists.
+    std::vector<TValue> RecordAt(int recNo) const;
+
     TBookmark GetBookmark() const;
     bool BookmarkValid(TBookmark bookmark) const;
     void GotoBookmark(TBookmark bookmark);  // EDatabaseError when the record is gone

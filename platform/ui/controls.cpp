@@ -18,6 +18,7 @@
 #include "platform/ui/component_watch.h"
 #include "platform/ui/control_hook.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/hints.h"
 
 namespace vxl::ui {
 
@@ -581,6 +582,7 @@ void TControl::SetText(const std::string& value)
 void TControl::SetHint(const std::string& value)
 {
     hint_ = value;
+    if (!value.empty()) WatchControlHints();
     widget_->setToolTip(showHint_ ? QString::fromStdString(DisplayText(hint_)) : QString());
 }
 

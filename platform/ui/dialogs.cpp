@@ -13,6 +13,8 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/open_dialog.h"
+#include "platform/rtl/paths.h"
 
 namespace vxl::ui {
 
@@ -134,30 +136,19 @@ TMessageReply ShowMessageBox(const TMessageRequest& r)
     }
 }
 
-QString QtFilter(const std::string& filter)
+// "Text files (*.txt)|*.txt;*.text|All|*" -> "Text files (*.txt) (P P);;All (P)",
+// each P a pattern Qt matches without regard to case; the dialog hides the
+// patterns and shows the descriptions as given.
+QStringList QtFilters(const std::string& filter)
 {
-    // "Text files (*.txt)|*.txt;*.text|All|*" -> "Text files (*.txt *.text);;All (*)"
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : filter) {
-        if (c == '|') {
-            parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    parts.push_back(cur);
     QStringList out;
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = QString::fromStdString(parts[i + 1]);
-        patterns.replace(';', ' ');
-        QString desc = QString::fromStdString(parts[i]);
-        const int paren = static_cast<int>(desc.indexOf('('));
-        if (paren >= 0) desc = desc.left(paren).trimmed();
-        out << desc + " (" + patterns + ")";
+    for (const TFilterPair& pair : FilterPairs(filter)) {
+        QString patterns;
+        for (const std::string& p : pair.Patterns)
+            patterns += (patterns.isEmpty() ? "" : " ") + QString::fromStdString(CaseFreePattern(p));
+        out << QString::fromStdString(pair.Description) + " (" + patterns + ")";
     }
-    return out.join(";;");
+    return out;
 }
 
 TMessageReply ShowFileDialog(const TMessageRequest& r)
@@ -168,6 +159,12 @@ TMessageReply ShowFileDialog(const TMessageRequest& r)
         const QString name = QString::fromStdString(r.FileName);
         start = start.isEmpty() ? name : start + "/" + name;
     }
+    const QStringList filters = QtFilters(r.Filter);
+    const QString filter = filters.join(";;");
+    QString selected = r.FilterIndex >= 1 && r.FilterIndex <= filters.size() ? filters[r.FilterIndex - 1] : QString();
+    // The real save dialog always asks before replacing a file, whatever
+    // the request says: a file is never replaced unasked.
+    const QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
     switch (r.Kind) {
     case TDialogKind::dkFolder: {
         const QString dir = QFileDialog::getExistingDirectory(nullptr, title, start);
@@ -177,9 +174,9 @@ TMessageReply ShowFileDialog(const TMessageRequest& r)
     case TDialogKind::dkOpenFile: {
         QStringList files;
         if (r.MultiSelect) {
-            files = QFileDialog::getOpenFileNames(nullptr, title, start, QtFilter(r.Filter));
+            files = QFileDialog::getOpenFileNames(nullptr, title, start, filter, &selected, options);
         } else {
-            const QString f = QFileDialog::getOpenFileName(nullptr, title, start, QtFilter(r.Filter));
+            const QString f = QFileDialog::getOpenFileName(nullptr, title, start, filter, &selected, options);
             if (!f.isEmpty()) files << f;
         }
         if (files.isEmpty()) return mrCancel;
@@ -188,7 +185,7 @@ TMessageReply ShowFileDialog(const TMessageRequest& r)
         return reply;
     }
     case TDialogKind::dkSaveFile: {
-        const QString f = QFileDialog::getSaveFileName(nullptr, title, start, QtFilter(r.Filter));
+        const QString f = QFileDialog::getSaveFileName(nullptr, title, start, filter, &selected, options);
         if (f.isEmpty()) return mrCancel;
         return {mrOk, {f.toStdString()}};
     }
@@ -307,6 +304,39 @@ bool SelectDirectory(const std::string& caption, const std::string& root, std::s
     const TMessageReply reply = AskUser(r);
     if (reply.Result != mrOk || reply.Paths.empty()) return false;
     directory = reply.Paths.front();
+    return true;
+}
+
+}  // namespace vxl::ui
+
+// --- the folder dialog that may create the folder chosen --------------------
+
+namespace vxl::ui {
+
+bool SelectDirectory(std::string& directory, TSelectDirOpts options, int helpCtx)
+{
+    TMessageRequest r;
+    r.Kind = TDialogKind::dkFolder;
+    r.InitialDir = directory;
+    r.HelpCtx = helpCtx;
+    const TMessageReply reply = AskUser(r);
+    if (reply.Result != mrOk || reply.Paths.empty()) return false;
+    const std::string chosen = reply.Paths.front();
+    if (!rtl::DirectoryExists(chosen)) {
+        if (!options.contains(TSelectDirOpt::sdAllowCreate)) return false;
+        if (options.contains(TSelectDirOpt::sdPerformCreate)) {
+            if (options.contains(TSelectDirOpt::sdPrompt) &&
+                MessageDlgPosHelp("The " + chosen + " directory does not exist. Create it?", TMsgDlgType::mtConfirmation,
+                                  {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0, -1, -1, "", TMsgDlgBtn::mbYes) != mrYes)
+                return false;
+            if (!rtl::ForceDirectories(chosen)) {
+                MessageDlgPosHelp("Could not create the directory " + chosen, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0,
+                                  -1, -1, "", TMsgDlgBtn::mbOK);
+                return false;
+            }
+        }
+    }
+    directory = chosen;
     return true;
 }
 

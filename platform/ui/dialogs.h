@@ -58,6 +58,11 @@ struct TMessageRequest {
     std::string FileName;
     std::string Filter;
     bool MultiSelect = false;
+    // File dialogs: the filter pair shown first (from 1), and whether the
+    // program asked for a question before a file that exists is replaced
+    // (the real save dialog asks in any case).
+    int FilterIndex = 1;
+    bool OverwritePrompt = false;
 };
 
 // The answer: the modal result, and for folder and file dialogs the chosen
@@ -112,5 +117,13 @@ TModalResult MessageDlgCaptions(const std::string& msg, TMsgDlgType type, TMsgDl
 // The folder dialog: true with the chosen folder in directory (which also
 // gives the folder to start in).
 bool SelectDirectory(const std::string& caption, const std::string& root, std::string& directory);
+
+// The folder dialog with options: sdAllowCreate lets the user name a folder
+// that does not exist, sdPerformCreate then creates it, and sdPrompt asks
+// first ("No" chooses nothing). A folder that cannot be created is reported
+// and nothing is chosen.
+enum class TSelectDirOpt : std::uint8_t { sdAllowCreate, sdPerformCreate, sdPrompt };
+using TSelectDirOpts = TSet<TSelectDirOpt>;
+bool SelectDirectory(std::string& directory, TSelectDirOpts options, int helpCtx);
 
 }  // namespace vxl::ui

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QString>
 #include <QToolTip>
+#include <QWidget>
 
 #include "platform/ui/application.h"
 
@@ -38,6 +39,38 @@ std::string ShownHint()
 {
     if (TApplication::HasGui() && !QToolTip::isVisible()) HintText().clear();
     return HintText();
+}
+
+}  // namespace vxl::ui
+
+// --- how long the hints of controls stay up ---------------------------------
+
+namespace vxl::ui {
+
+namespace {
+
+// Gives a widget's tool tip the application's hide pause just before Qt
+// shows it.
+class THintPauseFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip && watched->isWidgetType())
+            static_cast<QWidget*>(watched)->setToolTipDuration(Application().HintHidePause);
+        return false;
+    }
+};
+
+}  // namespace
+
+void WatchControlHints()
+{
+    static bool installed = false;
+    if (installed || !TApplication::HasGui()) return;
+    installed = true;
+    auto* filter = new THintPauseFilter;
+    filter->setParent(qApp);  // the application frees it
+    qApp->installEventFilter(filter);
 }
 
 }  // namespace vxl::ui

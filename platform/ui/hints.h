@@ -15,3 +15,12 @@ void CancelHint();
 std::string ShownHint();
 
 }  // namespace vxl::ui
+
+namespace vxl::ui {
+
+// The hints of controls stay up for TApplication::HintHidePause as it is
+// when each one shows. Controls call this when they get a hint; the first
+// call starts it for the whole application.
+void WatchControlHints();
+
+}  // namespace vxl::ui

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "controls/entry/ini_file_store.h"
+#include "controls/entry/state_components.h"
+#include "platform/ui/application.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/open_dialog.h"
+#include "tests/platform/rtl_test_support.h"
+
+namespace vxl {
+namespace {
+
+const char* const kDialogs[] = {"odlgAdditional", "odlgAstrometry", "odlgEquipment", "odlgIniFiles", "odlgPhotometry"};
+
+// The main window's stored controls, as the real controls, with their
+// component state on "FORMS\Carry.ini".
+class TStoredControlsForm : public ui::TForm {
+public:
+    TStoredControlsForm(ui::TComponent* owner, const std::string& iniFilesDir) : TForm(owner)
+    {
+        cmbxDefCat = place<ui::TComboBox>("cmbxDefCat");
+        cmbxDefCat->SetStyle(ui::TComboBoxStyle::csDropDownList);
+        for (const char* s : {"UCAC4", "ATLAS2", "GAIADR3", "APASS"}) cmbxDefCat->Items().Add(s);
+        cmbxStyle = place<ui::TComboBox>("cmbxStyle");
+        cmbxStyle->SetStyle(ui::TComboBoxStyle::csDropDownList);
+        cmbxStyle->SetSorted(true);
+        for (const char* s : {"Windows", "CopperDark", "Fusion"}) cmbxStyle->Items().Add(s);
+        ckbxMarkProcessed = place<ui::TCheckBox>("ckbxMarkProcessed");
+        ckbxMarkProcessed->SetCaption("Mark Processed");
+        ckbxMarkProcessed->SetChecked(true);
+        ckbxMarkProcessed->OnClick = [this](ui::TComponent*) { ++markClicks; };
+        for (const char* name : kDialogs) {
+            auto* d = new ui::TOpenDialog(this);
+            d->SetName(name);
+            dialogs.push_back(d);
+        }
+        auto* ifsMain = new TOvcIniFileStore(this);
+        ifsMain->SetIniFileName(iniFilesDir + "FORMS\\Carry.ini");
+        auto* csMain = new TOvcComponentState(this);
+        csMain->SetSection("Carryover");
+        csMain->SetStorage(ifsMain);
+        for (const char* entry : {"cmbxDefCat.ItemIndex", "cmbxStyle.ItemIndex", "ckbxMarkProcessed.Checked"})
+            csMain->StoredProperties().Add(entry);
+        for (const char* name : kDialogs) csMain->StoredProperties().Add(std::string(name) + ".InitialDir");
+    }
+
+    ui::TComboBox* cmbxDefCat = nullptr;
+    ui::TComboBox* cmbxStyle = nullptr;
+    ui::TCheckBox* ckbxMarkProcessed = nullptr;
+    std::vector<ui::TOpenDialog*> dialogs;
+    int markClicks = 0;
+
+private:
+    template <class T>
+    T* place(const char* name)
+    {
+        auto* c = new T(this);
+        c->SetName(name);
+        c->SetParent(this);
+        return c;
+    }
+};
+
+TEST(StoredStandardControls, RoundTripThroughTheComponentStateFile)
+{
+    if (!ui::TApplication::HasGui()) {
+        ASSERT_TRUE(ui::Application().Initialize());
+    }
+    rtl::testing::ScratchFolder installation;
+    const std::string iniFilesDir = installation / "IniFiles/";
+    std::filesystem::create_directories(iniFilesDir + "Forms");
+    {
+        auto form = ui::MakeOwned<TStoredControlsForm>(nullptr, iniFilesDir);
+        form->cmbxDefCat->SetItemIndex(1);
+        form->cmbxStyle->SetItemIndex(2);
+        form->ckbxMarkProcessed->SetChecked(false);
+        for (ui::TOpenDialog* d : form->dialogs) d->SetInitialDir("/data/" + d->Name() + "/");
+        form->Close();
+    }
+    const std::string text = rtl::testing::ReadBytes(iniFilesDir + "Forms/Carry.ini");
+    for (const char* line : {"cmbxDefCat.ItemIndex=1", "cmbxStyle.ItemIndex=2", "ckbxMarkProcessed.Checked=False",
+                             "odlgEquipment.InitialDir=/data/odlgEquipment/"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+
+    auto form = ui::MakeOwned<TStoredControlsForm>(nullptr, iniFilesDir);
+    EXPECT_EQ(form->cmbxDefCat->Text(), "ATLAS2");
+    EXPECT_EQ(form->cmbxStyle->Text(), "Windows");
+    EXPECT_FALSE(form->ckbxMarkProcessed->Checked());
+    // Restoring the check box is a change its click handler hears of.
+    EXPECT_EQ(form->markClicks, 1);
+    for (ui::TOpenDialog* d : form->dialogs) EXPECT_EQ(d->InitialDir(), "/data/" + d->Name() + "/");
+}
+
+}  // namespace
+}  // namespace vxl

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/ui/dialogs.h"
+#include "platform/ui/open_dialog.h"
+#include "tests/platform/rtl_test_support.h"
+
+namespace vxl::ui {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+TEST(OpenDialog, MultiSelectReturnsFilesAndEveryExecuteStartsInInitialDir)
+{
+    auto dlg = MakeOwned<TOpenDialog>(nullptr);
+    dlg->SetFilter("Cameras (Camera*.csv)|Camera*.csv");
+    dlg->SetOptions(dlg->Options() + TOpenOptions{TOpenOption::ofAllowMultiSelect});
+    dlg->SetInitialDir("/data/V12Exports/Equipment/");
+    dlg->SetTitle("Cameras");
+    std::vector<TMessageRequest> asked;
+    TMessageReply answer(mrOk, {"/data/V12Exports/Equipment/Camera1.csv", "/data/V12Exports/Equipment/CAMERA2.CSV"});
+    TScopedMessageDlgHandler handler([&](const TMessageRequest& r) {
+        asked.push_back(r);
+        return answer;
+    });
+
+    ASSERT_TRUE(dlg->Execute());
+    EXPECT_EQ(dlg->Files().Text(), "/data/V12Exports/Equipment/Camera1.csv\n/data/V12Exports/Equipment/CAMERA2.CSV\n");
+    EXPECT_EQ(dlg->FileName(), "/data/V12Exports/Equipment/Camera1.csv");
+    // Cancelling changes nothing chosen before.
+    answer = TMessageReply(mrCancel);
+    EXPECT_FALSE(dlg->Execute());
+    EXPECT_EQ(dlg->Files().Count(), 2);
+
+    ASSERT_EQ(asked.size(), 2U);
+    for (const TMessageRequest& r : asked) {
+        EXPECT_EQ(r.Kind, TDialogKind::dkOpenFile);
+        EXPECT_EQ(r.InitialDir, "/data/V12Exports/Equipment/");
+        EXPECT_EQ(r.Filter, "Cameras (Camera*.csv)|Camera*.csv");
+        EXPECT_TRUE(r.MultiSelect);
+        EXPECT_EQ(r.Title, "Cameras");
+    }
+}
+
+TEST(OpenDialog, SaveDialogAsksForOneFileAndPassesTheOverwritePrompt)
+{
+    auto dlg = MakeOwned<TSaveDialog>(nullptr);
+    dlg->SetOptions(dlg->Options() + TOpenOptions{TOpenOption::ofOverwritePrompt, TOpenOption::ofAllowMultiSelect});
+    dlg->SetFilterIndex(2);
+    TMessageRequest seen;
+    TScopedMessageDlgHandler handler([&](const TMessageRequest& r) {
+        seen = r;
+        return TMessageReply(mrOk, {"/tmp/out.txt"});
+    });
+    ASSERT_TRUE(dlg->Execute());
+    EXPECT_EQ(seen.Kind, TDialogKind::dkSaveFile);
+    EXPECT_TRUE(seen.OverwritePrompt);
+    EXPECT_FALSE(seen.MultiSelect);
+    EXPECT_EQ(seen.FilterIndex, 2);
+    EXPECT_EQ(dlg->FileName(), "/tmp/out.txt");
+}
+
+TEST(OpenDialog, FilterPatternsMatchFileNamesWithoutRegardToCase)
+{
+    const std::string filter = "Astrometry (*_AST.ini)|*_AST.ini|Text|*.a; *.b|No patterns";
+    EXPECT_EQ(FilterPatterns(filter, 1), Paths{"*_AST.ini"});
+    EXPECT_EQ(FilterPatterns(filter, 2), (Paths{"*.a", "*.b"}));
+    EXPECT_EQ(FilterPatterns(filter, 3), Paths{});
+    EXPECT_EQ(FilterPatterns(filter, 9), Paths{"*_AST.ini"});
+    EXPECT_EQ(FilterPatterns("", 1), Paths{});
+
+    struct Case {
+        const char* name;
+        bool listed;
+    };
+    const Case cases[] = {{"X_AST.INI", true}, {"x_ast.ini", true}, {"X_AST.ini.bak", false}, {"XAST.ini", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesFilterPatterns(c.name, FilterPatterns(filter, 1)), c.listed) << c.name;
+        // The pattern the real dialog gets matches the same names.
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
+            QString::fromStdString(CaseFreePattern("*_AST.ini"))));
+        EXPECT_EQ(re.match(QString::fromLatin1(c.name)).hasMatch(), c.listed) << c.name;
+    }
+}
+
+TEST(FolderDialog, MayCreateAMissingFolderAndAsksFirst)
+{
+    rtl::testing::ScratchFolder scratch;
+    const std::string missing = scratch / "new/deeper";
+    struct Case {
+        const char* name;
+        TSelectDirOpts options;
+        TModalResult confirm;
+        bool chosen;
+        bool created;
+        int questions;
+    };
+    const TSelectDirOpts all{TSelectDirOpt::sdAllowCreate, TSelectDirOpt::sdPerformCreate, TSelectDirOpt::sdPrompt};
+    const Case cases[] = {
+        {"missing folder not allowed", {}, mrNone, false, false, 0},
+        {"declined", all, mrNo, false, false, 1},
+        {"accepted", all, mrYes, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(scratch / "new");
+        std::vector<TMessageRequest> asked;
+        TScopedMessageDlgHandler handler([&](const TMessageRequest& r) {
+            asked.push_back(r);
+            if (r.Kind == TDialogKind::dkFolder) return TMessageReply(mrOk, {missing});
+            return TMessageReply(c.confirm);
+        });
+        std::string dir = scratch.Path();
+        EXPECT_EQ(SelectDirectory(dir, c.options, 0), c.chosen) << c.name;
+        EXPECT_EQ(dir, c.chosen ? missing : scratch.Path()) << c.name;
+        EXPECT_EQ(std::filesystem::is_directory(missing), c.created) << c.name;
+        ASSERT_EQ(static_cast<int>(asked.size()), 1 + c.questions) << c.name;
+        EXPECT_EQ(asked[0].InitialDir, scratch.Path()) << c.name;
+        if (c.questions) {
+            EXPECT_EQ(asked[1].DlgType, TMsgDlgType::mtConfirmation) << c.name;
+            EXPECT_NE(asked[1].Msg.find(missing), std::string::npos) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vxl::ui
