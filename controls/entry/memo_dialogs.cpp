@@ -73,8 +73,8 @@ TOvcfrmMemoDlg::TOvcfrmMemoDlg(ui::TComponent* AOwner, bool WithSave) : TForm(AO
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(ui::mrCancel);
     sdlgMemo = new ui::TSaveDialog(this);
-    sdlgMemo->Options = {ui::TOpenOption::ofOverwritePrompt, ui::TOpenOption::ofHideReadOnly,
-                         ui::TOpenOption::ofEnableSizing};
+    sdlgMemo->SetOptions(
+        {ui::TOpenOption::ofOverwritePrompt, ui::TOpenOption::ofHideReadOnly, ui::TOpenOption::ofEnableSizing});
     SetActiveControl(Memo);
 
     OnCloseQuery = [this](ui::TComponent*, bool& CanClose) {
@@ -91,7 +91,7 @@ void TOvcfrmMemoDlg::btnSaveClick()
     // A text list the system saves: lines end with CR LF.
     rtl::TStringList lines = Memo->Lines().List();
     lines.SetLineBreak("\r\n");
-    lines.SaveToFile(sdlgMemo->FileName);
+    lines.SaveToFile(sdlgMemo->FileName());
     Memo->SetModified(false);
 }
 
@@ -149,8 +149,8 @@ bool TOvcMemoDialog::Execute()
     form->Memo->SetReadOnly(FReadOnly);
     if (FReadOnly) form->ShowReadOnly();
     form->btnSave->SetVisible(ShowSaveButton);
-    form->sdlgMemo->InitialDir = SavePath;
-    form->sdlgMemo->FileName = FileName;
+    form->sdlgMemo->SetInitialDir(SavePath);
+    form->sdlgMemo->SetFileName(FileName);
     form->Memo->SetScrollBars(FWordWrap ? ui::TScrollStyle::ssVertical : ui::TScrollStyle::ssBoth);
     form->FIgnoreModified = IgnoreModified;
     const bool ok = form->ShowModal() == ui::mrOk;

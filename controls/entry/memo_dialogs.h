@@ -12,10 +12,10 @@
 
 #include "controls/entry/component_bases.h"
 #include "platform/db/dataset.h"
-#include "platform/ui/button.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/memo.h"
-#include "platform/ui/save_dialog.h"
+#include "platform/ui/open_dialog.h"
 
 namespace vxl {
 
