@@ -1,5 +1,6 @@
 #include "controls/panels/date_time_picker.h"
 
+#include "controls/panels/frame_controller_link.h"
 #include "controls/panels/published.h"
 
 namespace vxl {
@@ -61,16 +62,7 @@ void TRzDateTimePicker::SetFocusColor(TColor Value)
 
 void TRzDateTimePicker::SetFrameController(TRzFrameController* Value)
 {
-    if (Value == FFrameController) return;
-    if (FFrameController) {
-        FFrameController->RemoveControl(this);
-        RemoveFreeNotification(FFrameController);
-    }
-    FFrameController = Value;
-    if (Value) {
-        Value->AddControl(this);
-        FreeNotification(Value);
-    }
+    LinkFrameController(this, FFrameController, Value);
 }
 
 void TRzDateTimePicker::Notification(ui::TComponent* AComponent, ui::TOperation Operation)

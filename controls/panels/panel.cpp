@@ -4,6 +4,7 @@
 
 #include "controls/panels/dock_sites.h"
 #include "controls/panels/glyphs.h"
+#include "controls/panels/frame_controller_link.h"
 #include "controls/panels/published.h"
 #include "platform/ui/forms.h"
 
@@ -192,16 +193,7 @@ void TRzCustomPanel::SetFlatColorAdjustment(int Value)
 
 void TRzCustomPanel::SetFrameController(TRzFrameController* Value)
 {
-    if (Value == FFrameController) return;
-    if (FFrameController) {
-        FFrameController->RemoveControl(this);
-        RemoveFreeNotification(FFrameController);
-    }
-    FFrameController = Value;
-    if (Value) {
-        Value->AddControl(this);
-        FreeNotification(Value);
-    }
+    LinkFrameController(this, FFrameController, Value);
 }
 
 void TRzCustomPanel::SetGradientColorStyle(TRzGradientColorStyle Value)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/panels/gradients.h"
+#include "controls/panels/frame_controller_link.h"
 #include "controls/panels/published.h"
 #include "platform/ui/application.h"
 #include "platform/ui/component_watch.h"
@@ -117,16 +118,7 @@ void TRzCustomGlyphButton::SetUseCustomGlyphs(bool Value)
 
 void TRzCustomGlyphButton::SetFrameController(TRzFrameController* Value)
 {
-    if (Value == FFrameController) return;
-    if (FFrameController) {
-        FFrameController->RemoveControl(this);
-        RemoveFreeNotification(FFrameController);
-    }
-    FFrameController = Value;
-    if (Value) {
-        Value->AddControl(this);
-        FreeNotification(Value);
-    }
+    LinkFrameController(this, FFrameController, Value);
 }
 
 void TRzCustomGlyphButton::Notification(ui::TComponent* AComponent, ui::TOperation Operation)

@@ -147,16 +147,24 @@ TEST_F(RadioButtonTest, KeyboardFocusChecksButActivationDoesNot)
 class ExposedRadio : public TRzRadioButton {
 public:
     using TRzRadioButton::DialogKey;
+    using TRzRadioButton::TRzRadioButton;
 };
 
 TEST_F(RadioButtonTest, DownArrowAsADialogKeyOnlyClicks)
 {
+    auto* radio = new ExposedRadio(form.get());
+    radio->SetParent(box);
+    radio->SetBounds(150, 100, 100, 17);
+    radio->SetCaption("Other");
+    int clicks = 0;
+    radio->OnClick = [&](ui::TComponent*) { ++clicks; };
     Activate();
-    auto* radio = static_cast<ExposedRadio*>(process);
     EXPECT_TRUE(radio->DialogKey(ui::VK_DOWN, {}));
-    EXPECT_EQ(processClicks, 1);
-    EXPECT_FALSE(process->Checked());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(radio->Checked());
+    EXPECT_TRUE(skip->Checked());
     EXPECT_FALSE(radio->DialogKey(ui::VK_DOWN, {ui::TShiftStateItem::ssShift}));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(RadioButtonTest, ReadOnlySpreadsAndBlocksChecking)
