@@ -1,0 +1,442 @@
+#include "controls/panels/radio_group.h"
+
+#include <algorithm>
+
+#include "controls/panels/published.h"
+#include "platform/rtl/text.h"
+#include "platform/ui/application.h"
+#include "platform/ui/component_watch.h"
+
+namespace vxl {
+
+using ui::TRect;
+
+// --- TRzGroupButton ---------------------------------------------------------
+
+TRzGroupButton::TRzGroupButton(ui::TComponent* AOwner, TRzCustomRadioGroup* Group)
+    : TRzRadioButton(AOwner), FGroup(Group)
+{
+    Group->FButtons.push_back(this);
+    SetAlignmentVertical(TAlignmentVertical::avCenter);
+    SetAutoSize(true);
+    SetWordWrap(false);
+    SetEnabled(Group->Enabled());
+    OnClick = [this](ui::TComponent*) { FGroup->ButtonClick(this); };
+    SetParent(Group);
+    SetParentFont(false);
+}
+
+TRzGroupButton::~TRzGroupButton()
+{
+    auto& list = FGroup->FButtons;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+ui::TDialogCodes TRzGroupButton::DialogCodes() const
+{
+    return {ui::TDialogCode::dcWantArrows};
+}
+
+void TRzGroupButton::KeyDown(std::uint16_t& key, ui::TShiftState shift)
+{
+    switch (key) {
+    case ui::VK_LEFT:
+    case ui::VK_UP:
+    case ui::VK_RIGHT:
+    case ui::VK_DOWN:
+        if (FGroup->CanModify()) FGroup->FocusNextItem(this, key == ui::VK_RIGHT || key == ui::VK_DOWN);
+        key = 0;
+        return;
+    default: break;
+    }
+    const ui::TComponentWatch self(this);
+    TRzRadioButton::KeyDown(key, shift);
+    if (self.Alive() && key != 0) FGroup->KeyDown(key, shift);
+}
+
+void TRzGroupButton::KeyPress(char16_t& key)
+{
+    const ui::TComponentWatch self(this);
+    TRzRadioButton::KeyPress(key);
+    if (!self.Alive()) return;
+    FGroup->KeyPress(key);
+    if ((key == u'\b' || key == u' ') && !FGroup->CanModify()) key = 0;
+}
+
+void TRzGroupButton::MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y)
+{
+    if (FInClick) return;
+    FInClick = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{FInClick};
+    if (FGroup->CanModify()) {
+        TRzRadioButton::MouseUp(button, shift, x, y);
+    } else {
+        // The press ends without a choice.
+        FDragging = false;
+        FShowDownVersion = false;
+        FUsingMouse = false;
+        UpdateDisplay();
+    }
+}
+
+bool TRzGroupButton::DialogChar(char16_t ch, ui::TShiftState shift)
+{
+    if (ui::IsAccel(ch, Caption()) && CanFocus()) return FGroup->CanModify() && TRzRadioButton::DialogChar(ch, shift);
+    return TRzRadioButton::DialogChar(ch, shift);
+}
+
+// --- TRzCustomRadioGroup ----------------------------------------------------
+
+TRzCustomRadioGroup::TRzCustomRadioGroup(ui::TComponent* AOwner) : TRzCustomGroupBox(AOwner)
+{
+    FItemFont.SetName("Tahoma");
+    FItemFont.SetSize(8);
+    FItemFont.OnChange = [this] { ItemFontChange(); };
+    FItems.OnChange = [this] { ItemsChange(); };
+}
+
+TRzCustomRadioGroup::~TRzCustomRadioGroup()
+{
+    FItemFont.OnChange = nullptr;
+    FItems.OnChange = nullptr;
+    SetButtonCount(0);
+}
+
+void TRzCustomRadioGroup::SetColumns(int Value)
+{
+    Value = std::clamp(Value, 1, 16);
+    if (Value == FColumns) return;
+    FColumns = Value;
+    ArrangeButtons();
+    Invalidate();
+}
+
+void TRzCustomRadioGroup::SetItemHeight(int Value)
+{
+    FItemHeightChanged = true;
+    if (Value == FItemHeight) return;
+    FItemHeight = Value;
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetReadOnly(bool Value)
+{
+    if (Value == FReadOnly) return;
+    FReadOnly = Value;
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetSpaceEvenly(bool Value)
+{
+    if (Value == FSpaceEvenly) return;
+    FSpaceEvenly = Value;
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetStartXPos(int Value)
+{
+    if (Value == FStartXPos) return;
+    FStartXPos = Value;
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetStartYPos(int Value)
+{
+    if (Value == FStartYPos) return;
+    FStartYPos = Value;
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetVerticalSpacing(int Value)
+{
+    if (Value == FVerticalSpacing) return;
+    FVerticalSpacing = Value;
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetItemFrameColor(TColor Value)
+{
+    if (Value == FItemFrameColor) return;
+    FItemFrameColor = Value;
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetItemHotTrack(bool Value)
+{
+    if (Value == FItemHotTrack) return;
+    FItemHotTrack = Value;
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetTextStyle(TTextStyle Value)
+{
+    if (Value == FTextStyle) return;
+    FTextStyle = Value;
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetTransparent(bool Value)
+{
+    TRzCustomGroupBox::SetTransparent(Value);
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetGroupStyle(TRzGroupBoxStyle Value)
+{
+    TRzCustomGroupBox::SetGroupStyle(Value);
+    ArrangeButtons();
+    Invalidate();
+}
+
+void TRzCustomRadioGroup::SetBannerHeight(int Value)
+{
+    TRzCustomGroupBox::SetBannerHeight(Value);
+    ArrangeButtons();
+    Invalidate();
+}
+
+void TRzCustomRadioGroup::SetItemIndex(int Value)
+{
+    if (IsLoading()) {
+        FItemIndex = Value;
+        return;
+    }
+    Value = std::clamp(Value, -1, ButtonCount() - 1);
+    if (Value == FItemIndex) return;
+    if (FItemIndex >= 0) Buttons(FItemIndex)->SetChecked(false);
+    FItemIndex = Value;
+    if (Value >= 0) Buttons(Value)->SetChecked(true);
+}
+
+bool TRzCustomRadioGroup::CanChange(int NewIndex)
+{
+    bool allow = true;
+    ui::FireEvent(OnChanging, this, NewIndex, allow);
+    return allow;
+}
+
+void TRzCustomRadioGroup::ButtonClick(TRzGroupButton* Button)
+{
+    if (FUpdating) return;
+    const auto it = std::find(FButtons.begin(), FButtons.end(), Button);
+    if (it == FButtons.end()) return;
+    const int index = static_cast<int>(it - FButtons.begin());
+    if (CanChange(index)) {
+        FItemIndex = index;
+        Click();
+        return;
+    }
+    FUpdating = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{FUpdating};
+    if (FItemIndex >= 0 && FItemIndex < ButtonCount()) {
+        TRzGroupButton* previous = Buttons(FItemIndex);
+        if (!previous->SetFocus()) previous->SetChecked(true);
+        if (!previous->Checked()) previous->SetChecked(true);
+    } else {
+        Button->SetChecked(false);
+    }
+}
+
+void TRzCustomRadioGroup::FocusNextItem(TRzGroupButton* From, bool Forward)
+{
+    const int n = ButtonCount();
+    if (n < 2) return;
+    int start = FItemIndex;
+    if (start < 0) {
+        const auto it = std::find(FButtons.begin(), FButtons.end(), From);
+        start = it == FButtons.end() ? -1 : static_cast<int>(it - FButtons.begin());
+    }
+    int i = start;
+    // A disabled item cannot take the focus: it is passed over like a
+    // hidden one, so the arrows never stop on it.
+    for (int step = 0; step < n; ++step) {
+        if (Forward)
+            i = i + 1 >= n ? 0 : i + 1;
+        else
+            i = i <= 0 ? n - 1 : i - 1;
+        if (i == start) return;
+        TRzGroupButton* b = Buttons(i);
+        if (b->Visible() && b->Enabled()) {
+            b->SetFocus(ui::TFocusReason::frTab);
+            return;
+        }
+    }
+}
+
+void TRzCustomRadioGroup::SetButtonCount(int Count)
+{
+    while (ButtonCount() < Count) new TRzGroupButton(this, this);
+    while (ButtonCount() > Count) ui::TComponent::Free(FButtons.back());
+}
+
+void TRzCustomRadioGroup::UpdateButtons()
+{
+    SetButtonCount(FItems.Count());
+    for (int i = 0; i < ButtonCount(); ++i) Buttons(i)->SetCaption(FItems[i]);
+    if (FItemIndex >= 0) {
+        FUpdating = true;
+        Buttons(FItemIndex)->SetChecked(true);
+        FUpdating = false;
+    }
+    ArrangeButtons();
+    Invalidate();
+}
+
+void TRzCustomRadioGroup::ItemsChange()
+{
+    if (IsLoading()) return;
+    if (FItemIndex >= FItems.Count()) FItemIndex = FItems.Count() - 1;
+    UpdateButtons();
+}
+
+void TRzCustomRadioGroup::ItemFontChange()
+{
+    if (!FItemHeightChanged) FItemHeight = GetFontHeight(FItemFont);
+    FItemFontChanged = true;
+    ArrangeButtons();
+    Invalidate();
+}
+
+void TRzCustomRadioGroup::Loaded()
+{
+    TRzCustomGroupBox::Loaded();
+    UpdateButtons();
+}
+
+void TRzCustomRadioGroup::Resize()
+{
+    TRzCustomGroupBox::Resize();
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::EnabledChanged()
+{
+    TRzCustomGroupBox::EnabledChanged();
+    for (TRzGroupButton* b : FButtons) b->SetEnabled(Enabled());
+}
+
+void TRzCustomRadioGroup::FontChanged()
+{
+    TRzCustomGroupBox::FontChanged();
+    if (!FItemFontChanged) {
+        FItemFont.Assign(Font());
+        FItemFontChanged = false;
+    }
+    Invalidate();
+}
+
+void TRzCustomRadioGroup::TextChanged()
+{
+    TRzCustomGroupBox::TextChanged();
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::KeyPress(char16_t& key)
+{
+    if (FTabOnEnter && key == u'\r') {
+        key = 0;
+        ui::PostCall(this, [this] {
+            if (ui::TWinControl* p = Parent()) p->SelectNext(this, true, true);
+        });
+        return;
+    }
+    TRzCustomGroupBox::KeyPress(key);
+}
+
+bool TRzCustomRadioGroup::DialogChar(char16_t ch, ui::TShiftState shift)
+{
+    if (ui::IsAccel(ch, Caption()) && Enabled() && Visible()) {
+        if (ui::TWinControl* first = FindNextControl(nullptr, true, true)) {
+            first->SetFocus(ui::TFocusReason::frAccelerator);
+            return true;
+        }
+    }
+    return TRzCustomGroupBox::DialogChar(ch, shift);
+}
+
+void TRzCustomRadioGroup::ArrangeButtons()
+{
+    if (FButtons.empty() || IsLoading()) return;
+    std::vector<TRzGroupButton*> visible;
+    for (TRzGroupButton* b : FButtons)
+        if (b->Visible()) visible.push_back(b);
+    const int n = static_cast<int>(visible.size());
+    const int rows = std::max((n + FColumns - 1) / FColumns, 1);
+    const int bw = BorderWidth();
+    const int c = (Width() - FStartXPos - 2 * bw - 10) / FColumns;
+    TRect r = ClientRect();
+    AdjustClientRect(r);
+    const int top = r.Top + FStartYPos;
+    std::vector<int> widths(16, 0);
+    if (!FSpaceEvenly) {
+        ui::TCanvas canvas;
+        canvas.Font().Assign(FItemFont);
+        for (int p = 0; p < n; ++p) {
+            TRect m = r;
+            const std::string text = StripAccelerators(rtl::Trim(visible[p]->Caption()));
+            CanvasDrawText(canvas, text, m, ui::DT_CALCRECT | ui::DT_NOPREFIX | ui::DT_EXPANDTABS);
+            const int w = m.Width() + visible[p]->GlyphWidth() + 8 + 4;
+            int& col = widths[std::min(p / rows, 15)];
+            col = std::max(col, w);
+        }
+    }
+    for (int p = 0; p < n; ++p) {
+        const int k = p / rows;
+        const int row = p % rows;
+        const int y = top + row * (FItemHeight + FVerticalSpacing);
+        if (FSpaceEvenly) {
+            visible[p]->SetBounds(k * c + bw + FStartXPos, y, c, FItemHeight);
+        } else {
+            int s = 0;
+            for (int j = 0; j < k && j < 16; ++j) s += widths[j];
+            visible[p]->SetBounds(s + bw + FStartXPos, y, widths[std::min(k, 15)] - 4, FItemHeight);
+        }
+    }
+    for (TRzGroupButton* b : visible) {
+        b->Font().Assign(FItemFont);
+        b->SetTextStyle(FTextStyle);
+        b->SetTransparent(Transparent());
+        b->SetFrameColor(FItemFrameColor);
+        b->SetHotTrack(FItemHotTrack);
+        b->SetReadOnly(FReadOnly);
+    }
+}
+
+void TRzCustomRadioGroup::CustomFramingChanged()
+{
+    if (!FrameController() || !FrameController()->FrameVisible()) return;
+    TRzCustomGroupBox::CustomFramingChanged();
+    SetItemFrameColor(FrameController()->FrameColor());
+    for (TRzGroupButton* b : FButtons) b->SetDisabledColor(FrameController()->DisabledColor());
+}
+
+void TRzCustomRadioGroup::PublishProperties(ui::TPropList& list) const
+{
+    TRzCustomGroupBox::PublishProperties(list);
+    using C = TRzCustomRadioGroup;
+    using namespace published;
+    list.push_back(Int<C>("Columns", &C::Columns, &C::SetColumns));
+    list.push_back(ui::ObjectProperty<C, ui::TFont>(
+        "ItemFont", static_cast<const ui::TFont& (C::*)() const>(&C::ItemFont)));
+    list.push_back(Int<C>("ItemHeight", &C::ItemHeight, &C::SetItemHeight));
+    list.push_back(ui::ObjectProperty<C, ui::TStrings>(
+        "Items", static_cast<const ui::TStrings& (C::*)() const>(&C::Items)));
+    list.push_back(Int<C>("ItemIndex", &C::ItemIndex, &C::SetItemIndex));
+    list.push_back(Int<C, TColor>("ItemFrameColor", &C::ItemFrameColor, &C::SetItemFrameColor));
+    list.push_back(Bool<C>("ItemHotTrack", &C::ItemHotTrack, &C::SetItemHotTrack));
+    list.push_back(Bool<C>("ReadOnly", &C::ReadOnly, &C::SetReadOnly));
+    list.push_back(Bool<C>("SpaceEvenly", &C::SpaceEvenly, &C::SetSpaceEvenly));
+    list.push_back(Int<C>("StartXPos", &C::StartXPos, &C::SetStartXPos));
+    list.push_back(Int<C>("StartYPos", &C::StartYPos, &C::SetStartYPos));
+    list.push_back(Bool<C>("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter));
+    list.push_back(Enum<C>("TextStyle", &C::TextStyle, &C::SetTextStyle, TextStyleNames()));
+    list.push_back(Int<C>("VerticalSpacing", &C::VerticalSpacing, &C::SetVerticalSpacing));
+}
+
+}  // namespace vxl

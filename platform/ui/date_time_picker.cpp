@@ -1,0 +1,301 @@
+#include "platform/ui/date_time_picker.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTextCharFormat>
+
+#include <cmath>
+
+namespace vxl::ui {
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+
+QDateTime ToQDateTime(rtl::TDateTime value)
+{
+    const double days = std::trunc(value);
+    const double fraction = std::fabs(value - days);
+    const QDate date = kDayZero.addDays(static_cast<qint64>(days));
+    const int ms = static_cast<int>(std::llround(fraction * rtl::MSecsPerDay)) % 86'400'000;
+    return QDateTime(date, QTime(0, 0).addMSecs(ms));
+}
+
+rtl::TDateTime FromQDateTime(const QDateTime& value)
+{
+    const double days = static_cast<double>(kDayZero.daysTo(value.date()));
+    const double fraction = value.time().msecsSinceStartOfDay() / rtl::MSecsPerDay;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+// The picker's format tokens in Qt's notation (they agree but for the
+// morning / afternoon marks).
+QString QtFormat(const std::string& format, TDateTimeKind kind)
+{
+    if (format.empty()) return kind == TDateTimeKind::dtkDate ? "yyyy-MM-dd" : "HH:mm:ss";
+    QString f = QString::fromStdString(format);
+    f.replace("tt", "AP");
+    return f;
+}
+
+}  // namespace
+
+// Tells the picker when its calendar shows and hides.
+class TDateTimePicker::TCalendarWatch : public QObject {
+public:
+    explicit TCalendarWatch(TDateTimePicker* picker) : picker_(picker) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            picker_->ConfigureCalendar();
+            picker_->DoDropDown();
+        } else if (e->type() == QEvent::Hide) {
+            picker_->DoCloseUp();
+        }
+        return false;
+    }
+
+private:
+    TDateTimePicker* picker_;
+};
+
+TDateTimePicker::TDateTimePicker(TComponent* owner) : THostControl(owner)
+{
+    SetBounds(Left(), Top(), 186, 21);
+    SetTabStop(true);
+    SetParentColor(false);
+    SetColor(clWindow);
+}
+
+TDateTimePicker::~TDateTimePicker()
+{
+    if (QCalendarWidget* c = Calendar(); c && watch_) c->window()->removeEventFilter(watch_);
+    delete watch_;
+}
+
+QWidget* TDateTimePicker::CreateHostedWidget()
+{
+    auto* edit = new QDateTimeEdit();
+    edit->setCalendarPopup(dateMode_ == TDateMode::dmComboBox);
+    return edit;
+}
+
+QDateTimeEdit* TDateTimePicker::Edit() const
+{
+    return static_cast<QDateTimeEdit*>(HostedWidgetIfAllocated());
+}
+
+QCalendarWidget* TDateTimePicker::Calendar() const
+{
+    QDateTimeEdit* edit = Edit();
+    return edit && edit->calendarPopup() ? edit->calendarWidget() : nullptr;
+}
+
+void TDateTimePicker::HostedWidgetCreated(QWidget* widget)
+{
+    auto* edit = static_cast<QDateTimeEdit*>(widget);
+    ApplyToEdit();
+    QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [this] { EditChanged(); });
+    if (QCalendarWidget* c = Calendar()) {
+        if (!watch_) watch_ = new TCalendarWatch(this);
+        c->window()->installEventFilter(watch_);
+    }
+}
+
+void TDateTimePicker::HostedWidgetDestroying(QWidget* widget)
+{
+    auto* edit = static_cast<QDateTimeEdit*>(widget);
+    QObject::disconnect(edit, nullptr, edit, nullptr);
+    if (QCalendarWidget* c = Calendar(); c && watch_) c->window()->removeEventFilter(watch_);
+}
+
+void TDateTimePicker::ApplyToEdit()
+{
+    QDateTimeEdit* edit = Edit();
+    if (!edit) return;
+    applying_ = true;
+    edit->setDisplayFormat(QtFormat(format_, kind_));
+    edit->setDateTime(ToQDateTime(dateTime_));
+    applying_ = false;
+}
+
+void TDateTimePicker::EditChanged()
+{
+    if (applying_) return;
+    const QDateTime shown = Edit()->dateTime();
+    rtl::TDateTime value = FromQDateTime(shown);
+    // What the format does not show keeps its value: a picked date keeps the
+    // time of day, an edited time keeps the date.
+    if (kind_ == TDateTimeKind::dtkDate)
+        value = FromQDateTime(QDateTime(shown.date(), ToQDateTime(dateTime_).time()));
+    else
+        value = FromQDateTime(QDateTime(ToQDateTime(dateTime_).date(), shown.time()));
+    if (value == dateTime_) return;
+    dateTime_ = value;
+    Change();
+}
+
+void TDateTimePicker::Change()
+{
+    FireEvent(OnChange, this);
+}
+
+void TDateTimePicker::DoDropDown()
+{
+    FireEvent(OnDropDown, this);
+}
+
+void TDateTimePicker::DoCloseUp()
+{
+    FireEvent(OnCloseUp, this);
+}
+
+void TDateTimePicker::SetDateTime(rtl::TDateTime value)
+{
+    if (value == dateTime_) return;
+    dateTime_ = value;
+    ApplyToEdit();
+}
+
+rtl::TDateTime TDateTimePicker::Date() const
+{
+    return std::trunc(dateTime_);
+}
+
+void TDateTimePicker::SetDate(rtl::TDateTime value)
+{
+    SetDateTime(FromQDateTime(QDateTime(ToQDateTime(value).date(), ToQDateTime(dateTime_).time())));
+}
+
+rtl::TDateTime TDateTimePicker::Time() const
+{
+    return std::fabs(dateTime_ - std::trunc(dateTime_));
+}
+
+void TDateTimePicker::SetTime(rtl::TDateTime value)
+{
+    SetDateTime(FromQDateTime(QDateTime(ToQDateTime(dateTime_).date(), ToQDateTime(value).time())));
+}
+
+void TDateTimePicker::SetKind(TDateTimeKind value)
+{
+    if (value == kind_) return;
+    kind_ = value;
+    ApplyToEdit();
+}
+
+void TDateTimePicker::SetDateMode(TDateMode value)
+{
+    if (value == dateMode_) return;
+    dateMode_ = value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TDateTimePicker::SetFormat(const std::string& value)
+{
+    format_ = value;
+    HandleNeeded();
+    ApplyToEdit();
+}
+
+std::string TDateTimePicker::DisplayText() const
+{
+    if (QDateTimeEdit* edit = Edit()) return edit->text().toStdString();
+    return ToQDateTime(dateTime_).toString(QtFormat(format_, kind_)).toStdString();
+}
+
+bool TDateTimePicker::DroppedDown() const
+{
+    QCalendarWidget* c = Calendar();
+    return c && c->window()->isVisible();
+}
+
+void TDateTimePicker::DropDown()
+{
+    HandleNeeded();
+    QDateTimeEdit* edit = Edit();
+    if (!edit || !edit->calendarPopup() || DroppedDown()) return;
+    // A press on the arrow button at the right end.
+    const QPointF at(edit->width() - 4, edit->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, edit->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(edit, &press);
+}
+
+void TDateTimePicker::CloseUp()
+{
+    if (DroppedDown()) Calendar()->window()->hide();
+}
+
+int TDateTimePicker::CalendarFirstDay() const
+{
+    return firstDay_;
+}
+
+void TDateTimePicker::GetCalendarSettings(TMonthCalendarSettings&) {}
+
+void TDateTimePicker::ConfigureCalendar()
+{
+    QCalendarWidget* c = Calendar();
+    if (!c) return;
+    TMonthCalendarSettings s = calendar_;
+    GetCalendarSettings(s);
+    firstDay_ = s.FirstDayOfWeek == TCalDayOfWeek::dowLocaleDefault
+                    ? static_cast<int>(QLocale::system().firstDayOfWeek())
+                    : static_cast<int>(s.FirstDayOfWeek) + 1;
+    c->setFirstDayOfWeek(static_cast<Qt::DayOfWeek>(firstDay_));
+    c->setVerticalHeaderFormat(s.ShowWeekNumbers ? QCalendarWidget::ISOWeekNumbers
+                                                 : QCalendarWidget::NoVerticalHeader);
+    // Today: marked (bold, framed in the title colour) only with the circle;
+    // the grid has no line of its own for it.
+    QTextCharFormat today;
+    if (s.ShowTodayCircle) {
+        today.setFontWeight(QFont::Bold);
+        today.setForeground(ToQColor(s.Colors[mccTitleBackground]));
+    }
+    c->setDateTextFormat(QDate::currentDate(), today);
+    QPalette pal = c->palette();
+    pal.setColor(QPalette::Base, ToQColor(s.Colors[mccMonthBackground]));
+    pal.setColor(QPalette::Window, ToQColor(s.Colors[mccBackground]));
+    pal.setColor(QPalette::Text, ToQColor(s.Colors[mccText]));
+    pal.setColor(QPalette::WindowText, ToQColor(s.Colors[mccText]));
+    pal.setColor(QPalette::PlaceholderText, ToQColor(s.Colors[mccTrailingText]));
+    c->setPalette(pal);
+    if (QWidget* bar = c->findChild<QWidget*>("qt_calendar_navigationbar")) {
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Window, ToQColor(s.Colors[mccTitleBackground]));
+        p.setColor(QPalette::ButtonText, ToQColor(s.Colors[mccTitleText]));
+        p.setColor(QPalette::WindowText, ToQColor(s.Colors[mccTitleText]));
+        bar->setPalette(p);
+        bar->setAutoFillBackground(true);
+    }
+    // One month at its smallest plus a border, times the months asked for.
+    const QSize one = c->minimumSizeHint();
+    const int border = 4;
+    const int columns = std::clamp(s.Columns, 1, 4);
+    const int rows = std::clamp(s.Rows, 1, 4);
+    c->window()->resize((one.width() + border) * columns, (one.height() + border) * rows);
+}
+
+void TDateTimePicker::PublishProperties(TPropList& list) const
+{
+    THostControl::PublishProperties(list);
+    using C = TDateTimePicker;
+    list.push_back(FloatProperty<C, rtl::TDateTime>("DateTime", TFloatType::ftDouble, &C::DateTime, &C::SetDateTime));
+    list.push_back(StrProperty<C, const std::string&>("Format", &C::Format, &C::SetFormat));
+    list.push_back(OrdProperty<C, TDateTimeKind>("Kind", TTypeKind::tkEnumeration, &C::Kind, &C::SetKind,
+                                                 {"dtkDate", "dtkTime"}));
+    list.push_back(OrdProperty<C, TDateMode>("DateMode", TTypeKind::tkEnumeration, &C::DateMode, &C::SetDateMode,
+                                             {"dmComboBox", "dmUpDown"}));
+    list.push_back(OrdProperty<C, TCalDayOfWeek>(
+        "FirstDayOfWeek", TTypeKind::tkEnumeration, &C::FirstDayOfWeek, &C::SetFirstDayOfWeek,
+        {"dowMonday", "dowTuesday", "dowWednesday", "dowThursday", "dowFriday", "dowSaturday", "dowSunday",
+         "dowLocaleDefault"}));
+}
+
+}  // namespace vxl::ui

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "controls/entry/ini_file_store.h"
+#include "controls/entry/state_components.h"
+#include "controls/panels/radio_group.h"
+#include "tests/controls/panels_test_support.h"
+
+namespace vxl {
+namespace {
+
+using ui::PixelColor;
+using ui::testing::KeyClick;
+using ui::testing::MouseClick;
+using ui::testing::SendMouse;
+
+// The main window's run options: a group box holding "Skip" (checked) and
+// "Process", captions left of their glyphs.
+class RadioButtonTest : public testing::PanelsTest {
+protected:
+    void SetUp() override
+    {
+        PanelsTest::SetUp();
+        box = new TRzGroupBox(form.get());
+        box->SetParent(form.get());
+        box->SetBounds(8, 8, 300, 120);
+        box->SetColor(ui::MakeColor(0xF3F3F3));
+        first = new ui::TCustomControl(form.get());
+        first->SetParent(box);
+        first->SetBounds(10, 20, 40, 20);
+        first->SetTabStop(true);
+        skip = MakeRadio("rbtnSkipProcessed", "Skip", 60);
+        process = MakeRadio("rbtnIgnoreProcessed", "Process", 90);
+        skip->SetChecked(true);
+        skip->OnClick = [this](ui::TComponent*) { ++skipClicks; };
+        process->OnClick = [this](ui::TComponent*) {
+            ++processClicks;
+            skipCheckedAtClick = skip->Checked();
+        };
+    }
+    TRzRadioButton* MakeRadio(const std::string& name, const std::string& caption, int top)
+    {
+        auto* r = new TRzRadioButton(form.get());
+        r->SetName(name);
+        r->SetParent(box);
+        r->SetAlignment(ui::TAlignment::taLeftJustify);
+        r->SetBounds(150, top, 100, 17);
+        r->SetCaption(caption);
+        return r;
+    }
+    void Activate()
+    {
+        ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+        first->SetFocus();
+    }
+    QPoint Middle(TRzRadioButton* r) const { return {r->Width() / 2, r->Height() / 2}; }
+
+    TRzGroupBox* box = nullptr;
+    ui::TCustomControl* first = nullptr;
+    TRzRadioButton* skip = nullptr;
+    TRzRadioButton* process = nullptr;
+    int skipClicks = 0;
+    int processClicks = 0;
+    bool skipCheckedAtClick = true;
+};
+
+TEST_F(RadioButtonTest, CaptionLeftGlyphRightInTheGroupBoxColour)
+{
+    Activate();
+    EXPECT_EQ(skip->Color(), ui::MakeColor(0xF3F3F3));
+    int x = 0, y = 0;
+    skip->GetGlyphPosition(x, y);
+    EXPECT_EQ(x, skip->Width() - 13);
+    const QImage img = Look(*skip, "radio_skip");
+    EXPECT_EQ(PixelColor(img, 1, 1), ui::MakeColor(0xF3F3F3));
+    // The checked glyph's dot in its centre, the caption's ink on the left.
+    EXPECT_NE(PixelColor(img, x + 6, y + 6), ui::MakeColor(0xF3F3F3));
+    int ink = 0;
+    for (int i = 0; i < x - 2; ++i)
+        for (int j = 0; j < skip->Height(); ++j) ink += ui::GetRValue(PixelColor(img, i, j)) < 0x80;
+    EXPECT_GT(ink, 5);
+    Look(*process, "radio_process");
+}
+
+TEST_F(RadioButtonTest, CheckingOneUnchecksTheOtherAndClicksOnce)
+{
+    process->SetChecked(true);
+    EXPECT_FALSE(skip->Checked());
+    EXPECT_EQ(processClicks, 1);
+    EXPECT_FALSE(skipCheckedAtClick);
+    EXPECT_EQ(skipClicks, 0);
+    process->SetChecked(true);
+    EXPECT_EQ(processClicks, 1);
+    process->SetChecked(false);
+    EXPECT_EQ(processClicks, 1);
+    // Only the checked button is a Tab stop.
+    EXPECT_FALSE(skip->TabStop());
+    EXPECT_FALSE(process->TabStop());
+}
+
+TEST_F(RadioButtonTest, AMouseClickChecksOnReleaseInside)
+{
+    Activate();
+    SendMouse(process->Widget(), QEvent::MouseButtonPress, Qt::LeftButton, Middle(process));
+    EXPECT_TRUE(process->Focused());
+    EXPECT_FALSE(process->Checked());
+    SendMouse(process->Widget(), QEvent::MouseButtonRelease, Qt::LeftButton, Middle(process));
+    EXPECT_TRUE(process->Checked());
+    EXPECT_EQ(processClicks, 1);
+
+    first->SetFocus();
+    SendMouse(skip->Widget(), QEvent::MouseButtonPress, Qt::LeftButton, Middle(skip));
+    SendMouse(skip->Widget(), QEvent::MouseMove, Qt::LeftButton, {300, 300});
+    SendMouse(skip->Widget(), QEvent::MouseButtonRelease, Qt::LeftButton, {300, 300});
+    EXPECT_FALSE(skip->Checked());
+    EXPECT_TRUE(skip->Focused());
+}
+
+TEST_F(RadioButtonTest, KeyboardFocusChecksButActivationDoesNot)
+{
+    Activate();
+    // Tab reaches only the checked button.
+    KeyClick(first->Widget(), Qt::Key_Tab, "\t");
+    EXPECT_TRUE(skip->Focused());
+    // Focus by the program checks.
+    process->SetFocus();
+    EXPECT_TRUE(process->Checked());
+    EXPECT_EQ(processClicks, 1);
+    // Left focused but unchecked, the button stays unchecked when its
+    // window is deactivated and activated again.
+    skip->SetChecked(true);
+    EXPECT_TRUE(process->Focused());
+    auto other = ui::MakeOwned<ui::TForm>(nullptr);
+    ASSERT_TRUE(ui::testing::ShowAndActivate(other.get()));
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    EXPECT_TRUE(skip->Checked());
+    EXPECT_FALSE(process->Checked());
+    // An accelerator focuses and checks.
+    process->SetCaption("&Process");
+    first->SetFocus();
+    KeyClick(first->Widget(), Qt::Key_P, "p", Qt::AltModifier);
+    EXPECT_TRUE(process->Focused());
+    EXPECT_TRUE(process->Checked());
+}
+
+class ExposedRadio : public TRzRadioButton {
+public:
+    using TRzRadioButton::DialogKey;
+    using TRzRadioButton::TRzRadioButton;
+};
+
+TEST_F(RadioButtonTest, DownArrowAsADialogKeyOnlyClicks)
+{
+    auto* radio = new ExposedRadio(form.get());
+    radio->SetParent(box);
+    radio->SetBounds(150, 100, 100, 17);
+    radio->SetCaption("Other");
+    int clicks = 0;
+    radio->OnClick = [&](ui::TComponent*) { ++clicks; };
+    Activate();
+    EXPECT_TRUE(radio->DialogKey(ui::VK_DOWN, {}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(radio->Checked());
+    EXPECT_TRUE(skip->Checked());
+    EXPECT_FALSE(radio->DialogKey(ui::VK_DOWN, {ui::TShiftStateItem::ssShift}));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(RadioButtonTest, ReadOnlySpreadsAndBlocksChecking)
+{
+    Activate();
+    process->SetReadOnly(true);
+    EXPECT_TRUE(skip->ReadOnly());
+    MouseClick(process->Widget(), Qt::LeftButton, Middle(process));
+    EXPECT_FALSE(process->Checked());
+    process->SetFocus();
+    EXPECT_FALSE(process->Checked());
+    skip->SetReadOnly(false);
+    EXPECT_FALSE(process->ReadOnly());
+}
+
+TEST_F(RadioButtonTest, AutoSizeFitsGlyphAndCaption)
+{
+    Activate();
+    ui::TCanvas measure;
+    measure.Font().Assign(process->Font());
+    const int w = measure.TextWidth("Process");
+    const int h = measure.TextHeight("Process");
+    EXPECT_EQ(process->Width(), w + 2 + 13 + 4);
+    EXPECT_EQ(process->Height(), std::max(13 + 2, h + 2));
+    // The glyph on the right: the right edge stays.
+    EXPECT_EQ(process->Left() + process->Width(), 250);
+}
+
+TEST_F(RadioButtonTest, CheckedRoundTripsThroughTheComponentState)
+{
+    QTemporaryDir dir;
+    auto* store = new TOvcIniFileStore(form.get());
+    store->SetIniFileName(dir.filePath("Carry.ini").toStdString());
+    auto* state = new TOvcComponentState(form.get());
+    state->SetSection("Carryover");
+    state->SetStorage(store);
+    state->StoredProperties().Add("rbtnIgnoreProcessed.Checked");
+    state->StoredProperties().Add("rbtnSkipProcessed.Checked");
+    state->UpdateStoredProperties();
+    state->RestoreState();
+    for (const bool processChosen : {true, false}) {
+        (processChosen ? process : skip)->SetChecked(true);
+        state->SaveState();
+        (processChosen ? skip : process)->SetChecked(true);
+        state->RestoreState();
+        EXPECT_EQ(process->Checked(), processChosen);
+        EXPECT_EQ(skip->Checked(), !processChosen);
+    }
+}
+
+// The Review page's " Start from " group.
+class RadioGroupTest : public testing::PanelsTest {
+protected:
+    void SetUp() override
+    {
+        PanelsTest::SetUp();
+        group = new TRzRadioGroup(form.get());
+        group->SetParent(form.get());
+        group->SetBounds(10, 10, 199, 41);
+        group->SetCaption(" Start from ");
+        group->SetColumns(3);
+        group->SetSpaceEvenly(true);
+        group->SetStartXPos(20);
+        group->SetStartYPos(0);
+        group->SetItemHeight(14);
+        group->Items().Add(" Top\t");
+        group->Items().Add(" Here\t ");
+        group->Items().Add(" Back\t");
+        group->SetItemIndex(0);
+        group->OnClick = [this](ui::TComponent*) { ++groupClicks; };
+    }
+    TRzGroupButton* B(int i) const { return group->Buttons(i); }
+    TRzRadioGroup* group = nullptr;
+    int groupClicks = 0;
+};
+
+TEST_F(RadioGroupTest, ItemsSitInThreeEvenColumns)
+{
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(B(i)->Left(), 20 + 56 * i) << i;
+        EXPECT_EQ(B(i)->Width(), 56) << i;
+        EXPECT_EQ(B(i)->Height(), 14) << i;
+        EXPECT_EQ(B(i)->Top(), B(0)->Top()) << i;
+    }
+    Look(*group, "radiogroup_start_from");
+}
+
+TEST_F(RadioGroupTest, ItemIndexIsClampedAndAChangeCanBeRefused)
+{
+    group->SetItemIndex(7);
+    EXPECT_EQ(group->ItemIndex(), 2);
+    EXPECT_TRUE(B(2)->Checked());
+    EXPECT_EQ(groupClicks, 1);
+    group->SetItemIndex(-5);
+    EXPECT_EQ(group->ItemIndex(), -1);
+    EXPECT_FALSE(B(2)->Checked());
+
+    group->SetItemIndex(1);
+    groupClicks = 0;
+    group->OnChanging = [](ui::TComponent*, int, bool& allow) { allow = false; };
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    MouseClick(B(2)->Widget(), Qt::LeftButton, {5, 5});
+    EXPECT_EQ(group->ItemIndex(), 1);
+    EXPECT_TRUE(B(1)->Checked());
+    EXPECT_FALSE(B(2)->Checked());
+    EXPECT_EQ(groupClicks, 0);
+}
+
+TEST_F(RadioGroupTest, ArrowsWrapAndPassOverDisabledItems)
+{
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    B(0)->SetFocus();
+    group->SetItemEnabled(1, false);
+    KeyClick(B(0)->Widget(), Qt::Key_Right);
+    EXPECT_EQ(group->ItemIndex(), 2);
+    EXPECT_TRUE(B(2)->Focused());
+    KeyClick(B(2)->Widget(), Qt::Key_Right);
+    EXPECT_EQ(group->ItemIndex(), 0);
+    KeyClick(B(0)->Widget(), Qt::Key_Left);
+    EXPECT_EQ(group->ItemIndex(), 2);
+    KeyClick(B(2)->Widget(), Qt::Key_Up);
+    EXPECT_EQ(group->ItemIndex(), 0);
+    // Disabling and enabling the group enables every item.
+    group->SetEnabled(false);
+    group->SetEnabled(true);
+    EXPECT_TRUE(group->ItemEnabled(1));
+}
+
+TEST_F(RadioGroupTest, ReadOnlyKeepsTheChoice)
+{
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    B(0)->SetFocus();
+    group->SetReadOnly(true);
+    MouseClick(B(1)->Widget(), Qt::LeftButton, {5, 5});
+    B(0)->SetFocus();
+    for (const int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left})
+        KeyClick(B(0)->Widget(), key);
+    char16_t space = u' ', back = u'\b';
+    KeyClick(B(0)->Widget(), Qt::Key_Space, QString(QChar(space)));
+    KeyClick(B(0)->Widget(), Qt::Key_Backspace, QString(QChar(back)));
+    EXPECT_EQ(group->ItemIndex(), 0);
+    EXPECT_TRUE(B(0)->Checked());
+    EXPECT_FALSE(B(1)->Checked());
+}
+
+TEST_F(RadioGroupTest, TheFrameControllerReachesPanelRadioButtonAndGroup)
+{
+    auto* controller = new TRzFrameController(form.get());
+    auto* panel = new TRzPanel(form.get());
+    auto* radio = new TRzRadioButton(form.get());
+    group->SetGroupStyle(TRzGroupBoxStyle::gsCustom);
+    panel->SetFrameController(controller);
+    radio->SetFrameController(controller);
+    group->SetFrameController(controller);
+    controller->SetFrameColor(ui::clRed);
+    controller->SetDisabledColor(ui::clYellow);
+    controller->SetFrameStyle(TFrameStyleEx::fsFlatBold);
+    controller->SetFrameVisible(true);
+    EXPECT_EQ(panel->BorderOuter(), TFrameStyleEx::fsFlatBold);
+    EXPECT_EQ(panel->FlatColor(), ui::clRed);
+    EXPECT_EQ(radio->FrameColor(), ui::clRed);
+    EXPECT_TRUE(radio->HotTrack());
+    EXPECT_EQ(group->ItemFrameColor(), ui::clRed);
+    EXPECT_EQ(group->BorderOuter(), TFrameStyleEx::fsFlatBold);
+    EXPECT_EQ(B(0)->DisabledColor(), ui::clYellow);
+}
+
+}  // namespace
+}  // namespace vxl
