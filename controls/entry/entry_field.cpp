@@ -169,17 +169,22 @@ void TOvcBaseEntryField::SetModified(bool Value)
     if (Value) FEverModified = true;
 }
 
-int TOvcBaseEntryField::ValidateContents(bool ReportError)
+int TOvcBaseEntryField::RunChecks()
 {
-    if (!Visible() || !Enabled() || !Parent()) return 0;
-    FLastError = 0;
-    const bool wasValid = IsValid();
     const auto opts = model_.Options();
     if (opts.contains(O::efoInputRequired) && !opts.contains(O::efoReadOnly)) {
         std::u16string t = model_.EditText();
-        if (TrimSpacesPChar(t).empty()) FLastError = 258;
+        if (TrimSpacesPChar(t).empty()) return 258;
     }
-    if (FLastError == 0) FLastError = CheckContents();
+    return CheckContents();
+}
+
+int TOvcBaseEntryField::ValidateContents(bool ReportError)
+{
+    if (!Visible() || !Enabled() || !Parent()) return 0;
+    const bool wasValid = IsValid();
+    const auto opts = model_.Options();
+    FLastError = RunChecks();
     if (ReportError && FLastError != 0) {
         const int code = FLastError;
         ui::PostCall(this, [this, code] { this->ReportError(code); });
@@ -194,12 +199,7 @@ bool TOvcBaseEntryField::ExitCheck(bool Leaving)
 {
     if (!Visible() || !Enabled()) return true;
     const auto opts = model_.Options();
-    FLastError = 0;
-    if (opts.contains(O::efoInputRequired) && !opts.contains(O::efoReadOnly)) {
-        std::u16string t = model_.EditText();
-        if (TrimSpacesPChar(t).empty()) FLastError = 258;
-    }
-    if (FLastError == 0) FLastError = CheckContents();
+    FLastError = RunChecks();
     if (FLastError == 0) {
         FInvalid = false;
         return true;

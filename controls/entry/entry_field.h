@@ -112,6 +112,8 @@ protected:
 private:
     bool IsEditingCommand(std::uint16_t Cmd) const;
     bool ForcedMode() const;
+    // The required-value check, then the field kind's.
+    int RunChecks();
     void CopySelection();
 
     TEntryFieldModel model_;
