@@ -199,6 +199,25 @@ public:
     double UTDays() const { return FUTDays; }
     void SetUTDays(double Value) { FUTDays = Value; }
 
+    // ---- object and sky
+    // The object and the pointing the header gives (Res as documented with
+    // TObjInfoRec); removes '(' and ')' from ObjectName.
+    TObjInfoRec GetHeaderObjInfo();
+    // The OBJECT value of a FITS file, in capitals, without loading it.
+    static bool GetObjNumberNameNoLoad(const std::string& AFileName, std::string& AName);
+    // IMAGERA and IMAGEDEC cards of the image centre (the file is not written).
+    bool SetHeaderRADec(double RA, double DC);
+    // Writes a TAN plate solution and its reference stars into the cards and
+    // the world coordinates, then rewrites FileName (through a temporary
+    // file, modification time kept). The reference pixel is the 0-based
+    // pixel (ImageWidth / 2 - 1, ImageHeight / 2 - 1), FITS CRPIXn one more.
+    // CDi_j, PCi_j and distortion cards are removed. False with LastError
+    // when the file cannot be built; file-system failures raise EInOutError
+    // and leave the file as it was.
+    bool SetAstrometryData(double RACenter, double DCCenter, double XScale, double YScale, double RotAngle,
+                           const TAstrometryRecord& AstrometryRecord);
+    void InitializeWCS();
+
     // ---- astrometry
     TAstrometricReductions& Astrometry() { return *FAstrometry; }
     TWCS& WCS() { return *FWCS; }
@@ -245,7 +264,13 @@ private:
         std::int64_t Size = 0;
         std::int64_t ModNs = 0;  // modification time of the file, nanoseconds
         std::shared_ptr<const std::string> Bytes;
+        // The geometry the data part describes.
+        std::int32_t Rows = 0, Cols = 0;
+        std::int16_t Bits = 0;
     };
+    // The data part of the file still describes the image (same geometry,
+    // not cropped, not made empty).
+    bool ResetDataDescribesImage() const;
     bool LoadFrom(TFitsSource& Source);
     bool ConvertImageToNative(std::int64_t DataBytes);
     bool ConvertToFITSOrder(const unsigned char* Native, unsigned char* Out, std::int64_t Count) const;
