@@ -199,6 +199,16 @@ public:
     double UTDays() const { return FUTDays; }
     void SetUTDays(double Value) { FUTDays = Value; }
 
+    // ---- geometry and pixel search (pixels counted from 0; X column, Y row)
+    // Cuts the image to the rectangle; CRPIXn and the world coordinates
+    // follow the first row and column.
+    bool CropImage(std::int32_t StartRow, std::int32_t StartCol, std::int32_t NumRows, std::int32_t NumCols);
+    bool GetImageMaxXY(TAbsMaxPixel& HMax);
+    void PosMaxPixel(TAbsMaxPixel& MaxPix);
+    void PosMaxPixelGuiding(TAbsMaxPixel& MaxPix);
+    void PosMaxPixelGuiding(TAbsMaxPixel& MaxPix, std::int32_t Offset);
+    void ImageQuadSpots(std::int32_t ApSize);
+
     // ---- object and sky
     // The object and the pointing the header gives (Res as documented with
     // TObjInfoRec); removes '(' and ')' from ObjectName.
@@ -275,6 +285,8 @@ private:
     bool ConvertImageToNative(std::int64_t DataBytes);
     bool ConvertToFITSOrder(const unsigned char* Native, unsigned char* Out, std::int64_t Count) const;
     bool ReadResetData(std::string& Out);
+    void SearchMaxPixel(TAbsMaxPixel& MaxPix, std::int32_t Row0, std::int32_t Row1, std::int32_t Col0,
+                        std::int32_t Col1) const;
     void BuildFITSHeader(std::string& out) const;
     // Writes the image as a FITS file, replacing FileName atomically.
     bool WriteFITSFile(const std::string& FileName);
