@@ -69,6 +69,22 @@ bool CardDec(const THeaderRecord& r, bool decimalOnly, double& dc)
     return std::isfinite(dc) && std::fabs(dc) <= 90;
 }
 
+// The value of the first of the keywords, in their order, whose card
+// converts; the keyword decimalOnly takes decimal values only.
+bool FirstCounted(const TImageHeaderData& header, std::initializer_list<const char*> keywords,
+                  const std::string& decimalOnly, bool (*convert)(const THeaderRecord&, bool, double&), double& value)
+{
+    for (const char* kw : keywords) {
+        const THeaderRecord* card = header.GetHeaderRecordByKeyword(kw);
+        double v = 0;
+        if (card && convert(*card, kw == decimalOnly, v)) {
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whole number of a text of number characters, false otherwise.
 bool NumberOf(const std::string& text, int& n) { return IsNumberChars(text) && rtl::TryStrToInt(rtl::Trim(text), n); }
 
@@ -179,24 +195,10 @@ TObjInfoRec TCCDImage::GetHeaderObjInfo()
             r.DC = FImageDC;
             coords = true;
         } else {
-            bool haveRA = false, haveDC = false;
-            double v = 0;
-            for (const char* kw : {"OBJCTRA", "RA_OBJ", "RA", "CRVAL1", "IMAGECRA", "IMAGERA"}) {
-                const THeaderRecord* card = FHeaderData->GetHeaderRecordByKeyword(kw);
-                if (card && CardRA(*card, std::string(kw) == "CRVAL1", v)) {
-                    r.RA = v;
-                    haveRA = true;
-                    break;
-                }
-            }
-            for (const char* kw : {"OBJCTDEC", "DEC_OBJ", "DEC", "CRVAL2", "IMAGECDC", "IMAGEDEC"}) {
-                const THeaderRecord* card = FHeaderData->GetHeaderRecordByKeyword(kw);
-                if (card && CardDec(*card, std::string(kw) == "CRVAL2", v)) {
-                    r.DC = v;
-                    haveDC = true;
-                    break;
-                }
-            }
+            const bool haveRA = FirstCounted(*FHeaderData, {"OBJCTRA", "RA_OBJ", "RA", "CRVAL1", "IMAGECRA", "IMAGERA"},
+                                             "CRVAL1", CardRA, r.RA);
+            const bool haveDC = FirstCounted(*FHeaderData, {"OBJCTDEC", "DEC_OBJ", "DEC", "CRVAL2", "IMAGECDC", "IMAGEDEC"},
+                                             "CRVAL2", CardDec, r.DC);
             coords = haveRA && haveDC;
             if (!coords) {
                 r.RA = -1;
