@@ -199,6 +199,35 @@ public:
     double UTDays() const { return FUTDays; }
     void SetUTDays(double Value) { FUTDays = Value; }
 
+    // ---- geometry and pixel search (pixels counted from 0; X column, Y row)
+    // Cuts the image to the rectangle; CRPIXn and the world coordinates
+    // follow the first row and column.
+    bool CropImage(std::int32_t StartRow, std::int32_t StartCol, std::int32_t NumRows, std::int32_t NumCols);
+    bool GetImageMaxXY(TAbsMaxPixel& HMax);
+    void PosMaxPixel(TAbsMaxPixel& MaxPix);
+    void PosMaxPixelGuiding(TAbsMaxPixel& MaxPix);
+    void PosMaxPixelGuiding(TAbsMaxPixel& MaxPix, std::int32_t Offset);
+    void ImageQuadSpots(std::int32_t ApSize);
+
+    // ---- object and sky
+    // The object and the pointing the header gives (Res as documented with
+    // TObjInfoRec); removes '(' and ')' from ObjectName.
+    TObjInfoRec GetHeaderObjInfo();
+    // The OBJECT value of a FITS file, in capitals, without loading it.
+    static bool GetObjNumberNameNoLoad(const std::string& AFileName, std::string& AName);
+    // IMAGERA and IMAGEDEC cards of the image centre (the file is not written).
+    bool SetHeaderRADec(double RA, double DC);
+    // Writes a TAN plate solution and its reference stars into the cards and
+    // the world coordinates, then rewrites FileName (through a temporary
+    // file, modification time kept). The reference pixel is the 0-based
+    // pixel (ImageWidth / 2 - 1, ImageHeight / 2 - 1), FITS CRPIXn one more.
+    // CDi_j, PCi_j and distortion cards are removed. False with LastError
+    // when the file cannot be built; file-system failures raise EInOutError
+    // and leave the file as it was.
+    bool SetAstrometryData(double RACenter, double DCCenter, double XScale, double YScale, double RotAngle,
+                           const TAstrometryRecord& AstrometryRecord);
+    void InitializeWCS();
+
     // ---- astrometry
     TAstrometricReductions& Astrometry() { return *FAstrometry; }
     TWCS& WCS() { return *FWCS; }
@@ -245,11 +274,19 @@ private:
         std::int64_t Size = 0;
         std::int64_t ModNs = 0;  // modification time of the file, nanoseconds
         std::shared_ptr<const std::string> Bytes;
+        // The geometry the data part describes.
+        std::int32_t Rows = 0, Cols = 0;
+        std::int16_t Bits = 0;
     };
+    // The data part of the file still describes the image (same geometry,
+    // not cropped, not made empty).
+    bool ResetDataDescribesImage() const;
     bool LoadFrom(TFitsSource& Source);
     bool ConvertImageToNative(std::int64_t DataBytes);
     bool ConvertToFITSOrder(const unsigned char* Native, unsigned char* Out, std::int64_t Count) const;
     bool ReadResetData(std::string& Out);
+    void SearchMaxPixel(TAbsMaxPixel& MaxPix, std::int32_t Row0, std::int32_t Row1, std::int32_t Col0,
+                        std::int32_t Col1) const;
     void BuildFITSHeader(std::string& out) const;
     // Writes the image as a FITS file, replacing FileName atomically.
     bool WriteFITSFile(const std::string& FileName);

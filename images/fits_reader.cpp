@@ -207,6 +207,9 @@ bool TCCDImage::LoadFrom(TFitsSource& Source)
         }
         FResetData.Offset = FHeaderSize;
         FResetData.Size = FFileSize - FHeaderSize;
+        FResetData.Rows = FRows;
+        FResetData.Cols = FCols;
+        FResetData.Bits = FBitsPerPixel;
 
         const std::int64_t dataBytes = static_cast<std::int64_t>(FRows) * FCols * PixelWidth(FBitsPerPixel);
         if (!Source.Read(FHeaderSize, FImageBuffer.Memory(), dataBytes)) {

@@ -168,6 +168,13 @@ bool TCCDImage::ConvertToFITSOrder(const unsigned char* Native, unsigned char* O
     }
 }
 
+bool TCCDImage::ResetDataDescribesImage() const
+{
+    return (FResetData.Bytes || !FResetData.Path.empty()) && FResetData.Rows == FRows && FResetData.Cols == FCols &&
+           FResetData.Bits == FBitsPerPixel &&
+           FResetData.Size >= static_cast<std::int64_t>(FRows) * FCols * PixelWidth(FBitsPerPixel);
+}
+
 bool TCCDImage::ReadResetData(std::string& Out)
 {
     if (FResetData.Bytes) {
@@ -203,6 +210,9 @@ bool TCCDImage::WriteHeaderAndImage(std::string& out, bool Reset)
         FLastError = "Error filling image buffer: Row: 0";
         return false;
     }
+    // Data that no longer describe the image (after a crop or for a new
+    // image) are not written: the current pixels are.
+    if (Reset && !ResetDataDescribesImage()) Reset = false;
     std::string reset;
     if (Reset && !ReadResetData(reset)) return false;
     BuildFITSHeader(out);
@@ -225,6 +235,7 @@ bool TCCDImage::WriteHeaderAndImage(std::string& out, bool Reset)
         const std::int64_t have = std::min<std::int64_t>(dataBytes, static_cast<std::int64_t>(reset.size()));
         std::memcpy(FImageBuffer.Memory(), reset.data(), static_cast<std::size_t>(have));
         ConvertImageToNative(-1);
+        FProcessedBias = FProcessedDark = FProcessedFlat = false;
     }
     return true;
 }
