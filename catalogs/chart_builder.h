@@ -71,6 +71,17 @@ using TMatrix = std::array<double, 9>;  // 3 x 3, row by row
 // Stores the determinant of Matrix into DTerm[Member - 1] (Member 1 .. 4).
 void Determinant(TDTerm& DTerm, const TMatrix& Matrix, std::int16_t Member);
 
+// The RA/Dec window (degrees) of a chart centred on RA, Dec with half-width
+// H. RA is widened by 1/cos of the pole-ward edge; a window that reaches a
+// pole, or whose widened RA half-width is half a circle or more, takes the
+// whole circle (RA 0 to 359.99999999). RAMin > RAMax when it spans 0 h.
+void GetChartWindow(double RA, double Dec, double H, double& RAMin, double& RAMax, double& DCMin, double& DCMax);
+// The centre of a chart of these positions (RA20, DC20): the middle one of
+// an odd number, the mean of the middle two of an even number, their RA
+// taken along the shorter arc (so two places either side of 0 h centre the
+// chart between them). Nothing for no position.
+void GetChartCentre(const std::vector<TPositionRec>& Positions, double& RA, double& DC);
+
 class TChartBuilder : public ui::TComponent {
 public:
     TChartBuilder(ui::TComponent* AOwner, double UTDays);

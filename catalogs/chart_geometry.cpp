@@ -37,20 +37,33 @@ std::int64_t MagKey(double Mag) {
 
 }  // namespace
 
+namespace {
+
+// The sort keys of one object, copied out of the packed record.
+struct SortKeys {
+    std::int32_t priority;
+    std::int64_t mag;
+    std::int32_t x, y;
+    std::size_t catalog;
+    explicit SortKeys(const TChartObj& co)
+        : priority(co.Priority), mag(MagKey(co.Mag)), x(co.X), y(co.Y), catalog(Ord(co.Catalog)) {}
+};
+
+}  // namespace
+
 bool ChartObjectBefore(TSortMethod SortBy, const TChartObj& A, const TChartObj& B) {
+    const SortKeys a(A);
+    const SortKeys b(B);
     switch (SortBy) {
         case TSortMethod::smBrightestFirst:
-            return std::tuple(MagKey(A.Mag), A.X, A.Y, Ord(A.Catalog)) <
-                   std::tuple(MagKey(B.Mag), B.X, B.Y, Ord(B.Catalog));
+            return std::tie(a.mag, a.x, a.y, a.catalog) < std::tie(b.mag, b.x, b.y, b.catalog);
         case TSortMethod::smXY:
-            return std::tuple(A.X, A.Y) < std::tuple(B.X, B.Y);
+            return std::tie(a.x, a.y) < std::tie(b.x, b.y);
         case TSortMethod::smPriorityBrightestFirst:
-            return std::tuple(A.Priority, MagKey(A.Mag), A.X, A.Y) <
-                   std::tuple(B.Priority, MagKey(B.Mag), B.X, B.Y);
+            return std::tie(a.priority, a.mag, a.x, a.y) < std::tie(b.priority, b.mag, b.x, b.y);
         case TSortMethod::smPriorityBrightestLast:
             // Fainter first: the magnitude keys compared the other way round.
-            return std::tuple(A.Priority, MagKey(B.Mag), A.X, A.Y) <
-                   std::tuple(B.Priority, MagKey(A.Mag), B.X, B.Y);
+            return std::tie(a.priority, b.mag, a.x, a.y) < std::tie(b.priority, a.mag, b.x, b.y);
         default:
             return false;
     }
@@ -213,8 +226,15 @@ bool TChartBuilder::GetChartPlateConstants(double RAC, double DCC) {
         c1 = t[1] / D;
         c2 = t[2] / D;
     };
-    solve(su, sux, suy, FPlateConstants.Const3, FPlateConstants.Const1, FPlateConstants.Const2);
-    solve(sv, svx, svy, FPlateConstants.Const6, FPlateConstants.Const4, FPlateConstants.Const5);
+    double c1 = 0, c2 = 0, c3 = 0, c4 = 0, c5 = 0, c6 = 0;
+    solve(su, sux, suy, c3, c1, c2);
+    solve(sv, svx, svy, c6, c4, c5);
+    FPlateConstants.Const1 = c1;
+    FPlateConstants.Const2 = c2;
+    FPlateConstants.Const3 = c3;
+    FPlateConstants.Const4 = c4;
+    FPlateConstants.Const5 = c5;
+    FPlateConstants.Const6 = c6;
     FPlateConstants.Found = true;
     return true;
 }
@@ -283,6 +303,60 @@ std::int32_t TChartBuilder::GetNodeAtXY(std::int32_t X, std::int32_t Y, TChartOb
         }
     }
     return -1;
+}
+
+}  // namespace vxl
+
+namespace vxl {
+
+void GetChartWindow(double RA, double Dec, double H, double& RAMin, double& RAMax, double& DCMin,
+                    double& DCMax) {
+    bool wholeCircle = false;
+    if (std::fabs(Dec) < 90 - H) {
+        DCMin = Dec - H;
+        DCMax = Dec + H;
+        const double cosE = std::cos((Dec >= 0 ? DCMax : DCMin) * kRad);
+        // Widened to half a circle or more the window holds every RA; kept
+        // as a span it would wrap round onto a part of the circle only.
+        if (cosE <= 0 || H / cosE >= 180) {
+            wholeCircle = true;
+        } else {
+            RAMin = RA - H / cosE;
+            RAMax = RA + H / cosE;
+        }
+    } else {
+        wholeCircle = true;
+        if (Dec >= 0) {
+            DCMax = 90;
+            DCMin = 90 - H;
+        } else {
+            DCMin = -90;
+            DCMax = H - 90;
+        }
+    }
+    if (wholeCircle) {
+        RAMin = 0;
+        RAMax = 359.99999999;
+    }
+    while (RAMax < 0) RAMax += 360;
+    if (RAMax >= 360) RAMax = rtl::Frac(RAMax / 360) * 360;
+    while (RAMin < 0) RAMin += 360;
+}
+
+void GetChartCentre(const std::vector<TPositionRec>& Positions, double& RA, double& DC) {
+    const std::size_t n = Positions.size();
+    if (n == 0) return;
+    if (n % 2 == 1) {
+        RA = Positions[n / 2].RA20;
+        DC = Positions[n / 2].DC20;
+        return;
+    }
+    const TPositionRec& a = Positions[n / 2 - 1];
+    const TPositionRec& b = Positions[n / 2];
+    DC = (a.DC20 + b.DC20) / 2;
+    RA = a.RA20 + std::remainder(b.RA20 - a.RA20, 360.0) / 2;
+    if (RA < 0) RA += 360;
+    if (RA >= 360) RA = rtl::Frac(RA / 360) * 360;
 }
 
 }  // namespace vxl

@@ -56,9 +56,9 @@ TEST(ChartGeometry, RotationAboutAPoint) {
         b->AppendToChartList(co);
         b->RotateChart(c.ox, c.oy, c.angle);
         const TChartObj& r = *b->ChartList()[0];
-        EXPECT_EQ(r.X, c.ex) << c.x << "," << c.y << " by " << c.angle;
-        EXPECT_EQ(r.Y, c.ey) << c.x << "," << c.y << " by " << c.angle;
-        EXPECT_EQ(r.PosAng, 33);
+        EXPECT_EQ(+r.X, c.ex) << c.x << "," << c.y << " by " << c.angle;
+        EXPECT_EQ(+r.Y, c.ey) << c.x << "," << c.y << " by " << c.angle;
+        EXPECT_EQ(+r.PosAng, 33);
     }
 }
 
@@ -108,11 +108,11 @@ TEST(ChartGeometry, TranslationAndMirroring) {
 
     TChartObj d = dso;
     b->ReverseObjectEW(d);
-    EXPECT_EQ(d.X, 170);
-    EXPECT_EQ(d.PosAng, 140);
+    EXPECT_EQ(+d.X, 170);
+    EXPECT_EQ(+d.PosAng, 140);
     b->ReverseObjectNS(d);
-    EXPECT_EQ(d.Y, 80);
-    EXPECT_EQ(d.PosAng, 220);
+    EXPECT_EQ(+d.Y, 80);
+    EXPECT_EQ(+d.PosAng, 220);
     b->ReverseObjectNS(d);
     b->ReverseObjectEW(d);
     EXPECT_EQ(d, dso) << "mirroring twice restores";
@@ -120,10 +120,10 @@ TEST(ChartGeometry, TranslationAndMirroring) {
     TChartObj m = motion;
     b->ReverseObjectEW(m);
     b->ReverseObjectNS(m);
-    EXPECT_EQ(m.ExtMag.Mags.B, 170);
-    EXPECT_EQ(m.ExtMag.Mags.R, 140);
-    EXPECT_EQ(m.ExtMag.Mags.V, 80);
-    EXPECT_EQ(m.ExtMag.Mags.I, 20);
+    EXPECT_EQ(+m.ExtMag.Mags.B, 170);
+    EXPECT_EQ(+m.ExtMag.Mags.R, 140);
+    EXPECT_EQ(+m.ExtMag.Mags.V, 80);
+    EXPECT_EQ(+m.ExtMag.Mags.I, 20);
 
     b->AppendToChartList(dso);
     b->SetTranslateX(-5);
@@ -312,8 +312,8 @@ TEST(ChartPlate, CursorAtEachStarGivesItsCatalogPlace) {
         const double tol = 0.75 * c.degrees / c.pixels;
         for (const auto& co : b->ChartList()) {
             double ra = 0, dc = 0;
-            ASSERT_TRUE(b->GetChartCursorRADec(co->X, co->Y, ra, dc));
-            EXPECT_NEAR(dc, co->DC, tol) << c.ra << " " << c.dc;
+            ASSERT_TRUE(b->GetChartCursorRADec(+co->X, +co->Y, ra, dc));
+            EXPECT_NEAR(dc, +co->DC, tol) << c.ra << " " << c.dc;
             double dra = std::remainder(ra - co->RA, 360.0) * std::cos(co->DC * std::numbers::pi / 180);
             EXPECT_NEAR(dra, 0.0, tol) << c.ra << " " << c.dc;
             EXPECT_GE(ra, 0.0);
@@ -393,8 +393,8 @@ TEST(ChartPlate, BodiesAndAsteroidObjectsNeverEnterTheFit) {
     for (const auto& co : b->ChartList()) {
         if (!FitsChartPlate(*co)) continue;
         double ra = 0, dc = 0;
-        ASSERT_TRUE(b->GetChartCursorRADec(co->X, co->Y, ra, dc));
-        EXPECT_NEAR(dc, co->DC, tol);
+        ASSERT_TRUE(b->GetChartCursorRADec(+co->X, +co->Y, ra, dc));
+        EXPECT_NEAR(dc, +co->DC, tol);
     }
 }
 
@@ -408,15 +408,15 @@ TEST(ChartQueries, ObjectsAtAPixelAndAtASkyPosition) {
 
     TChartObj co = At(-1, -1);
     EXPECT_EQ(b->GetNodeAtXY(97, 100, co), 0);
-    EXPECT_EQ(co.X, 100);
+    EXPECT_EQ(+co.X, 100);
     EXPECT_EQ(b->GetNodeAtXY(107, 96, co), -1) << "4 pixels away";
-    EXPECT_EQ(co.X, 100) << "unchanged";
+    EXPECT_EQ(+co.X, 100) << "unchanged";
     EXPECT_EQ(b->GetNodeAtXY(106, 94, co), 1);
 
     // Unsolved: the nearby objects and no cursor record.
     auto near = b->GetChartObjectsAtXY(101, 98, 5);
     ASSERT_EQ(near.size(), 2u);
-    EXPECT_EQ(near[1].X, 103);
+    EXPECT_EQ(+near[1].X, 103);
     // Y is corrected about MidY by ChartScalerX2Y first: 150 reads as 200.
     b->SetMidY(100);
     b->SetChartScalerX2Y(0.5);
@@ -437,19 +437,77 @@ TEST(ChartQueries, ObjectsAtAPixelAndAtASkyPosition) {
     EXPECT_EQ(cursor.Catalog, TCatalogs::tcPosition);
     EXPECT_EQ(cursor.Name1, "Cursor");
     EXPECT_EQ(cursor.Name2, "Position");
-    EXPECT_NEAR(cursor.DC, star.DC, 0.001);
+    EXPECT_NEAR(+cursor.DC, +star.DC, 0.001);
 
     auto sky = b->GetObjectsAtRADec(star.RA, star.DC, {}, 3);
     ASSERT_FALSE(sky.empty());
-    EXPECT_TRUE(std::any_of(sky.begin(), sky.end(), [&](const TChartObj& o) { return o.X == star.X && o.Y == star.Y; }));
+    EXPECT_TRUE(std::any_of(sky.begin(), sky.end(), [&](const TChartObj& o) { return o.X == +star.X && o.Y == +star.Y; }));
     for (const TChartObj& o : sky) {
         double ra = 0, dc = 0;
         ASSERT_TRUE(b->GetChartCursorRADec(o.X, o.Y, ra, dc));
-        EXPECT_LE(AngularSeparation(ra, dc, star.RA, star.DC) * 3600, 3.0);
+        EXPECT_LE(AngularSeparation(ra, dc, +star.RA, +star.DC) * 3600, 3.0);
     }
     b->ClearChartList();
-    EXPECT_TRUE(b->GetObjectsAtRADec(star.RA, star.DC, {}, 3600).empty());
-    EXPECT_TRUE(b->GetChartObjectsAtXY(star.X, star.Y, 5).empty());
+    EXPECT_TRUE(b->GetObjectsAtRADec(+star.RA, +star.DC, {}, 3600).empty());
+    EXPECT_TRUE(b->GetChartObjectsAtXY(+star.X, +star.Y, 5).empty());
+}
+
+// ---------------------------------------------------------------- window
+
+TEST(ChartWindow, WindowsAcrossZeroHoursAndNearThePoles) {
+    struct Case {
+        double ra, dc, h, raMin, raMax, dcMin, dcMax;
+    } cases[] = {
+        {10, -30, 0.5, 10 - 0.5 / std::cos(30.5 * std::numbers::pi / 180), 10 + 0.5 / std::cos(30.5 * std::numbers::pi / 180), -30.5, -29.5},
+        {359, 0, 2, 356.998781, 1.001219, -2, 2},
+        {45, 89.5, 1, 0, 359.99999999, 89, 90},
+        {200, -89.2, 1, 0, 359.99999999, -90, -89},
+        // Widened past half a circle: the whole circle, with the centre in it.
+        {100, 87, 2.5, 0, 359.99999999, 84.5, 89.5},
+        {0.5, 10, 1, 360 + 0.5 - 1 / std::cos(11 * std::numbers::pi / 180), 0.5 + 1 / std::cos(11 * std::numbers::pi / 180), 9, 11},
+    };
+    for (const Case& c : cases) {
+        double raMin = -1, raMax = -1, dcMin = -1, dcMax = -1;
+        GetChartWindow(c.ra, c.dc, c.h, raMin, raMax, dcMin, dcMax);
+        EXPECT_NEAR(raMin, c.raMin, 1e-6) << c.ra << " " << c.dc;
+        EXPECT_NEAR(raMax, c.raMax, 1e-6) << c.ra << " " << c.dc;
+        EXPECT_NEAR(dcMin, c.dcMin, 1e-9) << c.ra << " " << c.dc;
+        EXPECT_NEAR(dcMax, c.dcMax, 1e-9) << c.ra << " " << c.dc;
+        const bool inRA = raMin <= raMax ? (raMin <= c.ra && c.ra <= raMax) : (c.ra >= raMin || c.ra <= raMax);
+        EXPECT_TRUE(inRA && dcMin <= c.dc && c.dc <= dcMax) << "the window holds its centre " << c.ra << " " << c.dc;
+    }
+}
+
+TEST(ChartWindow, CentreOfThePositions) {
+    auto pos = [](std::vector<std::pair<double, double>> v) {
+        std::vector<TPositionRec> out;
+        for (auto [ra, dc] : v) {
+            TPositionRec p{};
+            p.RA20 = ra;
+            p.DC20 = dc;
+            out.push_back(p);
+        }
+        return out;
+    };
+    struct Case {
+        std::vector<std::pair<double, double>> in;
+        double ra, dc;
+    } cases[] = {
+        {{{10, 1}, {20, 2}, {30, 3}}, 20, 2},
+        {{{10, 1}, {20, 3}}, 15, 2},
+        {{{359.5, 5}, {0.5, 7}}, 0, 6},
+        {{{1, 0}, {358, 0}}, 359.5, 0},
+        {{{5, 0}, {359, 1}, {2, 2}, {7, 3}}, 0.5, 1.5},
+    };
+    for (const Case& c : cases) {
+        double ra = -1, dc = -1;
+        GetChartCentre(pos(c.in), ra, dc);
+        EXPECT_NEAR(ra, c.ra, 1e-9);
+        EXPECT_NEAR(dc, c.dc, 1e-9);
+    }
+    double ra = -1, dc = -1;
+    GetChartCentre({}, ra, dc);
+    EXPECT_EQ(ra, -1);
 }
 
 }  // namespace
