@@ -56,6 +56,32 @@ using TAsteroidMotion = std::array<TShortPositionRec, 2>;
 // component's display once that exists; any control until then.
 using TChartImageControl = ui::TControl;
 
+// The order of TChartBuilder::Sort, a strict weak ordering: keys compared
+// as integers (magnitude in thousandths, rounded half to even; X; Y), and
+// for smBrightestFirst the catalog last, so objects of different catalogs
+// never tie. A magnitude that is not a number sorts after every other.
+bool ChartObjectBefore(TSortMethod SortBy, const TChartObj& A, const TChartObj& B);
+// The objects the chart plate solution may use: those whose X and Y are the
+// readers' projection of their own RA and Dec (catalog stars and deep-sky
+// objects), never bodies, asteroid positions, motion or cursor records.
+bool FitsChartPlate(const TChartObj& CO);
+
+using TDTerm = std::array<double, 4>;
+using TMatrix = std::array<double, 9>;  // 3 x 3, row by row
+// Stores the determinant of Matrix into DTerm[Member - 1] (Member 1 .. 4).
+void Determinant(TDTerm& DTerm, const TMatrix& Matrix, std::int16_t Member);
+
+// The RA/Dec window (degrees) of a chart centred on RA, Dec with half-width
+// H. RA is widened by 1/cos of the pole-ward edge; a window that reaches a
+// pole, or whose widened RA half-width is half a circle or more, takes the
+// whole circle (RA 0 to 359.99999999). RAMin > RAMax when it spans 0 h.
+void GetChartWindow(double RA, double Dec, double H, double& RAMin, double& RAMax, double& DCMin, double& DCMax);
+// The centre of a chart of these positions (RA20, DC20): the middle one of
+// an odd number, the mean of the middle two of an even number, their RA
+// taken along the shorter arc (so two places either side of 0 h centre the
+// chart between them). Nothing for no position.
+void GetChartCentre(const std::vector<TPositionRec>& Positions, double& RA, double& DC);
+
 class TChartBuilder : public ui::TComponent {
 public:
     TChartBuilder(ui::TComponent* AOwner, double UTDays);
@@ -305,6 +331,41 @@ public:
     // added and raises rtl::EInOutError after the complete ones are in. A
     // missing file changes nothing.
     void LoadFromBackup(const std::string& FN);
+
+    // ---- chart geometry and queries
+    // Rotates every object's X, Y about (XOffset, YOffset) by Angle radians,
+    // rounding half to even. Deep-sky angles and motion points stay.
+    void RotateChart(std::int32_t XOffset, std::int32_t YOffset, double Angle);
+    // X about MidX by Scaler; Y about MidY by Scaler and the result times
+    // YScaler. Progress 0, every fifth percent, 0.
+    void ScaleChart(double Scaler, double YScaler);
+    // Adds TranslateX, TranslateY to every object.
+    void TranslateChart();
+    // Mirror one object about MidX (left-right) or MidY (top-bottom), with
+    // a deep-sky object's position angle and a motion object's two points.
+    void ReverseObjectEW(TChartObj& CO) const;
+    void ReverseObjectNS(TChartObj& CO) const;
+    // Sorts the chart list by smBrightestFirst, smXY, smPriorityBrightestFirst
+    // or smPriorityBrightestLast (any other method leaves it); the same list
+    // always gets the same order (see ChartObjectBefore).
+    void Sort(TSortMethod SortBy);
+    // Solves ChartPlateConstants for a chart centred on RAC, DCC (degrees)
+    // from at most 50 objects drawn at random among the fitting objects of
+    // the first 255 (FitsChartPlate). False, with Found false, for fewer
+    // than four, no focal length or a singular normal matrix.
+    bool GetChartPlateConstants(double RAC, double DCC);
+    // RA and DC (degrees) of chart pixel (XI, YI) through the plate constants.
+    bool GetChartCursorRADec(std::int32_t XI, std::int32_t YI, double& RA, double& DC) const;
+    // The objects within Radius pixels of (X, Y'), Y' corrected by
+    // ChartScalerX2Y about MidY, and a "Cursor" record when solved.
+    std::vector<TChartObj> GetChartObjectsAtXY(std::int32_t X, std::int32_t Y, std::int32_t Radius) const;
+    // The objects whose pixel, turned into RA and Dec, lies within Radius
+    // arcseconds of (RA, DC). Cats is not consulted.
+    std::vector<TChartObj> GetObjectsAtRADec(double RA, double DC, TProcessedCatalogs Cats,
+                                             std::int32_t Radius) const;
+    // Index of the first object less than 4 pixels from (X, Y) in both
+    // directions, copied into CO; -1 and CO unchanged when none.
+    std::int32_t GetNodeAtXY(std::int32_t X, std::int32_t Y, TChartObj& CO) const;
 
     // Draws the chart into ChartImage. The one place every redraw of the
     // setters arrives at; the drawing itself joins the builder with the
