@@ -6,6 +6,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/component_watch.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/mouse.h"
 
 namespace vxl {
 
@@ -185,7 +186,7 @@ void TRzTabSheet::PublishProperties(ui::TPropList& list) const
 
 // --- TRzPageControl --------------------------------------------------------
 
-TRzPageControl::TRzPageControl(ui::TComponent* AOwner) : TRzCustomTabControl(AOwner)
+TRzPageControl::TRzPageControl(ui::TComponent* AOwner) : TRzCustomTabControl(AOwner), ui::TDockSite(this)
 {
     static const bool registered = ui::RegisterClass<TRzTabSheet>();
     (void)registered;
@@ -520,10 +521,138 @@ void TRzPageControl::PublishProperties(ui::TPropList& list) const
     list.push_back(ui::ComponentProperty<C, TRzTabSheet>("ActivePage", &C::ActivePage, &C::SetActivePage));
     list.push_back(
         ui::ComponentProperty<C, TRzTabSheet>("ActivePageDefault", &C::ActivePageDefault, &C::SetActivePageDefault));
+    list.push_back(ui::OrdProperty<C, bool>("DockSite", ui::TTypeKind::tkEnumeration, &C::DockSite, &C::SetDockSite, b));
     list.push_back(ui::OrdProperty<C, bool>("DblClickUndocks", ui::TTypeKind::tkEnumeration, &C::DblClickUndocks,
                                             &C::SetDblClickUndocks, b));
     list.push_back(ui::OrdProperty<C, bool>("SaveResources", ui::TTypeKind::tkEnumeration, &C::SaveResources,
                                             &C::SetSaveResources, b));
+}
+
+// --- Dock site ---------------------------------------------------------------
+
+namespace {
+
+// A tab shows a docked control's text up to its first line break.
+std::string DockCaption(const std::string& Text)
+{
+    return Text.substr(0, Text.find_first_of("\r\n"));
+}
+
+}  // namespace
+
+TRzTabSheet* TRzPageControl::DockPageOf(const ui::TControl* Client) const
+{
+    if (!Client || ui::HostDockSite(Client) != this) return nullptr;
+    for (TRzTabSheet* p : FPages)
+        if (Client->Parent() == p) return p;
+    return nullptr;
+}
+
+ui::TControl* TRzPageControl::DockedClientOf(const TRzTabSheet* Page) const
+{
+    if (!Page || Page->ControlCount() == 0) return nullptr;
+    ui::TControl* c = Page->Controls(0);
+    return ui::HostDockSite(c) == this ? c : nullptr;
+}
+
+ui::TControl* TRzPageControl::DockClientAt(int X, int Y) const
+{
+    if (!DockSite()) return nullptr;
+    const int tab = const_cast<TRzPageControl*>(this)->TabAtPos(X, Y);
+    return tab < 0 ? nullptr : DockedClientOf(PageForTab(tab));
+}
+
+bool TRzPageControl::CanDockClient(ui::TControl* Client) const
+{
+    return !DockPageOf(Client) && ui::TDockSite::CanDockClient(Client);
+}
+
+void TRzPageControl::DockOver(ui::TControl*, TPoint, TRect& DockRect)
+{
+    const TPoint origin = ClientToScreen({0, 0});
+    DockRect = ui::Rect(origin.X, origin.Y, origin.X + Width(), origin.Y + Height());
+}
+
+void TRzPageControl::DockClient(ui::TControl* Client, const TRect& DockRect)
+{
+    FNewDockSheet = new TRzTabSheet(this);
+    try {
+        if (dynamic_cast<ui::TCustomForm*>(Client)) FNewDockSheet->SetCaption(DockCaption(Client->Caption()));
+        FNewDockSheet->SetPageControl(this);
+        Dock(Client, DockRect);
+    } catch (...) {
+        TRzTabSheet* sheet = FNewDockSheet;
+        FNewDockSheet = nullptr;
+        ui::TComponent::Free(sheet);
+        throw;
+    }
+    TRzTabSheet* sheet = FNewDockSheet;
+    FNewDockSheet = nullptr;
+    sheet->SetTabVisible(Client->Visible());
+    if (Client->Visible()) SetActivePage(sheet);
+    Client->SetAlign(ui::TAlign::alClient);
+}
+
+void TRzPageControl::DoAddDockClient(ui::TControl* Client, const TRect& DockRect)
+{
+    if (FNewDockSheet)
+        Client->SetParent(FNewDockSheet);
+    else
+        ui::TDockSite::DoAddDockClient(Client, DockRect);
+}
+
+void TRzPageControl::DockNotification(ui::TControl* Client, ui::TDockNotifyKind Kind)
+{
+    TRzTabSheet* page = DockPageOf(Client);
+    if (!page) return;
+    if (Kind == ui::TDockNotifyKind::dnTextChanged)
+        page->SetCaption(DockCaption(Client->Caption()));
+    else
+        page->SetTabVisible(Client->Visible());
+}
+
+void TRzPageControl::UndockClient(ui::TControl* Client)
+{
+    if (TRzTabSheet* page = DockPageOf(Client)) {
+        FUndockingPage = page;
+        Client->SetAlign(ui::TAlign::alNone);
+    }
+}
+
+void TRzPageControl::DoRemoveDockClient(ui::TControl*)
+{
+    if (!FUndockingPage || IsDestroying()) return;
+    SelectNextPage(true);
+    TRzTabSheet* page = FUndockingPage;
+    FUndockingPage = nullptr;
+    ui::TComponent::Free(page);
+}
+
+void TRzPageControl::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y)
+{
+    const ui::TComponentWatch self(this);
+    TRzCustomTabControl::MouseDown(Button, Shift, X, Y);
+    if (!self.Alive() || Button != ui::TMouseButton::mbLeft) return;
+    ui::TControl* client = DockClientAt(X, Y);
+    if (!client) return;
+    if (Shift.contains(ui::TShiftStateItem::ssDouble)) {
+        ui::CancelDockDrag();
+        if (FDblClickUndocks) ui::ManualDock(client, nullptr);
+    } else {
+        ui::BeginDockDrag(client, ClientToScreen({X, Y}), false);
+    }
+}
+
+void TRzPageControl::MouseMove(ui::TShiftState Shift, int X, int Y)
+{
+    if (ui::DockDragPending()) ui::DockDragMove(ClientToScreen({X, Y}));
+    TRzCustomTabControl::MouseMove(Shift, X, Y);
+}
+
+void TRzPageControl::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y)
+{
+    TRzCustomTabControl::MouseUp(Button, Shift, X, Y);
+    if (Button == ui::TMouseButton::mbLeft && ui::DockDragPending()) ui::DockDragEnd(ClientToScreen({X, Y}));
 }
 
 }  // namespace vxl

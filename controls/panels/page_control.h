@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/panels/tab_control.h"
+#include "platform/ui/docking.h"
 
 namespace vxl {
 
@@ -74,7 +75,7 @@ private:
     void* FData = nullptr;
 };
 
-class TRzPageControl : public TRzCustomTabControl {
+class TRzPageControl : public TRzCustomTabControl, public ui::TDockSite {
 public:
     explicit TRzPageControl(ui::TComponent* AOwner);
     ~TRzPageControl() override;
@@ -133,6 +134,36 @@ private:
     std::vector<TRzTabSheet*> FPages;
     bool FSaveResources = false;
     bool FInitActivePage = false;
+
+    // ---- Dock site: every control docked in gets a page of its own, named
+    // after it; its tab follows the control's text and visibility. A press on
+    // the tab drags the control out, a double-click undocks it to float.
+public:
+    bool DockSite() const { return DockSiteEnabled(); }
+    void SetDockSite(bool Value) { SetDockSiteEnabled(Value); }
+    // The docked control on a page, or nullptr.
+    ui::TControl* DockedClientOf(const TRzTabSheet* Page) const;
+    bool CanDockClient(ui::TControl* Client) const override;
+    void DockOver(ui::TControl* Client, TPoint Pos, TRect& DockRect) override;
+    void DockClient(ui::TControl* Client, const TRect& DockRect) override;
+    void UndockClient(ui::TControl* Client) override;
+    void DockNotification(ui::TControl* Client, ui::TDockNotifyKind Kind) override;
+
+protected:
+    void DoAddDockClient(ui::TControl* Client, const TRect& DockRect) override;
+    void DoRemoveDockClient(ui::TControl* Client) override;
+    void MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
+    void MouseMove(ui::TShiftState Shift, int X, int Y) override;
+    void MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
+
+private:
+    // The page the docked client sits on, or nullptr.
+    TRzTabSheet* DockPageOf(const ui::TControl* Client) const;
+    // The docked control under the tab at (X, Y), or nullptr.
+    ui::TControl* DockClientAt(int X, int Y) const;
+
+    TRzTabSheet* FNewDockSheet = nullptr;
+    TRzTabSheet* FUndockingPage = nullptr;
 };
 
 }  // namespace vxl

@@ -1,3 +1,4 @@
+#include "platform/ui/docking.h"
 #include "platform/ui/controls.h"
 
 #include <QApplication>
@@ -349,6 +350,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner)
 TControl::~TControl()
 {
     ForgetControlHooks(this);
+    ForgetDockedControl(this);
     if (parent_) parent_->RemoveControl(this);
     font_.OnChange = nullptr;
     canvas_.Detach();
@@ -515,6 +517,7 @@ void TControl::SetVisible(bool value)
     UpdateShowing();
     VisibleChanged();
     if (parent_ && align_ != TAlign::alNone) parent_->Realign();
+    DockedControlChanged(this, TDockNotifyKind::dnVisibleChanged);
 }
 
 void TControl::UpdateShowing()
@@ -577,6 +580,7 @@ void TControl::SetText(const std::string& value)
     if (value == text_) return;
     text_ = value;
     TextChanged();
+    DockedControlChanged(this, TDockNotifyKind::dnTextChanged);
 }
 
 void TControl::SetHint(const std::string& value)
