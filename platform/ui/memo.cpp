@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
+
 #include "platform/ui/frames.h"
 
 namespace vxl::ui {
@@ -14,6 +16,19 @@ QString JoinLines(const TStrings& lines)
     for (const std::string& line : lines) list << QString::fromStdString(line);
     return list.join('\n');
 }
+
+// The editor, with the viewport margins that hold the text margins.
+class TMemoEditor : public QPlainTextEdit {
+public:
+    TMemoEditor()
+    {
+        setFrameStyle(QFrame::NoFrame);
+        // The margins show the text background, not the window's.
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(true);
+    }
+    void SetMargins(int left, int right) { setViewportMargins(left, 0, right, 0); }
+};
 
 }  // namespace
 
@@ -38,9 +53,7 @@ QPlainTextEdit* TMemo::Editor()
 
 QWidget* TMemo::CreateHostedWidget()
 {
-    auto* edit = new QPlainTextEdit;
-    edit->setFrameStyle(QFrame::NoFrame);
-    return edit;
+    return new TMemoEditor;
 }
 
 void TMemo::HostedWidgetCreated(QWidget* widget)
@@ -68,6 +81,22 @@ void TMemo::ApplySettings()
     const bool v = scrollBars_ == TScrollStyle::ssVertical || scrollBars_ == TScrollStyle::ssBoth;
     edit->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     edit->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    ApplyMargins();
+}
+
+void TMemo::SetMargins(int left, int right)
+{
+    left = std::max(left, 0);
+    right = std::max(right, 0);
+    if (left == leftMargin_ && right == rightMargin_) return;
+    leftMargin_ = left;
+    rightMargin_ = right;
+    ApplyMargins();
+}
+
+void TMemo::ApplyMargins()
+{
+    if (auto* edit = static_cast<TMemoEditor*>(HostedWidgetIfAllocated())) edit->SetMargins(leftMargin_, rightMargin_);
 }
 
 void TMemo::SetReadOnly(bool value)

@@ -5,6 +5,8 @@
 // memo's text and clears Modified, while the user's typing updates Lines and
 // sets Modified. ReadOnly keeps the user from changing the text; WordWrap
 // breaks long lines at the memo's width; ScrollBars chooses the bars shown.
+// The left and right margins keep the text that many pixels from the
+// memo's sides, whatever its width.
 #include <cstdint>
 
 #include "platform/ui/host_control.h"
@@ -39,6 +41,11 @@ public:
 
     TNotifyEvent OnChange;
 
+    // Text margins in pixels (negative values count as 0).
+    int LeftMargin() const { return leftMargin_; }
+    int RightMargin() const { return rightMargin_; }
+    void SetMargins(int left, int right);
+
 protected:
     QWidget* CreateHostedWidget() override;
     void HostedWidgetCreated(QWidget* widget) override;
@@ -59,6 +66,10 @@ private:
     bool wantTabs_ = false;
     bool modified_ = false;
     bool syncing_ = false;
+
+    void ApplyMargins();
+    int leftMargin_ = 0;
+    int rightMargin_ = 0;
 };
 
 }  // namespace vxl::ui
