@@ -180,6 +180,14 @@ std::string DecodeText(std::string_view bytes, TDecodeInfo* info)
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
+        // A run of ASCII goes over as it is.
+        std::size_t ascii = i;
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+        if (ascii > i) {
+            out.append(bytes.data() + i, ascii - i);
+            i = ascii;
+            continue;
+        }
         const std::size_t len = utf8SequenceLength(bytes, i);
         if (len > 0) {
             out.append(bytes.data() + i, len);
