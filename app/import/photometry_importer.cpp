@@ -229,14 +229,33 @@ std::vector<TSessionFilePair> FindSessionPairs(const std::string& Dir, std::vect
 
 bool SplitImportLine(std::string_view Line, std::vector<std::string>& Fields)
 {
-    Fields.clear();
     char delim;
     if (Line.find(';') != std::string_view::npos)
         delim = ';';
     else if (Line.find('|') != std::string_view::npos)
         delim = '|';
-    else
+    else {
+        Fields.clear();
         return false;
+    }
+    if (Line.find('"') == std::string_view::npos) {
+        // No quotes: the fields are the parts between delimiters, written
+        // into the strings the list holds already.
+        std::size_t n = 0;
+        for (std::size_t start = 0;; ++n) {
+            const std::size_t end = Line.find(delim, start);
+            const std::string_view f = Line.substr(start, end == std::string_view::npos ? end : end - start);
+            if (n < Fields.size())
+                Fields[n].assign(f);
+            else
+                Fields.emplace_back(f);
+            if (end == std::string_view::npos) break;
+            start = end + 1;
+        }
+        Fields.resize(n + 1);
+        return true;
+    }
+    Fields.clear();
     std::string field;
     bool quoted = false;
     for (char c : Line) {
@@ -616,6 +635,7 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
         {
             self.commitPending();
             self.grouping_ = false;
+            self.st_->SetConnection(nullptr);
         }
     } group(*this);
 
@@ -676,8 +696,8 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
         ps.failedSessions++;
     }
     result = result && ps.anyWritten;
-    // The statements hold no connection between pairs.
-    st_->SetConnection(nullptr);
+    // The statements hold no connection between pairs, except those of a run.
+    if (!ps.grouped) st_->SetConnection(nullptr);
     if (!Main) userExports_.Close();
     lastPairComplete_ =
         result && !ps.aborted && !ps.lost && !ps.incomplete && ps.failedSessions == 0 && !book_.Options.Debug;

@@ -25,8 +25,18 @@ char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : 
 
 inline bool sameName(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    // Names mostly come in the case they were written: eight bytes at a time
+    // while they agree.
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) break;
+    }
+    for (; i < n; ++i)
         if (a[i] != b[i] && upperAscii(a[i]) != upperAscii(b[i])) return false;
     return true;
 }
@@ -47,23 +57,28 @@ std::uint64_t nameHash(std::string_view s)
 // first among equal hashes.
 using NameIndex = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
 
-// The line as written, with the key name and the value as parts of it (a
-// key line keeps one string, however long).
+// The line as written, with the key name and the value as parts of it. A
+// line as read is a part of the text the document read (nothing copied); a
+// line written since keeps its own string.
 struct IniLine {
-    std::string raw;  // the line as written (without line break)
+    const char* at = nullptr;  // the line in the document's text, or null: own
+    std::uint32_t len = 0;
     LineKind kind = LineKind::Other;
     std::uint32_t nameAt = 0, nameLen = 0, valueAt = 0, valueLen = 0;
+    std::string own;
 
-    std::string_view name() const { return std::string_view(raw).substr(nameAt, nameLen); }
-    std::string_view value() const { return std::string_view(raw).substr(valueAt, valueLen); }
+    // The line as written (without line break).
+    std::string_view raw() const { return at ? std::string_view(at, len) : std::string_view(own); }
+    std::string_view name() const { return raw().substr(nameAt, nameLen); }
+    std::string_view value() const { return raw().substr(valueAt, valueLen); }
 
     // A key line "name=value": raw is name + '=' + value, name trimmed
     // already; the value read is value trimmed.
     static IniLine key(std::string_view name, std::string_view value)
     {
         IniLine l;
-        l.raw.reserve(name.size() + 1 + value.size());
-        l.raw.append(name).append(1, '=').append(value);
+        l.own.reserve(name.size() + 1 + value.size());
+        l.own.append(name).append(1, '=').append(value);
         l.kind = LineKind::Key;
         l.nameLen = std::uint32_t(name.size());
         const std::string_view v = TrimView(value);
@@ -123,11 +138,15 @@ bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 class IniDocument {
 public:
-    void parse(std::string_view text)
+    void parse(std::string_view text) { parse(std::string(text)); }
+    void parse(std::string&& source)
     {
         preamble_.clear();
         sections_.clear();
         sectionIndex_.clear();
+        // The lines read are parts of this text, kept until the next parse.
+        source_ = std::move(source);
+        const std::string_view text = source_;
         std::size_t i = 0;
         const std::size_t n = text.size();
         // The next LF and the next CR at or after i (n when there is none);
@@ -154,17 +173,17 @@ public:
     std::string text() const
     {
         std::size_t size = 0;
-        for (const auto& l : preamble_) size += l.raw.size() + 1;
+        for (const auto& l : preamble_) size += l.raw().size() + 1;
         for (const auto& s : sections_) {
             size += s.header.size() + 1;
-            for (const auto& l : s.lines) size += l.raw.size() + 1;
+            for (const auto& l : s.lines) size += l.raw().size() + 1;
         }
         std::string r;
         r.reserve(size);
-        for (const auto& l : preamble_) (r += l.raw) += '\n';
+        for (const auto& l : preamble_) (r += l.raw()) += '\n';
         for (const auto& s : sections_) {
             (r += s.header) += '\n';
-            for (const auto& l : s.lines) (r += l.raw) += '\n';
+            for (const auto& l : s.lines) (r += l.raw()) += '\n';
         }
         return r;
     }
@@ -305,8 +324,20 @@ private:
             sectionIndex_.emplace_back(nameHash(sections_[i].name), std::uint32_t(i));
         std::sort(sectionIndex_.begin(), sectionIndex_.end());
         lastFound_ = std::string::npos;
+        // In a run of one hash the first entry of each name is the first
+        // section of that name.
         firstOfName_.assign(sections_.size(), false);
-        for (std::size_t i = 0; i < sections_.size(); ++i) firstOfName_[findSection(sections_[i].name)] = true;
+        for (std::size_t run = 0; run < sectionIndex_.size();) {
+            std::size_t end = run + 1;
+            while (end < sectionIndex_.size() && sectionIndex_[end].first == sectionIndex_[run].first) ++end;
+            for (std::size_t e = run; e < end; ++e) {
+                bool first = true;
+                for (std::size_t f = run; f < e && first; ++f)
+                    first = !sameName(sections_[sectionIndex_[f].second].name, sections_[sectionIndex_[e].second].name);
+                firstOfName_[sectionIndex_[e].second] = first;
+            }
+            run = end;
+        }
     }
 
     // A section added at the end of the text.
@@ -333,7 +364,8 @@ private:
             }
         }
         IniLine l;
-        l.raw = std::string(line);
+        l.at = line.data();
+        l.len = std::uint32_t(line.size());
         if (!sections_.empty() && !t.empty() && t[0] != ';') {
             const std::size_t eq = t.find('=');
             if (eq != std::string::npos) {
@@ -356,6 +388,7 @@ private:
         }
     }
 
+    std::string source_;             // the text parsed last
     std::vector<IniLine> preamble_;  // lines before the first section
     std::vector<IniSection> sections_;
     NameIndex sectionIndex_;  // every section by name
@@ -537,7 +570,7 @@ void TCustomIniFile::load()
 {
     stamp_ = currentStamp();
     if (!stamp_.exists) {
-        doc_->parse({});
+        doc_->parse(std::string());
         return;
     }
     doc_->parse(ReadTextFile(fileName_));
