@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <sys/stat.h>
 
 namespace vxl::rtl {
@@ -57,28 +58,28 @@ std::uint64_t nameHash(std::string_view s)
 // first among equal hashes.
 using NameIndex = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
 
-// The line as written, with the key name and the value as parts of it. A
-// line as read is a part of the text the document read (nothing copied); a
-// line written since keeps its own string.
+// The line as written, with the key name and the value as parts of it. The
+// characters belong to the document: a line as read is a part of the text it
+// read (nothing copied), a line written since a text of its own that the
+// document keeps.
 struct IniLine {
-    const char* at = nullptr;  // the line in the document's text, or null: own
+    const char* at = nullptr;
     std::uint32_t len = 0;
     LineKind kind = LineKind::Other;
     std::uint32_t nameAt = 0, nameLen = 0, valueAt = 0, valueLen = 0;
-    std::string own;
 
     // The line as written (without line break).
-    std::string_view raw() const { return at ? std::string_view(at, len) : std::string_view(own); }
-    std::string_view name() const { return raw().substr(nameAt, nameLen); }
-    std::string_view value() const { return raw().substr(valueAt, valueLen); }
+    std::string_view raw() const { return std::string_view(at, len); }
+    std::string_view name() const { return std::string_view(at + nameAt, nameLen); }
+    std::string_view value() const { return std::string_view(at + valueAt, valueLen); }
 
-    // A key line "name=value": raw is name + '=' + value, name trimmed
-    // already; the value read is value trimmed.
-    static IniLine key(std::string_view name, std::string_view value)
+    // A key line "name=value" over own, which holds name + '=' + value
+    // (name trimmed already); the value read is value trimmed.
+    static IniLine key(const std::string& own, std::string_view name, std::string_view value)
     {
         IniLine l;
-        l.own.reserve(name.size() + 1 + value.size());
-        l.own.append(name).append(1, '=').append(value);
+        l.at = own.data();
+        l.len = std::uint32_t(own.size());
         l.kind = LineKind::Key;
         l.nameLen = std::uint32_t(name.size());
         const std::string_view v = TrimView(value);
@@ -103,7 +104,8 @@ struct IniSection {
     {
         if (lines.size() <= kScanned) {
             for (std::size_t i = 0; i < lines.size(); ++i)
-                if (lines[i].kind == LineKind::Key && sameName(lines[i].name(), key)) return i;
+                if (lines[i].kind == LineKind::Key && lines[i].nameLen == key.size() && sameName(lines[i].name(), key))
+                    return i;
             return std::string::npos;
         }
         if (!indexValid) {
@@ -146,6 +148,8 @@ public:
         sectionIndex_.clear();
         // The lines read are parts of this text, kept until the next parse.
         source_ = std::move(source);
+        written_.clear();
+        linesRead_ = 0;
         const std::string_view text = source_;
         std::size_t i = 0;
         const std::size_t n = text.size();
@@ -163,6 +167,7 @@ public:
             if (cr < i) cr = next('\r', i);
             std::size_t j = std::min(lf, cr);
             addLine(text.substr(i, j - i));
+            ++linesRead_;
             if (j < n && text[j] == '\r') ++j;
             if (j < n && text[j] == '\n') ++j;
             i = j;
@@ -211,14 +216,14 @@ public:
             IniSection ns;
             ns.name = Trim(sectionName);
             ns.header = "[" + ns.name + "]";
-            ns.lines.push_back(IniLine::key(k, value));
+            ns.lines.push_back(keyLine(k, value));
             sections_.push_back(std::move(ns));
             indexNewSection();
         } else {
             const std::size_t at = s->findKey(k);
             if (at != std::string::npos) {
                 IniLine& l = s->lines[at];
-                l = IniLine::key(std::string(l.name()), value);
+                l = keyLine(std::string(l.name()), value);
             } else {
                 // After the last key line of the section, or right after its header.
                 std::size_t pos = 0;
@@ -229,7 +234,7 @@ public:
                     }
                 }
                 const bool atEnd = pos == s->lines.size();
-                s->lines.insert(s->lines.begin() + std::ptrdiff_t(pos), IniLine::key(k, value));
+                s->lines.insert(s->lines.begin() + std::ptrdiff_t(pos), keyLine(k, value));
                 if (atEnd && s->indexValid) {
                     const NameIndex::value_type entry(nameHash(k), std::uint32_t(pos));
                     s->keyIndex.insert(std::upper_bound(s->keyIndex.begin(), s->keyIndex.end(), entry), entry);
@@ -240,7 +245,9 @@ public:
         }
         // A line break inside the section name, key or value makes more lines
         // of the text than the model holds: take the text as the truth.
-        if (hasLineBreak(sectionName) || hasLineBreak(key) || hasLineBreak(value)) parse(text());
+        if (hasLineBreak(sectionName) || hasLineBreak(key) || hasLineBreak(value) ||
+            written_.size() > 256 + linesRead_)
+            parse(text());  // (also drops the texts of lines replaced since)
     }
 
     void eraseSection(std::string_view name)
@@ -295,6 +302,15 @@ public:
     }
 
 private:
+    // A key line written, over a text the document keeps.
+    IniLine keyLine(std::string_view name, std::string_view value)
+    {
+        std::string& own = written_.emplace_back();
+        own.reserve(name.size() + 1 + value.size());
+        own.append(name).append(1, '=').append(value);
+        return IniLine::key(own, name, value);
+    }
+
     // Position of the first section of the name (trimmed already), or npos.
     std::size_t findSection(std::string_view name) const
     {
@@ -389,6 +405,8 @@ private:
     }
 
     std::string source_;             // the text parsed last
+    std::list<std::string> written_;  // the texts of lines written since
+    std::size_t linesRead_ = 0;
     std::vector<IniLine> preamble_;  // lines before the first section
     std::vector<IniSection> sections_;
     NameIndex sectionIndex_;  // every section by name

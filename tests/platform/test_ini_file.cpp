@@ -323,6 +323,11 @@ TEST(IniFile, LongSectionsAndManySectionsFindWhatAShortOneWould)
     EXPECT_EQ(f->ReadString("new", "K", ""), "v");
     EXPECT_EQ(f->ReadString("Sec59", "Key0", ""), "5900");
     EXPECT_FALSE(f->SectionExists("Sec0"));
+    // Many writes: the texts of replaced lines are let go on the way.
+    for (int i = 0; i < 5000; ++i) f->WriteString("Sec2", "Key" + std::to_string(i % 50), std::to_string(i));
+    EXPECT_EQ(f->ReadString("Sec2", "Key49", ""), "4999");
+    EXPECT_EQ(f->ReadString("Sec2", "Key40", ""), "4990");
+    EXPECT_EQ(f->ReadString("Sec1", "Key39", ""), "139");
     std::string_view v;
     ASSERT_TRUE(f->ReadValue("Sec1", "Key2", v));
     EXPECT_EQ(v, "102");
