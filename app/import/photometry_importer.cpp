@@ -75,26 +75,32 @@ double ZTD(const std::string& f)
     return rtl::TryStrToFloat(ZeroTextToDefault(f, "0"), v, Culture()) && std::isfinite(v) ? v : 0.0;
 }
 
-bool IsDecimalNumber(std::string_view s)
+// The shape of a decimal number: [sign] digits [. digits] [(e|E) [sign]
+// digits], with a digit before or after the point. Integral: neither point
+// nor exponent.
+enum class TNumberShape : std::uint8_t { None, Integral, Decimal };
+
+TNumberShape DecimalNumberShape(std::string_view s)
 {
     std::size_t i = 0;
     const std::size_t n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
     while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (i < n && s[i] == '.') {
+    if (i == n) return digits ? TNumberShape::Integral : TNumberShape::None;
+    if (s[i] == '.') {
         ++i;
         while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
     }
-    if (digits == 0) return false;
+    if (digits == 0) return TNumberShape::None;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t exp = 0;
         while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
-        if (exp == 0) return false;
+        if (exp == 0) return TNumberShape::None;
     }
-    return i == n;
+    return i == n ? TNumberShape::Decimal : TNumberShape::None;
 }
 
 std::string SessionPrefix(const std::string& F, const std::string& name) { return F + " Session " + name + ": "; }
@@ -420,10 +426,11 @@ std::vector<db::TValue> PhSessCompValues(std::int64_t SessID, std::size_t Index,
 
 db::TValue SQLNumberValue(std::string_view t)
 {
-    if (!IsDecimalNumber(t)) return db::TValue();
+    const TNumberShape shape = DecimalNumberShape(t);
+    if (shape == TNumberShape::None) return db::TValue();
     // from_chars takes no '+'.
     const std::string_view digits = t.front() == '+' ? t.substr(1) : t;
-    if (digits.find_first_of(".eE") == std::string_view::npos) {
+    if (shape == TNumberShape::Integral) {
         std::int64_t i = 0;
         const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), i);
         if (r.ec == std::errc() && r.ptr == digits.data() + digits.size()) return db::TValue(i);
@@ -703,6 +710,7 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
         result && !ps.aborted && !ps.lost && !ps.incomplete && ps.failedSessions == 0 && !book_.Options.Debug;
     lastSessRead_ = ps.sessRead;
     lastObsRead_ = ps.obsRead;
+    groupIDs_ = {ps.grouped && ps.conn->InTransaction(), ps.sessID, ps.obsID};
     if (ps.pending && result)
         pending_.push_back({SessFile, ObsFile, ps.F, ps.sessRead, ps.obsRead, lastPairComplete_, ps.writtenSessions,
                             ps.writtenObservations, ps.writtenRows});
@@ -716,6 +724,7 @@ void TPhotometryImporter::commitPending()
     db::TConnection& conn = dm_.fdcnxPhotometry;
     std::vector<TPendingPair> pairs;
     pairs.swap(pending_);
+    groupIDs_.valid = false;
     std::string error;
     if (conn.Connected() && conn.InTransaction()) {
         try {
@@ -856,9 +865,17 @@ bool TPhotometryImporter::importPair(PairState& ps)
             return false;
         }
     };
-    if (!nextID("select ID as SessMax from phsess order by ID DESC LIMIT 1", "session ID", ps.sessID)) return false;
-    // No index leads with ObsID: max() reads the table once and sorts nothing.
-    if (!nextID("select max(ObsID) as ObsMax from phobs", "observation ID", ps.obsID)) return false;
+    if (ps.grouped && groupIDs_.valid && conn.InTransaction()) {
+        // Nobody else writes while the run's transaction is open: the
+        // identifiers follow on from the pair before.
+        ps.sessID = groupIDs_.sessID;
+        ps.obsID = groupIDs_.obsID;
+    } else {
+        if (!nextID("select ID as SessMax from phsess order by ID DESC LIMIT 1", "session ID", ps.sessID))
+            return false;
+        // No index leads with ObsID: max() reads the table once and sorts nothing.
+        if (!nextID("select max(ObsID) as ObsMax from phobs", "observation ID", ps.obsID)) return false;
+    }
 
     // Both files are read whole first: a file that is missing, unreadable,
     // not a regular file or too large is said to be so (and not taken for

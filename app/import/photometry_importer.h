@@ -214,6 +214,11 @@ private:
     bool grouping_ = false;
     std::chrono::steady_clock::time_point groupStarted_;
     std::vector<TPendingPair> pending_;
+    // The next identifiers while the run's transaction stays open.
+    struct {
+        bool valid = false;
+        std::int64_t sessID = 0, obsID = 0;
+    } groupIDs_;
 };
 
 }  // namespace vxl
