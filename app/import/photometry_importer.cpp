@@ -475,7 +475,8 @@ struct TPhotometryImporter::PairState {
     std::int64_t writtenObservations = 0;
     std::int64_t writtenRows = 0;
     std::vector<std::string> fields;
-    bool grouped = false;  // writes into the run's group of pairs
+    TElementsMemo elements;  // what the asteroid lookups of the pair found
+    bool grouped = false;    // writes into the run's group of pairs
     bool pending = false;  // its rows wait for the group's commit
 };
 
@@ -1017,7 +1018,7 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
     sess.Catalog = DefaultCatalog;
     sess.Notes.clear();
 
-    switch (GetSessionElements(dm_.fdqAsteroids, ps.run, eph_, F, sess, err)) {
+    switch (GetSessionElements(dm_.fdqAsteroids, ps.run, eph_, F, sess, err, &ps.elements)) {
     case seError:
         book_.AddFailure(sess.SessName, err, "");
         break;
