@@ -218,6 +218,16 @@ struct TAAVSOImporter::TSetData {
     std::vector<db::TValue> obs;          // kObsCols per row
     std::vector<db::TValue> obsComps;     // kObsCompCols per row
     std::int64_t numObs = -1;             // as declared, -1 before it was read
+
+    // Empty for the next set; the lists keep their room (a set's rows take
+    // more than the allocator hands back and forth cheaply).
+    void Clear()
+    {
+        headerName.clear();
+        headerID = 0;
+        for (std::vector<db::TValue>* v : {&header, &headerComps, &obs, &obsComps}) v->clear();
+        numObs = -1;
+    }
 };
 
 // A set written under its savepoint and not committed yet.
@@ -249,7 +259,7 @@ struct TAAVSOImporter::TStatements {
 };
 
 TAAVSOImporter::TAAVSOImporter(TRunBookkeeping& Book, TdmAAVSO& DM)
-    : book_(Book), dm_(DM), stmts_(std::make_unique<TStatements>())
+    : book_(Book), dm_(DM), stmts_(std::make_unique<TStatements>()), setData_(std::make_unique<TSetData>())
 {
 }
 
@@ -395,7 +405,8 @@ void TAAVSOImporter::commitPending()
 bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
 {
     if (book_.Abort) return false;
-    TSetData data;
+    TSetData& data = *setData_;
+    data.Clear();
     data.headerName = rtl::ExtractFileName(Set.Header);
     ++counts_.SetsSeen;
     const auto refuse = [&](const std::string& why) {
