@@ -371,17 +371,7 @@ void TAAVSOImporter::commitPending()
     if (pending_.empty()) return;
     std::vector<TPending> sets;
     sets.swap(pending_);
-    db::TConnection& conn = dm_.fdcnxAAVSO;
-    std::string error;
-    try {
-        conn.Commit();
-    } catch (const std::exception& e) {
-        error = e.what();
-        try {
-            conn.Rollback();
-        } catch (const std::exception&) {
-        }
-    }
+    const std::string error = CommitOrRollback(dm_.fdcnxAAVSO);
     for (const TPending& p : sets) {
         if (!error.empty()) {
             book_.AddFailure(p.headerName + std::string(FailDBError) + std::to_string(p.headerID), "   ", error);

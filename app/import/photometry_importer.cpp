@@ -726,18 +726,7 @@ void TPhotometryImporter::commitPending()
     std::vector<TPendingPair> pairs;
     pairs.swap(pending_);
     groupIDs_.valid = false;
-    std::string error;
-    if (conn.Connected() && conn.InTransaction()) {
-        try {
-            conn.Commit();
-        } catch (const std::exception& e) {
-            error = e.what();
-            try {
-                conn.Rollback();
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    const std::string error = conn.Connected() && conn.InTransaction() ? CommitOrRollback(conn) : std::string();
     if (!error.empty()) {
         pending_.swap(pairs);
         return failPending(error);
