@@ -167,8 +167,9 @@ public:
 
     // One pair, into the photometry database (Main) or the work database
     // (UserExports). NameOverride, when not blank, replaces every session's
-    // name. True when at least one session was committed (or, in a debug
-    // run, built).
+    // name. Called alone it commits at its end; inside DoPHSessObsImport its
+    // rows wait for the run's next commit, which marks it. True when at
+    // least one session was written (or, in a debug run, built).
     bool ImportSessionPair(bool Main, const std::string& NameOverride, const std::string& SessFile,
                            const std::string& ObsFile);
     // After ImportSessionPair: true when the pair may be marked processed
