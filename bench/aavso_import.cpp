@@ -5,8 +5,9 @@
 // rows) with the AAVSO importer, beside a bare SQLite insert of the same rows
 // in one transaction with prepared statements, in the same run. The importer
 // reads the four INI files of each set, checks every value, and writes each
-// set in its own transaction; the baseline only binds and inserts the rows
-// the importer wrote, read back from its database.
+// set under its own savepoint, committing the sets about once a second; the
+// baseline only binds and inserts the rows the importer wrote, read back
+// from its database.
 // Counters: rows per second of both, and import_to_bare_rate (import rate /
 // bare rate; 0.5 means half the bare insert's rate).
 //

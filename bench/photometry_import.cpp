@@ -8,8 +8,9 @@
 //     ephemeris is computed;
 //   - ImportWithElements: every session finds its elements and the
 //     ephemeris component computes its values (three positions each).
-// The importer reads and splits the files, builds the multi-row statements
-// and commits each session in its own transaction; the baseline only binds
+// The importer reads and splits the files, checks every value, binds each
+// row to a prepared statement (a savepoint per pair and per session) and
+// commits the pairs together about once a second; the baseline only binds
 // and inserts the rows the importer wrote, read back from its database.
 // Counters: rows per second of both, and import_to_bare_rate (import rate /
 // bare rate; 0.5 means half the bare insert's rate).

@@ -218,6 +218,16 @@ struct TAAVSOImporter::TSetData {
     std::vector<db::TValue> obs;          // kObsCols per row
     std::vector<db::TValue> obsComps;     // kObsCompCols per row
     std::int64_t numObs = -1;             // as declared, -1 before it was read
+
+    // Empty for the next set; the lists keep their room (a set's rows take
+    // more than the allocator hands back and forth cheaply).
+    void Clear()
+    {
+        headerName.clear();
+        headerID = 0;
+        for (std::vector<db::TValue>* v : {&header, &headerComps, &obs, &obsComps}) v->clear();
+        numObs = -1;
+    }
 };
 
 // A set written under its savepoint and not committed yet.
@@ -249,7 +259,7 @@ struct TAAVSOImporter::TStatements {
 };
 
 TAAVSOImporter::TAAVSOImporter(TRunBookkeeping& Book, TdmAAVSO& DM)
-    : book_(Book), dm_(DM), stmts_(std::make_unique<TStatements>())
+    : book_(Book), dm_(DM), stmts_(std::make_unique<TStatements>()), setData_(std::make_unique<TSetData>())
 {
 }
 
@@ -361,17 +371,7 @@ void TAAVSOImporter::commitPending()
     if (pending_.empty()) return;
     std::vector<TPending> sets;
     sets.swap(pending_);
-    db::TConnection& conn = dm_.fdcnxAAVSO;
-    std::string error;
-    try {
-        conn.Commit();
-    } catch (const std::exception& e) {
-        error = e.what();
-        try {
-            conn.Rollback();
-        } catch (const std::exception&) {
-        }
-    }
+    const std::string error = CommitOrRollback(dm_.fdcnxAAVSO);
     for (const TPending& p : sets) {
         if (!error.empty()) {
             book_.AddFailure(p.headerName + std::string(FailDBError) + std::to_string(p.headerID), "   ", error);
@@ -395,7 +395,8 @@ void TAAVSOImporter::commitPending()
 bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
 {
     if (book_.Abort) return false;
-    TSetData data;
+    TSetData& data = *setData_;
+    data.Clear();
     data.headerName = rtl::ExtractFileName(Set.Header);
     ++counts_.SetsSeen;
     const auto refuse = [&](const std::string& why) {

@@ -118,6 +118,7 @@ private:
     TdmAAVSO& dm_;
     TAAVSOImportCounts counts_;
     std::unique_ptr<TStatements> stmts_;
+    std::unique_ptr<TSetData> setData_;  // the set being read
     // Inside DoAAVSO: sets written since the last commit, to be marked once
     // they are committed.
     bool batching_ = false;

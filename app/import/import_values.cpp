@@ -1,5 +1,6 @@
 #include "app/import/import_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +36,9 @@ bool wholeNumberRange(TKeyKind kind, std::int64_t& lo, std::int64_t& hi)
 std::string CutText(std::string_view Text, int Width)
 {
     if (Width <= 0) return std::string(Text);
+    // ASCII is the same in both code pages: only its length can change.
+    if (std::all_of(Text.begin(), Text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(Text.substr(0, std::size_t(Width)));
     std::string bytes = Utf8ToWin1252(Text);
     if (bytes.size() > std::size_t(Width)) bytes.resize(std::size_t(Width));
     return Win1252ToUtf8(bytes);
@@ -43,7 +47,7 @@ std::string CutText(std::string_view Text, int Width)
 bool ParseNumber(std::string_view Text, double& Value)
 {
     double v = 0;
-    if (!rtl::IniTextToFloat(rtl::Trim(Text), v) || !std::isfinite(v)) return false;
+    if (!rtl::IniTextToFloat(rtl::TrimView(Text), v) || !std::isfinite(v)) return false;
     Value = v;
     return true;
 }
@@ -51,19 +55,21 @@ bool ParseNumber(std::string_view Text, double& Value)
 bool ReadKey(rtl::TCustomIniFile& Ini, const std::string& Section, const TKey& Key, int Position, db::TValue& Out,
              std::string& Problem)
 {
+    std::string_view value;
+    const bool present = Ini.ReadValue(Section, Key.Key, value);
     switch (Key.Kind) {
     case TKeyKind::True: Out = db::TValue::Boolean(true); return true;
-    case TKeyKind::Text: Out = CutText(Ini.ReadString(Section, Key.Key, Key.TextDefault), Key.Digits); return true;
+    case TKeyKind::Text: Out = CutText(present ? value : std::string_view(Key.TextDefault), Key.Digits); return true;
     case TKeyKind::PositionName:
-        Out = CutText(Ini.ReadString(Section, Key.Key, Key.TextDefault + std::to_string(Position)), Key.Digits);
+        Out = CutText(present ? std::string(value) : Key.TextDefault + std::to_string(Position), Key.Digits);
         return true;
     default: break;
     }
-    const std::string text = rtl::Trim(Ini.ReadString(Section, Key.Key, ""));
+    const std::string_view text = present ? rtl::TrimView(value) : std::string_view();
     if (Key.Kind == TKeyKind::Number) {
         double v = Key.Default;
         if (!text.empty() && !ParseNumber(text, v)) {
-            Problem = std::string(Key.Key) + ": \"" + text + "\" is not a number";
+            Problem = std::string(Key.Key) + ": \"" + std::string(text) + "\" is not a number";
             return false;
         }
         Out = rtl::RoundTo(v, -Key.Digits);
@@ -71,14 +77,14 @@ bool ReadKey(rtl::TCustomIniFile& Ini, const std::string& Section, const TKey& K
     }
     std::int64_t v = Key.Kind == TKeyKind::Position ? Position : std::int64_t(Key.Default);
     if (!text.empty() && !rtl::IniTextToInt64(text, v)) {
-        Problem = std::string(Key.Key) + ": \"" + text + "\" is not a whole number";
+        Problem = std::string(Key.Key) + ": \"" + std::string(text) + "\" is not a whole number";
         return false;
     }
     std::int64_t lo = 0, hi = 0;
     wholeNumberRange(Key.Kind, lo, hi);
     if (v < lo || v > hi) {
-        Problem = std::string(Key.Key) + ": " + text + " does not fit its field (" + std::to_string(lo) + " to " +
-                  std::to_string(hi) + ")";
+        Problem = std::string(Key.Key) + ": " + std::string(text) + " does not fit its field (" +
+                  std::to_string(lo) + " to " + std::to_string(hi) + ")";
         return false;
     }
     Out = Key.Kind == TKeyKind::Bool ? db::TValue::Boolean(v != 0) : db::TValue(v);

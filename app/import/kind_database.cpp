@@ -53,4 +53,18 @@ bool EmptyKindTables(TRunBookkeeping& Book, db::TConnection& Conn, std::string_v
     }
 }
 
+std::string CommitOrRollback(db::TConnection& Conn)
+{
+    try {
+        Conn.Commit();
+        return {};
+    } catch (const std::exception& e) {
+        try {
+            Conn.Rollback();
+        } catch (const std::exception&) {
+        }
+        return e.what();
+    }
+}
+
 }  // namespace vxl

@@ -28,4 +28,8 @@ bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std:
 bool EmptyKindTables(TRunBookkeeping& Book, db::TConnection& Conn, std::string_view Batch, const std::string& Title,
                      std::string_view Failure, TImportMeter Meter, std::string_view LogFile);
 
+// Commits Conn's transaction; when the commit fails, rolls it back and
+// returns the cause (empty after a commit).
+std::string CommitOrRollback(db::TConnection& Conn);
+
 }  // namespace vxl

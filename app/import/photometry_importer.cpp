@@ -45,7 +45,8 @@ constexpr std::string_view kPhObsInsert =
 constexpr std::string_view kPhObsCompsInsert =
     "INSERT OR REPLACE into `phobscomps` (`ID`,`ObsID`,`Number`,`Use`,`Mag`,`InstMag`,`SNR`) VALUES "
     "(?,?,?,?,?,?,?)";
-constexpr std::string_view kSavepoint = "phsession";
+constexpr std::string_view kSessionSavepoint = "phsession";
+constexpr std::string_view kPairSavepoint = "phpair";
 
 const rtl::TFormatSettings& Culture()
 {
@@ -59,9 +60,8 @@ std::string Num(std::string_view mask, double v)
     return rtl::FormatFloat(mask, db::RequireFinite(v, "number"), Culture());
 }
 
-std::string Txt(std::string_view s) { return db::QuotedSQLText(s); }
-
-const char* Flag01(bool b) { return b ? "1" : "0"; }
+// A number through its mask, as the value the mask's text stands for.
+db::TValue NumValue(std::string_view mask, double v) { return SQLNumberValue(Num(mask, v)); }
 
 double R(double x, int decimals) { return rtl::RoundTo(x, -decimals); }
 
@@ -75,26 +75,32 @@ double ZTD(const std::string& f)
     return rtl::TryStrToFloat(ZeroTextToDefault(f, "0"), v, Culture()) && std::isfinite(v) ? v : 0.0;
 }
 
-bool IsDecimalNumber(std::string_view s)
+// The shape of a decimal number: [sign] digits [. digits] [(e|E) [sign]
+// digits], with a digit before or after the point. Integral: neither point
+// nor exponent.
+enum class TNumberShape : std::uint8_t { None, Integral, Decimal };
+
+TNumberShape DecimalNumberShape(std::string_view s)
 {
     std::size_t i = 0;
     const std::size_t n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t digits = 0;
     while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-    if (i < n && s[i] == '.') {
+    if (i == n) return digits ? TNumberShape::Integral : TNumberShape::None;
+    if (s[i] == '.') {
         ++i;
         while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
     }
-    if (digits == 0) return false;
+    if (digits == 0) return TNumberShape::None;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t exp = 0;
         while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
-        if (exp == 0) return false;
+        if (exp == 0) return TNumberShape::None;
     }
-    return i == n;
+    return i == n ? TNumberShape::Decimal : TNumberShape::None;
 }
 
 std::string SessionPrefix(const std::string& F, const std::string& name) { return F + " Session " + name + ": "; }
@@ -119,21 +125,6 @@ constexpr std::string_view kDeleteSessionRows[] = {"DELETE FROM phsesscomps WHER
                                                    "DELETE FROM phobs WHERE ID = ?",
                                                    "DELETE FROM phobscomps WHERE ID = ?"};
 
-// True when the session is stored already: ID is its identifier and ObsIDs
-// the identifiers of its observations, in order.
-bool FindStoredSession(db::TConnection& conn, const TSessRec& sess, std::int64_t& ID, std::vector<std::int64_t>& ObsIDs)
-{
-    const db::TValue v = conn.ExecSQLScalar(kFindSession, {sess.SessName, sess.SessDate, sess.Filter, sess.MagBand});
-    if (v.IsNull()) return false;
-    ID = v.AsInteger();
-    db::TQuery q(&conn);
-    q.SQL().Add(kSessionObsIDs);
-    q.Params(0).SetAsInteger(ID);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) ObsIDs.push_back(q.Fields(0).AsInteger());
-    q.Close();
-    return true;
-}
 
 // The positive whole number a key ends in after prefix ("OBS-7" -> 7),
 // written without sign or leading zero; 0 when it is not one.
@@ -244,14 +235,33 @@ std::vector<TSessionFilePair> FindSessionPairs(const std::string& Dir, std::vect
 
 bool SplitImportLine(std::string_view Line, std::vector<std::string>& Fields)
 {
-    Fields.clear();
     char delim;
     if (Line.find(';') != std::string_view::npos)
         delim = ';';
     else if (Line.find('|') != std::string_view::npos)
         delim = '|';
-    else
+    else {
+        Fields.clear();
         return false;
+    }
+    if (Line.find('"') == std::string_view::npos) {
+        // No quotes: the fields are the parts between delimiters, written
+        // into the strings the list holds already.
+        std::size_t n = 0;
+        for (std::size_t start = 0;; ++n) {
+            const std::size_t end = Line.find(delim, start);
+            const std::string_view f = Line.substr(start, end == std::string_view::npos ? end : end - start);
+            if (n < Fields.size())
+                Fields[n].assign(f);
+            else
+                Fields.emplace_back(f);
+            if (end == std::string_view::npos) break;
+            start = end + 1;
+        }
+        Fields.resize(n + 1);
+        return true;
+    }
+    Fields.clear();
     std::string field;
     bool quoted = false;
     for (char c : Line) {
@@ -354,107 +364,73 @@ bool CompFromFields(const std::vector<std::string>& F, TCompRec& C, std::string&
     return true;
 }
 
-std::string PhSessStatement(const TSessRec& S) { return PhSessStatement(S, S.ObsSession); }
-
-std::string PhSessStatement(const TSessRec& S, std::int64_t SessID)
+std::vector<db::TValue> PhSessValues(const TSessRec& S, std::int64_t SessID)
 {
-    std::string q;
-    q.reserve(1024 + S.Notes.size());
-    q += "INSERT OR REPLACE into phsess (`ID`,`SessName`,`SessDate`,`SessDateStr`,`Catalog`,`Filter`,"
-         "`MagBand`,`CIBand`,`ObjCI`,`DeltaComp`,`EstMag`,`DeltaMagMinus`,`DeltaMagPlus`,`G`,`G1`,`G2`,"
-         "`Phase`,`PABL`,`PABB`,`EarthDist`,`SunDist`,`RA`,`DC`,`Telescope`,`FocalLen`,`Camera`,`Temp`,"
-         "`Exposure`,`MPCProfile`,`Notes`) VALUES (";
-    const std::string parts[] = {
-        db::SQLInteger(SessID),
-        Txt(S.SessName),
-        Num("######0.0000000", S.SessDate),
-        Txt(S.SessDateStr),
-        Txt(S.Catalog),
-        Txt(S.Filter),
-        Txt(S.MagBand),
-        Txt(S.ObjCIBand),
-        Num("##0.0000", S.ObjCIMag),
-        Num("##0.0000", S.DeltaComp),
-        Num("##0.0000", S.EstMag),
-        Num("#0.0000", S.DMagMinus),
-        Num("#0.0000", S.DMagPlus),
-        Num("#0.000;-#0.000", S.G),
-        Num("#0.000;-#0.000", S.G1),
-        Num("#0.000;-#0.000", S.G2),
-        Num("##0.00", S.Phase),
-        Num("##0.0", S.PABL),
-        Num("+#0.0;-#0.0", S.PABB),
-        Num("###0.0000", S.EarthDist),
-        Num("###0.0000", S.SunDist),
-        Txt(S.RA),
-        Txt(S.DC),
-        Txt(S.Telescope),
-        Num("####0.00", S.FolcalLen),
-        Txt(S.Camera),
-        Num("###0", S.Temp),
-        Num("###0", S.Exposure),
-        Txt(S.MPCProfile),
-        Txt(S.Notes),
+    return {
+        db::TValue(SessID),
+        db::TValue(S.SessName),
+        NumValue("######0.0000000", S.SessDate),
+        db::TValue(S.SessDateStr),
+        db::TValue(S.Catalog),
+        db::TValue(S.Filter),
+        db::TValue(S.MagBand),
+        db::TValue(S.ObjCIBand),
+        NumValue("##0.0000", S.ObjCIMag),
+        NumValue("##0.0000", S.DeltaComp),
+        NumValue("##0.0000", S.EstMag),
+        NumValue("#0.0000", S.DMagMinus),
+        NumValue("#0.0000", S.DMagPlus),
+        NumValue("#0.000;-#0.000", S.G),
+        NumValue("#0.000;-#0.000", S.G1),
+        NumValue("#0.000;-#0.000", S.G2),
+        NumValue("##0.00", S.Phase),
+        NumValue("##0.0", S.PABL),
+        NumValue("+#0.0;-#0.0", S.PABB),
+        NumValue("###0.0000", S.EarthDist),
+        NumValue("###0.0000", S.SunDist),
+        db::TValue(S.RA),
+        db::TValue(S.DC),
+        db::TValue(S.Telescope),
+        NumValue("####0.00", S.FolcalLen),
+        db::TValue(S.Camera),
+        NumValue("###0", S.Temp),
+        NumValue("###0", S.Exposure),
+        db::TValue(S.MPCProfile),
+        db::TValue(S.Notes),
     };
-    bool first = true;
-    for (const std::string& p : parts) {
-        if (!first) q += ',';
-        q += p;
-        first = false;
-    }
-    q += ");";
-    return q;
 }
 
-std::string PhSessCompsStatement(std::int64_t SessID, const std::vector<TCompRec>& Comps)
+std::vector<db::TValue> PhSessCompValues(std::int64_t SessID, std::size_t Index, const TCompRec& c)
 {
-    std::string q =
-        "INSERT OR REPLACE into phsesscomps (`ID`,`Number`,`Use`,`Name`,`RA`,`DC`,`Mag`,`CI`,`Show`,`IsSolar`,"
-        "`IsComp1`,`BMag`,`VMag`,`RMag`,`IMag`,`SGMag`,`SRMag`,`SIMag`,`SZMag`,`BVMag`,`VRMag`,`VIMag`,"
-        "`SGRMag`,`SRIMag`,`SIZMag`,`Flag`,`Image1X`,`Image1Y`) VALUES ";
-    const std::string id = db::SQLInteger(SessID);
-    for (std::size_t i = 0; i < Comps.size(); ++i) {
-        const TCompRec& c = Comps[i];
-        if (i > 0) q += ',';
-        q += '(';
-        q += id;
-        q += ',' + db::SQLInteger(std::int64_t(i) + 1);
-        q += ',';
-        q += Flag01(c.Use);
-        q += ',' + Txt(rtl::Trim(c.Name));
-        q += ',' + Num("##0.00000000", c.RA);
-        q += ',' + Num("##0.00000000", c.DC);
-        q += ',' + Num("##0.000", c.Mag);
-        q += ',' + Num("##0.000", c.CI);
-        q += ',';
-        q += Flag01(c.Show);
-        q += ',';
-        q += Flag01(c.IsSolar);
-        q += ',';
-        q += Flag01(i == 0);
-        for (double m : {c.BMag, c.VMag, c.RMag, c.IMag, c.SGMag, c.SRMag, c.SIMag, c.SZMag, c.BV, c.VR, c.VI,
-                         c.SGR, c.SRI, c.SIZ})
-            q += ',' + Num("##0.000", m);
-        q += ',' + Num("####0", c.Flag);
-        q += ',' + Num("###0.0##", c.Img1X);
-        q += ',' + Num("###0.0##", c.Img1Y);
-        q += ')';
-    }
-    q += ';';
-    return q;
+    std::vector<db::TValue> row;
+    row.reserve(28);
+    row.emplace_back(SessID);
+    row.emplace_back(std::int64_t(Index) + 1);
+    row.emplace_back(std::int64_t(c.Use));
+    row.emplace_back(rtl::Trim(c.Name));
+    row.push_back(NumValue("##0.00000000", c.RA));
+    row.push_back(NumValue("##0.00000000", c.DC));
+    row.push_back(NumValue("##0.000", c.Mag));
+    row.push_back(NumValue("##0.000", c.CI));
+    row.emplace_back(std::int64_t(c.Show));
+    row.emplace_back(std::int64_t(c.IsSolar));
+    row.emplace_back(std::int64_t(Index == 0));
+    for (double m : {c.BMag, c.VMag, c.RMag, c.IMag, c.SGMag, c.SRMag, c.SIMag, c.SZMag, c.BV, c.VR, c.VI, c.SGR,
+                     c.SRI, c.SIZ})
+        row.push_back(NumValue("##0.000", m));
+    row.push_back(NumValue("####0", c.Flag));
+    row.push_back(NumValue("###0.0##", c.Img1X));
+    row.push_back(NumValue("###0.0##", c.Img1Y));
+    return row;
 }
 
-db::TValue ObsFieldValue(std::string_view Field)
+db::TValue SQLNumberValue(std::string_view t)
 {
-    // Trimmed as Trim does: blanks and control characters at both ends.
-    std::size_t b = 0, e = Field.size();
-    while (b < e && static_cast<unsigned char>(Field[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(Field[e - 1]) <= ' ') --e;
-    const std::string_view t = Field.substr(b, e - b);
-    if (!IsDecimalNumber(t)) return db::TValue();
+    const TNumberShape shape = DecimalNumberShape(t);
+    if (shape == TNumberShape::None) return db::TValue();
     // from_chars takes no '+'.
     const std::string_view digits = t.front() == '+' ? t.substr(1) : t;
-    if (digits.find_first_of(".eE") == std::string_view::npos) {
+    if (shape == TNumberShape::Integral) {
         std::int64_t i = 0;
         const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), i);
         if (r.ec == std::errc() && r.ptr == digits.data() + digits.size()) return db::TValue(i);
@@ -463,6 +439,12 @@ db::TValue ObsFieldValue(std::string_view Field)
     const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), d);
     if (r.ec == std::errc() && r.ptr == digits.data() + digits.size() && std::isfinite(d)) return db::TValue(d);
     return db::TValue();  // beyond the range of a double
+}
+
+db::TValue ObsFieldValue(std::string_view Field)
+{
+    // Trimmed as Trim does: blanks and control characters at both ends.
+    return SQLNumberValue(rtl::TrimView(Field));
 }
 
 // ---------------------------------------------------------------- importer
@@ -493,17 +475,82 @@ struct TPhotometryImporter::PairState {
     std::int64_t writtenObservations = 0;
     std::int64_t writtenRows = 0;
     std::vector<std::string> fields;
+    TElementsMemo elements;  // what the asteroid lookups of the pair found
+    bool grouped = false;    // writes into the run's group of pairs
+    bool pending = false;  // its rows wait for the group's commit
 };
+
+// A pair whose rows wait in the run's transaction for the next commit.
+struct TPhotometryImporter::TPendingPair {
+    std::string sessFile, obsFile, F;
+    rtl::TFileIdentity sessRead, obsRead;
+    bool complete = false;  // may be marked once committed
+    int sessions = 0;
+    std::int64_t observations = 0;
+    std::int64_t rows = 0;
+};
+
+// The statements of the kind, prepared once on the connection of the pair
+// (one row per execution).
+struct TPhotometryImporter::TStatements {
+    db::TQuery sess, comps, obs, obsComps, findSession, sessionObsIDs;
+    db::TQuery deleteRows[std::size(kDeleteSessionRows)];
+    TStatements()
+    {
+        sess.SQL().Add(PhSessInsert);
+        comps.SQL().Add(PhSessCompsInsert);
+        obs.SQL().Add(kPhObsInsert);
+        obsComps.SQL().Add(kPhObsCompsInsert);
+        findSession.SQL().Add(kFindSession);
+        sessionObsIDs.SQL().Add(kSessionObsIDs);
+        for (std::size_t i = 0; i < std::size(deleteRows); ++i) deleteRows[i].SQL().Add(kDeleteSessionRows[i]);
+    }
+    void SetConnection(db::TConnection* cn)
+    {
+        for (db::TQuery* q : {&sess, &comps, &obs, &obsComps, &findSession, &sessionObsIDs})
+            if (q->Connection() != cn) q->SetConnection(cn);
+        for (db::TQuery& q : deleteRows)
+            if (q.Connection() != cn) q.SetConnection(cn);
+    }
+};
+
+namespace {
+
+// Binds Values in order and runs the statement.
+void ExecRow(db::TQuery& q, std::vector<db::TValue>& Values)
+{
+    for (std::size_t i = 0; i < Values.size(); ++i) q.Params(int(i)).SetValue(std::move(Values[i]));
+    q.ExecSQL();
+}
+
+}  // namespace
 
 TPhotometryImporter::TPhotometryImporter(TRunBookkeeping& Book, TdmVXLSQLite& DM, TEphemeris& EphComp,
                                          db::TConnection& UserExports)
-    : book_(Book), dm_(DM), eph_(EphComp), userExports_(UserExports), insObs_(std::make_unique<db::TQuery>()),
-      insObsComps_(std::make_unique<db::TQuery>())
+    : book_(Book), dm_(DM), eph_(EphComp), userExports_(UserExports), st_(std::make_unique<TStatements>())
 {
-    // One row per execution: the layer binds positional parameters in time
-    // that grows with the square of their number.
-    insObs_->SQL().Add(kPhObsInsert);
-    insObsComps_->SQL().Add(kPhObsCompsInsert);
+}
+
+// True when the session is stored already: ID is its identifier and ObsIDs
+// the identifiers of its observations, in order.
+bool TPhotometryImporter::findStoredSession(const TSessRec& sess, std::int64_t& ID, std::vector<std::int64_t>& ObsIDs)
+{
+    db::TQuery& q = st_->findSession;
+    q.Params(0).SetAsString(sess.SessName);
+    q.Params(1).SetAsFloat(sess.SessDate);
+    q.Params(2).SetAsString(sess.Filter);
+    q.Params(3).SetAsString(sess.MagBand);
+    q.Open();
+    const bool found = !q.Eof() && !q.Fields(0).IsNull();
+    if (found) ID = q.Fields(0).AsInteger();
+    q.Close();
+    if (!found) return false;
+    db::TQuery& o = st_->sessionObsIDs;
+    o.Params(0).SetAsInteger(ID);
+    o.Open();
+    for (o.First(); !o.Eof(); o.Next()) ObsIDs.push_back(o.Fields(0).AsInteger());
+    o.Close();
+    return true;
 }
 
 TPhotometryImporter::~TPhotometryImporter() = default;
@@ -585,9 +632,27 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
         }
     }
 
+    // The pairs share a transaction committed about once a second: one
+    // flush to disk for many pairs. Each pair keeps its savepoint, so a
+    // failing pair or session still leaves nothing of itself behind; pairs
+    // are marked after the commit that holds them.
+    struct TGroup {
+        TPhotometryImporter& self;
+        explicit TGroup(TPhotometryImporter& s) : self(s) { self.grouping_ = true; }
+        ~TGroup()
+        {
+            self.commitPending();
+            self.grouping_ = false;
+            self.st_->SetConnection(nullptr);
+        }
+    } group(*this);
+
     const int n = int(pairs.size());
     for (int k = 1; k <= n; ++k) {
+        if (conn.InTransaction() && std::chrono::steady_clock::now() - groupStarted_ >= CommitInterval)
+            commitPending();
         if (book_.Abort) {
+            commitPending();
             book_.FinishKind(Meter, FailedPhotometryLog);
             return false;
         }
@@ -598,19 +663,9 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
             ++counts_.PairsSkippedProcessed;
             continue;
         }
-        const bool imported = ImportSessionPair(true, "", p.SessFile, p.ObsFile);
-        if (imported && book_.Options.MarkProcessed && !book_.Options.Debug) {
-            if (lastPairComplete_) {
-                std::string failText;
-                if (book_.MarkFileProcessed(p.SessFile, p.ObsFile, failText, &lastSessRead_, &lastObsRead_))
-                    ++counts_.PairsMarked;
-                else
-                    book_.AddFailure(failText, "", "");
-            } else {
-                book_.AddFailure(p.SessFile + std::string(FailNotMarked), "", "");
-            }
-        }
+        ImportSessionPair(true, "", p.SessFile, p.ObsFile);
     }
+    commitPending();
 
     book_.FinishKind(Meter, FailedPhotometryLog);
     dm_.fdqPhotometry.Close();
@@ -629,6 +684,7 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
     ps.obsFile = ObsFile;
     ps.F = rtl::ExtractFileName(SessFile);
     ps.conn = Main ? &dm_.fdcnxPhotometry : &userExports_;
+    ps.grouped = grouping_ && Main;
     if (book_.Abort) return false;
 
     bool result = false;
@@ -648,14 +704,60 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
         ps.failedSessions++;
     }
     result = result && ps.anyWritten;
-    insObs_->SetConnection(nullptr);
-    insObsComps_->SetConnection(nullptr);
+    // The statements hold no connection between pairs, except those of a run.
+    if (!ps.grouped) st_->SetConnection(nullptr);
     if (!Main) userExports_.Close();
     lastPairComplete_ =
         result && !ps.aborted && !ps.lost && !ps.incomplete && ps.failedSessions == 0 && !book_.Options.Debug;
     lastSessRead_ = ps.sessRead;
     lastObsRead_ = ps.obsRead;
+    groupIDs_ = {ps.grouped && ps.conn->InTransaction(), ps.sessID, ps.obsID};
+    if (ps.pending && result)
+        pending_.push_back({SessFile, ObsFile, ps.F, ps.sessRead, ps.obsRead, lastPairComplete_, ps.writtenSessions,
+                            ps.writtenObservations, ps.writtenRows});
     return result;
+}
+
+// Commits the run's group of pairs, then marks those the commit holds;
+// when the commit fails, none of them stays and each is named.
+void TPhotometryImporter::commitPending()
+{
+    db::TConnection& conn = dm_.fdcnxPhotometry;
+    std::vector<TPendingPair> pairs;
+    pairs.swap(pending_);
+    groupIDs_.valid = false;
+    const std::string error = conn.Connected() && conn.InTransaction() ? CommitOrRollback(conn) : std::string();
+    if (!error.empty()) {
+        pending_.swap(pairs);
+        return failPending(error);
+    }
+    if (!book_.Options.MarkProcessed || book_.Options.Debug) return;
+    for (const TPendingPair& p : pairs) {
+        if (!p.complete) {
+            book_.AddFailure(p.sessFile + std::string(FailNotMarked), "", "");
+            continue;
+        }
+        std::string failText;
+        if (book_.MarkFileProcessed(p.sessFile, p.obsFile, failText, &p.sessRead, &p.obsRead))
+            ++counts_.PairsMarked;
+        else
+            book_.AddFailure(failText, "", "");
+    }
+}
+
+// The pairs waiting for the commit are lost (the commit failed, or the
+// database rolled the transaction back): each is named, none is marked.
+void TPhotometryImporter::failPending(const std::string& cause)
+{
+    for (const TPendingPair& p : pending_) {
+        book_.AddFailure(p.F + std::string(FailFatal) + "Failed adding session/comps to database", "\r", cause);
+        counts_.SessionsWritten -= p.sessions;
+        counts_.SessionsFailed += p.sessions;
+        counts_.ObservationsWritten -= p.observations;
+        counts_.ObservationsFailed += p.observations;
+        counts_.RowsWritten -= p.rows;
+    }
+    pending_.clear();
 }
 
 // Commits what the pair wrote (Commit), or rolls it back after an error
@@ -670,16 +772,34 @@ void TPhotometryImporter::finishPair(PairState& ps, bool Commit)
                                                            : conn.TransactionLostError();
     try {
         if (Commit && conn.InTransaction()) {
+            conn.ReleaseSavepoint(kPairSavepoint);
+            if (ps.grouped) {
+                ps.pending = true;  // commits with its group
+                return;
+            }
             conn.Commit();
             return;
         }
     } catch (const std::exception& e) {
         error = e.what();
     }
+    // Nothing of this pair stays. In a group only the pair is undone, unless
+    // the database took the whole transaction (and the waiting pairs) with it.
+    bool groupLost = true;
     try {
-        conn.Rollback();
+        if (ps.grouped && conn.InTransaction() && conn.RollbackToSavepoint(kPairSavepoint)) {
+            conn.ReleaseSavepoint(kPairSavepoint);
+            groupLost = false;
+        } else {
+            conn.Rollback();
+        }
     } catch (const std::exception&) {
+        try {
+            conn.Rollback();
+        } catch (const std::exception&) {
+        }
     }
+    if (ps.grouped && groupLost) failPending(error);
     if (ps.writtenSessions > 0)
         book_.AddFailure(ps.F + std::string(FailFatal) + "Failed adding session/comps to database", "\r", error);
     counts_.SessionsWritten -= ps.writtenSessions;
@@ -717,6 +837,7 @@ bool TPhotometryImporter::importPair(PairState& ps)
 {
     db::TConnection& conn = *ps.conn;
     const std::string& F = ps.F;
+    st_->SetConnection(&conn);
 
     // Identifiers, once per pair.
     // The next identifier after the highest stored one (64 bits throughout).
@@ -734,9 +855,17 @@ bool TPhotometryImporter::importPair(PairState& ps)
             return false;
         }
     };
-    if (!nextID("select ID as SessMax from phsess order by ID DESC LIMIT 1", "session ID", ps.sessID)) return false;
-    // No index leads with ObsID: max() reads the table once and sorts nothing.
-    if (!nextID("select max(ObsID) as ObsMax from phobs", "observation ID", ps.obsID)) return false;
+    if (ps.grouped && groupIDs_.valid && conn.InTransaction()) {
+        // Nobody else writes while the run's transaction is open: the
+        // identifiers follow on from the pair before.
+        ps.sessID = groupIDs_.sessID;
+        ps.obsID = groupIDs_.obsID;
+    } else {
+        if (!nextID("select ID as SessMax from phsess order by ID DESC LIMIT 1", "session ID", ps.sessID))
+            return false;
+        // No index leads with ObsID: max() reads the table once and sorts nothing.
+        if (!nextID("select max(ObsID) as ObsMax from phobs", "observation ID", ps.obsID)) return false;
+    }
 
     // Both files are read whole first: a file that is missing, unreadable,
     // not a regular file or too large is said to be so (and not taken for
@@ -810,10 +939,14 @@ bool TPhotometryImporter::importPair(PairState& ps)
     }
 
     if (!book_.Options.Debug && sessionCount > 0) {
-        conn.StartTransaction();
+        // A pair alone has its own transaction; in a run the pairs share
+        // the group's.
+        if (!ps.grouped || !conn.InTransaction()) {
+            conn.StartTransaction();
+            if (ps.grouped) groupStarted_ = std::chrono::steady_clock::now();
+        }
         ps.inTransaction = true;
-        insObs_->SetConnection(&conn);
-        insObsComps_->SetConnection(&conn);
+        conn.Savepoint(kPairSavepoint);
     }
     for (int k = 1; k <= sessionCount; ++k) {
         if (book_.Abort) {
@@ -869,12 +1002,12 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
     // observations keep theirs as far as they go.
     std::int64_t sessID = ps.sessID;
     std::vector<std::int64_t> storedObsIDs;
-    const bool replaces = FindStoredSession(*ps.conn, sess, sessID, storedObsIDs);
+    const bool replaces = findStoredSession(sess, sessID, storedObsIDs);
     sess.ObsSession = std::uint32_t(sessID);
     sess.Catalog = DefaultCatalog;
     sess.Notes.clear();
 
-    switch (GetSessionElements(dm_.fdqAsteroids, ps.run, eph_, F, sess, err)) {
+    switch (GetSessionElements(dm_.fdqAsteroids, ps.run, eph_, F, sess, err, &ps.elements)) {
     case seError:
         book_.AddFailure(sess.SessName, err, "");
         break;
@@ -925,8 +1058,10 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         book_.AddFailure(F + " Session " + sess.SessName + std::string(FailCaution) + "Only ONE valid comp star found",
                          "", "");
 
-    const std::string sessStmt = PhSessStatement(sess, sessID);
-    const std::string compsStmt = PhSessCompsStatement(sessID, comps);
+    std::vector<db::TValue> sessRow = PhSessValues(sess, sessID);
+    std::vector<std::vector<db::TValue>> compsRows;
+    compsRows.reserve(comps.size());
+    for (std::size_t i = 0; i < comps.size(); ++i) compsRows.push_back(PhSessCompValues(sessID, i, comps[i]));
 
     if (!ps.obsSections.count(rtl::UpperCase(S))) {
         book_.AddFailure(F + ": " + S + ": SKIPPED  No observations in the section", "", "");
@@ -1068,14 +1203,17 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         return;
     }
     db::TConnection& conn = *ps.conn;
-    conn.Savepoint(kSavepoint);
+    conn.Savepoint(kSessionSavepoint);
     try {
         if (replaces)
-            for (std::string_view del : kDeleteSessionRows) conn.ExecSQL(del, {sessID});
-        conn.ExecBatch(sessStmt);
-        conn.ExecBatch(compsStmt);
-        db::TQuery& qo = *insObs_;
-        db::TQuery& qc = *insObsComps_;
+            for (db::TQuery& del : st_->deleteRows) {
+                del.Params(0).SetAsInteger(sessID);
+                del.ExecSQL();
+            }
+        ExecRow(st_->sess, sessRow);
+        for (std::vector<db::TValue>& row : compsRows) ExecRow(st_->comps, row);
+        db::TQuery& qo = st_->obs;
+        db::TQuery& qc = st_->obsComps;
         std::size_t v = 0, cv = 0;
         for (std::int64_t obsID : obsIDs) {
             qo.Params(0).SetAsInteger(sessID);
@@ -1089,14 +1227,14 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
                 qc.ExecSQL();
             }
         }
-        conn.ReleaseSavepoint(kSavepoint);
+        conn.ReleaseSavepoint(kSessionSavepoint);
     } catch (const std::exception& e) {
         // After a full disk or an I/O error SQLite may have rolled back the
         // whole transaction: then nothing is left to undo, the pair is lost,
         // and the first error is the cause to report.
         std::string cause = e.what();
         try {
-            ps.lost = !conn.RollbackToSavepoint(kSavepoint);
+            ps.lost = !conn.RollbackToSavepoint(kSessionSavepoint);
         } catch (const std::exception&) {
             ps.lost = true;
         }

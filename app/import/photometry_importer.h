@@ -7,20 +7,22 @@
 // Rules the importer keeps:
 // - Each session is written completely or not at all: its rows go in under
 //   one savepoint, rolled back when any of them fails. The sessions of a pair
-//   share one transaction, committed when the pair ends (also when an abort
-//   cuts it short), so a run pays one commit per file rather than one per
-//   session.
-// - The session and its comparison stars are "INSERT OR REPLACE" statements
-//   built as text, texts through the one escaping helper and numbers by their
-//   masks after they were validated; the observations and their
-//   comparison-star measurements go through prepared "INSERT OR REPLACE"
-//   statements with bound values. A value holding a quote, ';', "--" or a
-//   column's name is stored exactly as read and never changes a statement.
+//   go in under the pair's savepoint. A run (DoPHSessObsImport) commits the
+//   pairs it wrote about once a second (CommitInterval) and at its end, also
+//   when an abort cuts it short, so it pays one flush to disk for many pairs;
+//   a pair imported alone (ImportSessionPair) commits at its end. A commit
+//   that fails keeps none of its pairs and names each.
+// - Every row goes through a prepared "INSERT OR REPLACE" statement with
+//   bound values; numbers of the session and its comparison stars are
+//   validated and stored as their masks write them. A value holding a
+//   quote, ';', "--" or a column's name is stored exactly as read and never
+//   changes a statement.
 // - A debug run parses everything and builds every statement, but executes
 //   nothing, deletes nothing and renames nothing.
-// - A pair is marked processed (renamed with "_P") only when every session of
-//   it was committed or left out for a reason written to the failure list,
-//   at least one was committed, and no abort cut the file short.
+// - A pair is marked processed (renamed with "_P") only after the commit
+//   that holds it, and only when every session of it was committed or left
+//   out for a reason written to the failure list, at least one was
+//   committed, and no abort cut the file short.
 // - Every session and every observation line that is not written gets a
 //   failure line (its own, or its session's or file's). Every value of an
 //   observation line is a number; a line holding anything else is refused.
@@ -37,6 +39,7 @@
 //   only the files read are marked; identifiers are 64-bit.
 // - File names are matched without regard to case ("*SESS*.ini", and the
 //   partner whose name has "_OBS" in place of "_SESS").
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -110,11 +113,29 @@ bool SessionFromDataFields(const std::vector<std::string>& F, TSessRec& Sess, st
 // set, when the flag field is not a whole number.
 bool CompFromFields(const std::vector<std::string>& F, TCompRec& Comp, std::string& Error);
 
-// The statements of one session, as executed; the first form writes
-// Sess.ObsSession as the session's ID, the second the 64-bit SessID.
-std::string PhSessStatement(const TSessRec& Sess);
-std::string PhSessStatement(const TSessRec& Sess, std::int64_t SessID);
-std::string PhSessCompsStatement(std::int64_t SessID, const std::vector<TCompRec>& Comps);
+// The rows of one session as they are bound to PhSessInsert and
+// PhSessCompsInsert: the session under SessID, and its comparison star
+// Index (from 0). Texts go as read; numbers are stored as their masks write
+// them ("######0.0000000" for the date, ...), so the value kept is the one
+// the mask's text reads as. A number that is not finite raises
+// EDatabaseError.
+inline constexpr std::string_view PhSessInsert =
+    "INSERT OR REPLACE into phsess (`ID`,`SessName`,`SessDate`,`SessDateStr`,`Catalog`,`Filter`,"
+    "`MagBand`,`CIBand`,`ObjCI`,`DeltaComp`,`EstMag`,`DeltaMagMinus`,`DeltaMagPlus`,`G`,`G1`,`G2`,"
+    "`Phase`,`PABL`,`PABB`,`EarthDist`,`SunDist`,`RA`,`DC`,`Telescope`,`FocalLen`,`Camera`,`Temp`,"
+    "`Exposure`,`MPCProfile`,`Notes`) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+inline constexpr std::string_view PhSessCompsInsert =
+    "INSERT OR REPLACE into phsesscomps (`ID`,`Number`,`Use`,`Name`,`RA`,`DC`,`Mag`,`CI`,`Show`,`IsSolar`,"
+    "`IsComp1`,`BMag`,`VMag`,`RMag`,`IMag`,`SGMag`,`SRMag`,`SIMag`,`SZMag`,`BVMag`,`VRMag`,`VIMag`,"
+    "`SGRMag`,`SRIMag`,`SIZMag`,`Flag`,`Image1X`,`Image1Y`) VALUES "
+    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+std::vector<db::TValue> PhSessValues(const TSessRec& Sess, std::int64_t SessID);
+std::vector<db::TValue> PhSessCompValues(std::int64_t SessID, std::size_t Index, const TCompRec& Comp);
+
+// The value a number's text has as an SQL literal: an integer when it has
+// neither point nor exponent and fits 64 bits, else a double; a null when
+// the text is not a number.
+db::TValue SQLNumberValue(std::string_view Text);
 
 // The value stored for one OBS field: the number its trimmed text reads as
 // when that is a decimal number (an integer when it has neither point nor
@@ -146,8 +167,9 @@ public:
 
     // One pair, into the photometry database (Main) or the work database
     // (UserExports). NameOverride, when not blank, replaces every session's
-    // name. True when at least one session was committed (or, in a debug
-    // run, built).
+    // name. Called alone it commits at its end; inside DoPHSessObsImport its
+    // rows wait for the run's next commit, which marks it. True when at
+    // least one session was written (or, in a debug run, built).
     bool ImportSessionPair(bool Main, const std::string& NameOverride, const std::string& SessFile,
                            const std::string& ObsFile);
     // After ImportSessionPair: true when the pair may be marked processed
@@ -158,13 +180,23 @@ public:
     const rtl::TFileIdentity& LastSessionFileRead() const { return lastSessRead_; }
     const rtl::TFileIdentity& LastObservationFileRead() const { return lastObsRead_; }
 
+    // How long the pairs a run wrote wait for their commit (and marking):
+    // the run commits about this often and at its end; 0 commits each pair
+    // on its own.
+    std::chrono::milliseconds CommitInterval{1000};
+
     // Totals since construction or ResetCounts.
     const TPhotometryImportCounts& Counts() const { return counts_; }
     void ResetCounts() { counts_ = {}; }
 
 private:
     struct PairState;
+    struct TStatements;
+    struct TPendingPair;
     bool importPair(PairState& ps);
+    void commitPending();
+    void failPending(const std::string& cause);
+    bool findStoredSession(const TSessRec& sess, std::int64_t& ID, std::vector<std::int64_t>& ObsIDs);
     void importSession(PairState& ps, int k);
     void skipSession(PairState& ps, const std::string& section);
     std::int64_t countObservations(PairState& ps, const std::string& section);
@@ -177,8 +209,17 @@ private:
     bool lastPairComplete_ = false;
     rtl::TFileIdentity lastSessRead_, lastObsRead_;
     TPhotometryImportCounts counts_;
-    std::unique_ptr<db::TQuery> insObs_;       // one "phobs" row
-    std::unique_ptr<db::TQuery> insObsComps_;  // one "phobscomps" row
+    std::unique_ptr<TStatements> st_;
+    // Inside DoPHSessObsImport: the pairs written since the last commit, to
+    // be marked once it holds them.
+    bool grouping_ = false;
+    std::chrono::steady_clock::time_point groupStarted_;
+    std::vector<TPendingPair> pending_;
+    // The next identifiers while the run's transaction stays open.
+    struct {
+        bool valid = false;
+        std::int64_t sessID = 0, obsID = 0;
+    } groupIDs_;
 };
 
 }  // namespace vxl

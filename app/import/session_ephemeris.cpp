@@ -102,7 +102,8 @@ TOrbitalElements ElementsFromMPCOrbRow(const db::TQuery& Row)
 }
 
 std::int32_t GetSessionElements(db::TQuery& Query, const TAsteroidRun& Run, TEphemeris& EphComp,
-                                const std::string& /*FileName*/, TSessRec& Sess, std::string& ErrText)
+                                const std::string& /*FileName*/, TSessRec& Sess, std::string& ErrText,
+                                TElementsMemo* Memo)
 {
     ErrText.clear();
     if (Sess.SessName.find('/') != std::string::npos) {
@@ -114,18 +115,26 @@ std::int32_t GetSessionElements(db::TQuery& Query, const TAsteroidRun& Run, TEph
 
     // The file's distances stay unless the ephemeris replaces them.
     try {
-        Query.SQL().Clear();
-        Query.SQL().Add(sel.SQL);
-        Query.Open();
-        const int rows = Query.RecordCount();
-        if (rows != 1) {
+        const auto known = Memo ? Memo->find(sel.SQL) : TElementsMemo::iterator();
+        TElementsLookup found;
+        if (Memo && known != Memo->end()) {
+            found = known->second;
+        } else {
+            Query.SQL().Clear();
+            Query.SQL().Add(sel.SQL);
+            Query.Open();
+            found.Rows = Query.RecordCount();
+            if (found.Rows == 1) found.Elements = ElementsFromMPCOrbRow(Query);
             Query.Close();
+            if (Memo) Memo->emplace(sel.SQL, found);
+        }
+        const int rows = found.Rows;
+        if (rows != 1) {
             ErrText = rows == 0 ? "No orbital elements found for " + sel.Name
                                 : "More than one set of orbital elements found for " + sel.Name;
             return seNotFound;
         }
-        const TOrbitalElements el = ElementsFromMPCOrbRow(Query);
-        Query.Close();
+        const TOrbitalElements& el = found.Elements;
 
         Sess.Notes = Run.SaveSessionNotes(TSessionNotesType::sntMPC, Sess.Notes, el);
 

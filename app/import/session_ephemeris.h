@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "foundation/types_records.h"
 #include "foundation/types_session.h"
@@ -47,14 +48,25 @@ TElementsSelection BuildElementsSelection(std::string_view SessName);
 // most 1.3 AU).
 TOrbitalElements ElementsFromMPCOrbRow(const db::TQuery& Row);
 
+// What a selection found in "mpcorb": the number of rows, and the elements
+// when there was one. The import keeps them by the selection's SQL for the
+// sessions of one pair, which mostly concern one asteroid.
+struct TElementsLookup {
+    int Rows = 0;
+    TOrbitalElements Elements;
+};
+using TElementsMemo = std::unordered_map<std::string, TElementsLookup>;
+
 // Looks up the session's asteroid through Query (on the asteroids
-// database), writes its elements into Sess.Notes through Run and, with
+// database; through Memo first, when given, which then keeps what the
+// query found), writes its elements into Sess.Notes through Run and, with
 // EphComp, replaces Phase, PABL, PABB, EstMag, EarthDist, SunDist,
 // DMagMinus and DMagPlus by the values 0.25 days after the session's time.
 // Returns one of the se* results. ErrText holds the failure text after
 // seError, and a plain description of why nothing was computed after
 // seNotFound and seNoEphemeris. FileName is not used.
 std::int32_t GetSessionElements(db::TQuery& Query, const TAsteroidRun& Run, TEphemeris& EphComp,
-                                const std::string& FileName, TSessRec& Sess, std::string& ErrText);
+                                const std::string& FileName, TSessRec& Sess, std::string& ErrText,
+                                TElementsMemo* Memo = nullptr);
 
 }  // namespace vxl

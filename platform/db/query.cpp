@@ -59,13 +59,18 @@ void TQuery::SQLChanged() {
     Close();
     Unprepare();
     params_.clear();
+    unnamed_.clear();
     paramsValid_ = false;
 }
 
 void TQuery::EnsureParams() {
     if (paramsValid_) return;
     params_.clear();
+    unnamed_.clear();
     for (std::string& name : detail::ScanParamNames(sql_.Text())) params_.push_back(std::make_unique<TParam>(std::move(name)));
+    // Positional markers take the unnamed parameters in order.
+    for (const auto& q : params_)
+        if (q->Name().empty()) unnamed_.push_back(q.get());
     paramsValid_ = true;
 }
 
@@ -107,11 +112,7 @@ void TQuery::ConnectionClosing() {
 void TQuery::BindParams(TConnection& cn, sqlite3_stmt* stmt, int& positional) {
     sqlite3_clear_bindings(stmt);
     const int n = sqlite3_bind_parameter_count(stmt);
-    // Positional markers take the unnamed parameters in order; collect them
-    // once rather than searching the list for each marker.
-    std::vector<TParam*> unnamed;
-    for (const auto& q : params_)
-        if (q->Name().empty()) unnamed.push_back(q.get());
+    const std::vector<TParam*>& unnamed = unnamed_;
     for (int i = 1; i <= n; ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
         TParam* p = nullptr;

@@ -108,6 +108,7 @@ private:
 
     TSQLStrings sql_;
     std::vector<std::unique_ptr<TParam>> params_;
+    std::vector<TParam*> unnamed_;  // the unnamed ones, in order
     bool paramsValid_ = false;
     std::vector<sqlite3_stmt*> stmts_;
     TConnection* preparedOn_ = nullptr;

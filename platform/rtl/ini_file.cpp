@@ -5,11 +5,13 @@
 #include "platform/rtl/text.h"
 #include "platform/rtl/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <optional>
+#include <list>
 #include <sys/stat.h>
 
 namespace vxl::rtl {
@@ -20,38 +22,116 @@ namespace {
 
 enum class LineKind : std::uint8_t { Other, Key };
 
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+inline bool sameName(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    // Names mostly come in the case they were written: eight bytes at a time
+    // while they agree.
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) break;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i] && upperAscii(a[i]) != upperAscii(b[i])) return false;
+    return true;
+}
+
+// FNV-1a over the upper-cased name: names equal without regard to case hash
+// alike.
+std::uint64_t nameHash(std::string_view s)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(upperAscii(c));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// (hash of a name, position), ordered: the first position of a name comes
+// first among equal hashes.
+using NameIndex = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+
+// The line as written, with the key name and the value as parts of it. The
+// characters belong to the document: a line as read is a part of the text it
+// read (nothing copied), a line written since a text of its own that the
+// document keeps.
 struct IniLine {
-    std::string raw;    // the line as written (without line break)
+    const char* at = nullptr;
+    std::uint32_t len = 0;
     LineKind kind = LineKind::Other;
-    std::string name;   // Key: trimmed key name
-    std::string value;  // Key: trimmed value
+    std::uint32_t nameAt = 0, nameLen = 0, valueAt = 0, valueLen = 0;
+
+    // The line as written (without line break).
+    std::string_view raw() const { return std::string_view(at, len); }
+    std::string_view name() const { return std::string_view(at + nameAt, nameLen); }
+    std::string_view value() const { return std::string_view(at + valueAt, valueLen); }
+
+    // A key line "name=value" over own, which holds name + '=' + value
+    // (name trimmed already); the value read is value trimmed.
+    static IniLine key(const std::string& own, std::string_view name, std::string_view value)
+    {
+        IniLine l;
+        l.at = own.data();
+        l.len = std::uint32_t(own.size());
+        l.kind = LineKind::Key;
+        l.nameLen = std::uint32_t(name.size());
+        const std::string_view v = TrimView(value);
+        l.valueAt = std::uint32_t(name.size() + 1 + std::size_t(v.data() - value.data()));
+        l.valueLen = std::uint32_t(v.size());
+        return l;
+    }
 };
 
 struct IniSection {
     std::string name;    // trimmed, as written
     std::string header;  // the header line as written
     std::vector<IniLine> lines;
-    // Upper-cased key -> index of its first line; rebuilt when invalid.
-    mutable std::unordered_map<std::string, std::size_t> keyIndex;
+    // Key lines by name, built when first needed in a section of many lines.
+    mutable NameIndex keyIndex;
     mutable bool indexValid = false;
 
-    const std::unordered_map<std::string, std::size_t>& keys() const
+    static constexpr std::size_t kScanned = 16;  // up to this many lines a search reads them all
+
+    // Position of the first key line of the name (trimmed already), or npos.
+    std::size_t findKey(std::string_view key) const
     {
+        if (lines.size() <= kScanned) {
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].kind == LineKind::Key && lines[i].nameLen == key.size() && sameName(lines[i].name(), key))
+                    return i;
+            return std::string::npos;
+        }
         if (!indexValid) {
             keyIndex.clear();
             for (std::size_t i = 0; i < lines.size(); ++i)
-                if (lines[i].kind == LineKind::Key) keyIndex.emplace(UpperCase(lines[i].name), i);
+                if (lines[i].kind == LineKind::Key) keyIndex.emplace_back(nameHash(lines[i].name()), std::uint32_t(i));
+            std::sort(keyIndex.begin(), keyIndex.end());
             indexValid = true;
         }
-        return keyIndex;
+        const std::uint64_t h = nameHash(key);
+        for (auto it = std::lower_bound(keyIndex.begin(), keyIndex.end(), std::make_pair(h, std::uint32_t(0)));
+             it != keyIndex.end() && it->first == h; ++it)
+            if (sameName(lines[it->second].name(), key)) return it->second;
+        return std::string::npos;
     }
     const IniLine* find(std::string_view key) const
     {
-        const auto& k = keys();
-        const auto it = k.find(UpperCase(Trim(key)));
-        return it == k.end() ? nullptr : &lines[it->second];
+        const std::size_t i = findKey(TrimView(key));
+        return i == std::string::npos ? nullptr : &lines[i];
     }
-    bool hasKeys() const { return !keys().empty(); }
+    bool hasKeys() const
+    {
+        for (const IniLine& l : lines)
+            if (l.kind == LineKind::Key) return true;
+        return false;
+    }
 };
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -60,71 +140,90 @@ bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 class IniDocument {
 public:
-    void parse(std::string_view text)
+    void parse(std::string_view text) { parse(std::string(text)); }
+    void parse(std::string&& source)
     {
         preamble_.clear();
         sections_.clear();
         sectionIndex_.clear();
+        // The lines read are parts of this text, kept until the next parse.
+        source_ = std::move(source);
+        written_.clear();
+        linesRead_ = 0;
+        const std::string_view text = source_;
         std::size_t i = 0;
         const std::size_t n = text.size();
+        // The next LF and the next CR at or after i (n when there is none);
+        // each is searched for again only once passed, so the text is read
+        // once whatever its line ends.
+        const auto next = [&](char c, std::size_t from) {
+            if (from >= n) return n;
+            const void* p = std::memchr(text.data() + from, c, n - from);
+            return p ? std::size_t(static_cast<const char*>(p) - text.data()) : n;
+        };
+        std::size_t lf = next('\n', 0), cr = next('\r', 0);
         while (i < n) {
-            std::size_t j = i;
-            while (j < n && text[j] != '\n' && text[j] != '\r') ++j;
+            if (lf < i) lf = next('\n', i);
+            if (cr < i) cr = next('\r', i);
+            std::size_t j = std::min(lf, cr);
             addLine(text.substr(i, j - i));
+            ++linesRead_;
             if (j < n && text[j] == '\r') ++j;
             if (j < n && text[j] == '\n') ++j;
             i = j;
         }
+        rebuildSectionIndex();
     }
 
     std::string text() const
     {
+        std::size_t size = 0;
+        for (const auto& l : preamble_) size += l.raw().size() + 1;
+        for (const auto& s : sections_) {
+            size += s.header.size() + 1;
+            for (const auto& l : s.lines) size += l.raw().size() + 1;
+        }
         std::string r;
-        for (const auto& l : preamble_) (r += l.raw) += '\n';
+        r.reserve(size);
+        for (const auto& l : preamble_) (r += l.raw()) += '\n';
         for (const auto& s : sections_) {
             (r += s.header) += '\n';
-            for (const auto& l : s.lines) (r += l.raw) += '\n';
+            for (const auto& l : s.lines) (r += l.raw()) += '\n';
         }
         return r;
     }
 
     const IniSection* section(std::string_view name) const
     {
-        const auto it = sectionIndex_.find(UpperCase(Trim(name)));
-        return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+        const std::size_t i = findSection(TrimView(name));
+        return i == std::string::npos ? nullptr : &sections_[i];
     }
 
-    std::optional<std::string> read(std::string_view sectionName, std::string_view key) const
+    // The key line of the first section of the name, or null.
+    const IniLine* find(std::string_view sectionName, std::string_view key) const
     {
         const IniSection* s = section(sectionName);
-        if (!s) return std::nullopt;
-        const IniLine* l = s->find(key);
-        if (!l) return std::nullopt;
-        return l->value;
+        return s ? s->find(key) : nullptr;
     }
 
     // Sets key=value in the first section of the name (see the header for
     // where new keys and sections go).
     void write(std::string_view sectionName, std::string_view key, std::string_view value)
     {
-        const std::string k = Trim(key);
-        const std::string v = Trim(value);
-        std::string raw = k + "=" + std::string(value);
+        const std::string_view k = TrimView(key);
         IniSection* s = mutableSection(sectionName);
         if (!s) {
             IniSection ns;
             ns.name = Trim(sectionName);
             ns.header = "[" + ns.name + "]";
-            ns.lines.push_back(IniLine{std::move(raw), LineKind::Key, k, v});
-            sectionIndex_.emplace(UpperCase(ns.name), sections_.size());
+            ns.lines.push_back(keyLine(k, value));
             sections_.push_back(std::move(ns));
+            indexNewSection();
         } else {
-            const auto& idx = s->keys();
-            const auto it = idx.find(UpperCase(k));
-            if (it != idx.end()) {
-                IniLine& l = s->lines[it->second];
-                l.raw = l.name + "=" + std::string(value);
-                l.value = v;
+            const std::size_t at = s->findKey(k);
+            if (at != std::string::npos) {
+                IniLine& l = s->lines[at];
+                l = keyLine(std::string(l.name()), value);
             } else {
                 // After the last key line of the section, or right after its header.
                 std::size_t pos = 0;
@@ -135,24 +234,28 @@ public:
                     }
                 }
                 const bool atEnd = pos == s->lines.size();
-                s->lines.insert(s->lines.begin() + std::ptrdiff_t(pos), IniLine{std::move(raw), LineKind::Key, k, v});
-                if (atEnd && s->indexValid)
-                    s->keyIndex.emplace(UpperCase(k), pos);
-                else
+                s->lines.insert(s->lines.begin() + std::ptrdiff_t(pos), keyLine(k, value));
+                if (atEnd && s->indexValid) {
+                    const NameIndex::value_type entry(nameHash(k), std::uint32_t(pos));
+                    s->keyIndex.insert(std::upper_bound(s->keyIndex.begin(), s->keyIndex.end(), entry), entry);
+                } else {
                     s->indexValid = false;
+                }
             }
         }
         // A line break inside the section name, key or value makes more lines
         // of the text than the model holds: take the text as the truth.
-        if (hasLineBreak(sectionName) || hasLineBreak(key) || hasLineBreak(value)) parse(text());
+        if (hasLineBreak(sectionName) || hasLineBreak(key) || hasLineBreak(value) ||
+            written_.size() > 256 + linesRead_)
+            parse(text());  // (also drops the texts of lines replaced since)
     }
 
     void eraseSection(std::string_view name)
     {
-        const std::string u = UpperCase(Trim(name));
+        const std::string_view u = TrimView(name);
         bool any = false;
         for (std::size_t i = sections_.size(); i > 0; --i) {
-            if (UpperCase(sections_[i - 1].name) == u) {
+            if (sameName(sections_[i - 1].name, u)) {
                 sections_.erase(sections_.begin() + std::ptrdiff_t(i - 1));
                 any = true;
             }
@@ -164,11 +267,11 @@ public:
     {
         IniSection* s = mutableSection(sectionName);
         if (!s) return;
-        const std::string u = UpperCase(Trim(key));
+        const std::string_view u = TrimView(key);
         bool any = false;
         for (std::size_t i = s->lines.size(); i > 0; --i) {
             const IniLine& l = s->lines[i - 1];
-            if (l.kind == LineKind::Key && UpperCase(l.name) == u) {
+            if (l.kind == LineKind::Key && sameName(l.name(), u)) {
                 s->lines.erase(s->lines.begin() + std::ptrdiff_t(i - 1));
                 any = true;
             }
@@ -179,11 +282,9 @@ public:
     std::vector<std::string> sectionNames() const
     {
         std::vector<std::string> r;
-        r.reserve(sectionIndex_.size());
-        for (std::size_t i = 0; i < sections_.size(); ++i) {
-            const auto it = sectionIndex_.find(UpperCase(sections_[i].name));
-            if (it != sectionIndex_.end() && it->second == i) r.push_back(sections_[i].name);
-        }
+        r.reserve(sections_.size());
+        for (std::size_t i = 0; i < sections_.size(); ++i)
+            if (firstOfName_[i]) r.push_back(sections_[i].name);
         return r;
     }
 
@@ -193,53 +294,105 @@ public:
         std::vector<std::pair<std::string, std::string>> r;
         const IniSection* s = section(name);
         if (!s) return r;
-        const auto& idx = s->keys();
         for (std::size_t i = 0; i < s->lines.size(); ++i) {
             const IniLine& l = s->lines[i];
-            if (l.kind != LineKind::Key) continue;
-            const auto it = idx.find(UpperCase(l.name));
-            if (it != idx.end() && it->second == i) r.emplace_back(l.name, l.value);
+            if (l.kind == LineKind::Key && s->findKey(l.name()) == i) r.emplace_back(l.name(), l.value());
         }
         return r;
     }
 
 private:
+    // A key line written, over a text the document keeps.
+    IniLine keyLine(std::string_view name, std::string_view value)
+    {
+        std::string& own = written_.emplace_back();
+        own.reserve(name.size() + 1 + value.size());
+        own.append(name).append(1, '=').append(value);
+        return IniLine::key(own, name, value);
+    }
+
+    // Position of the first section of the name (trimmed already), or npos.
+    std::size_t findSection(std::string_view name) const
+    {
+        // Keys are mostly read section by section: the last section found
+        // is tried first.
+        if (lastFound_ < sections_.size() && sameName(sections_[lastFound_].name, name) &&
+            firstOfName_[lastFound_])
+            return lastFound_;
+        const std::uint64_t h = nameHash(name);
+        for (auto it = std::lower_bound(sectionIndex_.begin(), sectionIndex_.end(), std::make_pair(h, std::uint32_t(0)));
+             it != sectionIndex_.end() && it->first == h; ++it)
+            if (sameName(sections_[it->second].name, name)) return lastFound_ = it->second;
+        return std::string::npos;
+    }
+
     IniSection* mutableSection(std::string_view name)
     {
-        const auto it = sectionIndex_.find(UpperCase(Trim(name)));
-        return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+        const std::size_t i = findSection(TrimView(name));
+        return i == std::string::npos ? nullptr : &sections_[i];
     }
 
     void rebuildSectionIndex()
     {
         sectionIndex_.clear();
-        for (std::size_t i = 0; i < sections_.size(); ++i) sectionIndex_.emplace(UpperCase(sections_[i].name), i);
+        sectionIndex_.reserve(sections_.size());
+        for (std::size_t i = 0; i < sections_.size(); ++i)
+            sectionIndex_.emplace_back(nameHash(sections_[i].name), std::uint32_t(i));
+        std::sort(sectionIndex_.begin(), sectionIndex_.end());
+        lastFound_ = std::string::npos;
+        // In a run of one hash the first entry of each name is the first
+        // section of that name.
+        firstOfName_.assign(sections_.size(), false);
+        for (std::size_t run = 0; run < sectionIndex_.size();) {
+            std::size_t end = run + 1;
+            while (end < sectionIndex_.size() && sectionIndex_[end].first == sectionIndex_[run].first) ++end;
+            for (std::size_t e = run; e < end; ++e) {
+                bool first = true;
+                for (std::size_t f = run; f < e && first; ++f)
+                    first = !sameName(sections_[sectionIndex_[f].second].name, sections_[sectionIndex_[e].second].name);
+                firstOfName_[sectionIndex_[e].second] = first;
+            }
+            run = end;
+        }
+    }
+
+    // A section added at the end of the text.
+    void indexNewSection()
+    {
+        const NameIndex::value_type entry(nameHash(sections_.back().name), std::uint32_t(sections_.size() - 1));
+        sectionIndex_.insert(std::upper_bound(sectionIndex_.begin(), sectionIndex_.end(), entry), entry);
+        firstOfName_.push_back(findSection(sections_.back().name) == sections_.size() - 1);
     }
 
     void addLine(std::string_view line)
     {
-        const std::string t = Trim(line);
+        const std::string_view t = TrimView(line);
         if (!t.empty() && t[0] == '[') {
             const std::size_t close = t.find(']');
             if (close != std::string::npos) {
                 IniSection s;
-                s.name = Trim(std::string_view(t).substr(1, close - 1));
+                s.name = std::string(TrimView(t.substr(1, close - 1)));
                 s.header = std::string(line);
-                sectionIndex_.emplace(UpperCase(s.name), sections_.size());  // keeps the first
+                // Sections of one file tend to hold alike many lines.
+                if (!sections_.empty()) s.lines.reserve(sections_.back().lines.size());
                 sections_.push_back(std::move(s));
                 return;
             }
         }
         IniLine l;
-        l.raw = std::string(line);
+        l.at = line.data();
+        l.len = std::uint32_t(line.size());
         if (!sections_.empty() && !t.empty() && t[0] != ';') {
             const std::size_t eq = t.find('=');
             if (eq != std::string::npos) {
-                std::string name = Trim(std::string_view(t).substr(0, eq));
+                const std::string_view name = TrimView(t.substr(0, eq));
                 if (!name.empty()) {
+                    const std::string_view value = TrimView(t.substr(eq + 1));
                     l.kind = LineKind::Key;
-                    l.name = std::move(name);
-                    l.value = Trim(std::string_view(t).substr(eq + 1));
+                    l.nameAt = std::uint32_t(name.data() - line.data());
+                    l.nameLen = std::uint32_t(name.size());
+                    l.valueAt = std::uint32_t(value.data() - line.data());
+                    l.valueLen = std::uint32_t(value.size());
                 }
             }
         }
@@ -251,9 +404,14 @@ private:
         }
     }
 
+    std::string source_;             // the text parsed last
+    std::list<std::string> written_;  // the texts of lines written since
+    std::size_t linesRead_ = 0;
     std::vector<IniLine> preamble_;  // lines before the first section
     std::vector<IniSection> sections_;
-    std::unordered_map<std::string, std::size_t> sectionIndex_;  // upper name -> first section
+    NameIndex sectionIndex_;  // every section by name
+    std::vector<bool> firstOfName_;  // by section: the first of its name
+    mutable std::size_t lastFound_ = std::string::npos;
 };
 
 // -------------------------------------------------------------- numbers
@@ -268,7 +426,7 @@ struct ParsedInt {
 
 bool parseInt(std::string_view text, ParsedInt& out)
 {
-    const std::string t = Trim(text);
+    const std::string_view t = TrimView(text);
     std::size_t i = 0;
     out = ParsedInt{};
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) out.negative = t[i++] == '-';
@@ -324,7 +482,7 @@ bool IniTextToInt64(std::string_view text, std::int64_t& value)
 
 bool IniTextToFloat(std::string_view text, double& value)
 {
-    const std::string t = Trim(text);
+    const std::string_view t = TrimView(text);
     // [sign] (digits [. digits*] | . digits) [(e|E) [sign] digits]
     std::size_t i = 0;
     const std::size_t n = t.size();
@@ -430,7 +588,7 @@ void TCustomIniFile::load()
 {
     stamp_ = currentStamp();
     if (!stamp_.exists) {
-        doc_->parse({});
+        doc_->parse(std::string());
         return;
     }
     doc_->parse(ReadTextFile(fileName_));
@@ -463,23 +621,31 @@ bool TCustomIniFile::SectionExists(std::string_view section)
 bool TCustomIniFile::ValueExists(std::string_view section, std::string_view ident)
 {
     refresh();
-    return doc_->read(section, ident).has_value();
+    return doc_->find(section, ident) != nullptr;
+}
+
+bool TCustomIniFile::ReadValue(std::string_view section, std::string_view ident, std::string_view& value)
+{
+    refresh();
+    const IniLine* l = doc_->find(section, ident);
+    if (!l) return false;
+    value = l->value();
+    if (maxValueLength_ > 0) value = value.substr(0, utf8Prefix(value, maxValueLength_));
+    return true;
 }
 
 std::string TCustomIniFile::ReadString(std::string_view section, std::string_view ident,
                                        std::string_view defaultValue)
 {
-    refresh();
-    auto v = doc_->read(section, ident);
-    if (!v) return std::string(defaultValue);
-    if (maxValueLength_ > 0) v->resize(utf8Prefix(*v, maxValueLength_));
-    return std::move(*v);
+    std::string_view v;
+    return std::string(ReadValue(section, ident, v) ? v : defaultValue);
 }
 
 int TCustomIniFile::ReadInteger(std::string_view section, std::string_view ident, int defaultValue)
 {
     ParsedInt p;
-    if (!parseInt(ReadString(section, ident, ""), p)) return defaultValue;
+    std::string_view text;
+    if (!ReadValue(section, ident, text) || !parseInt(text, p)) return defaultValue;
     if (p.hex) {
         if (p.magnitude > 0xFFFFFFFFull) return defaultValue;
         auto u = static_cast<std::uint32_t>(p.magnitude);
@@ -494,13 +660,15 @@ int TCustomIniFile::ReadInteger(std::string_view section, std::string_view ident
 std::int64_t TCustomIniFile::ReadInt64(std::string_view section, std::string_view ident, std::int64_t defaultValue)
 {
     std::int64_t v = 0;
-    return IniTextToInt64(ReadString(section, ident, ""), v) ? v : defaultValue;
+    std::string_view text;
+    return ReadValue(section, ident, text) && IniTextToInt64(text, v) ? v : defaultValue;
 }
 
 double TCustomIniFile::ReadFloat(std::string_view section, std::string_view ident, double defaultValue)
 {
     double v = 0;
-    return IniTextToFloat(ReadString(section, ident, ""), v) ? v : defaultValue;
+    std::string_view text;
+    return ReadValue(section, ident, text) && IniTextToFloat(text, v) ? v : defaultValue;
 }
 
 bool TCustomIniFile::ReadBool(std::string_view section, std::string_view ident, bool defaultValue)

@@ -91,6 +91,10 @@ public:
 
     // --- reads (missing key or unparsable value: the default)
     std::string ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue);
+    // The value ReadString gives, without a copy: a view into this object's
+    // text, valid until its next change or re-read. False (value untouched)
+    // for a missing key.
+    bool ReadValue(std::string_view section, std::string_view ident, std::string_view& value);
     int ReadInteger(std::string_view section, std::string_view ident, int defaultValue);
     std::int64_t ReadInt64(std::string_view section, std::string_view ident, std::int64_t defaultValue);
     double ReadFloat(std::string_view section, std::string_view ident, double defaultValue);

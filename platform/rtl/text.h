@@ -15,6 +15,8 @@ std::string LowerCase(std::string_view s);
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
+// The part of s that Trim keeps, without a copy.
+std::string_view TrimView(std::string_view s);
 
 // Case-insensitive (ASCII) comparisons.
 bool SameText(std::string_view a, std::string_view b);

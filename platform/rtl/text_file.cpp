@@ -142,6 +142,10 @@ std::uint32_t windows1252CodePoint(unsigned char c)
 bool IsValidUtf8(std::string_view s)
 {
     for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t len = utf8SequenceLength(s, i);
         if (len == 0) return false;
         i += len;
@@ -180,6 +184,14 @@ std::string DecodeText(std::string_view bytes, TDecodeInfo* info)
     std::string out;
     out.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
+        // A run of ASCII goes over as it is.
+        std::size_t ascii = i;
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+        if (ascii > i) {
+            out.append(bytes.data() + i, ascii - i);
+            i = ascii;
+            continue;
+        }
         const std::size_t len = utf8SequenceLength(bytes, i);
         if (len > 0) {
             out.append(bytes.data() + i, len);
@@ -191,6 +203,16 @@ std::string DecodeText(std::string_view bytes, TDecodeInfo* info)
         }
     }
     return out;
+}
+
+std::string DecodeText(std::string&& bytes, TDecodeInfo* info)
+{
+    const std::string_view b = bytes;
+    const bool marked = (b.size() >= 2 && (b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF")) ||
+                        (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF");
+    if (marked || !IsValidUtf8(b)) return DecodeText(b, info);
+    if (info) *info = TDecodeInfo{};
+    return std::move(bytes);
 }
 
 namespace {

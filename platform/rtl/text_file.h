@@ -50,6 +50,9 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 // file of mostly UTF-8 with one stray byte so keeps its UTF-8 characters;
 // info (when given) tells how many bytes were read as Windows-1252.
 std::string DecodeText(std::string_view bytes, TDecodeInfo* info = nullptr);
+// The same; bytes that are UTF-8 already (no byte-order mark) are handed
+// back without a copy.
+std::string DecodeText(std::string&& bytes, TDecodeInfo* info = nullptr);
 
 // All bytes of a regular file (links followed). The file is opened without
 // blocking and checked before a byte is read: a FIFO, socket or device is

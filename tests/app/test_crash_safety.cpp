@@ -1,7 +1,8 @@
 // Crash safety of the photometry kind: a child process imports a small
 // synthetic tree and is killed with SIGKILL at chosen moments (between
 // sessions, inside a commit, after a commit before the renames, between the
-// two renames of a pair). After each kill, and after a resumed run, the
+// two renames of a pair), both with a commit per pair and with the pairs
+// committed together as a run does. After each kill, and after a resumed run, the
 // database must be whole: integrity_check ok, no half session, no session
 // twice, every file marked "_P" has all its sessions; after the resumed run
 // every pair is imported and marked.
@@ -62,7 +63,8 @@ enum class Moment { Pump, Commit, Rename };
 struct KillCase {
     const char* name;
     Moment at;
-    int nth;  // the n-th time the run reaches that moment
+    int nth;              // the n-th time the run reaches that moment
+    bool grouped = false;  // the pairs commit together (else each alone)
 };
 
 int gCount = 0;
@@ -79,6 +81,7 @@ int KillInCommit(void*)
 int ImportAndDie(const TempFolder& root, const KillCase& c)
 {
     Importer imp(root);
+    if (!c.grouped) imp.importer->CommitInterval = std::chrono::milliseconds(0);
     gCount = 0;
     gKillAt = c.nth;
     imp.reporter.onProcessMessages = [&] {
@@ -178,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"InsideTheThirdCommit", Moment::Commit, 3},
                       KillCase{"AfterTheCommitBeforeTheRenames", Moment::Rename, 1},
                       KillCase{"BetweenTheTwoRenames", Moment::Rename, 2},
-                      KillCase{"BetweenTheRenamesOfTheSecondPair", Moment::Rename, 4}),
+                      KillCase{"BetweenTheRenamesOfTheSecondPair", Moment::Rename, 4},
+                      KillCase{"GroupedInsideTheCommit", Moment::Commit, 1, true},
+                      KillCase{"GroupedAfterTheCommitBeforeTheRenames", Moment::Rename, 1, true},
+                      KillCase{"GroupedBetweenTheRenamesOfTheSecondPair", Moment::Rename, 4, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

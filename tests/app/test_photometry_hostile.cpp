@@ -4,10 +4,12 @@
 // locked by another program, and a transaction SQLite rolls back itself.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "platform/rtl/paths.h"
@@ -301,6 +303,110 @@ TEST(HostilePairDatabase, AReaderOfTheDatabaseIsWaitedFor)
     for (const auto& l : LinesWith(sb.Failures(), ": FATAL ERROR: ")) ADD_FAILURE() << l;
     EXPECT_TRUE(LinesWith(sb.Failures(), "locked").empty());
     EXPECT_GT(CountRows(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phsess"), 0);
+}
+
+// ------------------------------------------------------- pairs of one commit
+
+// Three pairs A, B and C of two sessions each ("A1", "A2", ...) in a folder
+// of their own; a run writes them into one transaction.
+std::string WriteGroupedPairs(const ImportSandbox& sb)
+{
+    const std::string dir = sb.Root() + "Grouped/";
+    fs::create_directories(dir);
+    for (const std::string p : {"A", "B", "C"}) {
+        std::ofstream(dir + p + "_SESS.ini") << Header(2) + Session(1, p + "1") + Session(2, p + "2");
+        std::ofstream(dir + p + "_OBS.ini") << ObsSection(1, "1", "2", {Obs(1)}) + ObsSection(2, "1", "2", {Obs(1)});
+    }
+    return dir;
+}
+
+bool RunGrouped(ImportSandbox& sb, const std::string& dir)
+{
+    sb.book->BeginRun(Options(false, true, true, false));
+    return sb.importer->DoPHSessObsImport(sb.DatabaseDir(), dir);
+}
+
+std::string StoredSessions(ImportSandbox& sb)
+{
+    return sb.Open("photometry.sdb")
+        ->ExecSQLScalar("SELECT coalesce(group_concat(SessName, ' '), '') FROM (SELECT SessName FROM phsess "
+                        "ORDER BY SessName)")
+        .AsString();
+}
+
+struct GroupFault {
+    const char* name;
+    const char* raise;  // what the database does when "B2" is written
+    const char* stored;
+    const char* marked;   // pairs renamed
+    int failedSessions;
+};
+
+class GroupedPairs : public ::testing::TestWithParam<GroupFault> {};
+
+// A session that fails rolls back alone: the pairs before and after it in
+// the same transaction are committed and marked, its own pair is not. When
+// the database throws the whole transaction away, the pairs waiting in it
+// are lost with it, and each is named and left unmarked; the next pair
+// starts a new transaction.
+TEST_P(GroupedPairs, AFailureUndoesOnlyWhatItReached)
+{
+    const GroupFault& c = GetParam();
+    ImportSandbox sb;
+    const std::string dir = WriteGroupedPairs(sb);
+    sb.Open("photometry.sdb")
+        ->ExecSQL(std::string("CREATE TRIGGER fault BEFORE INSERT ON phsess WHEN NEW.SessName = 'B2' BEGIN SELECT ") +
+                  c.raise + "; END");
+    ASSERT_TRUE(RunGrouped(sb, dir));
+
+    EXPECT_EQ(StoredSessions(sb), c.stored);
+    std::string marked;
+    for (const std::string& n : FileNames(dir))
+        if (rtl::EndsText("_SESS_P.ini", n)) marked += n.substr(0, 1);
+    EXPECT_EQ(marked, c.marked);
+    const auto lines = sb.Failures();
+    for (const std::string p : {"A", "B", "C"}) {
+        if (marked.find(p) != std::string::npos) continue;
+        EXPECT_EQ(LinesWith(lines, p + "_SESS.ini: FATAL ERROR: ").size() +
+                      LinesWith(lines, p + "_SESS.ini: Data added but not marked PROCESSED").size(),
+                  1u)
+            << p << " is not marked and not named";
+    }
+    const TPhotometryImportCounts& n = sb.importer->Counts();
+    EXPECT_EQ(n.SessionsFailed, c.failedSessions);
+    EXPECT_EQ(n.SessionsWritten, CountRows(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phsess"));
+    EXPECT_EQ(n.SessionsSeen, n.SessionsWritten + n.SessionsSkipped + n.SessionsFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, GroupedPairs,
+    ::testing::Values(GroupFault{"SessionRefused", "RAISE(ABORT, 'disk says no')", "A1 A2 B1 C1 C2", "AC", 1},
+                      GroupFault{"TransactionLost", "RAISE(ROLLBACK, 'database or disk is full')", "C1 C2", "C", 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GroupedPairsCommit, ACommitThatFailsKeepsNoPairAndMarksNone)
+{
+    ImportSandbox sb;
+    const std::string dir = WriteGroupedPairs(sb);
+    // The database refuses every commit of the run.
+    sb.reporter.onProcessMessages = [&] {
+        if (sb.dm->fdcnxPhotometry.Connected())
+            sqlite3_commit_hook(sb.dm->fdcnxPhotometry.Handle(), [](void*) { return 1; }, nullptr);
+    };
+    ASSERT_TRUE(RunGrouped(sb, dir));
+    sb.reporter.onProcessMessages = nullptr;
+
+    EXPECT_EQ(StoredSessions(sb), "");
+    EXPECT_TRUE(FileNames(dir) ==
+                (std::vector<std::string>{"A_OBS.ini", "A_SESS.ini", "B_OBS.ini", "B_SESS.ini", "C_OBS.ini",
+                                          "C_SESS.ini"}));
+    const auto lines = sb.Failures();
+    for (const std::string p : {"A", "B", "C"})
+        EXPECT_EQ(LinesWith(lines, p + "_SESS.ini: FATAL ERROR: Failed adding session/comps to database").size(), 1u)
+            << p;
+    EXPECT_EQ(sb.importer->Counts().SessionsWritten, 0);
+    EXPECT_EQ(sb.importer->Counts().SessionsFailed, 6);
+    EXPECT_EQ(sb.importer->Counts().PairsMarked, 0);
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ protected:
         s.Notes = "[MIRSTATS]\nCount=3\n";
         return s;
     }
-    std::int32_t Lookup(TSessRec& s, std::string& err)
+    std::int32_t Lookup(TSessRec& s, std::string& err, TElementsMemo* memo = nullptr)
     {
-        return GetSessionElements(sb.dm->fdqAsteroids, run, *sb.eph, "x_SESS.ini", s, err);
+        return GetSessionElements(sb.dm->fdqAsteroids, run, *sb.eph, "x_SESS.ini", s, err, memo);
     }
     static void ExpectFileValues(const TSessRec& s)
     {
@@ -90,21 +90,25 @@ TEST_F(SessionElementsLookup, EachNameFormFindsItsRowOrNone)
         {"2004 AB", seNotFound},     // by designation and by number with name: two rows
         {"Smith Jones", seNotFound}, {"O'Brien's rock", seNotFound}, {"P/2010 A2", seError},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TSessRec s = Session(c.name);
-        std::string err;
-        EXPECT_EQ(Lookup(s, err), c.result) << err;
-        if (c.result == seComputed) {
-            EXPECT_NEAR(s.EarthDist, 1.6623, 2e-4);
-            EXPECT_NEAR(s.Phase, 35.6, 0.1);
-            EXPECT_NE(s.Notes.find("[MIRSTATS]"), std::string::npos);
-            EXPECT_NE(s.Notes.find("[ORBITAL_ELEMENTS]"), std::string::npos);
-            EXPECT_NE(s.Notes.find("Number=433"), std::string::npos);
-        } else {
-            ExpectFileValues(s);
-            EXPECT_EQ(s.Notes, "[MIRSTATS]\nCount=3\n");
-            EXPECT_FALSE(err.empty());
+    // Alone, then filling a memo of the lookups, then answered from it.
+    TElementsMemo memo;
+    for (TElementsMemo* m : {static_cast<TElementsMemo*>(nullptr), &memo, &memo}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (m ? " with the memo" : ""));
+            TSessRec s = Session(c.name);
+            std::string err;
+            EXPECT_EQ(Lookup(s, err, m), c.result) << err;
+            if (c.result == seComputed) {
+                EXPECT_NEAR(s.EarthDist, 1.6623, 2e-4);
+                EXPECT_NEAR(s.Phase, 35.6, 0.1);
+                EXPECT_NE(s.Notes.find("[MIRSTATS]"), std::string::npos);
+                EXPECT_NE(s.Notes.find("[ORBITAL_ELEMENTS]"), std::string::npos);
+                EXPECT_NE(s.Notes.find("Number=433"), std::string::npos);
+            } else {
+                ExpectFileValues(s);
+                EXPECT_EQ(s.Notes, "[MIRSTATS]\nCount=3\n");
+                EXPECT_FALSE(err.empty());
+            }
         }
     }
 }

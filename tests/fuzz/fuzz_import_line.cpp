@@ -1,7 +1,7 @@
 // The DATA / COMP / OBS line splitter and the converters behind it: any line
 // splits without a quote left in a field; a DATA line of 28 fields and a
-// COMP line of 26 give statements that run on the photometry tables and
-// store every text exactly as it was read; an OBS field is a number or is
+// COMP line of 26 give rows that the photometry tables take and that keep
+// every text exactly as it was read; an OBS field is a number or is
 // refused.
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "app/import/photometry_importer.h"
 #include "platform/db/connection.h"
 #include "platform/db/db_error.h"
+#include "platform/db/query.h"
 #include "platform/rtl/text.h"
 #include "platform/rtl/text_file.h"
 
@@ -36,22 +37,24 @@ db::TConnection& Tables()
     return *cn;
 }
 
-// Runs a statement and reads one text back; false when the statement was
-// refused for a NUL character (SQLite would cut the text there).
-bool RunAndRead(const std::string& stmt, const std::string& query, std::string& value)
+// Binds a row to its statement and reads one text back.
+std::string RunAndRead(std::string_view insert, std::vector<db::TValue> row, const std::string& query)
 {
     db::TConnection& cn = Tables();
     cn.StartTransaction();
+    db::TQuery q(&cn);
+    q.SQL().Add(insert);
+    for (std::size_t i = 0; i < row.size(); ++i) q.Params(int(i)).SetValue(std::move(row[i]));
     try {
-        cn.ExecBatch(stmt);
+        q.ExecSQL();
     } catch (const db::EDatabaseError& e) {
         cn.Rollback();
-        Check(stmt.find('\0') != std::string::npos, "a statement built from a line failed");
-        return false;
+        Check(false, "a row built from a line was refused");
+        return {};
     }
-    value = cn.ExecSQLScalar(query).AsString();
+    const std::string value = cn.ExecSQLScalar(query).AsString();
     cn.Rollback();
-    return true;
+    return value;
 }
 
 }  // namespace
@@ -67,29 +70,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::string& f : fields) Check(f.find('"') == std::string::npos, "a quote left in a field");
 
-    std::string err, stored;
+    std::string err;
     TSessRec sess;
     if (fields.size() == 28 && SessionFromDataFields(fields, sess, err)) {
-        sess.ObsSession = 7;
-        std::string stmt;
+        std::vector<db::TValue> row;
         try {
-            stmt = PhSessStatement(sess);
+            row = PhSessValues(sess, 7);
         } catch (const db::EDatabaseError&) {
             return 0;  // a number that cannot be written (not finite)
         }
-        if (RunAndRead(stmt, "SELECT SessName || '|' || MPCProfile FROM phsess WHERE ID = 7", stored))
-            Check(stored == sess.SessName + "|" + sess.MPCProfile, "a session text changed on its way into SQL");
+        Check(RunAndRead(PhSessInsert, row, "SELECT SessName FROM phsess WHERE ID = 7") == sess.SessName &&
+                  RunAndRead(PhSessInsert, row, "SELECT MPCProfile FROM phsess WHERE ID = 7") == sess.MPCProfile,
+              "a session text changed on its way into SQL");
     }
     TCompRec comp;
     if (fields.size() == 26 && CompFromFields(fields, comp, err)) {
-        std::string stmt;
+        std::vector<db::TValue> row;
         try {
-            stmt = PhSessCompsStatement(7, {comp});
+            row = PhSessCompValues(7, 0, comp);
         } catch (const db::EDatabaseError&) {
             return 0;
         }
-        if (RunAndRead(stmt, "SELECT Name FROM phsesscomps WHERE ID = 7", stored))
-            Check(stored == rtl::Trim(comp.Name), "a star name changed on its way into SQL");
+        Check(RunAndRead(PhSessCompsInsert, row, "SELECT Name FROM phsesscomps WHERE ID = 7") == rtl::Trim(comp.Name),
+              "a star name changed on its way into SQL");
     }
     // An OBS field is a number or refused (null): never a text in a numeric column.
     for (const std::string& f : fields) {

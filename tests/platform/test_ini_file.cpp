@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"KeyBeforeAnySectionIgnored", "key=orphan\n[S]\nx=1\n", "", "key", nullptr},
         ReadCase{"SectionHeaderWithBlanks", "  [ Spaced ]  \nk=v\n", "Spaced", "k", "v"},
         ReadCase{"CrLfText", "[S]\r\nk=v\r\nk2=w\r\n", "S", "k2", "w"},
-        ReadCase{"LoneCrText", "[S]\rk=v\rk2=w", "S", "k2", "w"}),
+        ReadCase{"LoneCrText", "[S]\rk=v\rk2=w", "S", "k2", "w"},
+        ReadCase{"MixedLineEnds", "[S]\nk=v\rk2=w\r\nk3=x\n\rk4=y", "S", "k4", "y"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct IntCase {
@@ -286,6 +287,51 @@ TEST(IniFile, ErasedSectionWrittenAgainComesLast)
     f->EraseSection("ORBITAL_ELEMENTS");
     f->WriteFloat("ORBITAL_ELEMENTS", "H", 15.5);
     EXPECT_EQ(f->Text(), "[NOTES]\nn=x\n[ORBITAL_ELEMENTS]\nH=15.5\n");
+}
+
+// Long sections and files of many sections are searched through an index;
+// it must keep every rule of the short ones: case, the first of equal keys
+// and sections, and keys added, replaced and deleted after it was built.
+TEST(IniFile, LongSectionsAndManySectionsFindWhatAShortOneWould)
+{
+    std::string text;
+    for (int s = 0; s < 60; ++s) {
+        text += "[Sec" + std::to_string(s) + "]\n";
+        for (int k = 0; k < 40; ++k) text += "Key" + std::to_string(k) + "=" + std::to_string(s * 100 + k) + "\n";
+        text += "KEY7=second\n";
+    }
+    text += "[sec3]\nlate=1\n";
+    auto f = TMemIniFile::FromText(text);
+    for (int s = 0; s < 60; s += 7)
+        for (int k = 0; k < 40; k += 3)
+            EXPECT_EQ(f->ReadString("SEC" + std::to_string(s), "kEy" + std::to_string(k), ""),
+                      std::to_string(s * 100 + k));
+    EXPECT_EQ(f->ReadString("Sec9", "key7", ""), "907");  // the first of two
+    EXPECT_EQ(f->ReadString("sec3", "late", "none"), "none");
+    EXPECT_EQ(f->SectionKeys("Sec5").size(), 40u);
+    EXPECT_EQ(f->SectionNames().size(), 60u);
+
+    f->WriteString("Sec5", "Added", "a");
+    f->WriteString("Sec5", "key7", "replaced");
+    EXPECT_EQ(f->ReadString("Sec5", "ADDED", ""), "a");
+    EXPECT_EQ(f->ReadString("Sec5", "Key7", ""), "replaced");
+    f->DeleteKey("Sec5", "Key7");  // both lines of the name
+    EXPECT_FALSE(f->ValueExists("Sec5", "Key7"));
+    EXPECT_EQ(f->ReadString("Sec5", "Key39", ""), "539");
+    f->WriteString("New", "k", "v");
+    f->EraseSection("Sec0");
+    EXPECT_EQ(f->ReadString("new", "K", ""), "v");
+    EXPECT_EQ(f->ReadString("Sec59", "Key0", ""), "5900");
+    EXPECT_FALSE(f->SectionExists("Sec0"));
+    // Many writes: the texts of replaced lines are let go on the way.
+    for (int i = 0; i < 5000; ++i) f->WriteString("Sec2", "Key" + std::to_string(i % 50), std::to_string(i));
+    EXPECT_EQ(f->ReadString("Sec2", "Key49", ""), "4999");
+    EXPECT_EQ(f->ReadString("Sec2", "Key40", ""), "4990");
+    EXPECT_EQ(f->ReadString("Sec1", "Key39", ""), "139");
+    std::string_view v;
+    ASSERT_TRUE(f->ReadValue("Sec1", "Key2", v));
+    EXPECT_EQ(v, "102");
+    EXPECT_FALSE(f->ReadValue("Sec1", "Key40", v));
 }
 
 TEST(IniFile, DeleteKey)
