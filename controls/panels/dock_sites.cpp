@@ -20,19 +20,14 @@ bool TRzPanelDockManager::GrabberOnLeft() const
     return FPanel->Align() == ui::TAlign::alTop || FPanel->Align() == ui::TAlign::alBottom;
 }
 
-void TRzPanelDockManager::InsertControl(ui::TControl* Control)
+void TRzPanelDockManager::InsertControl(ui::TControl*)
 {
-    if (!Control || std::find(FClients.begin(), FClients.end(), Control) != FClients.end()) return;
-    FClients.push_back(Control);
     FPanel->Realign();
     FPanel->Invalidate();
 }
 
-void TRzPanelDockManager::RemoveControl(ui::TControl* Control)
+void TRzPanelDockManager::RemoveControl(ui::TControl*)
 {
-    const auto it = std::find(FClients.begin(), FClients.end(), Control);
-    if (it == FClients.end()) return;
-    FClients.erase(it);
     FPanel->Realign();
     FPanel->Invalidate();
 }
@@ -45,24 +40,54 @@ void TRzPanelDockManager::AdjustDockRect(ui::TControl*, ui::TRect& ARect) const
         ARect.Top += FGrabberSize;
 }
 
-void TRzPanelDockManager::AdjustClients(const ui::TRect& Rect)
+std::vector<TRzPanelDockManager::TStrip> TRzPanelDockManager::Strips(const ui::TRect& Rect) const
 {
-    // Controls side by side across a panel aligned to the top or bottom,
-    // one above the other otherwise; each strip an equal share.
-    FStrips.clear();
-    const int n = static_cast<int>(FClients.size());
-    if (n == 0) return;
+    std::vector<ui::TControl*> shown;
+    for (ui::TControl* c : FPanel->DockClients())
+        if (c->Visible()) shown.push_back(c);
+    std::vector<TStrip> strips;
+    const int n = static_cast<int>(shown.size());
     const bool across = GrabberOnLeft();
     const int extent = across ? Rect.Width() : Rect.Height();
     for (int i = 0; i < n; ++i) {
         const int from = extent * i / n;
         const int to = extent * (i + 1) / n;
-        ui::TRect strip = across ? ui::Rect(Rect.Left + from, Rect.Top, Rect.Left + to, Rect.Bottom)
-                                 : ui::Rect(Rect.Left, Rect.Top + from, Rect.Right, Rect.Top + to);
-        FStrips.push_back(strip);
-        AdjustDockRect(FClients[i], strip);
-        FClients[i]->SetBounds(strip.Left, strip.Top, std::max(strip.Width(), 0), std::max(strip.Height(), 0));
+        strips.push_back({shown[i], across ? ui::Rect(Rect.Left + from, Rect.Top, Rect.Left + to, Rect.Bottom)
+                                           : ui::Rect(Rect.Left, Rect.Top + from, Rect.Right, Rect.Top + to)});
     }
+    return strips;
+}
+
+void TRzPanelDockManager::AdjustClients(const ui::TRect& Rect)
+{
+    for (TStrip& s : Strips(Rect)) {
+        AdjustDockRect(s.Control, s.Rect);
+        s.Control->SetBounds(s.Rect.Left, s.Rect.Top, std::max(s.Rect.Width(), 0), std::max(s.Rect.Height(), 0));
+    }
+}
+
+ui::TRect TRzPanelDockManager::GrabberRect(const ui::TRect& Strip) const
+{
+    return GrabberOnLeft() ? ui::Rect(Strip.Left, Strip.Top, Strip.Left + FGrabberSize, Strip.Bottom)
+                           : ui::Rect(Strip.Left, Strip.Top, Strip.Right, Strip.Top + FGrabberSize);
+}
+
+ui::TRect TRzPanelDockManager::CloseGlyphRect(const ui::TRect& Strip) const
+{
+    return GrabberOnLeft() ? ui::Rect(Strip.Left + 1, Strip.Top + 1, Strip.Left + FGrabberSize - 2, Strip.Top + 12)
+                           : ui::Rect(Strip.Right - FGrabberSize - 1, Strip.Top + 1, Strip.Right - 2, Strip.Top + 12);
+}
+
+ui::TControl* TRzPanelDockManager::ClientAtGrabber(int X, int Y, bool& OnClose) const
+{
+    OnClose = false;
+    const ui::TPoint p{X, Y};
+    for (const TStrip& s : Strips(FPanel->DockClientRect())) {
+        if (!GrabberRect(s.Rect).Contains(p)) continue;
+        OnClose = CloseGlyphRect(s.Rect).Contains(p);
+        return s.Control;
+    }
+    return nullptr;
 }
 
 void TRzPanelDockManager::PaintDockFrame(ui::TCanvas& Canvas, ui::TControl* Control, const ui::TRect& ARect)
@@ -75,9 +100,8 @@ void TRzPanelDockManager::PaintDockFrame(ui::TCanvas& Canvas, ui::TControl* Cont
     Canvas.Brush().Style = ui::TBrushStyle::bsSolid;
     Canvas.Font().SetColor(active ? ui::clCaptionText : ui::clInactiveCaptionText);
     ui::TRect r;
-    ui::TRect glyph;
     if (GrabberOnLeft()) {
-        r = ui::Rect(ARect.Left, ARect.Top, ARect.Left + FGrabberSize, ARect.Bottom);
+        r = GrabberRect(ARect);
         Canvas.FillRect(r);
         ui::TFont saved;
         saved.Assign(Canvas.Font());
@@ -89,25 +113,22 @@ void TRzPanelDockManager::PaintDockFrame(ui::TCanvas& Canvas, ui::TControl* Cont
         Canvas.Brush().Style = ui::TBrushStyle::bsClear;
         Canvas.TextRect(r, r.Right - 2 - ascent, r.Bottom - 3, text);
         Canvas.Font().Assign(saved);
-        glyph = ui::Rect(ARect.Left + 1, ARect.Top + 1, ARect.Left + FGrabberSize - 2, ARect.Top + 12);
     } else {
-        r = ui::Rect(ARect.Left, ARect.Top, ARect.Right, ARect.Top + FGrabberSize);
+        r = GrabberRect(ARect);
         Canvas.FillRect(r);
         Canvas.Brush().Style = ui::TBrushStyle::bsClear;
         Canvas.TextRect(r, r.Left + 2, r.Top, text);
-        glyph = ui::Rect(ARect.Right - FGrabberSize - 1, ARect.Top + 1, ARect.Right - 2, ARect.Top + 12);
     }
     // No face of the system carries the close symbol as a character: the
     // glyph is drawn.
-    DrawCloseGlyph(Canvas, glyph, Canvas.Font().Color(), 1.0f);
+    DrawCloseGlyph(Canvas, CloseGlyphRect(ARect), Canvas.Font().Color(), 1.0f);
     Canvas.Brush().Style = ui::TBrushStyle::bsSolid;
 }
 
 void TRzPanelDockManager::PaintSite(ui::TCanvas& Canvas)
 {
     if (!FPanel->ShowDockClientCaptions()) return;
-    for (std::size_t i = 0; i < FClients.size() && i < FStrips.size(); ++i)
-        if (FClients[i]->Visible()) PaintDockFrame(Canvas, FClients[i], FStrips[i]);
+    for (const TStrip& s : Strips(FPanel->DockClientRect())) PaintDockFrame(Canvas, s.Control, s.Rect);
 }
 
 }  // namespace vxl

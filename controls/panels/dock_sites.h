@@ -22,10 +22,10 @@ public:
     int GrabberSize() const { return FGrabberSize; }
     const ui::TFont& Font() const { return FFont; }
 
-    // A control docks into (or leaves) the panel.
+    // A control has docked into (or left) the panel: lay the clients out
+    // again. The clients are the panel's dock clients that are visible.
     void InsertControl(ui::TControl* Control);
     void RemoveControl(ui::TControl* Control);
-    const std::vector<ui::TControl*>& DockClients() const { return FClients; }
 
     // The rectangle of a docked control less its grabber.
     void AdjustDockRect(ui::TControl* Control, ui::TRect& ARect) const;
@@ -35,16 +35,25 @@ public:
     void PaintDockFrame(ui::TCanvas& Canvas, ui::TControl* Control, const ui::TRect& ARect);
     // Every grabber.
     void PaintSite(ui::TCanvas& Canvas);
+    // The docked control whose grabber holds (X, Y) in panel coordinates, or
+    // nullptr; OnClose tells whether the point is on its close glyph.
+    ui::TControl* ClientAtGrabber(int X, int Y, bool& OnClose) const;
 
 private:
+    struct TStrip {
+        ui::TControl* Control;
+        ui::TRect Rect;
+    };
     bool GrabberOnLeft() const;
+    // Each visible client's whole strip of Rect: side by side across a
+    // panel aligned to the top or bottom, one above the other otherwise.
+    std::vector<TStrip> Strips(const ui::TRect& Rect) const;
+    ui::TRect GrabberRect(const ui::TRect& Strip) const;
+    ui::TRect CloseGlyphRect(const ui::TRect& Strip) const;
 
     TRzCustomPanel* FPanel;
     ui::TFont FFont;
     int FGrabberSize = 14;
-    std::vector<ui::TControl*> FClients;
-    // The strip of each docked control, as last placed.
-    std::vector<ui::TRect> FStrips;
 };
 
 }  // namespace vxl

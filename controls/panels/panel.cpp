@@ -1,11 +1,13 @@
 #include "controls/panels/panel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "controls/panels/dock_sites.h"
 #include "controls/panels/glyphs.h"
 #include "controls/panels/frame_controller_link.h"
 #include "controls/panels/published.h"
+#include "platform/ui/component_watch.h"
 #include "platform/ui/forms.h"
 
 namespace vxl {
@@ -15,7 +17,7 @@ using ui::TRect;
 
 // --- TRzCustomPanel ---------------------------------------------------------
 
-TRzCustomPanel::TRzCustomPanel(ui::TComponent* AOwner) : ui::TCustomControl(AOwner)
+TRzCustomPanel::TRzCustomPanel(ui::TComponent* AOwner) : ui::TCustomControl(AOwner), ui::TDockSite(this)
 {
     using enum ui::TControlStyleItem;
     ui::TControlStyle style = ControlStyle();
@@ -318,11 +320,12 @@ void TRzCustomPanel::SetVisualStyle(TRzVisualStyle Value)
 
 void TRzCustomPanel::SetDockSite(bool Value)
 {
-    if (Value == FDockSite) return;
-    FDockSite = Value;
+    if (Value == DockSite()) return;
+    SetDockSiteEnabled(Value);
     if (Value) {
         if (!FDockManager) FDockManager.reset(CreateDockManager());
     } else {
+        // Controls still docked stay where they are, as plain children.
         FDockManager.reset();
     }
     Realign();
@@ -331,7 +334,68 @@ void TRzCustomPanel::SetDockSite(bool Value)
 
 TRzPanelDockManager* TRzCustomPanel::CreateDockManager()
 {
-    return FDockSite ? new TRzPanelDockManager(this) : nullptr;
+    return DockSite() ? new TRzPanelDockManager(this) : nullptr;
+}
+
+void TRzCustomPanel::DoAddDockClient(ui::TControl* Client, const TRect& DockRect)
+{
+    ui::TDockSite::DoAddDockClient(Client, DockRect);
+    Client->SetAlign(ui::TAlign::alNone);
+    if (FDockManager) FDockManager->InsertControl(Client);
+}
+
+void TRzCustomPanel::DoRemoveDockClient(ui::TControl* Client)
+{
+    if (FDockManager && !IsDestroying()) FDockManager->RemoveControl(Client);
+}
+
+void TRzCustomPanel::DockNotification(ui::TControl*, ui::TDockNotifyKind Kind)
+{
+    // A hidden client gives up its strip; a new text shows in its grabber.
+    if (Kind == ui::TDockNotifyKind::dnVisibleChanged) Realign();
+    Invalidate();
+}
+
+void TRzCustomPanel::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y)
+{
+    const ui::TComponentWatch self(this);
+    ui::TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (!self.Alive()) return;
+    FClosePressed = nullptr;
+    if (!FDockManager) return;
+    // The grabbers show which client has the focus.
+    Invalidate();
+    if (Button != ui::TMouseButton::mbLeft) return;
+    bool onClose = false;
+    ui::TControl* client = FDockManager->ClientAtGrabber(X, Y, onClose);
+    if (!client) return;
+    if (onClose)
+        FClosePressed = client;
+    else
+        ui::BeginDockDrag(client, ClientToScreen({X, Y}), false);
+}
+
+void TRzCustomPanel::MouseMove(ui::TShiftState Shift, int X, int Y)
+{
+    if (FDockManager && ui::DockDragPending()) ui::DockDragMove(ClientToScreen({X, Y}));
+    ui::TCustomControl::MouseMove(Shift, X, Y);
+}
+
+void TRzCustomPanel::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y)
+{
+    const ui::TComponentWatch self(this);
+    ui::TCustomControl::MouseUp(Button, Shift, X, Y);
+    if (!self.Alive() || !FDockManager || Button != ui::TMouseButton::mbLeft) return;
+    if (ui::DockDragPending()) {
+        ui::DockDragEnd(ClientToScreen({X, Y}));
+        return;
+    }
+    // The close glyph acts when the button goes up over the glyph it went
+    // down on.
+    ui::TControl* pressed = std::exchange(FClosePressed, nullptr);
+    bool onClose = false;
+    ui::TControl* client = FDockManager->ClientAtGrabber(X, Y, onClose);
+    if (client && onClose && client == pressed) ui::ManualDock(client, nullptr);
 }
 
 void TRzCustomPanel::EnabledChanged()

@@ -13,6 +13,11 @@
 // font that breaks the frame, six group styles, a client area that starts
 // below the caption, and an optional check box in the caption that enables
 // and disables the children.
+//
+// A panel whose DockSite is set is a dock site: controls docked into it (by
+// ManualDock or by drag) are laid out by its dock manager, each below or
+// beside a grabber. Dragging a grabber drags its control out again; a click
+// on the grabber's close glyph undocks the control to float.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +28,7 @@
 #include "controls/panels/frame_drawing.h"
 #include "controls/panels/gradients.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/docking.h"
 
 namespace vxl {
 
@@ -30,7 +36,7 @@ class TRzPanelDockManager;
 
 enum class TRzGridStyle : std::uint8_t { gsDots, gsDottedLines, gsSolidLines };
 
-class TRzCustomPanel : public ui::TCustomControl, public IRzCustomFramingNotification {
+class TRzCustomPanel : public ui::TCustomControl, public IRzCustomFramingNotification, public ui::TDockSite {
 public:
     explicit TRzCustomPanel(ui::TComponent* AOwner);
     ~TRzCustomPanel() override;
@@ -103,9 +109,10 @@ public:
     void SetShowDockClientCaptions(bool Value) { FShowDockClientCaptions = Value; }
 
     // Controls dragged onto a dock-site panel dock into it (dock_sites.h).
-    bool DockSite() const { return FDockSite; }
+    bool DockSite() const { return DockSiteEnabled(); }
     void SetDockSite(bool Value);
     TRzPanelDockManager* DockManager() const { return FDockManager.get(); }
+    void DockNotification(ui::TControl* Client, ui::TDockNotifyKind Kind) override;
 
     // The area inside the frames and the band: where the children go.
     ui::TRect DockClientRect() const;
@@ -140,6 +147,11 @@ protected:
     virtual void DrawGrid(ui::TRect Rect);
     // A dock manager for a dock site (none otherwise).
     virtual TRzPanelDockManager* CreateDockManager();
+    void DoAddDockClient(ui::TControl* Client, const ui::TRect& DockRect) override;
+    void DoRemoveDockClient(ui::TControl* Client) override;
+    void MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
+    void MouseMove(ui::TShiftState Shift, int X, int Y) override;
+    void MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
 
     int FrameWidthOf(TFrameStyleEx Style) const;
 
@@ -173,7 +185,8 @@ private:
     int FTextMarginVertical = 0;
     bool FWordWrap = true;
     bool FShowDockClientCaptions = true;
-    bool FDockSite = false;
+    // The docked control whose close glyph was pressed, until the release.
+    ui::TControl* FClosePressed = nullptr;
     // The children's own enabled states while the panel is disabled.
     std::vector<std::pair<ui::TControl*, bool>> FEnabledList;
     TRzFrameController* FFrameController = nullptr;
