@@ -84,21 +84,9 @@ void BM_ImportAAVSOSets(benchmark::State& state)
         cn.Open();
         cn.ExecBatch(kEmptyTables);
     };
-    double importSeconds = 0, bareSeconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        emptyTables();
-        bareSeconds += BareInsert(dbDir + "bare.sdb", rows, kEmptyTables);
-        state.ResumeTiming();
-        const auto t0 = Clock::now();
-        importOnce();
-        importSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-    }
-    if (importer.Counts().RowsWritten != rowCount) state.SkipWithError("rows missing");
-    const double total = double(rowCount) * double(state.iterations());
-    state.counters["rows_per_s"] = total / importSeconds;
-    state.counters["bare_rows_per_s"] = total / bareSeconds;
-    state.counters["import_to_bare_rate"] = bareSeconds / importSeconds;
+    const double importSeconds =
+        TimeImportBesideBare(state, dbDir + "bare.sdb", rows, rowCount, kEmptyTables, emptyTables, importOnce,
+                             [&] { return std::int64_t(importer.Counts().RowsWritten); });
     state.counters["sets_per_s"] = double(kSets) * double(state.iterations()) / importSeconds;
 }
 

@@ -2,6 +2,7 @@
 // What the import benchmarks share: a reporter that shows nothing, the rows
 // an importer wrote read back from its database, the bare SQLite insert of
 // those rows in one transaction (the baseline), and a scratch folder.
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -135,5 +136,32 @@ public:
 private:
     std::string dir_;
 };
+
+// Times importOnce beside the bare insert of the same rows, each iteration
+// after emptying the import's tables, and sets the rate counters; the
+// import's rows written must equal the rows read back. Returns the seconds
+// the import took in all.
+template <class EmptyTables, class ImportOnce, class RowsWritten>
+double TimeImportBesideBare(benchmark::State& state, const std::string& bareFile,
+                            const std::vector<TableRows>& rows, std::int64_t rowCount, const char* emptySql,
+                            EmptyTables emptyTables, ImportOnce importOnce, RowsWritten rowsWritten)
+{
+    double importSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyTables();
+        bareSeconds += BareInsert(bareFile, rows, emptySql);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        importOnce();
+        importSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    if (rowsWritten() != rowCount) state.SkipWithError("rows missing");
+    const double total = double(rowCount) * double(state.iterations());
+    state.counters["rows_per_s"] = total / importSeconds;
+    state.counters["bare_rows_per_s"] = total / bareSeconds;
+    state.counters["import_to_bare_rate"] = bareSeconds / importSeconds;
+    return importSeconds;
+}
 
 }  // namespace bench_support

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "controls/panels/frame_controller_link.h"
+
 namespace vxl {
 
 namespace {
@@ -161,20 +163,8 @@ void TRzBorder::Paint()
 void TRzBorder::CustomFramingChanged()
 {
     if (!FFrameController || !FFrameController->FrameVisible()) return;
-    using enum TRzFrameControllerProperty;
-    const TRzFrameControllerNotifications n = FFrameControllerNotifications;
-    if (n.contains(fcpFrameStyle)) FBorderOuter = FFrameController->FrameStyle();
-    if (n.contains(fcpFrameSides)) FBorderSides = FFrameController->FrameSides();
-    if (n.contains(fcpFrameColor)) {
-        FFlatColor = FFrameController->FrameColor();
-        FFlatColorAdjustment = 0;
-    }
-    if (n.contains(fcpColor)) SetColor(FFrameController->Color());
-    if (n.contains(fcpParentColor)) SetParentColor(FFrameController->ParentColor());
-    if (n.contains(fcpColor)) {
-        FBorderHighlight = LightenColor(Color(), 100);
-        FBorderShadow = DarkenColor(Color(), 50);
-    }
+    ApplyCustomFraming(*this, *FFrameController, FFrameControllerNotifications,
+                       {FBorderOuter, FBorderSides, FFlatColor, FFlatColorAdjustment, FBorderHighlight, FBorderShadow});
     Invalidate();
 }
 
