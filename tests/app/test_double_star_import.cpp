@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/core_import_sandbox.h"
+#include "tests/platform/rtl_test_support.h"
 
 namespace vxl {
 namespace {
@@ -112,6 +113,53 @@ TEST(DoubleStarImportRun, EmptyingFirstAndMissingDatabase)
     EXPECT_FALSE(sb2.RunDoubles(RunOptions(false, true, true, false)));
     EXPECT_EQ(sb2.reporter.messages,
               std::vector<std::string>{"SQLite table doublestars.sdb not found in " + sb2.DatabaseDir()});
+}
+
+TEST(DoubleStarImportRun, HostileFilesGiveALineEachAndWriteNothingOfThemselves)
+{
+    const std::string good =
+        "1|2460379.5|ut|2024.1867|1.2|V|12.3|123.4|10.1|00 40 29.6|41.2|+41 16 08|8.1|-9.8|10.1|00 40 29.8|41.2|+41 16 "
+        "12|9.8|-8.1";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string line;  // the failure line's start after the file name; "" when the file is written
+    };
+    const Case cases[] = {
+        {"truncated in a line", "[HOST]\nObservations=1\nRefName=H 1\n[OBSERVATIONS]\nOBS-1=1|2460379.5|ut|2024.1",
+         " SKIPPED  H 1: Invalid number of values for observation 1 (4 instead of 20)"},
+        {"count beyond the lines", "[HOST]\nObservations=2\nRefName=H 1\n[OBSERVATIONS]\nOBS-1=" + good + "\n", " SKIPPED"},
+        {"count not a number", "[HOST]\nObservations=two\nRefName=H 1\n[OBSERVATIONS]\nOBS-1=" + good + "\n",
+         " SKIPPED"},
+        {"count wider than its field", "[HOST]\nObservations=70000\nRefName=H 1\n", " SKIPPED"},
+        {"empty file", "", " SKIPPED"},
+        {"no head section", "[OBSERVATIONS]\nOBS-1=" + good + "\n", " SKIPPED"},
+        {"bytes that are not UTF-8", "[HOST]\nObservations=1\nRefName=H \xff\xfe\n[OBSERVATIONS]\nOBS-1=" + good + "\n",
+         ""},
+        {"a huge line", "[HOST]\nObservations=1\nRefName=" + std::string(1 << 20, 'R') + "\n[OBSERVATIONS]\nOBS-1=" + good +
+                            "\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreImportSandbox sb;
+        for (const auto& e : std::filesystem::directory_iterator(sb.DoublesDir())) std::filesystem::remove(e.path());
+        rtl::testing::WriteBytes(sb.DoublesDir() + "Host_DBLStar.ini", c.text);
+        ASSERT_TRUE(sb.RunDoubles(RunOptions(false, true, true, false)));
+        const auto lines = sb.Failures();
+        const std::int64_t rows = sb.Count("doublestars.sdb", "SELECT count(*) FROM doublesobs");
+        if (c.line.empty()) {
+            EXPECT_EQ(rows, 1);
+            EXPECT_EQ(SortedFileNames(sb.DoublesDir()), std::vector<std::string>{"Host_DBLStar_P.ini"});
+        } else {
+            EXPECT_EQ(rows, 0);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind("Host_DBLStar.ini" + c.line, 0), 0u) << lines[0];
+            EXPECT_EQ(SortedFileNames(sb.DoublesDir()), std::vector<std::string>{"Host_DBLStar.ini"});
+        }
+        const auto c2 = sb.doubles->Counts();
+        EXPECT_EQ(c2.FilesWritten + c2.FilesSkipped + c2.FilesFailed, c2.FilesSeen);
+    }
 }
 
 TEST(DoubleStarImportFile, HeadSectionOfAFile)
