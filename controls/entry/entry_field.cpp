@@ -1,34 +1,246 @@
 #include "controls/entry/entry_field.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "controls/entry/command_tables.h"
 #include "controls/entry/entry_exceptions.h"
+#include "controls/entry/intl_support.h"
+#include "controls/entry/library_messages.h"
+#include "controls/entry/user_mask_chars.h"
 #include "controls/entry/wide_strings.h"
+#include "foundation/st_date.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/component_watch.h"
 
 namespace vxl {
 
 using O = TOvcEntryFieldOption;
+using S = TsefOption;
 
-TOvcBaseEntryField::TOvcBaseEntryField(ui::TComponent* AOwner) : TOvcCustomControlEx(AOwner)
+namespace {
+
+template <class T>
+T LoadAs(const TRangeType& v)
 {
-    SetBounds(Left(), Top(), 130, 25);
-    SetTabStop(true);
+    T x{};
+    std::memcpy(&x, v.rt10.data(), sizeof(T));
+    return x;
 }
+
+template <class T>
+TRangeType StoreAs(T x)
+{
+    TRangeType v;
+    std::memcpy(v.rt10.data(), &x, sizeof(T));
+    return v;
+}
+
+constexpr std::uint16_t msgParameterInvalid = 30188;
+constexpr std::uint16_t msgInvalidForType = 30180;
+
+// A 64-bit integer from a float, cut toward zero; a value outside the range
+// is refused instead of wrapping.
+std::int64_t TruncToComp(long double v)
+{
+    if (!(std::fabs(v) < 9223372036854775807.0L)) throw EEntryFieldError(GetLibraryMessage(msgInvalidForType));
+    return static_cast<std::int64_t>(v);
+}
+
+std::int64_t RoundToComp(long double v)
+{
+    if (!(std::fabs(v) < 9223372036854775807.0L)) throw EEntryFieldError(GetLibraryMessage(msgInvalidForType));
+    return std::llroundl(v);
+}
+
+}  // namespace
+
+// Sets a state flag for a scope.
+class TOvcBaseEntryField::TValueGuard {
+public:
+    TValueGuard(TsefOptions& flags, TsefOption flag) : flags_(flags), flag_(flag) { flags_.insert(flag_); }
+    ~TValueGuard() { flags_.erase(flag_); }
+    TValueGuard(const TValueGuard&) = delete;
+    TValueGuard& operator=(const TValueGuard&) = delete;
+
+private:
+    TsefOptions& flags_;
+    TsefOption flag_;
+};
+
+TOvcBaseEntryField::TOvcBaseEntryField(ui::TComponent* AOwner)
+    : TOvcCustomControlEx(AOwner),
+      FBorders(std::make_unique<TOvcBorders>()),
+      FEFColors(std::make_unique<TOvcEfColors>()),
+      efCaret(std::make_unique<TOvcCaretPair>(this))
+{
+    using CS = ui::TControlStyleItem;
+    SetControlStyle(ControlStyle() + ui::TControlStyle{CS::csClickEvents, CS::csCaptureMouse, CS::csOpaque,
+                                                       CS::csDoubleClicks});
+    for (TOvcBorder* line : {&FBorders->LeftBorder(), &FBorders->RightBorder(), &FBorders->TopBorder(),
+                             &FBorders->BottomBorder()})
+        line->OnChange = [this](ui::TComponent*) { BordersChanged(); };
+    for (TOvcColors* pair : {&FEFColors->Disabled(), &FEFColors->Error(), &FEFColors->Highlight()})
+        pair->OnColorChange = [this](ui::TComponent*) { Invalidate(); };
+    SetCursor(ui::crIBeam);
+    SetBounds(Left(), Top(), 130, 25);
+    SetParentColor(false);
+    SetColor(ui::clWindow);
+    SetTabStop(true);
+    ComputeTopMargin();
+}
+
+TOvcBaseEntryField::~TOvcBaseEntryField()
+{
+    // The caret pair watches the control's widget: it goes first.
+    efCaret.reset();
+}
+
+// --- Properties ---------------------------------------------------------------
 
 void TOvcBaseEntryField::SetOptions(TOvcEntryFieldOptions Value)
 {
     model_.SetOptions(Value);
+    if (model_.Options().contains(O::efoRightAlign)) PositionCaret(true);
     Invalidate();
 }
+
+void TOvcBaseEntryField::SetMaxLength(int Value)
+{
+    if (IsLoading()) {
+        model_.LoadMaxLength(Value);
+        return;
+    }
+    if (model_.SetMaxLength(Value)) RecreateWnd();
+}
+
+void TOvcBaseEntryField::Loaded()
+{
+    TOvcCustomControlEx::Loaded();
+    model_.Loaded();
+}
+
+void TOvcBaseEntryField::SetAutoSize(bool Value)
+{
+    if (Value == FAutoSize) return;
+    FAutoSize = Value;
+    if (!IsLoading()) FitHeight();
+}
+
+void TOvcBaseEntryField::SetBorderStyle(ui::TBorderStyle Value)
+{
+    if (Value == FBorderStyle) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+    Invalidate();
+}
+
+void TOvcBaseEntryField::SetCtl3D(bool Value)
+{
+    if (Value == FCtl3D) return;
+    FCtl3D = Value;
+    if (HandleAllocated() && FBorderStyle == ui::TBorderStyle::bsSingle) {
+        RecreateWnd();
+        if (!IsLoading()) FitHeight();
+    }
+    ComputeTopMargin();
+    Invalidate();
+}
+
+void TOvcBaseEntryField::BordersChanged()
+{
+    bool any = false;
+    for (const TOvcBorder* line : {&FBorders->LeftBorder(), &FBorders->RightBorder(), &FBorders->TopBorder(),
+                                   &FBorders->BottomBorder()})
+        any = any || line->Enabled();
+    FBorderStyle = any ? ui::TBorderStyle::bsNone : ui::TBorderStyle::bsSingle;
+    FCtl3D = !any;
+    RecreateWnd();
+    ComputeTopMargin();
+    Invalidate();
+}
+
+void TOvcBaseEntryField::SetDecimalPlaces(std::uint8_t Value)
+{
+    if (Value == FDecimalPlaces) return;
+    FDecimalPlaces = Value;
+    RecreateWnd();
+}
+
+void TOvcBaseEntryField::SetPadChar(char16_t Value)
+{
+    if (Value == FPadChar) return;
+    FPadChar = Value;
+    Invalidate();
+}
+
+void TOvcBaseEntryField::SetPasswordChar(char16_t Value)
+{
+    if (Value == FPasswordChar) return;
+    FPasswordChar = Value;
+    if (Value == 0) model_.SetOptions(model_.Options() - TOvcEntryFieldOptions{O::efoPasswordMode});
+    Invalidate();
+}
+
+void TOvcBaseEntryField::SetTextMargin(int Value)
+{
+    if (Value == FTextMargin || Value <= 1) return;
+    FTextMargin = Value;
+    Invalidate();
+}
+
+void TOvcBaseEntryField::SetUninitialized(bool Value)
+{
+    if (Value == FUninitialized) return;
+    FUninitialized = Value;
+    model_.FitOptions();
+}
+
+void TOvcBaseEntryField::SetZeroDisplay(TZeroDisplay Value)
+{
+    if (Value == FZeroDisplay) return;
+    FZeroDisplay = Value;
+    Invalidate();
+}
+
+void TOvcBaseEntryField::SetZeroDisplayValue(double Value)
+{
+    if (Value == FZeroDisplayValue) return;
+    FZeroDisplayValue = Value;
+    Invalidate();
+}
+
+TOvcIntlSup& TOvcBaseEntryField::IntlSupport() const { return FIntlSup ? *FIntlSup : DefaultIntlSup(); }
+TOvcUserData& TOvcBaseEntryField::UserData() const { return FUserData ? *FUserData : DefaultUserData(); }
+
+int TOvcBaseEntryField::Epoch() const
+{
+    int e = FEpoch;
+    if (ComponentState().contains(ui::TComponentStateItem::csWriting)) return e;
+    if (OnGetEpoch) OnGetEpoch(const_cast<TOvcBaseEntryField*>(this), e);
+    if (e == 0 && ControllerAssigned()) e = OwnController()->Epoch();
+    return e;
+}
+
+void TOvcBaseEntryField::SetEpoch(int Value)
+{
+    if (Value == FEpoch || (Value != 0 && (Value < 1600 || Value > 3999))) return;
+    FEpoch = Value;
+    if (ControllerAssigned() && FEpoch == OwnController()->Epoch()) FEpoch = 0;
+}
+
+// --- Bounds ---------------------------------------------------------------------
 
 TRangeTextFormat TOvcBaseEntryField::RangeFormat() const
 {
     TRangeTextFormat f;
     f.Picture = model_.Picture();
     f.MaxLength = model_.MaxLength();
+    f.DecimalPlaces = FDecimalPlaces;
+    f.Epoch = Epoch();
+    f.IntlSup = &IntlSupport();
     return f;
 }
 
@@ -37,17 +249,307 @@ std::u16string TOvcBaseEntryField::RangeLo() const { return RangeToText(efRangeL
 
 void TOvcBaseEntryField::SetRangeHiText(const std::u16string& Value)
 {
+    if (IsLoading()) return;
     if (!TextToRange(Value, model_.DataType(), RangeFormat(), efRangeHi))
         throw EInvalidRangeValue(model_.DataType() & 0x3F);
 }
 
 void TOvcBaseEntryField::SetRangeLoText(const std::u16string& Value)
 {
+    if (IsLoading()) return;
     if (!TextToRange(Value, model_.DataType(), RangeFormat(), efRangeLo))
         throw EInvalidRangeValue(model_.DataType() & 0x3F);
 }
 
-void TOvcBaseEntryField::SetInitialValue() { MoveValueIn(InitialValue(model_.DataType(), efRangeLo, efRangeHi)); }
+void TOvcBaseEntryField::SetInitialValue()
+{
+    if (Designing()) return;
+    TRangeType v = InitialValue(model_.DataType(), efRangeLo, efRangeHi);
+    MoveValue(v.rt10.data(), TMoveDirection::mdSet);
+}
+
+// --- Values ---------------------------------------------------------------------
+
+int TOvcBaseEntryField::MoveValue(void*, TMoveDirection Direction)
+{
+    if (Direction == TMoveDirection::mdSet && !Designing() && !sefOptions.contains(S::sefValidating)) {
+        sefOptions.erase(S::sefRetainPos);
+        if (sefOptions.contains(S::sefHaveFocus)) {
+            PlaceCaretByOption();
+            PositionCaret(true);
+            if (!sefOptions.contains(S::sefGettingValue)) SetSelection(0, MaxEditLen);
+        } else {
+            sefOptions.erase(S::sefInvalid);
+        }
+        sefOptions.erase(S::sefModified);
+        sefOptions.erase(S::sefEverModified);
+        Invalidate();
+    }
+    return model_.DataSize();
+}
+
+int TOvcBaseEntryField::GetValue(void* Data)
+{
+    TValueGuard getting(sefOptions, S::sefGettingValue);
+    const int code = CheckContents();
+    if (code != 0) return code;
+    if (Type() > fsubDateTime) throw EOvcException(GetLibraryMessage(msgParameterInvalid));
+    MoveValue(Data, TMoveDirection::mdGet);
+    return 0;
+}
+
+void TOvcBaseEntryField::SetValue(const void* Data)
+{
+    if (sefOptions.contains(S::sefUserValidating)) return;
+    HandleNeeded();
+    const bool wasUpdating = sefOptions.contains(S::sefUpdating);
+    sefOptions.insert(S::sefUpdating);
+    struct Restore {
+        TsefOptions& f;
+        bool was;
+        ~Restore() { f.set(S::sefUpdating, was); }
+    } restore{sefOptions, wasUpdating};
+    if (Type() > fsubDateTime) throw EOvcException(GetLibraryMessage(msgParameterInvalid));
+    MoveValue(const_cast<void*>(Data), TMoveDirection::mdSet);
+}
+
+void TOvcBaseEntryField::RequireType(std::initializer_list<std::uint8_t> Types) const
+{
+    if (std::find(Types.begin(), Types.end(), Type()) == Types.end()) throw EInvalidDataType();
+}
+
+bool TOvcBaseEntryField::ReadValue(TRangeType& Value)
+{
+    TRangeType v;
+    FLastError = GetValue(v.rt10.data());
+    if (FLastError != 0) return false;
+    Value = v;
+    return true;
+}
+
+void TOvcBaseEntryField::WriteValue(const TRangeType& Value) { SetValue(Value.rt10.data()); }
+
+bool TOvcBaseEntryField::AsBoolean()
+{
+    RequireType({fsubBoolean, fsubYesNo});
+    TRangeType v;
+    return ReadValue(v) && LoadAs<std::uint8_t>(v) != 0;
+}
+
+void TOvcBaseEntryField::SetAsBoolean(bool Value)
+{
+    RequireType({fsubBoolean, fsubYesNo});
+    WriteValue(StoreAs<std::uint8_t>(Value ? 1 : 0));
+}
+
+std::int32_t TOvcBaseEntryField::AsInteger()
+{
+    RequireType({fsubLongInt, fsubWord, fsubInteger, fsubByte, fsubShortInt});
+    TRangeType v;
+    if (!ReadValue(v)) return 0;
+    switch (Type()) {
+    case fsubWord: return LoadAs<std::uint16_t>(v);
+    case fsubInteger: return LoadAs<std::int16_t>(v);
+    case fsubByte: return LoadAs<std::uint8_t>(v);
+    case fsubShortInt: return LoadAs<std::int8_t>(v);
+    default: return LoadAs<std::int32_t>(v);
+    }
+}
+
+void TOvcBaseEntryField::SetAsInteger(std::int32_t Value)
+{
+    RequireType({fsubLongInt, fsubWord, fsubInteger, fsubByte, fsubShortInt});
+    switch (Type()) {
+    case fsubWord:
+    case fsubInteger: WriteValue(StoreAs(static_cast<std::uint16_t>(Value))); break;
+    case fsubByte:
+    case fsubShortInt: WriteValue(StoreAs(static_cast<std::uint8_t>(Value))); break;
+    default: WriteValue(StoreAs(Value)); break;
+    }
+}
+
+double TOvcBaseEntryField::AsFloat()
+{
+    RequireType({fsubLongInt, fsubWord, fsubInteger, fsubByte, fsubShortInt, fsubReal, fsubExtended, fsubDouble,
+                 fsubSingle, fsubComp});
+    if (Type() <= fsubShortInt) return AsInteger();
+    TRangeType v;
+    if (!ReadValue(v)) return 0;
+    switch (Type()) {
+    case fsubSingle: return LoadAs<float>(v);
+    case fsubComp: return static_cast<double>(LoadAs<std::int64_t>(v));
+    default: return LoadAs<double>(v);
+    }
+}
+
+void TOvcBaseEntryField::SetAsFloat(double Value)
+{
+    RequireType({fsubReal, fsubExtended, fsubDouble, fsubSingle, fsubComp});
+    switch (Type()) {
+    case fsubSingle: WriteValue(StoreAs(static_cast<float>(Value))); break;
+    case fsubComp: WriteValue(StoreAs(TruncToComp(Value))); break;
+    default: WriteValue(StoreAs(Value)); break;
+    }
+}
+
+double TOvcBaseEntryField::AsExtended() { return AsFloat(); }
+
+void TOvcBaseEntryField::SetAsExtended(double Value)
+{
+    RequireType({fsubExtended, fsubComp});
+    SetAsFloat(Value);
+}
+
+std::int32_t TOvcBaseEntryField::AsCents()
+{
+    RequireType({fsubReal, fsubExtended, fsubDouble, fsubSingle});
+    const double v = AsFloat();
+    return FLastError != 0 ? 0 : ValueToCents(v);
+}
+
+void TOvcBaseEntryField::SetAsCents(std::int32_t Value)
+{
+    RequireType({fsubReal, fsubExtended, fsubDouble, fsubSingle});
+    SetAsFloat(static_cast<double>(std::int64_t{Value} * 100) / 10000.0);
+}
+
+rtl::TDateTime TOvcBaseEntryField::AsDateTime()
+{
+    RequireType({fsubDate, fsubTime, fsubDateTime});
+    TRangeType v;
+    if (!ReadValue(v)) return 0;
+    switch (Type()) {
+    case fsubDate: {
+        const std::int32_t d = v.Int32();
+        return d == -1 ? 0 : DayNumberToDateTime(d);
+    }
+    case fsubTime: {
+        const std::int32_t s = v.Int32();
+        return s == -1 ? 0 : SecondsOfDayToDateTime(s);
+    }
+    default: return LoadAs<double>(v);
+    }
+}
+
+void TOvcBaseEntryField::SetAsDateTime(rtl::TDateTime Value)
+{
+    RequireType({fsubDate, fsubTime, fsubDateTime});
+    switch (Type()) {
+    case fsubDate: {
+        TRangeType v;
+        v.SetInt32(std::trunc(Value) == -1 ? -1 : DateTimeToDayNumber(Value));
+        WriteValue(v);
+        break;
+    }
+    case fsubTime: {
+        TRangeType v;
+        v.SetInt32(DateTimeToSecondsOfDay(Value));
+        WriteValue(v);
+        break;
+    }
+    default: WriteValue(StoreAs(Value)); break;
+    }
+}
+
+std::int32_t TOvcBaseEntryField::AsOvcDate()
+{
+    RequireType({fsubDate});
+    TRangeType v;
+    return ReadValue(v) ? v.Int32() : -1;
+}
+
+void TOvcBaseEntryField::SetAsOvcDate(std::int32_t Value)
+{
+    RequireType({fsubDate});
+    WriteValue(StoreAs(Value));
+}
+
+std::int32_t TOvcBaseEntryField::AsOvcTime()
+{
+    RequireType({fsubTime});
+    TRangeType v;
+    return ReadValue(v) ? v.Int32() : -1;
+}
+
+void TOvcBaseEntryField::SetAsOvcTime(std::int32_t Value)
+{
+    RequireType({fsubTime});
+    WriteValue(StoreAs(Value));
+}
+
+std::u16string TOvcBaseEntryField::AsString()
+{
+    if (Type() == fsubString) {
+        std::u16string buffer(static_cast<std::size_t>(std::max(model_.DataSize() / 2, MaxEditLen + 1)), u'\0');
+        FLastError = GetValue(buffer.data());
+        return buffer.substr(0, buffer.find(u'\0'));
+    }
+    FLastError = 0;
+    std::u16string text = model_.EditText();
+    if (Options().contains(O::efoTrimBlanks)) TrimSpacesPChar(text);
+    return text;
+}
+
+void TOvcBaseEntryField::SetAsString(const std::u16string& Value)
+{
+    if (sefOptions.contains(S::sefUserValidating)) return;
+    const std::uint8_t t = Type();
+    if (t == fsubString) {
+        std::u16string buffer = Value.substr(0, MaxEditLen);
+        buffer.resize(static_cast<std::size_t>(std::max(model_.DataSize() / 2, MaxEditLen + 1)), u'\0');
+        SetValue(buffer.data());
+        return;
+    }
+    if (t == fsubBoolean || t == fsubYesNo) {
+        const TOvcIntlSup& intl = IntlSupport();
+        const char16_t first = Value.empty() ? u'\0' : UpperCaseChar(Value.front());
+        const bool yes = !Value.empty() && (first == intl.TrueChar() || first == intl.YesChar());
+        WriteValue(StoreAs<std::uint8_t>(yes ? 1 : 0));
+        return;
+    }
+    TRangeType r;
+    if (!TextToRange(Value, model_.DataType(), RangeFormat(), r))
+        throw EEntryFieldError(GetLibraryMessage(msgInvalidForType));
+    switch (t) {
+    case fsubWord:
+    case fsubInteger: r = StoreAs(static_cast<std::uint16_t>(r.Long())); break;
+    case fsubByte:
+    case fsubShortInt: r = StoreAs(static_cast<std::uint8_t>(r.Long())); break;
+    case fsubExtended:
+    case fsubDouble: r = StoreAs(static_cast<double>(r.Ext())); break;
+    case fsubSingle: r = StoreAs(static_cast<float>(r.Ext())); break;
+    case fsubComp: r = StoreAs(RoundToComp(r.Ext())); break;
+    default: break;
+    }
+    WriteValue(r);
+}
+
+void TOvcBaseEntryField::IncreaseValue(bool Wrap, double Delta)
+{
+    StepValue(Wrap, Delta);
+    SetSelection(0, 0);
+    Refresh();
+}
+
+void TOvcBaseEntryField::DecreaseValue(bool Wrap, double Delta)
+{
+    StepValue(Wrap, -Delta);
+    SetSelection(0, 0);
+    Refresh();
+}
+
+bool TOvcBaseEntryField::IsBlank() const
+{
+    return std::all_of(model_.EditText().begin(), model_.EditText().end(), [](char16_t c) { return c == u' '; });
+}
+
+bool TOvcBaseEntryField::FieldIsEmpty()
+{
+    HandleNeeded();
+    return IsBlank();
+}
+
+// --- Commands -------------------------------------------------------------------
 
 bool TOvcBaseEntryField::ForcedMode() const
 {
@@ -60,10 +562,12 @@ bool TOvcBaseEntryField::IsEditingCommand(std::uint16_t Cmd) const
            Cmd == ccRestore || Cmd == ccTypedChar;
 }
 
-void TOvcBaseEntryField::DispatchCommand(std::uint16_t Cmd, char16_t CharCode, const std::u16string& Text)
+void TOvcBaseEntryField::DispatchCommand(std::uint16_t Cmd, const TEntryCommandMsg& Msg)
 {
-    if (Cmd == ccTypedChar && CharCode == 0) return;
-    if (model_.Options().contains(O::efoReadOnly) && IsEditingCommand(Cmd)) {
+    HandleNeeded();
+    if (!HandleAllocated()) return;
+    if (Cmd == ccTypedChar && Msg.CharCode == 0) return;
+    if (IsReadOnlyField() && IsEditingCommand(Cmd)) {
         if (Controller()->EntryOptions().contains(TOvcBaseEFOption::efoBeepOnError)) ui::MessageBeep(0);
         return;
     }
@@ -71,10 +575,15 @@ void TOvcBaseEntryField::DispatchCommand(std::uint16_t Cmd, char16_t CharCode, c
         if (OnUserCommand) OnUserCommand(this, Cmd);
         Cmd = ccAfterUserCommand;
     }
-    ApplyCommand(Cmd, CharCode, Text);
+    ApplyCommand(Cmd, Msg);
 }
 
-void TOvcBaseEntryField::ProcessCommand(std::uint16_t Cmd, char16_t CharCode) { DispatchCommand(Cmd, CharCode); }
+void TOvcBaseEntryField::ProcessCommand(std::uint16_t Cmd, char16_t CharCode)
+{
+    TEntryCommandMsg msg;
+    msg.CharCode = CharCode;
+    DispatchCommand(Cmd, msg);
+}
 
 void TOvcBaseEntryField::KeyDown(std::uint16_t& key, ui::TShiftState shift)
 {
@@ -92,14 +601,61 @@ void TOvcBaseEntryField::KeyDown(std::uint16_t& key, ui::TShiftState shift)
     case ccPaste: PasteFromClipboard(); return;
     default: break;
     }
-    DispatchCommand(cmd);
+    TEntryCommandMsg msg;
+    msg.CharCode = static_cast<char16_t>(key);
+    msg.Shift = shift;
+    DispatchCommand(cmd, msg);
 }
 
 void TOvcBaseEntryField::KeyPress(char16_t& key)
 {
     TOvcCustomControlEx::KeyPress(key);
-    DispatchCommand(ccTypedChar, key);
+    if (!sefOptions.contains(S::sefCharOK)) return;
+    ProcessCommand(ccTypedChar, key);
 }
+
+ui::TDialogCodes TOvcBaseEntryField::DialogCodes() const
+{
+    return TOvcCustomControlEx::DialogCodes() + ui::TDialogCodes{ui::TDialogCode::dcWantArrows,
+                                                                  ui::TDialogCode::dcWantChars};
+}
+
+void TOvcBaseEntryField::MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y)
+{
+    const ui::TComponentWatch self(this);
+    TEntryCommandMsg msg;
+    msg.MousePos = {x - FrameWidth(), y - FrameWidth()};
+    msg.Shift = shift;
+    if (button == ui::TMouseButton::mbLeft && shift.contains(ui::TShiftStateItem::ssDouble)) {
+        // The second press of a double-click.
+        if (sefOptions.contains(S::sefHaveFocus)) DispatchCommand(ccDblClk, msg);
+        if (self.Alive()) TOvcCustomControlEx::MouseDown(button, shift, x, y);
+        return;
+    }
+    TOvcCustomControlEx::MouseDown(button, shift, x, y);
+    if (!self.Alive() || button != ui::TMouseButton::mbLeft) return;
+    if (!sefOptions.contains(S::sefHaveFocus)) {
+        sefOptions.insert(S::sefNoHighlight);
+        SetSelection(0, 0);
+        if (!Focused() && CanFocus()) SetFocus(ui::TFocusReason::frMouse);
+        if (!self.Alive()) return;
+    }
+    if (sefOptions.contains(S::sefHaveFocus)) DispatchCommand(ccMouse, msg);
+}
+
+void TOvcBaseEntryField::MouseMove(ui::TShiftState shift, int x, int y)
+{
+    const ui::TComponentWatch self(this);
+    TOvcCustomControlEx::MouseMove(shift, x, y);
+    if (!self.Alive() || !shift.contains(ui::TShiftStateItem::ssLeft) || !sefOptions.contains(S::sefHaveFocus))
+        return;
+    TEntryCommandMsg msg;
+    msg.MousePos = {x - FrameWidth(), y - FrameWidth()};
+    msg.Shift = shift;
+    DispatchCommand(ccMouseMove, msg);
+}
+
+void TOvcBaseEntryField::DblClick() { TOvcCustomControlEx::DblClick(); }
 
 void TOvcBaseEntryField::SetSelection(int Start, int Stop)
 {
@@ -124,7 +680,7 @@ std::u16string TOvcBaseEntryField::SelectedDisplayText() const
     const std::size_t start = std::min<std::size_t>(static_cast<std::size_t>(efSelStart), len);
     const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(efSelEnd), len);
     if (start >= end) return {};
-    std::u16string shown = CaretNotation(edit).substr(start, end - start);
+    std::u16string shown = BuildDisplayText().substr(start, end - start);
     for (std::size_t i = 0; i < shown.size(); ++i)
         if (edit[start + i] >= 1 && edit[start + i] < 32) shown[i] = edit[start + i];
     return shown;
@@ -151,46 +707,132 @@ void TOvcBaseEntryField::CutToClipboard()
 void TOvcBaseEntryField::PasteFromClipboard()
 {
     if (!ui::Clipboard().HasText()) return;
-    DispatchCommand(ccPaste, 0, ToUtf16(ui::Clipboard().AsText()));
+    TEntryCommandMsg msg;
+    msg.Text = ToUtf16(ui::Clipboard().AsText());
+    DispatchCommand(ccPaste, msg);
 }
 
-bool TOvcBaseEntryField::InsertMode() const { return ControllerAssigned() ? OwnController()->InsertMode() : FInsert; }
+void TOvcBaseEntryField::SetWindowText(const std::u16string& Text)
+{
+    if (!HandleAllocated()) return;
+    SetSelection(0, MaxEditLen);
+    TEntryCommandMsg msg;
+    msg.Text = Text;
+    DispatchCommand(ccPaste, msg);
+}
+
+void TOvcBaseEntryField::ClearContents()
+{
+    if (!HandleAllocated()) return;
+    const bool readOnly = Options().contains(O::efoReadOnly);
+    if (readOnly) model_.SetOptions(Options() - TOvcEntryFieldOptions{O::efoReadOnly});
+    {
+        TValueGuard updating(sefOptions, S::sefUpdating);
+        SetWindowText(u"");
+    }
+    if (readOnly) model_.SetOptions(Options() + TOvcEntryFieldOptions{O::efoReadOnly});
+}
+
+void TOvcBaseEntryField::Restore()
+{
+    if (!efSaveEdit) return;
+    model_.SetEditText(*efSaveEdit);
+    PlaceCaretByOption();
+    SetSelection(0, MaxEditLen);
+    sefOptions.erase(S::sefModified);
+    Repaint();
+    NotifyChange();
+}
+
+void TOvcBaseEntryField::NotifyChange()
+{
+    if (!sefOptions.contains(S::sefUpdating) && OnChange) OnChange(this);
+}
+
+void TOvcBaseEntryField::NotifyUserValidation(int& ErrorCode)
+{
+    if (!sefOptions.contains(S::sefNoUserValidate) && OnUserValidation) OnUserValidation(this, ErrorCode);
+}
+
+int TOvcBaseEntryField::CurrentPos() const { return sefOptions.contains(S::sefHaveFocus) ? efHPos : -1; }
+
+void TOvcBaseEntryField::SetCurrentPos(int Value)
+{
+    if (!sefOptions.contains(S::sefHaveFocus)) return;
+    efHPos = std::clamp(Value, 0, static_cast<int>(model_.EditText().size()));
+    PositionCaret(true);
+    Invalidate();
+}
+
+void TOvcBaseEntryField::MoveCaret(int Delta)
+{
+    if (!sefOptions.contains(S::sefHaveFocus)) return;
+    const std::uint16_t cmd = Delta > 0 ? ccRight : ccLeft;
+    for (int i = 0; i < std::abs(Delta); ++i) DispatchCommand(cmd);
+}
+
+void TOvcBaseEntryField::PlaceCaretAtEnd() { efHPos = static_cast<int>(model_.EditText().size()); }
+
+void TOvcBaseEntryField::PlaceCaretAtStart()
+{
+    efHPos = 0;
+    efHOffset = 0;
+}
+
+void TOvcBaseEntryField::PlaceCaretByOption()
+{
+    if (Options().contains(O::efoCaretToEnd)) PlaceCaretAtEnd();
+    else PlaceCaretAtStart();
+}
+
+bool TOvcBaseEntryField::InsertMode() const
+{
+    return ControllerAssigned() ? OwnController()->InsertMode() : sefOptions.contains(S::sefInsert);
+}
 
 void TOvcBaseEntryField::SetInsertMode(bool Value)
 {
-    if (Value == FInsert) return;
-    FInsert = Value;
+    if (Value == sefOptions.contains(S::sefInsert)) return;
+    sefOptions.set(S::sefInsert, Value);
     Controller()->SetInsertMode(Value);
+    efCaret->SetInsertMode(Value);
 }
 
 void TOvcBaseEntryField::SetModified(bool Value)
 {
-    FModified = Value;
-    if (Value) FEverModified = true;
+    sefOptions.set(S::sefModified, Value);
+    if (Value) sefOptions.insert(S::sefEverModified);
 }
+
+void TOvcBaseEntryField::SetEverModified(bool Value)
+{
+    sefOptions.set(S::sefEverModified, Value);
+    if (!Value) sefOptions.erase(S::sefModified);
+}
+
+// --- Checks ---------------------------------------------------------------------
 
 int TOvcBaseEntryField::RunChecks()
 {
     const auto opts = model_.Options();
-    if (opts.contains(O::efoInputRequired) && !opts.contains(O::efoReadOnly)) {
-        std::u16string t = model_.EditText();
-        if (TrimSpacesPChar(t).empty()) return 258;
-    }
+    if (opts.contains(O::efoInputRequired) && !IsReadOnlyField() &&
+        (IsBlank() || (FUninitialized && !sefOptions.contains(S::sefModified))))
+        return 258;
+    TValueGuard validating(sefOptions, S::sefValidating);
     return CheckContents();
 }
 
 int TOvcBaseEntryField::ValidateContents(bool ReportError)
 {
-    if (!Visible() || !Enabled() || !Parent()) return 0;
+    if (!Visible() || !Enabled() || !Parent() || !Parent()->Visible() || !Parent()->Enabled()) return 0;
     const bool wasValid = IsValid();
-    const auto opts = model_.Options();
     FLastError = RunChecks();
     if (ReportError && FLastError != 0) {
         const int code = FLastError;
         ui::PostCall(this, [this, code] { this->ReportError(code); });
     }
-    if (FLastError == 0) FInvalid = false;
-    else if (opts.contains(O::efoSoftValidation)) FInvalid = true;
+    if (FLastError == 0) sefOptions.erase(S::sefInvalid);
+    else if (Options().contains(O::efoSoftValidation)) sefOptions.insert(S::sefInvalid);
     if (wasValid != IsValid()) Invalidate();
     return FLastError;
 }
@@ -198,17 +840,22 @@ int TOvcBaseEntryField::ValidateContents(bool ReportError)
 bool TOvcBaseEntryField::ExitCheck(bool Leaving)
 {
     if (!Visible() || !Enabled()) return true;
+    HandleNeeded();
     const auto opts = model_.Options();
     FLastError = RunChecks();
+    efHPos = std::min(efHPos, static_cast<int>(model_.EditText().size()));
     if (FLastError == 0) {
-        FInvalid = false;
+        if (!IsValid()) Invalidate();
+        sefOptions.erase(S::sefInvalid);
         return true;
     }
     if (opts.contains(O::efoSoftValidation)) {
-        FInvalid = true;
+        if (IsValid()) Invalidate();
+        sefOptions.insert(S::sefInvalid);
         if (Leaving) return true;
     }
-    FErrorPending = true;
+    sefOptions.insert(S::sefErrorPending);
+    if (sefOptions.contains(S::sefHaveFocus)) sefOptions.insert(S::sefRetainPos);
     TOvcController* controller = Controller();
     // Both requests are bound to the field: dropped when it is freed first.
     ui::PostCall(this, [this] {

@@ -7,6 +7,8 @@
 #include "controls/entry/entry_exceptions.h"
 #include "controls/entry/entry_field.h"
 #include "controls/entry/wide_strings.h"
+#include "foundation/st_date.h"
+#include "tests/controls/entry_field_test_kind.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/forms.h"
@@ -17,40 +19,9 @@ namespace {
 
 using O = TOvcEntryFieldOption;
 
-// A field kind that records the commands it receives and fails its check
-// with a settable code; nothing more.
-class TTestField : public TOvcBaseEntryField {
-public:
-    using TOvcBaseEntryField::TOvcBaseEntryField;
-    std::vector<std::uint16_t> commands;
-    int checkResult = 0;
-    TRangeType lastValue;
-    void PressKey(std::uint16_t key, ui::TShiftState shift = {}) { KeyDown(key, shift); }
+using testing::TTestField;
 
-protected:
-    void ApplyCommand(std::uint16_t Cmd, char16_t, const std::u16string&) override { commands.push_back(Cmd); }
-    int CheckContents() override { return checkResult; }
-    void StepValue(bool, double) override {}
-    void MoveValueIn(const TRangeType& Value) override { lastValue = Value; }
-};
-
-class EntryFieldTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ui::testing::TestApp();
-        form = ui::MakeOwned<ui::TForm>(nullptr);
-        controller = ui::Construct<TOvcController>(form.get());
-        field = ui::Construct<TTestField>(form.get());
-        field->SetParent(form.get());
-        field->SetController(controller);
-    }
-    void TearDown() override { form.reset(); }
-
-    ui::TOwned<ui::TForm> form;
-    TOvcController* controller = nullptr;
-    TTestField* field = nullptr;
-};
+using EntryFieldTest = testing::EntryFieldFixture;
 
 constexpr ui::TShiftState Ctrl{ui::TShiftStateItem::ssCtrl};
 
@@ -151,7 +122,7 @@ TEST_F(EntryFieldTest, BoundsAndInitialValue)
     field->SetRangeLoText(u"-5");
     field->SetRangeHiText(u"5");
     field->SetInitialValue();
-    EXPECT_EQ(field->lastValue.Int32(), 0);
+    EXPECT_EQ(field->EditString(), u"0");
 }
 
 TEST_F(EntryFieldTest, ErrorReportsUseTheLibraryTextOrTheControllers)
@@ -191,6 +162,224 @@ TEST_F(EntryFieldTest, FieldFreedWithItsRequestsQueuedIsNeverTouched)
     field = nullptr;
     ui::Application().ProcessMessages();
     EXPECT_FALSE(reported);
+}
+
+// --- Values ---------------------------------------------------------------------
+
+TEST_F(EntryFieldTest, IntegerValuesKeepTheirTypesWidth)
+{
+    const struct {
+        std::uint8_t type;
+        std::int32_t set, get;
+    } cases[] = {
+        {fsubLongInt, -70000, -70000}, {fsubWord, 65535, 65535}, {fsubWord, -1, 65535},
+        {fsubInteger, -2, -2},         {fsubByte, 300, 44},      {fsubShortInt, 200, -56},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type) * 1000000 + c.set);
+        field->Model().SetDataType(c.type);
+        field->SetAsInteger(c.set);
+        EXPECT_EQ(field->AsInteger(), c.get);
+        EXPECT_EQ(field->AsFloat(), c.get);
+    }
+}
+
+TEST_F(EntryFieldTest, FloatValuesAndCents)
+{
+    field->Model().SetDataType(fsubDouble);
+    field->SetAsFloat(1.005);
+    EXPECT_EQ(field->AsCents(), 100);
+    field->SetAsCents(12345);
+    EXPECT_DOUBLE_EQ(field->AsFloat(), 123.45);
+    EXPECT_THROW(field->SetAsExtended(2.5), EInvalidDataType);
+    EXPECT_DOUBLE_EQ(field->AsFloat(), 123.45);
+
+    field->Model().SetDataType(fsubSingle);
+    field->SetAsFloat(0.1);
+    EXPECT_EQ(field->AsFloat(), static_cast<double>(0.1f));
+
+    field->Model().SetDataType(fsubComp);
+    field->SetAsExtended(-7.9);
+    EXPECT_EQ(field->AsExtended(), -7);
+    // A float beyond the 64-bit range is refused rather than wrapped.
+    EXPECT_THROW(field->SetAsFloat(1e30), EEntryFieldError);
+    EXPECT_EQ(field->AsExtended(), -7);
+}
+
+TEST_F(EntryFieldTest, AccessorsServeOnlyTheirDataTypes)
+{
+    field->Model().SetDataType(fsubLongInt);
+    EXPECT_THROW(field->AsBoolean(), EInvalidDataType);
+    EXPECT_THROW(field->SetAsFloat(1), EInvalidDataType);
+    EXPECT_THROW(field->AsCents(), EInvalidDataType);
+    EXPECT_THROW(field->AsOvcDate(), EInvalidDataType);
+    field->Model().SetDataType(fsubDate);
+    EXPECT_THROW(field->AsInteger(), EInvalidDataType);
+    field->Model().SetDataType(30);
+    EXPECT_THROW(field->SetAsString(u"1"), EOvcException);
+}
+
+TEST_F(EntryFieldTest, GettersGiveTheirEmptyValueWhenTheCheckFails)
+{
+    field->Model().SetDataType(fsubLongInt);
+    field->SetAsInteger(42);
+    field->checkResult = 256;
+    EXPECT_EQ(field->AsInteger(), 0);
+    EXPECT_EQ(field->LastError(), 256);
+    field->Model().SetDataType(fsubDate);
+    EXPECT_EQ(field->AsOvcDate(), -1);
+    field->checkResult = 0;
+    EXPECT_EQ(field->AsOvcDate(), 42);
+    EXPECT_EQ(field->LastError(), 0);
+}
+
+TEST_F(EntryFieldTest, DatesAndTimes)
+{
+    field->Model().SetDataType(fsubDate);
+    field->SetAsDateTime(DayNumberToDateTime(150000) + 0.75);
+    EXPECT_EQ(field->AsOvcDate(), 150000);
+    EXPECT_EQ(field->AsDateTime(), DayNumberToDateTime(150000));
+    field->SetAsDateTime(-1.5);  // 1899-12-29: the blank date
+    EXPECT_EQ(field->AsOvcDate(), -1);
+    EXPECT_EQ(field->AsDateTime(), 0);
+
+    field->Model().SetDataType(fsubTime);
+    field->SetAsDateTime(0.5 + 1.0 / 86400 / 2);  // noon and half a second
+    EXPECT_EQ(field->AsOvcTime(), 43200);
+}
+
+TEST_F(EntryFieldTest, AsString)
+{
+    field->Model().SetMaxLength(20);
+    field->SetAsString(u"  padded  ");
+    EXPECT_EQ(field->AsString(), u"  padded  ");  // a String keeps its blanks
+
+    field->Model().SetDataType(fsubLongInt);
+    field->SetText(u"  17 ");
+    EXPECT_EQ(field->AsString(), u"17");
+    field->SetAsString(u" -3");
+    EXPECT_EQ(field->AsInteger(), -3);
+    EXPECT_THROW(field->SetAsString(u"abc"), EEntryFieldError);
+    EXPECT_EQ(field->AsInteger(), -3);
+
+    field->Model().SetDataType(fsubWord);
+    EXPECT_THROW(field->SetAsString(u"70000"), EEntryFieldError);
+
+    field->Model().SetDataType(fsubBoolean);
+    for (const auto& [text, want] : {std::pair{u"yes", true}, {u"t", true}, {u"x", false}, {u"", false}}) {
+        field->SetAsString(text);
+        EXPECT_EQ(field->AsBoolean(), want) << ToUtf8(text);
+    }
+}
+
+TEST_F(EntryFieldTest, SettingAValueIsNoUserChange)
+{
+    int changes = 0;
+    field->OnChange = [&](ui::TComponent*) { ++changes; };
+    field->SetModified(true);
+    field->Model().SetDataType(fsubLongInt);
+    field->SetAsInteger(5);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(field->Modified());
+    EXPECT_FALSE(field->EverModified());
+    // The focused field shows the new value selected, caret at the end.
+    EXPECT_EQ(field->SelectionLength(), 1);
+    EXPECT_EQ(field->CurrentPos(), 1);
+}
+
+TEST_F(EntryFieldTest, StepsRemoveTheSelection)
+{
+    field->SetText(u"12");
+    field->SelectAll();
+    field->IncreaseValue(false, 2.5);
+    field->DecreaseValue(true, 1);
+    EXPECT_EQ(field->steps, (std::vector<double>{2.5, -1}));
+    EXPECT_EQ(field->SelectionLength(), 0);
+}
+
+TEST_F(EntryFieldTest, RestoreAndClearContents)
+{
+    field->SetText(u"before");
+    ASSERT_TRUE(other->SetFocus());
+    ASSERT_TRUE(field->SetFocus());  // the text is saved on the way in
+    field->SetText(u"after");
+    field->SetModified(true);
+    int changes = 0;
+    field->OnChange = [&](ui::TComponent*) { ++changes; };
+    field->Restore();
+    EXPECT_EQ(field->EditString(), u"before");
+    EXPECT_EQ(field->SelectionLength(), 6);
+    EXPECT_FALSE(field->Modified());
+    EXPECT_EQ(changes, 1);
+
+    field->SetOptions({TOvcEntryFieldOption::efoReadOnly});
+    field->ClearContents();
+    EXPECT_EQ(field->EditString(), u"");
+    EXPECT_TRUE(field->Options().contains(TOvcEntryFieldOption::efoReadOnly));
+    EXPECT_EQ(changes, 1);
+}
+
+// --- Properties -----------------------------------------------------------------
+
+TEST_F(EntryFieldTest, PropertiesRefuseValuesOutsideTheirRange)
+{
+    field->SetTextMargin(1);
+    EXPECT_EQ(field->TextMargin(), 2);
+    field->SetTextMargin(4);
+    EXPECT_EQ(field->TextMargin(), 4);
+
+    field->SetOptions({TOvcEntryFieldOption::efoPasswordMode});
+    field->SetPasswordChar(u'#');
+    EXPECT_TRUE(field->Options().contains(TOvcEntryFieldOption::efoPasswordMode));
+    field->SetPasswordChar(0);
+    EXPECT_FALSE(field->Options().contains(TOvcEntryFieldOption::efoPasswordMode));
+
+    field->SetEpoch(1500);
+    EXPECT_EQ(field->Epoch(), controller->Epoch());
+    field->SetEpoch(1950);
+    EXPECT_EQ(field->Epoch(), 1950);
+    field->SetEpoch(controller->Epoch());  // follows the controller again
+    controller->SetEpoch(1980);
+    EXPECT_EQ(field->Epoch(), 1980);
+    field->OnGetEpoch = [](ui::TComponent*, int& e) { e = 1777; };
+    EXPECT_EQ(field->Epoch(), 1777);
+}
+
+TEST_F(EntryFieldTest, MaxLengthReadFromAStoredFormIsBroughtIntoRange)
+{
+    field->SetText(u"abcdefgh");
+    field->SetMaxLength(5);
+    EXPECT_EQ(field->EditString(), u"abcde");
+    for (int bad : {0, 256}) field->SetMaxLength(bad);
+    EXPECT_EQ(field->MaxLength(), 5);
+
+    form->BeginLoading();
+    field->SetMaxLength(300);
+    EXPECT_EQ(field->MaxLength(), 300);  // kept as read until loading ends
+    form->EndLoading();
+    EXPECT_EQ(field->MaxLength(), 255);
+}
+
+// --- Mouse ----------------------------------------------------------------------
+
+TEST_F(EntryFieldTest, MouseCommandsCarryTheirPosition)
+{
+    other->SetText(u"some text");
+    QWidget* w = other->Widget();
+    ui::testing::MouseClick(w, Qt::LeftButton, QPoint(20, 10));
+    ASSERT_TRUE(other->Focused());
+    // Entered by the click: nothing selected or placed on the way in.
+    EXPECT_EQ(other->SelectionLength(), 0);
+    ASSERT_EQ(other->commands, std::vector<std::uint16_t>{ccMouse});
+    EXPECT_EQ(other->messages[0].MousePos, (ui::TPoint{18, 8}));  // inside the 2-pixel frame
+
+    other->commands.clear();
+    ui::testing::SendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(30, 10));
+    ui::testing::SendMouse(w, QEvent::MouseMove, Qt::LeftButton, QPoint(40, 10));
+    ui::testing::SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(40, 10));
+    ui::testing::SendMouse(w, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(40, 10));
+    EXPECT_EQ(other->commands, (std::vector<std::uint16_t>{ccMouse, ccMouseMove, ccDblClk}));
+    EXPECT_EQ(other->messages.back().MousePos, (ui::TPoint{38, 8}));
 }
 
 }  // namespace
