@@ -85,7 +85,9 @@ TOvcBaseEntryField::TOvcBaseEntryField(ui::TComponent* AOwner)
     for (TOvcColors* pair : {&FEFColors->Disabled(), &FEFColors->Error(), &FEFColors->Highlight()})
         pair->OnColorChange = [this](ui::TComponent*) { Invalidate(); };
     SetCursor(ui::crIBeam);
+    FFittingHeight = true;
     SetBounds(Left(), Top(), 130, 25);
+    FFittingHeight = false;
     SetParentColor(false);
     SetColor(ui::clWindow);
     SetTabStop(true);
