@@ -657,7 +657,40 @@ void TOvcBaseEntryField::MouseMove(ui::TShiftState shift, int x, int y)
     DispatchCommand(ccMouseMove, msg);
 }
 
-void TOvcBaseEntryField::DblClick() { TOvcCustomControlEx::DblClick(); }
+void TOvcBaseEntryField::MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y)
+{
+    const ui::TComponentWatch self(this);
+    if (button == ui::TMouseButton::mbRight && !sefOptions.contains(S::sefHaveFocus) && !Focused() && CanFocus())
+        SetFocus(ui::TFocusReason::frMouse);
+    if (!self.Alive()) return;
+    TOvcCustomControlEx::MouseUp(button, shift, x, y);
+    if (!self.Alive() || button != ui::TMouseButton::mbRight) return;
+
+    const bool selected = SelectionLength() > 0 && !model_.EditText().empty();
+    const bool readOnly = IsReadOnlyField();
+    efMenu = ui::MakeOwned<ui::TPopupMenu>(nullptr);
+    auto add = [&](std::uint16_t message, bool enabled, std::function<void()> action) {
+        ui::TMenuItem* item = efMenu->NewItem(message ? GetLibraryMessage(message) : "-");
+        item->SetEnabled(enabled);
+        if (action) item->OnClick = [action](ui::TComponent*) { action(); };
+    };
+    add(30287, Modified(), [this] {
+        Restore();
+        PositionCaret(true);
+    });
+    add(0, true, nullptr);
+    add(30288, selected && !readOnly, [this] { CutToClipboard(); });
+    add(30289, selected, [this] { CopyToClipboard(); });
+    add(30290, !readOnly && ui::Clipboard().HasText(), [this] { PasteFromClipboard(); });
+    add(30291, selected && !readOnly, [this] { ClearSelection(); });
+    add(0, true, nullptr);
+    add(30292, SelectionLength() < static_cast<int>(model_.EditText().size()), [this] {
+        SelectAll();
+        Invalidate();
+    });
+    const ui::TPoint screen = ClientToScreen({x, y});
+    efMenu->Popup(screen.X, screen.Y);
+}
 
 void TOvcBaseEntryField::SetSelection(int Start, int Stop)
 {

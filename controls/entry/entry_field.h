@@ -41,6 +41,7 @@
 #include "controls/entry/entry_field_values.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/menus.h"
 
 namespace vxl {
 
@@ -219,6 +220,8 @@ public:
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
+    // Deletes the selection (the cut command without the copy).
+    void ClearSelection() { DispatchCommand(ccCut); }
     // Empties the text (also of a read-only field) without OnChange.
     void ClearContents();
     // Puts back the text the field had when it was entered, selected.
@@ -300,7 +303,8 @@ protected:
     void KeyPress(char16_t& key) override;
     void MouseDown(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void MouseMove(ui::TShiftState shift, int x, int y) override;
-    void DblClick() override;
+    // The right button brings up the editing menu.
+    void MouseUp(ui::TMouseButton button, ui::TShiftState shift, int x, int y) override;
     void DoEnter(ui::TFocusReason reason, ui::TWinControl* other) override;
     void DoExit(ui::TFocusReason reason, ui::TWinControl* other) override;
     void EnabledChanged() override;
@@ -378,6 +382,8 @@ private:
     std::optional<std::u16string> efSaveEdit;
     int efTopMargin = 0;
     bool FFittingHeight = false;
+    // The editing menu, made again each time it is shown.
+    ui::TOwned<ui::TPopupMenu> efMenu;
 };
 
 }  // namespace vxl

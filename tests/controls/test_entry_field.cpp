@@ -12,6 +12,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
 #include "tests/platform/ui_test_support.h"
 
 namespace vxl {
@@ -380,6 +381,42 @@ TEST_F(EntryFieldTest, MouseCommandsCarryTheirPosition)
     ui::testing::SendMouse(w, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(40, 10));
     EXPECT_EQ(other->commands, (std::vector<std::uint16_t>{ccMouse, ccMouseMove, ccDblClk}));
     EXPECT_EQ(other->messages.back().MousePos, (ui::TPoint{38, 8}));
+}
+
+TEST_F(EntryFieldTest, TheRightButtonOffersTheEditingMenu)
+{
+    std::vector<std::string> captions;
+    std::vector<bool> enabled;
+    ui::TPopupMenu* shown = nullptr;
+    const auto previous = ui::SetPopupHandler([&](ui::TPopupMenu& menu, ui::TPoint) {
+        shown = &menu;
+        captions.clear();
+        enabled.clear();
+        for (int i = 0; i < menu.Count(); ++i) {
+            captions.push_back(menu.Items(i)->Caption());
+            enabled.push_back(menu.Items(i)->Enabled());
+        }
+    });
+    ui::Clipboard().Clear();
+    field->SetText(u"abcdef");
+    field->SetSelection(1, 3);
+    ui::testing::MouseClick(field->Widget(), Qt::RightButton, QPoint(20, 10));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Restore", "-", "Cu&t", "&Copy", "&Paste", "&Delete", "-",
+                                                  "Select &All"}));
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, true, true, false, true, true, true}));
+    shown->Items(2)->Click();
+    EXPECT_EQ(ui::Clipboard().AsText(), "bc");
+    EXPECT_EQ(field->commands.back(), ccCut);
+
+    // Read-only and nothing selected: only what reads is offered.
+    field->SetOptions({TOvcEntryFieldOption::efoReadOnly});
+    field->Deselect();
+    ui::testing::MouseClick(field->Widget(), Qt::RightButton, QPoint(20, 10));
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, false, false, false, false, true, true}));
+    shown->Items(7)->Click();
+    EXPECT_EQ(field->SelectionLength(), 6);
+    ui::SetPopupHandler(previous);
 }
 
 }  // namespace
