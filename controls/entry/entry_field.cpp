@@ -11,6 +11,7 @@
 #include "controls/entry/user_mask_chars.h"
 #include "controls/entry/wide_strings.h"
 #include "foundation/st_date.h"
+#include "platform/rtl/format_float.h"
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/component_watch.h"
@@ -524,6 +525,52 @@ void TOvcBaseEntryField::SetAsString(const std::u16string& Value)
     default: break;
     }
     WriteValue(r);
+}
+
+TEntryVariant TOvcBaseEntryField::AsVariant()
+{
+    switch (Type()) {
+    case fsubBoolean:
+    case fsubYesNo: return AsBoolean();
+    case fsubLongInt:
+    case fsubWord:
+    case fsubInteger:
+    case fsubByte:
+    case fsubShortInt: return AsInteger();
+    case fsubReal:
+    case fsubDouble:
+    case fsubSingle: return AsFloat();
+    case fsubExtended:
+    case fsubComp: return AsExtended();
+    default: return AsString();
+    }
+}
+
+void TOvcBaseEntryField::SetAsVariant(const TEntryVariant& Value)
+{
+    const std::uint8_t t = Type();
+    const bool integerField = t >= fsubLongInt && t <= fsubShortInt;
+    const bool floatField = t >= fsubReal && t <= fsubComp;
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::int16_t> || std::is_same_v<V, std::int32_t>) {
+                if (integerField) SetAsInteger(v);
+                else SetAsString(ToUtf16(std::to_string(v)));
+            } else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, double>) {
+                if (floatField) SetAsFloat(v);
+                else SetAsString(ToUtf16(rtl::FloatToStr(v)));
+            } else if constexpr (std::is_same_v<V, TVarDate>) {
+                if (t == fsubDate) SetAsDateTime(v.Value);
+                else SetAsString(ToUtf16(rtl::DateTimeToStr(v.Value)));
+            } else if constexpr (std::is_same_v<V, bool>) {
+                if (t == fsubBoolean || t == fsubYesNo) SetAsBoolean(v);
+                else SetAsString(v ? u"True" : u"False");
+            } else if constexpr (std::is_same_v<V, std::u16string>) {
+                SetAsString(v);
+            }
+        },
+        Value);
 }
 
 void TOvcBaseEntryField::IncreaseValue(bool Wrap, double Delta)

@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "controls/entry/carets.h"
 #include "controls/entry/color_pairs.h"
@@ -88,6 +89,14 @@ struct TEntryCommandMsg {
 // A value moved between the field and a caller: size DataSize bytes, laid
 // out as the data type's value (a String as zero-terminated UTF-16).
 enum class TMoveDirection : std::uint8_t { mdSize, mdGet, mdSet };
+
+// A value of any kind, as AsVariant gives and takes it (a date as TVarDate).
+struct TVarDate {
+    rtl::TDateTime Value = 0;
+    friend bool operator==(const TVarDate&, const TVarDate&) = default;
+};
+using TEntryVariant = std::variant<std::monostate, bool, std::uint8_t, std::int16_t, std::int32_t, std::int64_t,
+                                   float, double, TVarDate, std::u16string>;
 
 class TOvcBaseEntryField : public TOvcCustomControlEx {
 public:
@@ -197,6 +206,13 @@ public:
     std::u16string AsString();
     // EEntryFieldError when the text does not convert (value unchanged).
     void SetAsString(const std::u16string& Value);
+    // Booleans as bool, integers as std::int32_t, floats as double, every
+    // other type as its AsString.
+    TEntryVariant AsVariant();
+    // Through the accessor of the variant's kind when the data type has it,
+    // else AsString of its text; empty, byte and 64-bit values change
+    // nothing.
+    void SetAsVariant(const TEntryVariant& Value);
     // Steps the value (by the field kind) and removes the selection.
     void IncreaseValue(bool Wrap, double Delta);
     void DecreaseValue(bool Wrap, double Delta);

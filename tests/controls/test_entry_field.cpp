@@ -273,6 +273,33 @@ TEST_F(EntryFieldTest, AsString)
     }
 }
 
+TEST_F(EntryFieldTest, VariantsGoThroughTheAccessorOfTheirKind)
+{
+    const struct {
+        std::uint8_t type;
+        TEntryVariant set, get;
+        std::u16string text;
+    } cases[] = {
+        {fsubLongInt, std::int16_t{-4}, std::int32_t{-4}, u"-4"},
+        {fsubDouble, std::int32_t{7}, 7.0, u"7"},
+        {fsubDouble, 0.25, 0.25, u"0.25"},
+        {fsubBoolean, true, true, u"T"},
+        {fsubString, std::u16string(u"x"), std::u16string(u"x"), u"x"},
+        {fsubString, 1.5, std::u16string(u"1.5"), u"1.5"},
+        {fsubString, std::int64_t{9}, std::u16string(u"1.5"), u"1.5"},  // changes nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.text));
+        field->Model().SetDataType(c.type);
+        field->SetAsVariant(c.set);
+        EXPECT_EQ(field->EditString(), c.text);
+        EXPECT_EQ(field->AsVariant(), c.get);
+    }
+    // An integer field takes a float as text, which does not convert.
+    field->Model().SetDataType(fsubLongInt);
+    EXPECT_THROW(field->SetAsVariant(2.5), EEntryFieldError);
+}
+
 TEST_F(EntryFieldTest, SettingAValueIsNoUserChange)
 {
     int changes = 0;
