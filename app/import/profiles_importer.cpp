@@ -120,8 +120,7 @@ public:
     ~TProfilesRun()
     {
         cn_.Close();
-        reporter_.SetStatus(TImportMeter::Profiles, std::string(IdleStatus));
-        reporter_.ProcessMessages();
+        showStatus(std::string(IdleStatus));
     }
     TProfilesRun(const TProfilesRun&) = delete;
     TProfilesRun& operator=(const TProfilesRun&) = delete;
@@ -133,6 +132,24 @@ private:
              const std::string& noCaption, TMsgDlgBtn byDefault)
     {
         return dialogs_.Ask({text, {yes, no}, {yesCaption, noCaption}, byDefault}) == yes;
+    }
+    // The label of the profiles box, then one run of the message queue.
+    void showStatus(const std::string& text)
+    {
+        reporter_.SetStatus(TImportMeter::Profiles, text);
+        reporter_.ProcessMessages();
+    }
+    // The text of a file; false, with a message beginning with what, when
+    // it cannot be read.
+    bool readText(const char* what, const std::string& file, std::string& text)
+    {
+        try {
+            text = rtl::ReadTextFile(file);
+            return true;
+        } catch (const std::exception& e) {
+            reporter_.ShowMessage(what + file + " could not be read\r" + e.what());
+            return false;
+        }
     }
     bool openDatabases();
     bool emptyTables();
@@ -243,17 +260,10 @@ bool TProfilesRun::emptyTables()
 
 bool TProfilesRun::importProfile(const std::string& file, int i, int n)
 {
-    reporter_.SetStatus(TImportMeter::Profiles, rtl::ExtractFileBaseName(file) + "  (" + std::to_string(i) + "/" +
-                                                   std::to_string(n) + ")");
-    reporter_.ProcessMessages();
+    showStatus(rtl::ExtractFileBaseName(file) + "  (" + std::to_string(i) + "/" + std::to_string(n) + ")");
 
     std::string source;
-    try {
-        source = rtl::ReadTextFile(file);
-    } catch (const std::exception& e) {
-        reporter_.ShowMessage("The profile file " + file + " could not be read\r" + e.what());
-        return false;
-    }
+    if (!readText("The profile file ", file, source)) return false;
     std::string name;
     std::string text = PrepareProfileText(source, backupFolder_, analysisDir_, name);
 
@@ -297,16 +307,10 @@ bool TProfilesRun::importTransforms()
 {
     const std::string file = rtl::ResolvePathCase(engine_.V10.V10Registry + "Common/Transforms.Ini");
     std::string text;
-    try {
-        text = rtl::ReadTextFile(file);
-    } catch (const std::exception& e) {
-        reporter_.ShowMessage("The transforms file " + file + " could not be read\r" + e.what());
-        return false;
-    }
+    if (!readText("The transforms file ", file, text)) return false;
     const std::string setName = TransformsSetName(text);
     text = spacedSections(text);
-    reporter_.SetStatus(TImportMeter::Profiles, "Common Transforms");
-    reporter_.ProcessMessages();
+    showStatus("Common Transforms");
     if (!options_.Debug) {
         try {
             TUnitOfWork unit(cn_);

@@ -14,7 +14,6 @@
 #include "app/import/import_dialogs.h"
 #include "data/schema_builder.h"
 #include "platform/db/connection.h"
-#include "platform/db/query.h"
 #include "tests/app/golden_tables.h"
 #include "tests/app/temp_folder.h"
 
@@ -72,23 +71,15 @@ inline std::map<std::string, std::string> TreeBytes(const std::string& dir)
     return files;
 }
 
-// The rows of a query as texts (null as "NULL").
-inline std::vector<std::vector<std::string>> QueryRows(const std::string& dbFile, const std::string& sql)
+using Rows = std::vector<std::vector<std::string>>;
+
+// The rows of a query on a database file, as texts (a null as "NULL").
+inline Rows QueryRows(const std::string& dbFile, const std::string& sql)
 {
     db::TConnection cn;
     cn.SetDatabase(dbFile);
     cn.Open();
-    db::TQuery q(&cn);
-    q.SQL().Add(sql);
-    q.Open();
-    std::vector<std::vector<std::string>> rows;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<std::string> row;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            row.push_back(q.Fields(i).IsNull() ? "NULL" : q.Fields(i).AsString());
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return RowTexts(cn, sql);
 }
 
 inline void ExecOn(const std::string& dbFile, const std::string& batch)

@@ -15,13 +15,8 @@
 namespace vxl {
 namespace {
 
-using testing::ExecOn;
-using testing::FakeImportReporter;
-using testing::QueryRows;
-using testing::ScriptedDialogs;
-using testing::TreeBytes;
+using namespace vxl::testing;
 using ui::TMsgDlgBtn;
-using Rows = std::vector<std::vector<std::string>>;
 
 // Sessions whose camera and telescope names the updates files bring up to date.
 const char* kSessions =
@@ -60,7 +55,7 @@ protected:
         return QueryRows(sb.Database("photometry.sdb"), "select Camera from phsess order by ID");
     }
 
-    testing::ImportSandbox sb;
+    ImportSandbox sb;
     FakeImportReporter reporter;
     ScriptedDialogs script;
 };
