@@ -1,5 +1,6 @@
 #include "data/almighty_vxl.h"
 
+#include <exception>
 #include <utility>
 
 #include "foundation/global_vars.h"
@@ -16,6 +17,19 @@ void release(std::unique_ptr<T>& field) {
 }
 
 }  // namespace
+
+bool SettingsHoldAProfile(db::TConnection& Settings)
+{
+    if (!Settings.Connected()) return false;
+    try {
+        for (const char* table : {"lastprofile", "profiles"})
+            if (Settings.TableExists(table) &&
+                !Settings.ExecSQLScalar(std::string("select 1 from ") + table + " limit 1").IsNull())
+                return true;
+    } catch (const std::exception&) {
+    }
+    return false;
+}
 
 TdmAlmightyVXL::TdmAlmightyVXL(ui::TComponent* AOwner, std::string databaseDir, TDataModuleMessage onMessage)
     : ui::TComponent(AOwner), databaseDir_(std::move(databaseDir)), onMessage_(std::move(onMessage)) {}
@@ -50,6 +64,7 @@ void TdmAlmightyVXL::FormCreate() {
 
     FProfileData->QCatalogs = &FdmCatalogs->fdqGeneric;
     FProfileData->QLookups = &FdmLookups->fdqGeneric;
+    if (SettingsHoldAProfile(FdmSQL->fdcnxSettings)) FProfileData->GetLastProfile(FdmSQL->fdqGeneric);
 
     FdmVXL = ui::Construct<TdmVXLComponents>(this);
     // Both chart builders read the database catalogs through the catalogs

@@ -12,8 +12,9 @@
 // After creation the main module's generic query and table work on the
 // settings database, the profile holds the generic queries of the catalogs
 // and lookups modules, and both chart builders read the database catalogs
-// through the catalogs module's query. The profile starts empty; nothing loads one
-// into it.
+// through the catalogs module's query. The profile is the one used last
+// (GetLastProfile) when the settings database holds a profile, and stays
+// empty when it holds none.
 //
 // Make the container with ui::Construct or ui::MakeOwned (owned by the main
 // window): its creation handler runs after construction, its destruction
@@ -31,6 +32,10 @@
 #include "platform/ui/component.h"
 
 namespace vxl {
+
+// True when the open settings database holds a row in "lastprofile" or
+// "profiles"; asks nothing and shows nothing.
+bool SettingsHoldAProfile(db::TConnection& Settings);
 
 class TdmAlmightyVXL : public ui::TComponent {
 public:

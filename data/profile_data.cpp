@@ -141,6 +141,17 @@ void writeColor(TCustomIniFile& ini, std::string_view section, std::string_view 
     ini.WriteInteger(section, ident, static_cast<std::int32_t>(value));
 }
 
+// Decimals a focal length is written with in its unit.
+int focalLengthDecimals(TFLUnits units)
+{
+    switch (units) {
+    case TFLUnits::fluInches: return 2;
+    case TFLUnits::flumeters: return 3;
+    case TFLUnits::flumm: break;
+    }
+    return 0;
+}
+
 // The failure of WriteToText, shown to the user.
 void ReportWriteFailure()
 {
@@ -440,8 +451,10 @@ void TProfileData::writeSections(rtl::TCustomIniFile& Ini) const
         writeRounded(Ini, s, "UTOffsetDays", o.UTOffDays, 6);
         Ini.WriteBool(s, "BehindUT", o.BehindUT);
         Ini.WriteString(s, "Telescope", o.Telescope.str());
-        writeRounded(Ini, s, "FocalLength", o.FocalLen, 0);
-        // The unit the focal length is held in, so that the number keeps its meaning.
+        // The focal length stays in the unit it is held in, rounded to about
+        // a millimetre: whole millimetres, hundredths of an inch, thousandths
+        // of a metre (a whole number of metres would lose most of it).
+        writeRounded(Ini, s, "FocalLength", o.FocalLen, focalLengthDecimals(o.FLUnits));
         writeEnum(Ini, s, "FocalLengthUnits", o.FLUnits);
         Ini.WriteString(s, "Camera", o.Camera.str());
         Ini.WriteInteger(s, "ImageSizeX", o.PixCols);

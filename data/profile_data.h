@@ -25,6 +25,7 @@
 
 #include "foundation/types_chart.h"
 #include "foundation/types_records.h"
+#include "platform/ui/component.h"
 
 namespace vxl {
 
@@ -35,7 +36,12 @@ class TTable;
 
 namespace rtl {
 class TCustomIniFile;
+class TStringList;
 }  // namespace rtl
+
+namespace ui {
+class TComboBox;
+}  // namespace ui
 
 // The default site of a profile without "OBSERVER" keys: the Royal
 // Observatory, Greenwich (longitude and latitude in degrees, elevation in
@@ -106,7 +112,44 @@ public:
     // The same on an INI object.
     bool WriteToText(rtl::TCustomIniFile& Ini);
 
+    // --- storage in the settings database (data/profile_storage.cpp)
+    //
+    // The profile's INI text is kept in the "Settings" column of the tables
+    // "profiles" (one row per profile, index "Profile") and "lastprofile"
+    // (the profile used last, index "MRProfile"). The text is loaded and
+    // written in memory; no temporary file is made. Failures are shown
+    // through ShowMessageDlg (error, OK) with the texts given below.
+
+    // Loads the first row of "lastprofile", else the first row of
+    // "profiles" (then saying "No records in lastprofile\rFirst record in
+    // profiles used"). With neither: "No records in lastprofile or profiles
+    // tables", false, the profile unchanged. When TSettings is set and holds
+    // a row of the loaded profile's name, that row gets the text as loaded.
+    // Q is closed and emptied afterwards.
+    bool GetLastProfile(db::TQuery& Q);
+    // Every ProfileName of "profiles", sorted; an error ends the list
+    // silently.
+    void GetProfileNames(db::TQuery& Q, rtl::TStringList& Names);
+    // Loads the profile named ProfName (the last used one when ProfName is
+    // blank, taking its name) and records it in "lastprofile" through T. T
+    // ends closed, on "profiles" with index "Profile".
+    bool ReadSettings(db::TQuery& Q, db::TTable& T);
+    // Stores the profile's text (a blank line before each section) in
+    // "profiles" under ProfName and in "lastprofile", together or not at
+    // all; with SaveToDB false only checks that the text can be made. With
+    // Debugging nothing is written. T is left open on "lastprofile".
+    bool WriteSettings(db::TTable& T, bool SaveToDB);
+    // Refills CBX with the stored profile names and selects ProfName (none
+    // when it is not listed) without firing its selection event; then
+    // CBX's OnSelect becomes SelFunc.
+    void UpdateProfileSelection(db::TQuery& Q, ui::TComboBox& CBX, ui::TNotifyEvent SelFunc);
+
 private:
+    // Clear, then loads the Settings text of Q's current row.
+    bool LoadFromSettingsField(db::TQuery& Q);
+    // Loads the Settings text of Q's current row (GetLastProfile's step).
+    bool loadLastProfileRow(db::TQuery& Q);
+
     // Reads every section; true when the name keys were written into Ini.
     bool readSections(rtl::TCustomIniFile& Ini);
     void writeSections(rtl::TCustomIniFile& Ini) const;

@@ -194,6 +194,19 @@ std::unique_ptr<rtl::TStringList> NewStringList() {
     return list;
 }
 
+void SpaceIniSectionLines(rtl::TStringList& lines) {
+    rtl::TStringList sections;
+    rtl::TMemIniFile::FromText(lines.Text())->ReadSections(sections);
+    for (const std::string& name : sections) {
+        const std::string header = "[" + name + "]";
+        for (int i = 0; i < lines.Count(); ++i) {
+            if (!rtl::SameText(rtl::Trim(lines[i]), header)) continue;
+            if (i > 0 && !rtl::Trim(lines[i - 1]).empty()) lines.Insert(i, "");
+            break;
+        }
+    }
+}
+
 void SpaceIniSections(const std::string& fileName) {
     if (!rtl::FileExists(fileName)) return;
     rtl::TStringList sections;
@@ -202,14 +215,7 @@ void SpaceIniSections(const std::string& fileName) {
 
     auto lines = NewStringList();
     lines->LoadFromFile(fileName);
-    for (const std::string& name : sections) {
-        const std::string header = "[" + name + "]";
-        for (int i = 0; i < lines->Count(); ++i) {
-            if (!rtl::SameText(rtl::Trim((*lines)[i]), header)) continue;
-            if (i > 0 && !rtl::Trim((*lines)[i - 1]).empty()) lines->Insert(i, "");
-            break;
-        }
-    }
+    SpaceIniSectionLines(*lines);
     lines->SaveToFile(fileName);
 }
 

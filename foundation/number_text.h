@@ -74,6 +74,9 @@ double Haversine(double x);
 
 // A new string list for text saved to disk: UTF-8 without byte-order mark.
 std::unique_ptr<rtl::TStringList> NewStringList();
+// Puts an empty line before every section header of the INI text in lines
+// that does not already follow one (the first line excepted).
+void SpaceIniSectionLines(rtl::TStringList& lines);
 // Puts an empty line before every section header of the INI file that does
 // not already follow one (the first line excepted) and saves the file. A
 // missing file, or one without sections, is left alone.

@@ -18,6 +18,23 @@
 
 namespace vxl::testing {
 
+// The rows of a query on cn, each value as a text (a null as "NULL").
+inline std::vector<std::vector<std::string>> RowTexts(db::TConnection& cn, const std::string& sql)
+{
+    db::TQuery q(&cn);
+    q.SQL().Add(sql);
+    q.Open();
+    std::vector<std::vector<std::string>> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        std::vector<std::string> row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row.push_back(q.Fields(i).IsNull() ? "NULL" : q.Fields(i).AsString());
+        rows.push_back(std::move(row));
+    }
+    q.Close();
+    return rows;
+}
+
 // Every row of a table, each value as SQLite's quote() gives it, ordered
 // by the key columns.
 inline std::vector<std::vector<std::string>> QuotedRows(db::TConnection& cn, const std::string& table,
@@ -28,17 +45,7 @@ inline std::vector<std::vector<std::string>> QuotedRows(db::TConnection& cn, con
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < cols.size(); ++i) sql += (i ? ", quote(\"" : "quote(\"") + cols[i] + "\")";
     sql += " FROM \"" + table + "\" ORDER BY " + orderBy;
-    db::TQuery q(&cn);
-    q.SQL().Add(sql);
-    q.Open();
-    std::vector<std::vector<std::string>> rows;
-    for (q.First(); !q.Eof(); q.Next()) {
-        std::vector<std::string> row;
-        for (int i = 0; i < q.FieldCount(); ++i) row.push_back(q.Fields(i).AsString());
-        rows.push_back(std::move(row));
-    }
-    q.Close();
-    return rows;
+    return RowTexts(cn, sql);
 }
 
 inline std::string ReadWholeFile(const std::string& path)

@@ -9,6 +9,7 @@
 
 #include "data/almighty_vxl.h"
 #include "foundation/global_vars.h"
+#include "foundation/message_dialogs.h"
 #include "tests/data/db_test_support.h"
 
 namespace vxl {
@@ -117,6 +118,53 @@ TEST_F(AlmightyVXL, CreationWiresTheModulesTogether) {
     EXPECT_LT(comps.CCDComp2->ComponentIndex(), comps.EphComp2->ComponentIndex());
     // Set 1 whole before set 2.
     EXPECT_LT(comps.ChtComp->ComponentIndex(), comps.CCDComp2->ComponentIndex());
+}
+
+TEST_F(AlmightyVXL, LoadsTheLastProfileWhenTheSettingsHoldOne) {
+    CommonDirScope common(dbs.Path("Common") + "/");
+    struct Case {
+        const char* what;
+        const char* rows;  // SQL run on settings.sdb first
+        std::string name;  // the container's profile afterwards
+        bool autoBackup;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases{
+        {"none stored: the profile stays empty, nothing is asked", "", "", false, {}},
+        {"the last profile",
+         "insert into profiles values ('Other', '[PROFILE]\nProfileName=Other\n');"
+         "insert into lastprofile values ('Roof', '[PROFILE]\nProfileName=Roof\n"
+         "[OBSERVER-MISC]\nAutoBackup=1\nAutoBackupPath=/srv/backup/\n');",
+         "Roof", true, {}},
+        {"stored profiles but no last one: the first, with a notice",
+         "insert into profiles values ('Field', '[PROFILE]\nProfileName=Field\n[OBSERVER-MISC]\nAutoBackup=0\n');",
+         "Field", false, {"No records in lastprofile\rFirst record in profiles used"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            db::TConnection settings;
+            settings.SetDatabase(dbs.Path("settings.sdb"));
+            settings.Open();
+            settings.ExecBatch(std::string("delete from profiles; delete from lastprofile;") + c.rows);
+        }
+        std::vector<std::string> asked;
+        TScopedMessageDlgHandler dialogs([&](const TMessageRequest& r) {
+            asked.push_back(r.Msg);
+            return TMessageReply(mrOk);
+        });
+        auto vxl = ui::MakeOwned<TdmAlmightyVXL>(nullptr, dbs.Dir());
+        const TProfileData& p = *vxl->ProfileData();
+        EXPECT_EQ(p.ProfName, c.name);
+        EXPECT_EQ(p.ObsMisc.AutoBackup, c.autoBackup);
+        if (!c.name.empty()) {
+            EXPECT_EQ(p.MPCData.HeaderName, c.name);
+        }
+        EXPECT_EQ(asked, c.messages);
+        // The settings query is left as it was found.
+        EXPECT_FALSE(vxl->dmSQL()->fdqGeneric.Active());
+        EXPECT_EQ(vxl->dmSQL()->fdqGeneric.SQL().Count(), 0);
+    }
 }
 
 TEST_F(AlmightyVXL, FreesTheComponentsBeforeTheMainModuleAndTheProfileLast) {
