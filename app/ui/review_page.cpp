@@ -64,6 +64,7 @@ TReviewPage::TReviewPage(ui::TComponent* AOwner, ui::TWinControl* AParent, TdmAl
 {
     SetParent(AParent);
     CreateControls();
+    if (FVXL) FreeNotification(FVXL);
 }
 
 TReviewPage::~TReviewPage() = default;
@@ -147,6 +148,16 @@ void TReviewPage::CreateControls()
     dbmdSettings->Placement().Width = 480;
 }
 
+void TReviewPage::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
+{
+    ui::TCustomControl::Notification(AComponent, Operation);
+    if (Operation != ui::TOperation::opRemove || AComponent != FVXL) return;
+    FVXL = nullptr;
+    dbgrdGeneric->SetDataSource(nullptr);
+    dbnavGeneric->SetDataSource(nullptr);
+    dbmdSettings->SetDataSource(nullptr);
+}
+
 void TReviewPage::ShowError(const std::string& text)
 {
     ShowMessageDlg(text, {ui::TMsgDlgBtn::mbOK}, ui::TMsgDlgBtn::mbOK, ui::TMsgDlgType::mtError, 0, 0, 0);
@@ -159,6 +170,7 @@ db::TTable& TReviewPage::GenericTable() const
 
 void TReviewPage::BindReviewPage()
 {
+    if (!FVXL) return;
     dbgrdGeneric->SetDataSource(&FVXL->dmSQL()->dsGeneric);
     dbnavGeneric->SetDataSource(&FVXL->dmSQL()->dsGeneric);
     cmbxDBs->Clear();
@@ -209,6 +221,7 @@ void TReviewPage::OpenGenericTable(const std::string& TableName)
 void TReviewPage::SetViewCombos(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull)
 {
     dbmdSettings->SetDataSource(nullptr);
+    if (!FVXL) return;
     try {
         if (ACombo == cmbxDBs) {
             if (rtl::SameText(NewValue, CurrentDB) && !DoFull) return;
@@ -276,6 +289,7 @@ void TReviewPage::dtpStartChange(ui::TComponent*)
 
 void TReviewPage::srchTableInvokeSearch(ui::TComponent*)
 {
+    if (!FVXL) return;
     db::TTable& table = GenericTable();
     if (!table.Active()) return;
     db::TLocateFrom from = db::TLocateFrom::lfTop;

@@ -68,7 +68,7 @@ public:
     // index (cmbxIndex) to NewValue; DoFull reopens a database already shown.
     void SetViewCombos(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull);
 
-    // The generic table of the module shown.
+    // The generic table of the module shown (the container must exist).
     db::TTable& GenericTable() const;
 
     // --- event handlers
@@ -77,6 +77,11 @@ public:
     void dbgrdGenericDblClick(ui::TComponent* Sender);
     void dtpStartChange(ui::TComponent* Sender);
     void srchTableInvokeSearch(ui::TComponent* Sender);
+
+protected:
+    // The container going first leaves the page without data: unbound and
+    // doing nothing.
+    void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
 
 private:
     void CreateControls();

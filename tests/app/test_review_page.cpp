@@ -261,5 +261,17 @@ TEST_F(ReviewPage, AnUnknownOrUnreadableDatabaseIsReported)
     EXPECT_EQ(page->dbgrdGeneric->RowCount(), 0);
 }
 
+TEST_F(ReviewPage, TheContainerGoingFirstLeavesThePageInert)
+{
+    Show("settings", "profiles");
+    vxl.reset();
+    EXPECT_EQ(page->dbgrdGeneric->DataSource(), nullptr);
+    EXPECT_EQ(page->dbmdSettings->DataSource(), nullptr);
+    Choose(page->cmbxTables, "transforms");
+    page->srchTable->OnInvokeSearch(page->srchTable);
+    page->dbgrdGeneric->OnDblClick(page->dbgrdGeneric);
+    EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace
 }  // namespace vxl
