@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/db/db_dataset.h"
+#include "platform/db/locate.h"
 
 struct sqlite3_stmt;
 
@@ -119,6 +120,20 @@ private:
     bool notifyingMaster_ = false;
     std::vector<std::int64_t> ids_;
     sqlite3_stmt* fetch_ = nullptr;     // SELECT * ... WHERE rowid = ?
+
+    // --- locating by a condition (table_locate.cpp)
+public:
+    // Goes to the first row, in the table's order and within its range and
+    // master, that meets condition, searching from where `from` says; the
+    // current row itself is not tried by lfForward and lfBackward. False
+    // (not moving) when no row meets it. A pending edit is posted first.
+    bool Locate(const TLocateCondition& condition, TLocateFrom from);
+
+private:
+    // The condition as SQL with one '?' for its value, which it appends to binds.
+    std::string LocateClause(const TLocateCondition& condition, std::vector<TValue>& binds) const;
+    // Rowids of the rows of the statement text sql with binds.
+    std::vector<std::int64_t> SelectRowIds(const std::string& sql, const std::vector<TValue>& binds);
 };
 
 }  // namespace vxl::db

@@ -1,0 +1,319 @@
+#include "app/ui/review_page.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "data/almighty_vxl.h"
+#include "foundation/message_dialogs.h"
+#include "foundation/number_text.h"
+#include "platform/rtl/conversions.h"
+#include "platform/rtl/format_float.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/rounding.h"
+#include "platform/rtl/text.h"
+#include "platform/ui/application.h"
+
+namespace vxl {
+
+namespace {
+
+// Shows the waiting window and the hourglass while a table opens; frees
+// the window and restores the cursor however the step ends.
+class TLoadingScope {
+public:
+    explicit TLoadingScope(const std::function<ui::TComponent*()>& create)
+        : cursor_(ui::Screen().Cursor()), window_(create ? create() : nullptr)
+    {
+        ui::Screen().SetCursor(ui::crHourGlass);
+    }
+    ~TLoadingScope()
+    {
+        ui::Screen().SetCursor(cursor_);
+        if (window_) ui::TComponent::Free(window_);
+    }
+    TLoadingScope(const TLoadingScope&) = delete;
+    TLoadingScope& operator=(const TLoadingScope&) = delete;
+
+private:
+    ui::TCursor cursor_;
+    ui::TComponent* window_;
+};
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// The value an exact-match search binds for the typed text: a number when
+// the text is one and the field is not a text field, else the text itself
+// (which a number field, by SQLite's affinity, never equals).
+db::TValue KeyValue(const std::string& typed, const db::TField& field)
+{
+    const bool textField = field.DataType() == db::TFieldType::ftString || field.DataType() == db::TFieldType::ftBlob;
+    if (!textField && IsNumericText(typed, false)) {
+        const std::string t = rtl::Trim(typed);
+        std::int64_t i = 0;
+        if (rtl::TryStrToInt64(t, i)) return db::TValue(i);
+        double d = 0;
+        if (rtl::TryStrToFloat(t, d)) return db::TValue(d);
+    }
+    return db::TValue(typed);
+}
+
+}  // namespace
+
+TReviewPage::TReviewPage(ui::TComponent* AOwner, ui::TWinControl* AParent, TdmAlmightyVXL* TheVXL)
+    : ui::TCustomControl(AOwner), FVXL(TheVXL)
+{
+    SetParent(AParent);
+    CreateControls();
+    if (FVXL) FreeNotification(FVXL);
+}
+
+TReviewPage::~TReviewPage() = default;
+
+void TReviewPage::CreateControls()
+{
+    // Laid out for the tab sheet of the fixed-size main window; the grid
+    // takes what the sheet gives beyond that.
+    SetBounds(0, 0, 734, 552);
+
+    auto label = [this](const char* caption, int left, int top) {
+        auto* l = new ui::TLabel(this);
+        l->SetParent(this);
+        l->SetBounds(left, top, 0, 0);
+        l->SetAutoSize(true);
+        l->SetCaption(caption);
+        return l;
+    };
+    auto combo = [this](int left, int top, int width) {
+        auto* c = new ui::TComboBox(this);
+        c->SetParent(this);
+        c->SetStyle(ui::TComboBoxStyle::csDropDownList);
+        c->SetSorted(true);
+        c->SetDropDownCount(16);
+        c->SetBounds(left, top, width, 23);
+        c->OnSelect = [this](ui::TComponent* s) { ViewComboChange(s); };
+        return c;
+    };
+
+    lblDBs = label("Database", 8, 13);
+    cmbxDBs = combo(64, 9, 120);
+    cmbxDBs->OnDropDown = [this](ui::TComponent* s) { cmbxDBsDropDown(s); };
+    lblTables = label("Table", 200, 13);
+    cmbxTables = combo(236, 9, 170);
+    cmbxTables->OnCloseUp = [this](ui::TComponent* s) { ViewComboChange(s); };
+    lblIndex = label("Sort", 422, 13);
+    cmbxIndex = combo(452, 9, 150);
+    lblRecords = label("Records: ", 618, 13);
+
+    srchTable = new ui::TSearchBox(this);
+    srchTable->SetParent(this);
+    srchTable->SetBounds(8, 50, 250, 23);
+    srchTable->SetHint(
+        "Names: case-insensitive, partial match\rNumbers: Exact match\rDates: >=; Use picker to convert to a "
+        "numeric value (not a JD) ");
+    srchTable->SetShowHint(true);
+    srchTable->OnInvokeSearch = [this](ui::TComponent* s) { srchTableInvokeSearch(s); };
+
+    rgSearchOption = new TRzRadioGroup(this);
+    rgSearchOption->SetParent(this);
+    rgSearchOption->SetBounds(270, 38, 240, 42);
+    rgSearchOption->SetCaption(" Start from ");
+    rgSearchOption->SetColumns(3);
+    rgSearchOption->Items().Add(" Top");
+    rgSearchOption->Items().Add(" Here");
+    rgSearchOption->Items().Add(" Back");
+    rgSearchOption->SetItemIndex(0);
+
+    dtpStart = new TRzDateTimePicker(this);
+    dtpStart->SetParent(this);
+    dtpStart->SetBounds(522, 50, 100, 23);
+    dtpStart->SetFormat("yyyy-MM-dd");
+    dtpStart->SetDateTime(rtl::Date());
+    dtpStart->OnChange = [this](ui::TComponent* s) { dtpStartChange(s); };
+
+    dbnavGeneric = new ui::TDBNavigator(this);
+    dbnavGeneric->SetParent(this);
+    dbnavGeneric->SetBounds(8, 88, 250, 25);
+
+    dbgrdGeneric = new ui::TDBGrid(this);
+    dbgrdGeneric->SetParent(this);
+    dbgrdGeneric->SetBounds(8, 120, Width() - 16, Height() - 128);
+    dbgrdGeneric->SetAnchors({ui::TAnchorKind::akLeft, ui::TAnchorKind::akTop, ui::TAnchorKind::akRight,
+                              ui::TAnchorKind::akBottom});
+    dbgrdGeneric->OnDblClick = [this](ui::TComponent* s) { dbgrdGenericDblClick(s); };
+
+    dbmdSettings = new TOvcDbMemoDialog(this);
+    dbmdSettings->SetReadOnly(true);
+    dbmdSettings->SetWordWrap(false);
+    dbmdSettings->Placement().Height = 640;
+    dbmdSettings->Placement().Width = 480;
+}
+
+void TReviewPage::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
+{
+    ui::TCustomControl::Notification(AComponent, Operation);
+    if (Operation != ui::TOperation::opRemove || AComponent != FVXL) return;
+    FVXL = nullptr;
+    dbgrdGeneric->SetDataSource(nullptr);
+    dbnavGeneric->SetDataSource(nullptr);
+    dbmdSettings->SetDataSource(nullptr);
+}
+
+void TReviewPage::ShowError(const std::string& text)
+{
+    ShowMessageDlg(text, {ui::TMsgDlgBtn::mbOK}, ui::TMsgDlgBtn::mbOK, ui::TMsgDlgType::mtError, 0, 0, 0);
+}
+
+db::TTable& TReviewPage::GenericTable() const
+{
+    return DoAA ? FVXL->dmAAVSO()->fdtGeneric : FVXL->dmSQL()->fdtblGeneric;
+}
+
+void TReviewPage::BindReviewPage()
+{
+    if (!FVXL) return;
+    dbgrdGeneric->SetDataSource(&FVXL->dmSQL()->dsGeneric);
+    dbnavGeneric->SetDataSource(&FVXL->dmSQL()->dsGeneric);
+    cmbxDBs->Clear();
+    const std::string aavso =
+        rtl::Trim(rtl::ChangeFileExt(rtl::ExtractFileName(FVXL->dmAAVSO()->fdcnxAAVSO.Database()), ""));
+    if (!aavso.empty()) cmbxDBs->Items().Add(aavso);
+    for (int i = 0; i < FVXL->dmSQL()->DBList->Count(); ++i) cmbxDBs->Items().Add((*FVXL->dmSQL()->DBList)[i]);
+    SetViewCombos("asteroids", cmbxDBs, true);
+}
+
+void TReviewPage::FillIndexList()
+{
+    db::TTable& table = GenericTable();
+    cmbxIndex->Clear();
+    const db::TConnection* cn = table.Connection();
+    for (const db::TIndexInfo& index : cn->GetIndexes(table.TableName())) {
+        // Automatic indexes ("sqlite_autoindex_...") are not offered, nor
+        // indexes on expressions, which cannot order the table's rows.
+        const bool onColumns = std::none_of(index.columns.begin(), index.columns.end(),
+                                            [](const std::string& c) { return c.empty(); });
+        if (!Contains(rtl::UpperCase(index.name), "SQL") && onColumns) cmbxIndex->Items().Add(index.name);
+    }
+}
+
+void TReviewPage::OpenGenericTable(const std::string& TableName)
+{
+    db::TTable& table = GenericTable();
+    table.Close();
+    table.SetTableName(TableName);
+    if (!DoAA && Contains(TableName, "profile")) {
+        dbmdSettings->SetDataSource(&FVXL->dmSQL()->dsGeneric);
+        dbmdSettings->SetDataField("settings");
+    } else {
+        dbmdSettings->SetDataSource(nullptr);
+    }
+    lblRecords->SetCaption("Records: 0");
+    if (rtl::Trim(TableName).empty()) return;  // a database without tables
+    // The first usable index orders the rows from the start, so that they
+    // are read once, in that order.
+    FillIndexList();
+    if (cmbxIndex->Items().Count() > 0) cmbxIndex->SetItemIndex(0);
+    table.SetIndexName(cmbxIndex->Items().Count() > 0 ? cmbxIndex->Items()[0] : std::string());
+    table.Open();
+    lblRecords->SetCaption("Records: " + std::to_string(table.RecordCount()));
+    table.First();
+}
+
+void TReviewPage::SetViewCombos(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull)
+{
+    dbmdSettings->SetDataSource(nullptr);
+    if (!FVXL) return;
+    try {
+        if (ACombo == cmbxDBs) {
+            if (rtl::SameText(NewValue, CurrentDB) && !DoFull) return;
+            cmbxTables->Clear();
+            cmbxIndex->Clear();
+            DoAA = rtl::SameText(NewValue, "aavso");
+            db::TConnection* cn = nullptr;
+            db::TDataSource* source = nullptr;
+            if (DoAA) {
+                cn = &FVXL->dmAAVSO()->fdcnxAAVSO;
+                source = &FVXL->dmAAVSO()->dsTGeneric;
+            } else {
+                cn = FVXL->dmSQL()->GetDBConnection(NewValue);
+                source = &FVXL->dmSQL()->dsGeneric;
+            }
+            dbgrdGeneric->SetDataSource(source);
+            dbnavGeneric->SetDataSource(source);
+            if (!cn) {
+                ShowError(NewValue + " is not a recognized database");
+                return;
+            }
+            CurrentDB = NewValue;
+            for (const std::string& name : cn->GetTableNames()) cmbxTables->Items().Add(name);
+            cmbxDBs->SetItemIndex(cmbxDBs->Items().IndexOf(NewValue));
+            if (cmbxTables->Items().Count() > 0) cmbxTables->SetItemIndex(0);
+            TLoadingScope loading(CreateLoadingWindow);
+            db::TTable& table = GenericTable();
+            table.Close();
+            table.SetConnection(cn);
+            OpenGenericTable(cmbxTables->Items().Count() > 0 ? cmbxTables->Items()[0] : std::string());
+        } else if (ACombo == cmbxTables) {
+            TLoadingScope loading(CreateLoadingWindow);
+            OpenGenericTable(cmbxTables->Text());
+        } else if (ACombo == cmbxIndex) {
+            if (cmbxIndex->Items().Count() == 0) return;
+            db::TTable& table = GenericTable();
+            table.SetIndexName(cmbxIndex->Text());
+            table.First();
+        }
+    } catch (const std::exception& e) {
+        // A database or table that cannot be read (missing, damaged, locked)
+        // is reported; the page stays as far as it got.
+        ShowError(e.what());
+    }
+}
+
+void TReviewPage::ViewComboChange(ui::TComponent* Sender)
+{
+    auto* combo = dynamic_cast<ui::TComboBox*>(Sender);
+    if (!combo) return;
+    SetViewCombos(combo->Text(), combo, false);
+}
+
+void TReviewPage::cmbxDBsDropDown(ui::TComponent*) { CurrentDB = cmbxDBs->Text(); }
+
+void TReviewPage::dbgrdGenericDblClick(ui::TComponent*)
+{
+    if (dbmdSettings->DataSource()) dbmdSettings->Execute();
+}
+
+void TReviewPage::dtpStartChange(ui::TComponent*)
+{
+    srchTable->SetText(rtl::FloatToStr(rtl::RoundTo(dtpStart->DateTime(), -5)));
+}
+
+void TReviewPage::srchTableInvokeSearch(ui::TComponent*)
+{
+    if (!FVXL) return;
+    db::TTable& table = GenericTable();
+    if (!table.Active()) return;
+    db::TLocateFrom from = db::TLocateFrom::lfTop;
+    if (rgSearchOption->ItemIndex() == 1) from = db::TLocateFrom::lfForward;
+    if (rgSearchOption->ItemIndex() == 2) from = db::TLocateFrom::lfBackward;
+    const std::string typed = srchTable->Text();
+    // The fields of the current index, in index order; the first that
+    // gives a row ends the search. Every value is bound, so what the user
+    // typed can only match or not match.
+    for (const std::string& name : table.IndexFields()) {
+        const db::TField& field = table.FieldByName(name);
+        const std::string upper = rtl::UpperCase(name);
+        db::TLocateCondition condition{name, db::TLocateOperator::loContains, db::TValue(typed), true};
+        if (Contains(upper, "DATE")) {
+            double day = 0;
+            if (!IsNumericText(typed, false) || !rtl::TryStrToFloat(rtl::Trim(typed), day)) continue;
+            condition.Operator = db::TLocateOperator::loGreaterOrEqual;
+            condition.Value = db::TValue(day);
+        } else if (Contains(upper, "NUMBER") || upper.ends_with("ID")) {
+            condition.Operator = db::TLocateOperator::loEqual;
+            condition.Value = KeyValue(typed, field);
+        }
+        if (table.Locate(condition, from)) return;
+    }
+}
+
+}  // namespace vxl

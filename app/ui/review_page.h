@@ -1,0 +1,100 @@
+#pragma once
+// TReviewPage: the content of the main window's " Review " tab. The user
+// picks a database, a table of it and a sort index, reads the rows in a
+// read-only grid with a navigator and the row count, searches the fields of
+// the current index from the top, forward or backward, turns a picked date
+// into the day count the tables store, and reads a profile's settings text
+// in a memo window. Nothing here writes to a database.
+//
+// The AAVSO database is shown through the AAVSO module's generic table
+// (dsTGeneric), every other database through the main module's generic
+// table (dsGeneric) on the connection GetDBConnection gives for its name.
+//
+// The window creates the page on its tab sheet once the data-layer
+// container exists and then calls BindReviewPage, which binds the grid and
+// fills the database list and shows "asteroids".
+#include <functional>
+#include <string>
+
+#include "controls/entry/memo_dialogs.h"
+#include "controls/panels/date_time_picker.h"
+#include "controls/panels/radio_group.h"
+#include "platform/db/table.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/search_box.h"
+#include "platform/ui/std_controls.h"
+
+namespace vxl {
+
+class TdmAlmightyVXL;
+
+class TReviewPage : public ui::TCustomControl {
+public:
+    // parent: the tab sheet the page fills; TheVXL: the data-layer container
+    // (it must outlive the page).
+    TReviewPage(ui::TComponent* AOwner, ui::TWinControl* AParent, TdmAlmightyVXL* TheVXL);
+    ~TReviewPage() override;
+
+    // --- controls
+    ui::TLabel* lblDBs = nullptr;
+    ui::TComboBox* cmbxDBs = nullptr;
+    ui::TLabel* lblTables = nullptr;
+    ui::TComboBox* cmbxTables = nullptr;
+    ui::TLabel* lblIndex = nullptr;
+    ui::TComboBox* cmbxIndex = nullptr;
+    ui::TLabel* lblRecords = nullptr;
+    ui::TSearchBox* srchTable = nullptr;
+    TRzRadioGroup* rgSearchOption = nullptr;
+    TRzDateTimePicker* dtpStart = nullptr;
+    ui::TDBNavigator* dbnavGeneric = nullptr;
+    ui::TDBGrid* dbgrdGeneric = nullptr;
+    TOvcDbMemoDialog* dbmdSettings = nullptr;
+
+    // --- state
+    std::string CurrentDB;  // the database shown
+    bool DoAA = false;      // the AAVSO database is shown
+
+    // Makes the waiting window shown while a table is (re)opened; the page
+    // frees it when the table is open. Unset: only the hourglass shows.
+    std::function<ui::TComponent*()> CreateLoadingWindow;
+
+    // The window's creation steps for this page: grid and navigator on the
+    // main module's dsGeneric; the database list filled with the AAVSO
+    // database's name and the main module's DBList; "asteroids" shown.
+    void BindReviewPage();
+
+    // Switches the database (ACombo cmbxDBs), the table (cmbxTables) or the
+    // index (cmbxIndex) to NewValue; DoFull reopens a database already shown.
+    void SetViewCombos(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull);
+
+    // The generic table of the module shown (the container must exist).
+    db::TTable& GenericTable() const;
+
+    // --- event handlers
+    void ViewComboChange(ui::TComponent* Sender);
+    void cmbxDBsDropDown(ui::TComponent* Sender);
+    void dbgrdGenericDblClick(ui::TComponent* Sender);
+    void dtpStartChange(ui::TComponent* Sender);
+    void srchTableInvokeSearch(ui::TComponent* Sender);
+
+protected:
+    // The container going first leaves the page without data: unbound and
+    // doing nothing.
+    void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
+
+private:
+    void CreateControls();
+    // Shows the error box with text (OK button, centred).
+    static void ShowError(const std::string& text);
+    // Closes the generic table, points it at TableName, binds the memo
+    // window for profile tables, opens it in the order of its first usable
+    // index and shows the row count.
+    void OpenGenericTable(const std::string& TableName);
+    // Fills cmbxIndex with the usable indexes of the generic table.
+    void FillIndexList();
+
+    TdmAlmightyVXL* FVXL;
+};
+
+}  // namespace vxl
