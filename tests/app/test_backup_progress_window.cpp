@@ -24,6 +24,8 @@ namespace vxl {
 namespace {
 
 namespace fs = std::filesystem;
+using ui::testing::InkColumns;
+using ui::testing::InkRowBands;
 using ui::testing::Render;
 
 // What the window showed at one moment of the backup.
@@ -87,34 +89,6 @@ private:
     Observed& seen_;
     TCBForm* form_ = nullptr;
 };
-
-bool IsDark(const QImage& img, int x, int y)
-{
-    const QColor c = QColor::fromRgba(img.pixel(x, y));
-    return c.alpha() > 0 && c.red() + c.green() + c.blue() < 3 * 128;
-}
-
-// Rows of ink in an area, counted as separate bands (lines of text).
-int InkRowBands(const QImage& img, QRect area)
-{
-    int bands = 0;
-    bool inBand = false;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        bool dark = false;
-        for (int x = area.left(); x <= area.right() && !dark; ++x) dark = IsDark(img, x, y);
-        if (dark && !inBand) ++bands;
-        inBand = dark;
-    }
-    return bands;
-}
-
-int InkCount(const QImage& img, QRect area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) n += IsDark(img, x, y);
-    return n;
-}
 
 class BackupProgressWindow : public ::testing::Test {
 protected:
@@ -208,9 +182,9 @@ TEST_F(BackupProgressWindow, ProgressTextFitsTheLabelOnTwoLines)
     const QRect label(20, 14, 320, 52);
     EXPECT_EQ(InkRowBands(img, label), 2);
     // No ink outside the label, inside the frame.
-    EXPECT_EQ(InkCount(img, QRect(9, 10, 10, 58)), 0);
-    EXPECT_EQ(InkCount(img, QRect(341, 10, 10, 58)), 0);
-    EXPECT_EQ(InkCount(img, QRect(9, 67, 340, 2)), 0);
+    EXPECT_EQ(InkColumns(img, QRect(9, 10, 10, 58)).count, 0);
+    EXPECT_EQ(InkColumns(img, QRect(341, 10, 10, 58)).count, 0);
+    EXPECT_EQ(InkColumns(img, QRect(9, 67, 340, 2)).count, 0);
     // Kept for a look at the window (not compared).
     const std::string pictures = std::string(VXL_BINARY_DIR) + "/pictures";
     fs::create_directories(pictures);
