@@ -12,47 +12,12 @@ namespace {
 using ui::ColorToRGB;
 using ui::RGB;
 using ui::TColor;
+using ui::testing::Ink;
+using ui::testing::InkColumns;
+using ui::testing::InkRowBands;
 using ui::testing::IsTransparentAt;
 using ui::testing::PixelAt;
 using ui::testing::Render;
-
-// The columns (or rows) of ink in an image area: first and last, and the
-// number of dark pixels.
-struct Ink {
-    int first = -1, last = -1, count = 0;
-};
-
-bool IsDark(const QImage& img, int x, int y)
-{
-    const QColor c = QColor::fromRgba(img.pixel(x, y));
-    return c.red() + c.green() + c.blue() < 3 * 128;
-}
-
-Ink InkColumns(const QImage& img, QRect area)
-{
-    Ink ink;
-    for (int x = area.left(); x <= area.right(); ++x)
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            if (IsDark(img, x, y)) {
-                if (ink.first < 0) ink.first = x;
-                ink.last = x;
-                ++ink.count;
-            }
-    return ink;
-}
-
-int InkRowBands(const QImage& img, QRect area)
-{
-    int bands = 0;
-    bool inBand = false;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        bool dark = false;
-        for (int x = area.left(); x <= area.right() && !dark; ++x) dark = IsDark(img, x, y);
-        if (dark && !inBand) ++bands;
-        inBand = dark;
-    }
-    return bands;
-}
 
 class MessageWindowTest : public ::testing::Test {
 protected:

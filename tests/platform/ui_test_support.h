@@ -60,6 +60,46 @@ inline bool IsTransparentAt(const QImage& image, int x, int y)
     return qAlpha(image.pixel(x, y)) == 0;
 }
 
+// Text found in a rendered image: a pixel is ink when it is opaque and dark.
+inline bool IsDark(const QImage& img, int x, int y)
+{
+    const QColor c = QColor::fromRgba(img.pixel(x, y));
+    return c.alpha() > 0 && c.red() + c.green() + c.blue() < 3 * 128;
+}
+
+// The columns of ink in an image area: first and last, and the number of
+// dark pixels.
+struct Ink {
+    int first = -1, last = -1, count = 0;
+};
+
+inline Ink InkColumns(const QImage& img, QRect area)
+{
+    Ink ink;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (IsDark(img, x, y)) {
+                if (ink.first < 0) ink.first = x;
+                ink.last = x;
+                ++ink.count;
+            }
+    return ink;
+}
+
+// The bands of rows holding ink in an image area (lines of text).
+inline int InkRowBands(const QImage& img, QRect area)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool dark = false;
+        for (int x = area.left(); x <= area.right() && !dark; ++x) dark = IsDark(img, x, y);
+        if (dark && !inBand) ++bands;
+        inBand = dark;
+    }
+    return bands;
+}
+
 // Runs action once the event loop of the next modal dialog runs (the dialog
 // is then the active modal widget).
 inline void WhenModalShows(std::function<void(QWidget* modal)> action)
