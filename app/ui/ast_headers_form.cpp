@@ -261,7 +261,11 @@ void TfrmAstHeaders::LoadHeaders(bool Reposition)
     cmbxHeaderName->Items().Clear();
     if (!FTbl) return;
     FTbl->SetIndexName("HeaderName");
-    FTbl->Open();
+    // Rows may have changed since the table last read them.
+    if (FTbl->Active())
+        FTbl->Refresh();
+    else
+        FTbl->Open();
     FTbl->Last();
     FTbl->First();
     cmbxHeaderName->Items().BeginUpdate();
