@@ -57,10 +57,13 @@ TAstrometryFilesView::~TAstrometryFilesView()
     importer_.ChooseHeader = nullptr;
     importer_.RunHeaderEditor = nullptr;
     importer_.OnRunning = nullptr;
-    // The list may outlive the view: it keeps no pointer to the files that go.
-    if (box_.cklstAstrometry) {
-        for (int i = 0; i < box_.cklstAstrometry->Count(); ++i) box_.cklstAstrometry->Items().SetObjects(i, nullptr);
-    }
+    // The controls may outlive the view: they keep no handler of it and no
+    // pointer to the files that go.
+    for (ui::TControl* c : {static_cast<ui::TControl*>(box_.cklstAstrometry), box_.btnAddAstrometry,
+                            box_.btnDeleteAstrometry, box_.btnSelectAstrometry, box_.btnClearAstrometry,
+                            box_.btnSetHeader})
+        c->OnClick = nullptr;
+    for (int i = 0; i < box_.cklstAstrometry->Count(); ++i) box_.cklstAstrometry->Items().SetObjects(i, nullptr);
 }
 
 TAstrometryFolders TAstrometryFilesView::CurrentFolders() const { return Folders ? Folders() : TAstrometryFolders{}; }

@@ -280,9 +280,10 @@ TEST_F(AstHeadersEditorTest, DeleteTakesTheLinkedRowsAfterAQuestion)
         editor->btnDelete->PerformClick();
         ASSERT_EQ(asked.size(), c.questions);
         EXPECT_EQ(asked[0], "Delete the selected header?");
-        if (c.questions > 1)
+        if (c.questions > 1) {
             EXPECT_EQ(asked[1], "There are observations and/or submissions tied to this header\r\rIf you continue, "
                                 "those data will be deleted.");
+        }
         const std::string left = c.deleted ? (c.header == 2 ? "1,3|1|" : "1,2|1,2,3|2") : "1,2,3|1,2,3|2";
         EXPECT_EQ(s.db->ExecSQLScalar("SELECT (SELECT group_concat(HeaderID) FROM headers) || '|' || "
                                       "(SELECT group_concat(ObsID) FROM observations) || '|' || "
