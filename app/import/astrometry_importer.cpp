@@ -1,0 +1,425 @@
+#include "app/import/astrometry_importer.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+
+#include "app/import/import_request.h"
+#include "app/import/import_values.h"
+#include "app/import/kind_database.h"
+#include "app/import/run_bookkeeping.h"
+#include "data/dm_vxl_sqlite.h"
+#include "data/profile_data.h"
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/rtl/ini_file.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/rounding.h"
+#include "platform/rtl/text.h"
+
+namespace vxl {
+
+namespace {
+
+constexpr TImportMeter kMeter = TImportMeter::Astrometry;
+
+// Two observation dates closer than this are the same instant: the files
+// write the date with 7 decimals of a day.
+constexpr double kSameDate = 5e-8;
+
+// A key that holds something other than what it should refuses the file.
+struct ERefused {
+    std::string text;
+};
+
+// A number key: missing or blank gives Default; otherwise it must read as a
+// number. Digits >= 0 rounds to that many decimals.
+double Number(rtl::TCustomIniFile& Ini, const char* Section, const char* Key, double Default, int Digits = -1)
+{
+    std::string_view value;
+    double v = Default;
+    if (Ini.ReadValue(Section, Key, value) && !rtl::Trim(value).empty() &&
+        !import_values::ParseNumber(value, v))
+        throw ERefused{std::string(Section) + " " + Key + ": \"" + std::string(value) + "\" is not a number"};
+    return Digits >= 0 ? rtl::RoundTo(v, -Digits) : v;
+}
+
+// A whole-number key in Lo..Hi: missing or blank gives Default.
+std::int64_t Whole(rtl::TCustomIniFile& Ini, const char* Section, const char* Key, std::int64_t Default,
+                   std::int64_t Lo, std::int64_t Hi)
+{
+    std::string_view value;
+    std::int64_t v = Default;
+    if (!Ini.ReadValue(Section, Key, value) || rtl::Trim(value).empty()) return v;
+    if (!rtl::IniTextToInt64(rtl::Trim(value), v))
+        throw ERefused{std::string(Section) + " " + Key + ": \"" + std::string(value) + "\" is not a whole number"};
+    if (v < Lo || v > Hi)
+        throw ERefused{std::string(Section) + " " + Key + ": " + std::string(value) + " does not fit its field (" +
+                       std::to_string(Lo) + " to " + std::to_string(Hi) + ")"};
+    return v;
+}
+
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+// The columns a file fills, in table order; an update changes exactly these
+// (and HeaderID), so SubmitID, Comments, Image and IMag of a stored
+// observation stay.
+const char* const kFileColumns[] = {
+    "AstNumber", "AstName",    "AstDesig",   "ObsDate",    "XPos",   "YPos",     "MeasuredFL",
+    "ImageCenterRA", "ImageCenterDC", "ComputedRA", "ComputedDC", "MeasuredRA", "MeasuredDC", "RMSRA",
+    "RMSDC",     "MCRA",       "MCDC",       "AstCat",     "PhotoCat", "Mag",    "MagBand",
+    "logSNR",    "NumStars",   "MPCNotes",   "AMTable",
+};
+
+void BindFileColumns(db::TQuery& Q, const TAstrometryObservation& O)
+{
+    const db::TValue values[] = {
+        db::TValue(std::int64_t{O.AstNumber}), O.AstName.str(), O.AstDesig.str(), double{O.ObsDate},
+        double{O.XPos}, double{O.YPos}, std::int64_t{O.MeasuredFL}, double{O.ImageCenterRA},
+        double{O.ImageCenterDC}, double{O.ComputedRA}, double{O.ComputedDC}, double{O.MeasuredRA},
+        double{O.MeasuredDC}, double{O.RMSRA}, double{O.RMSDC}, double{O.MCRA}, double{O.MCDC}, O.AstCat.str(),
+        O.PhotoCat.str(), double{O.Mag}, O.MagBand.str(), double{O.logSNR}, std::int64_t{O.NumStars},
+        O.MPCNotes.str(), O.AMTable.str(),
+    };
+    static_assert(std::size(values) == std::size(kFileColumns));
+    for (std::size_t i = 0; i < std::size(values); ++i) Q.ParamByName(kFileColumns[i]).SetValue(values[i]);
+}
+
+std::string InsertText()
+{
+    std::string cols = "`HeaderID`, `ObsID`, `SubmitID`, `Comments`, `Image`";
+    std::string vals = ":HeaderID, :ObsID, 0, '', ''";
+    for (const char* c : kFileColumns) {
+        cols += std::string(", `") + c + "`";
+        vals += std::string(", :") + c;
+    }
+    return "INSERT INTO `observations` (" + cols + ") VALUES (" + vals + ")";
+}
+
+std::string UpdateText()
+{
+    std::string sets = "`HeaderID` = :HeaderID";
+    for (const char* c : kFileColumns) sets += std::string(", `") + c + "` = :" + c;
+    return "UPDATE `observations` SET " + sets + " WHERE `ObsID` = :ObsID";
+}
+
+// The observation stored before under the same header: the same asteroid
+// (a name or designation equal to the file's name or designation; by number
+// when the file has neither), date and band. A blank text never matches.
+constexpr std::string_view kFindText =
+    "SELECT `ObsID` FROM `observations` WHERE `HeaderID` = :HeaderID"
+    " AND ((:Name <> '' AND (`AstName` = :Name OR `AstDesig` = :Name))"
+    " OR (:Desig <> '' AND (`AstName` = :Desig OR `AstDesig` = :Desig))"
+    " OR (:Name = '' AND :Desig = '' AND `AstNumber` = :Number))"
+    " AND ABS(`ObsDate` - :ObsDate) <= :SameDate"
+    " AND `MagBand` = :MagBand"
+    " ORDER BY `ObsID` LIMIT 1";
+
+}  // namespace
+
+bool ReadAstrometryFile(rtl::TCustomIniFile& Ini, const TProfileData& Profile, TAstrometryObservation& O,
+                        std::string& Problem)
+{
+    O = TAstrometryObservation{};
+    try {
+        if (!Ini.SectionExists("OBJECTINFO"))
+            throw ERefused{"not an astrometry result file (no [OBJECTINFO] section)"};
+        const auto text = [&](const char* Section, const char* Key, const std::string& Default) {
+            return Ini.ReadString(Section, Key, Default);
+        };
+        O.AstNumber = std::int32_t(Whole(Ini, "OBJECTINFO", "Number", 0, kInt32Min, kInt32Max));
+        O.AstName = text("OBJECTINFO", "Name", "");
+        O.AstDesig = text("OBJECTINFO", "Desig", "");
+        O.Mag = Number(Ini, "OBJECTINFO", "EstMag", 99, 3);
+        if (Ini.ValueExists("OBJECTINFO", "logSNR")) {
+            O.logSNR = Number(Ini, "OBJECTINFO", "logSNR", 0, 5);
+        } else {
+            const double snr = Number(Ini, "OBJECTINFO", "SNR", 1);
+            O.logSNR = snr > 0 ? rtl::RoundTo(std::log10(snr), -5) : 0.0;
+        }
+        O.ObsDate = Number(Ini, "OBJECTINFO", "V12DateTime", 0);
+
+        O.MeasuredFL = std::int32_t(Whole(Ini, "ASTROMETRY", "FocalLen", 2540, kInt32Min, kInt32Max));
+        O.ImageCenterRA = Number(Ini, "ASTROMETRY", "ImageCenterRA", -1, 7);
+        O.ImageCenterDC = Number(Ini, "ASTROMETRY", "ImageCenterDec", 99, 7);
+        O.XPos = Number(Ini, "ASTROMETRY", "XPos", -1);
+        O.YPos = Number(Ini, "ASTROMETRY", "YPos", -1);
+        O.ComputedRA = Number(Ini, "ASTROMETRY", "ComputedRA", -1, 7);
+        O.ComputedDC = Number(Ini, "ASTROMETRY", "ComputedDec", 99, 7);
+        O.MeasuredRA = Number(Ini, "ASTROMETRY", "MeasuredRA", -1, 7);
+        O.MeasuredDC = Number(Ini, "ASTROMETRY", "MeasuredDec", 99, 7);
+        O.RMSRA = Number(Ini, "ASTROMETRY", "StdDevRA", 0, 4);
+        O.RMSDC = Number(Ini, "ASTROMETRY", "StdDevDC", 0, 4);
+        O.MCRA = Number(Ini, "ASTROMETRY", "MCDeltaRA", 99, 4);
+        O.MCDC = Number(Ini, "ASTROMETRY", "MCDeltaDC", 99, 4);
+        O.MPCNotes = text("ASTROMETRY", "Note1", "");
+        O.MagBand = text("ASTROMETRY", "MagBand", Profile.MPCData.MagBand);
+        O.AMTable = text("ASTROMETRY", "AstTable", Profile.Charting.AutoMatchTbl);
+        if (Ini.ValueExists("ASTROMETRY", "Catalog")) {
+            O.AstCat = text("ASTROMETRY", "Catalog", Profile.MPCData.AstCat);
+            O.PhotoCat = text("ASTROMETRY", "Catalog", Profile.MPCData.PhotoCat);
+        } else {
+            O.AstCat = text("ASTROMETRY", "AstCat", Profile.MPCData.AstCat);
+            O.PhotoCat = text("ASTROMETRY", "PhotoCat", Profile.MPCData.PhotoCat);
+        }
+        O.NumStars = std::uint16_t(Whole(Ini, "STARS", "Count", 0, 0, std::numeric_limits<std::uint16_t>::max()));
+
+        if (rtl::Trim(O.AstName.str()).empty() && rtl::Trim(O.AstDesig.str()).empty() && O.AstNumber <= 0)
+            throw ERefused{"no asteroid name, designation or number in [OBJECTINFO]"};
+        if (O.ObsDate == 0) throw ERefused{"no observation date ([OBJECTINFO] V12DateTime)"};
+    } catch (const ERefused& r) {
+        Problem = r.text;
+        return false;
+    }
+    return true;
+}
+
+TAstrometryImporter::TAstrometryImporter(TImportEngine& Engine, TdmVXLSQLite& DM, const TProfileData& Profile)
+    : engine_(Engine), book_(Engine.Book), dm_(DM), profile_(Profile)
+{
+    Engine.Routines.Astrometry = [this](TImportEngine& e) { return ProcessAstrometry(e.V12Path); };
+}
+
+TAstrometryImporter::~TAstrometryImporter() { engine_.Routines.Astrometry = nullptr; }
+
+std::int64_t TAstrometryImporter::NextObsID()
+{
+    const db::TValue last = dm_.fdcnxAstrometry.ExecSQLScalar("SELECT MAX(`ObsID`) FROM `observations`");
+    return last.IsNull() ? 1 : last.AsInteger() + 1;
+}
+
+bool TAstrometryImporter::EmptyTables()
+{
+    if (!book_.Options.EmptyTables || book_.Options.Debug) return true;
+    IImportReporter& ui = book_.Reporter();
+    if (!ui.AskYesNo("This will delete observations and submissions\rThe headers tables will NOT be cleared"))
+        return false;
+    db::TConnection& conn = dm_.fdcnxAstrometry;
+    ui.ShowProgressWindow();
+    ui.SetProgressTitle("Truncating tables");
+    std::string error;
+    try {
+        conn.StartTransaction();
+        conn.ExecBatch("DELETE FROM observations;DELETE FROM submissions;");
+        error = CommitOrRollback(conn);
+        if (error.empty()) conn.ExecSQL("vacuum");
+    } catch (const std::exception& e) {
+        conn.Rollback();
+        error = e.what();
+    }
+    ui.CloseProgressWindow();
+    ui.ProcessMessages();
+    if (error.empty()) return true;
+    ui.ShowMessage("Error truncating observations and submissions tables\r" + error);
+    return false;
+}
+
+bool TAstrometryImporter::ProcessAstrometry(const std::string& V12Path)
+{
+    IImportReporter& ui = book_.Reporter();
+    const std::string P = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
+    const std::string file = rtl::ResolvePathCase(P + "astrometry.sdb");
+    if (!rtl::FileExists(file)) {
+        ui.ShowMessage("The astrometry database was not found in " + P);
+        return false;
+    }
+    dm_.fdqAstrometry.Close();
+    dm_.fdqAstrometry.SQL().Clear();
+    dm_.NullAfterConnect();
+    if (!OpenKindDatabase(dm_.fdcnxAstrometry, file, "The astrometry database was not found in " + P, ui,
+                          book_.BusyTimeout))
+        return false;
+
+    // The header first: a run that cannot file its observations deletes nothing.
+    if (rtl::Trim(AstHeader.HeaderName).empty() && ChooseHeader) ChooseHeader();
+    if (rtl::Trim(AstHeader.HeaderName).empty()) return false;
+    db::TConnection& conn = dm_.fdcnxAstrometry;
+    std::int64_t headerID = 0;
+    try {
+        const db::TValue id = conn.ExecSQLScalar(
+            "SELECT `HeaderID` FROM `headers` WHERE `Name` = ? ORDER BY `Name`, rowid LIMIT 1", {AstHeader.HeaderName});
+        if (id.IsNull()) {
+            ui.ShowMessage("Cannot find ID for " + AstHeader.HeaderName);
+            return false;
+        }
+        headerID = id.AsInteger();
+    } catch (const std::exception& e) {
+        ui.ShowMessage("Cannot find ID for " + AstHeader.HeaderName + "\r" + e.what());
+        return false;
+    }
+
+    if (!EmptyTables()) return false;
+
+    std::int64_t nextID = 0;
+    try {
+        nextID = NextObsID();
+    } catch (const std::exception& e) {
+        ui.ShowMessage(std::string("Error reading the last observation ID\r") + e.what());
+        return false;
+    }
+
+    const std::vector<TAstrometryListEntry> files = Files ? Files() : std::vector<TAstrometryListEntry>{};
+    struct TRunning {
+        const std::function<void(bool)>& hook;
+        explicit TRunning(const std::function<void(bool)>& h) : hook(h)
+        {
+            if (hook) hook(true);
+        }
+        ~TRunning()
+        {
+            if (hook) hook(false);
+        }
+    } running(OnRunning);
+
+    book_.BeginProgress(kMeter);
+    const int n = int(files.size());
+    for (int k = 1; k <= n; ++k) {
+        const TAstrometryListEntry& entry = files[std::size_t(k - 1)];
+        // The queue runs here: an Abort pressed meanwhile stops before the next file.
+        book_.StepProgress(kMeter, k, n, entry.ListName);
+        if (book_.Abort) break;
+        if (!entry.Ticked) continue;
+        try {
+            // The identifier moves on also after an update, as it always did.
+            if (ImportAstFile(entry.FullName, headerID, nextID) != TAstImportResult::Refused) ++nextID;
+        } catch (const std::exception& e) {
+            // Whatever went wrong stays with this file; the next one is its own unit.
+            book_.AddFailure("Error adding: " + rtl::ExtractFileName(entry.FullName), "\r", e.what());
+            ++counts_.FilesRefused;
+        }
+    }
+    Report();
+    return true;
+}
+
+void TAstrometryImporter::Report()
+{
+    IImportReporter& ui = book_.Reporter();
+    const int failures = book_.FailedSL.Count();
+    if (failures > 0)
+        ui.ShowMessage("Done processing\rThere were " + std::to_string(failures) + " errors reported.\r" +
+                       "They were saved in " + book_.LogFilePath(FailedAstrometryLog) + "\r\r" +
+                       "Click OK to review the errors list.");
+    book_.FinishKind(kMeter, FailedAstrometryLog);
+    if (failures == 0) ui.ShowMessage("Done processing");
+}
+
+TAstImportResult TAstrometryImporter::ImportAstFile(const std::string& FileName, std::int64_t HeaderID,
+                                                    std::int64_t ObsID)
+{
+    const std::string F = rtl::ExtractFileName(FileName);
+    ++counts_.FilesSeen;
+    const auto refuse = [&](const std::string& why) {
+        book_.AddFailure(F + std::string(FailSkippedFile) + why, "", "");
+        ++counts_.FilesRefused;
+        return TAstImportResult::Refused;
+    };
+    if (!rtl::FileExists(FileName)) return refuse("file not found: " + FileName);
+
+    TAstrometryObservation obs;
+    try {
+        rtl::TMemIniFile ini(FileName);
+        std::string problem;
+        if (!ReadAstrometryFile(ini, profile_, obs, problem)) return refuse(problem);
+    } catch (const std::exception& e) {
+        return refuse(std::string("Error reading data. Observation not added: ") + e.what());
+    }
+    obs.HeaderID = HeaderID;
+    obs.ObsID = ObsID;
+
+    db::TConnection& conn = dm_.fdcnxAstrometry;
+    const bool debug = book_.Options.Debug;
+    std::optional<std::int64_t> existing;
+    try {
+        if (!debug) conn.StartTransaction();
+        db::TQuery find(&conn);
+        find.SQL().Add(kFindText);
+        find.ParamByName("HeaderID").SetAsInteger(HeaderID);
+        find.ParamByName("Name").SetAsString(rtl::Trim(obs.AstName.str()).empty() ? "" : obs.AstName.str());
+        find.ParamByName("Desig").SetAsString(rtl::Trim(obs.AstDesig.str()).empty() ? "" : obs.AstDesig.str());
+        find.ParamByName("Number").SetAsInteger(std::int64_t{obs.AstNumber});
+        find.ParamByName("ObsDate").SetAsFloat(double{obs.ObsDate});
+        find.ParamByName("SameDate").SetAsFloat(kSameDate);
+        find.ParamByName("MagBand").SetAsString(obs.MagBand.str());
+        find.Open();
+        if (!find.IsEmpty()) existing = find.FieldByName("ObsID").AsInteger();
+        find.Close();
+    } catch (const std::exception& e) {
+        conn.Rollback();
+        book_.AddFailure(FileName + ": Error looking for previous observation", e.what(), "");
+        ++counts_.FilesRefused;
+        return TAstImportResult::Refused;
+    }
+    if (existing) obs.ObsID = *existing;
+
+    if (!debug) {
+        try {
+            db::TQuery write(&conn);
+            write.SQL().Add(existing ? UpdateText() : InsertText());
+            write.ParamByName("HeaderID").SetAsInteger(HeaderID);
+            write.ParamByName("ObsID").SetAsInteger(std::int64_t{obs.ObsID});
+            BindFileColumns(write, obs);
+            write.ExecSQL();
+            write.Close();
+            if (const std::string error = CommitOrRollback(conn); !error.empty()) throw std::runtime_error(error);
+        } catch (const std::exception& e) {
+            conn.Rollback();
+            book_.AddFailure(F + std::string(FailFatal) + "Error add/edit obs record", "\r", e.what());
+            ++counts_.FilesRefused;
+            return TAstImportResult::Refused;
+        }
+    }
+    if (existing) {
+        ++counts_.ObservationsUpdated;
+        return TAstImportResult::Updated;
+    }
+    ++counts_.ObservationsAdded;
+    return TAstImportResult::Added;
+}
+
+bool TAstrometryImporter::SelectAstrometryHeader(const std::string& V10Path, const std::string& V12Path, bool Debug)
+{
+    IImportReporter& ui = book_.Reporter();
+    TAstHeaderEditorSetup setup;
+    setup.Debug = Debug;
+    setup.V10Path = rtl::IncludeTrailingPathDelimiter(LocalFolderPath(V10Path));
+    if (rtl::Trim(V10Path).empty() || !rtl::DirectoryExists(setup.V10Path)) {
+        ui.ShowMessage("The v10 BASE directory is invalid");
+        return false;
+    }
+    setup.V12Path = rtl::IncludeTrailingPathDelimiter(LocalFolderPath(V12Path));
+    const std::string missing =
+        "The settings, astrometry, catalogs, and/or lookups databases were not found in " + setup.V12Path;
+    for (const char* db : {"settings.sdb", "astrometry.sdb", "catalogs.sdb", "lookups.sdb"})
+        if (rtl::Trim(V12Path).empty() || !rtl::FileExists(rtl::ResolvePathCase(setup.V12Path + db))) {
+            ui.ShowMessage(missing);
+            return false;
+        }
+    setup.MPCData = profile_.MPCData;
+
+    dm_.fdtSetPro.Close();
+    dm_.fdqAstrometry.Close();
+    dm_.fdqAstrometry.SQL().Clear();
+    dm_.fdqGeneric.Close();
+    dm_.fdqGeneric.SQL().Clear();
+    dm_.NullAfterConnect();
+    const std::pair<db::TConnection*, const char*> targets[] = {
+        {&dm_.fdcnxSettings, "settings.sdb"}, {&dm_.fdcnxAstrometry, "astrometry.sdb"},
+        {&dm_.fdcnxGeneric, "lookups.sdb"}};
+    for (const auto& [conn, name] : targets)
+        if (!OpenKindDatabase(*conn, rtl::ResolvePathCase(setup.V12Path + name), missing, ui, book_.BusyTimeout))
+            return false;
+
+    if (!RunHeaderEditor) {
+        ui.ShowMessage("The astrometry header editor is not available");
+        return false;
+    }
+    TMPCData chosen;
+    if (!RunHeaderEditor(setup, chosen)) return false;
+    AstHeader = chosen;
+    return true;
+}
+
+}  // namespace vxl
