@@ -124,7 +124,9 @@ TEST_F(StdControlTest, ImageIsDrawnAtTheCornerCentredOrStretched)
         const QImage shot = testing::Render(form->Widget());
         EXPECT_EQ(testing::PixelAt(shot, c.dest.Left + 1, c.dest.Top + 1), clRed);
         EXPECT_EQ(testing::PixelAt(shot, c.dest.Right - 1, c.dest.Bottom - 1), clRed);
-        if (!c.stretch) EXPECT_NE(testing::PixelAt(shot, c.dest.Right + 1, c.dest.Bottom + 1), clRed);
+        if (!c.stretch) {
+            EXPECT_NE(testing::PixelAt(shot, c.dest.Right + 1, c.dest.Bottom + 1), clRed);
+        }
     }
 }
 
