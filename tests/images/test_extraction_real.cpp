@@ -129,5 +129,48 @@ TEST(ExtractionReal, CrowdedFieldAcrossRAZero)
                 2000, 3e3, 5e5});
 }
 
+// The same stars as python3-sep finds at the same settings (fixture made by
+// tools/gen_sep_reference.py from the same field).
+TEST(ExtractionReal, SameStarsAsAnIndependentExtractor)
+{
+    std::ifstream in(std::string(VXL_FIXTURES_DIR) + "/star_fields/sep_1024_400_seed7.csv");
+    std::string header;
+    std::getline(in, header);
+    std::vector<std::pair<double, double>> reference;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        reference.emplace_back(std::stod(line), std::stod(line.substr(line.find(',') + 1)));
+    }
+    ASSERT_GT(reference.size(), 300u);
+
+    TempFolder root;
+    StarField field;
+    const std::vector<TStarData> found =
+        ExtractField({{.Width = 1024, .Height = 1024, .Seed = 7}, 400, 500, 5e5}, field, root);
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(PixelDigest(field)));
+    ASSERT_NE(header.find(std::string("pixel digest ") + digest), std::string::npos)
+        << "the field is no longer the one the fixture was made of: run tools/gen_sep_reference.py";
+
+    const auto matched = [](const auto& from, const auto& to) {
+        std::size_t n = 0;
+        for (const auto& a : from)
+            for (const auto& b : to)
+                if (std::hypot(a.first - b.first, a.second - b.second) < 1.0) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    std::vector<std::pair<double, double>> ours;
+    for (const TStarData& s : found) ours.emplace_back(s.X, s.Y);
+    const double n = static_cast<double>(reference.size());
+    EXPECT_NEAR(static_cast<double>(ours.size()), n, 0.05 * n);
+    EXPECT_GE(static_cast<double>(matched(reference, ours)), 0.95 * n);
+    EXPECT_GE(static_cast<double>(matched(ours, reference)), 0.95 * static_cast<double>(ours.size()));
+    std::printf("python3-sep %zu stars, ours %zu, %zu of sep's found, %zu of ours found by sep\n", reference.size(),
+                ours.size(), matched(reference, ours), matched(ours, reference));
+}
+
 }  // namespace
 }  // namespace vxl
