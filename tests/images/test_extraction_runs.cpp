@@ -91,24 +91,18 @@ TEST(ExtractionProtocol, ArgumentsAndWorkingFolder)
     EXPECT_EQ(f.Read("args.txt"), f.imagePath + "\n");
 }
 
-TEST(ExtractionProtocol, OutcomesOfARun)
+struct OutcomeCase {
+    const char* name;
+    std::string body;
+    bool executable;
+    std::vector<int> codes;
+    int ends;
+    std::size_t stars;
+};
+
+void CheckOutcomes(const std::vector<OutcomeCase>& cases)
 {
-    struct Case {
-        const char* name;
-        std::string body;
-        bool executable;
-        std::vector<int> codes;
-        int ends;
-        std::size_t stars;
-    } cases[] = {
-        {"no star file, failing exit", "exit 3", true, {7}, 1, 0},
-        {"empty star file", ": > STAR.DAT", true, {8}, 1, 0},
-        {"unreadable lines skipped",
-         "{ echo junk; echo; printf '%13d%8s   %8s %8s %3s\\n' 1 12.5 30.25 -7.5 0; } > STAR.DAT", true, {}, 1, 1},
-        {"only unreadable lines", "printf 'x\\ny\\n' > STAR.DAT", true, {}, 1, 0},
-        {"program that cannot start", "", false, {13}, 0, 0},
-    };
-    for (const Case& c : cases) {
+    for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
         RunFixture f;
         f.Fake(c.body);
@@ -125,6 +119,24 @@ TEST(ExtractionProtocol, OutcomesOfARun)
             EXPECT_TRUE(f.stars->StarDataFile().empty());
         }
     }
+}
+
+TEST(ExtractionProtocol, RunsThatLeaveNoStars)
+{
+    CheckOutcomes({
+        {"no star file, failing exit", "exit 3", true, {7}, 1, 0},
+        {"empty star file", ": > STAR.DAT", true, {8}, 1, 0},
+        {"program that cannot start", "", false, {13}, 0, 0},
+    });
+}
+
+TEST(ExtractionProtocol, UnreadableLinesAreSkipped)
+{
+    CheckOutcomes({
+        {"among stars", "{ echo junk; echo; printf '%13d%8s   %8s %8s %3s\\n' 1 12.5 30.25 -7.5 0; } > STAR.DAT", true,
+         {}, 1, 1},
+        {"only unreadable lines", "printf 'x\\ny\\n' > STAR.DAT", true, {}, 1, 0},
+    });
 }
 
 TEST(ExtractionProtocol, NothingStartsWithoutImageOrProgram)
@@ -189,8 +201,10 @@ TEST(ExtractionProtocol, AbortReportsTwiceAndEndsTheProgram)
     ASSERT_TRUE(PumpUntil([&] { return !f.Read("pgid.txt").empty(); }));
     const pid_t pgid = std::stoi(f.Read("pgid.txt"));
     f.stars->SetAbortWait(true);
-    EXPECT_EQ(f.Codes(), std::vector<int>{10});
-    EXPECT_EQ(f.log.errors[0].second, "Batch Error: User aborted");
+    // Reported at once; the cancelled wait's completion (which the abort's
+    // own pump may already run) reports it once more.
+    ASSERT_FALSE(f.log.errors.empty());
+    EXPECT_EQ(f.log.errors[0], std::make_pair(10, std::string("Batch Error: User aborted")));
     ASSERT_TRUE(PumpUntil([&] { return f.log.ends == 1; }));
     EXPECT_EQ(f.Codes(), (std::vector<int>{10, 10}));
     EXPECT_EQ(f.stars->LastError(), 10);
