@@ -81,40 +81,38 @@ std::vector<TStarData> ExtractField(const FieldRun& run, StarField& field, TempF
 // (relative to the others), and the stars come brightest first.
 void CheckField(const char* name, const FieldRun& run)
 {
-    {
-        TempFolder root;
-        StarField field;
-        const std::vector<TStarData> found = ExtractField(run, field, root);
-        ASSERT_FALSE(found.empty());
-        for (std::size_t i = 1; i < found.size(); ++i) EXPECT_LE(found[i - 1].Mag, found[i].Mag);
+    TempFolder root;
+    StarField field;
+    const std::vector<TStarData> found = ExtractField(run, field, root);
+    ASSERT_FALSE(found.empty());
+    for (std::size_t i = 1; i < found.size(); ++i) EXPECT_LE(double{found[i - 1].Mag}, double{found[i].Mag});
 
-        const std::vector<Match> matches = MatchStars(field.Stars, found);
-        std::vector<double> offsets;
-        for (const Match& m : matches)
-            if (m.found && m.truth->SNR > 50) offsets.push_back(m.found->Mag - m.truth->Mag);
-        const double offset = Median(offsets);
-        // Each star within the stated limit (0.05 px, 0.02 mag) or 4.5 times
-        // its own noise, whichever is larger: at SNR 50 the noise alone is
-        // 0.022 mag and some 0.02 px per axis, so the stated limits bind
-        // from SNR 135 (place) and 245 (magnitude) up.
-        int bright = 0;
-        double worstDistance = 0, worstMag = 0;
-        for (const Match& m : matches) {
-            if (m.truth->SNR <= 50) continue;
-            ++bright;
-            ASSERT_NE(m.found, nullptr) << "star at " << m.truth->X << ", " << m.truth->Y << " SNR " << m.truth->SNR;
-            const double magError = std::fabs(m.found->Mag - m.truth->Mag - offset);
-            worstDistance = std::max(worstDistance, m.distance);
-            worstMag = std::max(worstMag, magError);
-            EXPECT_LT(m.distance, std::max(0.05, 4.5 * 1.5 / m.truth->SNR))
-                << m.truth->X << ", " << m.truth->Y << " SNR " << m.truth->SNR;
-            EXPECT_LT(magError, std::max(0.02, 4.5 * 1.0857 / m.truth->SNR))
-                << m.truth->X << ", " << m.truth->Y << " SNR " << m.truth->SNR;
-        }
-        EXPECT_GT(bright, run.count / 3);
-        std::printf("%s: %d stars with SNR > 50, %zu found, worst %.4f px, %.4f mag\n", name, bright, found.size(),
-                    worstDistance, worstMag);
+    const std::vector<Match> matches = MatchStars(field.Stars, found);
+    std::vector<double> offsets;
+    for (const Match& m : matches)
+        if (m.found && m.truth->SNR > 50) offsets.push_back(m.found->Mag - m.truth->Mag);
+    const double offset = Median(offsets);
+    // Each star within the stated limit (0.05 px, 0.02 mag) or 4.5 times
+    // its own noise, whichever is larger: at SNR 50 the noise alone is
+    // 0.022 mag and some 0.02 px per axis, so the stated limits bind
+    // from SNR 135 (place) and 245 (magnitude) up.
+    int bright = 0;
+    double worstDistance = 0, worstMag = 0;
+    for (const Match& m : matches) {
+        if (m.truth->SNR <= 50) continue;
+        ++bright;
+        ASSERT_NE(m.found, nullptr) << "star at " << m.truth->X << ", " << m.truth->Y << " SNR " << m.truth->SNR;
+        const double magError = std::fabs(m.found->Mag - m.truth->Mag - offset);
+        worstDistance = std::max(worstDistance, m.distance);
+        worstMag = std::max(worstMag, magError);
+        EXPECT_LT(m.distance, std::max(0.05, 4.5 * 1.5 / m.truth->SNR))
+            << m.truth->X << ", " << m.truth->Y << " SNR " << m.truth->SNR;
+        EXPECT_LT(magError, std::max(0.02, 4.5 * 1.0857 / m.truth->SNR))
+            << m.truth->X << ", " << m.truth->Y << " SNR " << m.truth->SNR;
     }
+    EXPECT_GT(bright, run.count / 3);
+    std::printf("%s: %d stars with SNR > 50, %zu found, worst %.4f px, %.4f mag\n", name, bright, found.size(),
+                worstDistance, worstMag);
 }
 
 TEST(ExtractionReal, SmallField)
@@ -163,7 +161,7 @@ TEST(ExtractionReal, SameStarsAsAnIndependentExtractor)
         return n;
     };
     std::vector<std::pair<double, double>> ours;
-    for (const TStarData& s : found) ours.emplace_back(s.X, s.Y);
+    for (const TStarData& s : found) ours.emplace_back(double{s.X}, double{s.Y});
     const double n = static_cast<double>(reference.size());
     EXPECT_NEAR(static_cast<double>(ours.size()), n, 0.05 * n);
     EXPECT_GE(static_cast<double>(matched(reference, ours)), 0.95 * n);

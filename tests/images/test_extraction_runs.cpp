@@ -81,8 +81,8 @@ TEST(ExtractionProtocol, ArgumentsAndWorkingFolder)
     EXPECT_TRUE(f.log.errors.empty());
     EXPECT_EQ(f.log.ends, 1);
     ASSERT_EQ(f.stars->Stars().size(), 1u);
-    EXPECT_EQ(f.stars->Stars()[0].X, 11.5);
-    EXPECT_EQ(f.stars->Stars()[0].Y, 29.25);
+    EXPECT_EQ(double{f.stars->Stars()[0].X}, 11.5);
+    EXPECT_EQ(double{f.stars->Stars()[0].Y}, 29.25);
     EXPECT_EQ(f.stars->StarDataFile(), f.extractorDir + "STAR.DAT");
     EXPECT_NE(f.stars->SpawnHandle(), 0u);
 

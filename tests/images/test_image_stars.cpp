@@ -83,12 +83,12 @@ TEST(ImageStarsRead, FieldsByColumn)
         ASSERT_EQ(f.stars->Stars().size(), c.kept ? 1u : 0u);
         if (!c.kept) continue;
         const TStarData s = f.stars->Stars()[0];
-        EXPECT_NEAR(s.X, c.x, 1e-9);
-        EXPECT_NEAR(s.Y, c.y, 1e-9);
-        EXPECT_NEAR(s.Mag, c.mag, 1e-9);
-        EXPECT_EQ(s.RA, -1.0);
-        EXPECT_EQ(s.DC, 0.0);
-        EXPECT_EQ(s.Flag, c.flag);
+        EXPECT_NEAR(double{s.X}, c.x, 1e-9);
+        EXPECT_NEAR(double{s.Y}, c.y, 1e-9);
+        EXPECT_NEAR(double{s.Mag}, c.mag, 1e-9);
+        EXPECT_EQ(double{s.RA}, -1.0);
+        EXPECT_EQ(double{s.DC}, 0.0);
+        EXPECT_EQ(std::int32_t{s.Flag}, c.flag);
     }
 }
 
@@ -115,7 +115,7 @@ TEST(ImageStarsRead, FloorAndFlagFilters)
         f.Read(text);
         EXPECT_EQ(f.stars->LastError(), 0);
         std::vector<double> mags;
-        for (const TStarData& s : f.stars->Stars()) mags.push_back(s.Mag);
+        for (const TStarData& s : f.stars->Stars()) mags.push_back(double{s.Mag});
         EXPECT_EQ(mags, c.mags);
         EXPECT_TRUE(f.errors.empty());
     }
@@ -180,17 +180,17 @@ TEST(ImageStarsSort, OrdersAndTies)
     v = {Star(5, 1, -1.0), Star(1, 9, -3.0), Star(1.0002, 2, -2.0), Star(0.5, 0, -2.00004)};
 
     f.stars->SortStarsByMag();
-    EXPECT_EQ(v[0].Mag, -3.0);
-    EXPECT_EQ(v[3].Mag, -1.0);
+    EXPECT_EQ(double{v[0].Mag}, -3.0);
+    EXPECT_EQ(double{v[3].Mag}, -1.0);
 
     f.stars->SortStarsByFaintest();
-    EXPECT_EQ(v[0].Mag, -1.0);
-    EXPECT_EQ(v[3].Mag, -3.0);
+    EXPECT_EQ(double{v[0].Mag}, -1.0);
+    EXPECT_EQ(double{v[3].Mag}, -3.0);
 
     // X 1.0 and 1.0002 have one key: Y decides.
     f.stars->SortStarsByXY();
     std::vector<std::pair<double, double>> xy;
-    for (const TStarData& s : v) xy.emplace_back(s.X, s.Y);
+    for (const TStarData& s : v) xy.emplace_back(double{s.X}, double{s.Y});
     EXPECT_EQ(xy, (std::vector<std::pair<double, double>>{{0.5, 0}, {1.0002, 2}, {1, 9}, {5, 1}}));
 }
 
@@ -232,8 +232,8 @@ TEST(ImageStarsSort, ExcludeNonZeroFlagsKeepsOrder)
     v[1].Flag = 4;
     f.stars->ExcludeNonZeroFlags();
     ASSERT_EQ(v.size(), 2u);
-    EXPECT_EQ(v[0].X, 1);
-    EXPECT_EQ(v[1].X, 3);
+    EXPECT_EQ(double{v[0].X}, 1);
+    EXPECT_EQ(double{v[1].X}, 3);
 }
 
 TEST(ImageStarsSetup, RewritesTabAndBlankSeparatedLines)

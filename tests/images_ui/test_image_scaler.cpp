@@ -64,7 +64,7 @@ TEST(ImageScaler, ControlsFollowTheMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         f.Mode(c.index);
-        EXPECT_EQ(f.image->ScalingData().Mode, static_cast<TScalingMode>(c.index + 1));
+        EXPECT_EQ(TScalingMode{f.image->ScalingData().Mode}, static_cast<TScalingMode>(c.index + 1));
         EXPECT_EQ(f.form->gboxSD->Enabled(), c.sd);
         EXPECT_EQ(f.form->gboxGamma->Enabled(), c.gamma);
         EXPECT_EQ(f.form->meGamma->Enabled(), c.gamma);
@@ -86,8 +86,8 @@ TEST(ImageScaler, SlidersSetTheLevelsOnceTheScrollEnds)
     EXPECT_EQ(f.form->sbarBlackLevel->Position(), 500);
     EXPECT_EQ(f.form->sbarWhiteLevel->Position(), 500);
     f.Slide(f.form->sbarBlackLevel, 500);
-    EXPECT_DOUBLE_EQ(f.image->ScalingData().ContrastK, 5.0);
-    EXPECT_DOUBLE_EQ(f.image->ScalingData().BrightK, 0.5);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().ContrastK}, 5.0);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().BrightK}, 0.5);
     EXPECT_EQ(f.form->lblBlackValue->Caption(), "50");
     EXPECT_EQ(f.form->lblWhiteValue->Caption(), "50");
 
@@ -95,21 +95,21 @@ TEST(ImageScaler, SlidersSetTheLevelsOnceTheScrollEnds)
     f.Mode(2);
     f.form->sbarWhiteLevel->Scroll(ui::TScrollCode::scTrack, 800);
     QApplication::processEvents();
-    EXPECT_NE(f.image->ScalingData().WhiteLevel, 0.8 * 65535);
+    EXPECT_NE(double{f.image->ScalingData().WhiteLevel}, 0.8 * 65535);
     f.form->sbarWhiteLevel->Scroll(ui::TScrollCode::scEndScroll, 800);
     QApplication::processEvents();
-    EXPECT_DOUBLE_EQ(f.image->ScalingData().WhiteLevel, 0.8 * 65535);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().WhiteLevel}, 0.8 * 65535);
     EXPECT_EQ(f.form->lblWhiteValue->Caption(), "52428");
     f.Slide(f.form->sbarBlackLevel, 250);
-    EXPECT_DOUBLE_EQ(f.image->ScalingData().BlackLevel, 0.25 * 65535);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().BlackLevel}, 0.25 * 65535);
     EXPECT_EQ(f.form->lblBlackValue->Caption(), "16384");  // 16383.75
 
     // The black slider dragged past the white one: back to 100 and 500.
     f.Slide(f.form->sbarBlackLevel, 900);
     EXPECT_EQ(f.form->sbarBlackLevel->Position(), 100);
     EXPECT_EQ(f.form->sbarWhiteLevel->Position(), 500);
-    EXPECT_DOUBLE_EQ(f.image->ScalingData().BlackLevel, 0.1 * 65535);
-    EXPECT_DOUBLE_EQ(f.image->ScalingData().WhiteLevel, 0.5 * 65535);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().BlackLevel}, 0.1 * 65535);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().WhiteLevel}, 0.5 * 65535);
 }
 
 TEST(ImageScaler, NumericEditsCheckTheirValues)
@@ -196,7 +196,7 @@ TEST(ImageScaler, MakeDefaultThenCancelKeepsTheDefault)
     EXPECT_EQ(f.image->ShowImageScaler(), 0);
     EXPECT_FALSE(f.image->ShowingScaler());
     EXPECT_EQ(f.image->ScalingData(), atDefault);
-    EXPECT_DOUBLE_EQ(atDefault.BlackLevel, 0.2 * 65535);
+    EXPECT_DOUBLE_EQ(double{atDefault.BlackLevel}, 0.2 * 65535);
 }
 
 TEST(ImageScaler, DrawsItsControls)
