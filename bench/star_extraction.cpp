@@ -68,6 +68,17 @@ void BM_SourceExtractorDirect(benchmark::State& state)
 }
 BENCHMARK(BM_SourceExtractorDirect)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The installation's extractor alone (the wrapper and source-extractor),
+// started through the shell as the direct run is.
+void BM_ExtractorProgram(benchmark::State& state)
+{
+    const Setup& s = TheSetup();
+    const std::string cmd = "cd '" + s.folder + "' && ./Extract.exe '" + s.image + "' -c SEARCH.SEX";
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("extractor failed");
+}
+BENCHMARK(BM_ExtractorProgram)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ExtractStars(benchmark::State& state)
 {
     const Setup& s = TheSetup();
@@ -76,10 +87,11 @@ void BM_ExtractStars(benchmark::State& state)
     auto stars = vxl::ui::MakeOwned<vxl::TImageStars>(nullptr, 0.0);
     stars->SetCCDImage(image.get());
     stars->SetExtractEXE(s.folder + "Extract.exe");
-    double total = 0;
+    double total = 0, started = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         stars->ExtractStars("SEARCH.SEX");
+        started += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         while (stars->Extracting()) {
             vxl::ProcessPendingEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -88,6 +100,7 @@ void BM_ExtractStars(benchmark::State& state)
         if (stars->LastError() != 0) state.SkipWithError("extraction failed");
     }
     const double ours = total / static_cast<double>(state.iterations());
+    state.counters["start_ms"] = started / static_cast<double>(state.iterations()) * 1000;
     state.counters["stars"] = static_cast<double>(stars->Stars().size());
     state.counters["truth_stars"] = static_cast<double>(s.truthStars);
     if (gDirectSeconds > 0) {
