@@ -208,7 +208,8 @@ TEST(ImageScaler, DrawsItsControls)
     const QImage shot = ui::RenderControl(*f.form);
     EXPECT_EQ(shot.width(), 330);
     EXPECT_EQ(shot.height(), 311);
-    shot.save(QDir::tempPath() + "/image_scaler.png");
+    // Kept in the build folder for a look.
+    shot.save(QString::fromStdString(std::string(VXL_BINARY_DIR) + "/image_scaler.png"));
     // The group boxes' frames are drawn (a shadow line at the left edge).
     EXPECT_NE(ui::testing::PixelAt(shot, 6, 100), ui::testing::PixelAt(shot, 3, 100));
 }
