@@ -35,12 +35,15 @@ void TdmVXLComponents::DataModuleCreate() {
     // A start-up that failed asked the application to end: nothing to make.
     if (ui::Application().Terminated()) return;
 
-    // Set 1, then set 2, each in the order image, ephemeris, chart builder.
+    // Set 1, then set 2, each in the order image, ephemeris, star
+    // extraction, chart builder.
     CCDComp = ui::Construct<TCCDImage>(this, 0.0);
     EphComp = ui::Construct<TEphemeris>(this, 0.0);
+    ImSComp = ui::Construct<TImageStars>(this, 0.0);
     ChtComp = ui::Construct<TChartBuilder>(this, 0.0);
     CCDComp2 = ui::Construct<TCCDImage>(this, 0.0);
     EphComp2 = ui::Construct<TEphemeris>(this, 0.0);
+    ImSComp2 = ui::Construct<TImageStars>(this, 0.0);
     ChtComp2 = ui::Construct<TChartBuilder>(this, 0.0);
 
     // Display cursor 5 and comment rule cspLast for each image.
@@ -48,6 +51,12 @@ void TdmVXLComponents::DataModuleCreate() {
         if (ui::TPictureControl* display = image->ImageDisplay()) display->SetCursor(5);
         image->HeaderData().CommentSlashPos = TCommentSlashPos::cspLast;
     }
+
+    // Each star extraction reads its set's image.
+    ImSComp->SetCCDImage(CCDComp);
+    ImSComp2->SetCCDImage(CCDComp2);
+    ImSComp->SetExtractEXE(VXLProgramsExtractFile);
+    ImSComp2->SetExtractEXE(VXLProgramsExtractFile);
 
     // The installation may hold the planetary file in another case.
     const std::string planetaryFile = rtl::ResolvePathCase(VXLCommonDir + "pj2000.dat");
@@ -63,9 +72,11 @@ void TdmVXLComponents::DataModuleDestroy() {
     freeField(CCDComp);
     freeField(ChtComp);
     freeField(EphComp);
+    freeField(ImSComp);
     freeField(CCDComp2);
     freeField(ChtComp2);
     freeField(EphComp2);
+    freeField(ImSComp2);
 }
 
 }  // namespace vxl

@@ -4,10 +4,10 @@
 // settings.
 //
 // Each set is made of a CCD image, an ephemeris, a star extraction, a chart
-// builder and an astrometry component. The images, ephemeris and chart
-// builder components exist in this build; the extraction and astrometry
-// components join the sets (with their wiring) as their subsystems are
-// built. An image makes its display control only when a widget application
+// builder and an astrometry component. The images, ephemeris, star
+// extraction and chart builder components exist in this build; the
+// astrometry components join the sets (with their wiring) as their
+// subsystem is built. An image makes its display control only when a widget application
 // exists, so the module can be made headless. The observer records are not
 // filled by anything in the program.
 //
@@ -17,6 +17,7 @@
 #include "catalogs/chart_builder.h"
 #include "foundation/types_chart.h"
 #include "images/ccd_image.h"
+#include "images/extraction/image_stars.h"
 #include "platform/ui/component.h"
 
 namespace vxl {
@@ -32,20 +33,23 @@ public:
     TCCDImage* CCDComp2 = nullptr;
     TChartBuilder* ChtComp = nullptr;
     TEphemeris* EphComp = nullptr;
+    TImageStars* ImSComp = nullptr;
     TChartBuilder* ChtComp2 = nullptr;
     TEphemeris* EphComp2 = nullptr;
+    TImageStars* ImSComp2 = nullptr;
     // Observer records of the two sets.
     TObserverData ObsData{};
     TObserverData ObsData2{};
 
-    // Creates both sets (each: ephemeris, then chart builder), each
-    // component with the module as owner and a UT offset of 0, and gives the
-    // ephemerides the planetary file
+    // Creates both sets (each: image, ephemeris, star extraction, chart
+    // builder), each component with the module as owner and a UT offset of
+    // 0; gives each star extraction its set's image and the extractor
+    // VXLProgramsExtractFile, and the ephemerides the planetary file
     // VXLCommonDir + "pj2000.dat" (found in any case). Creates nothing when
     // the application is terminating.
     void DataModuleCreate();
-    // Frees set 1, then set 2 (each: chart builder, then ephemeris); each
-    // field is cleared before its component is freed.
+    // Frees set 1, then set 2 (each: image, chart builder, ephemeris, star
+    // extraction); each field is cleared before its component is freed.
     void DataModuleDestroy();
 
     void AfterConstruction() override;

@@ -129,6 +129,10 @@ public:
     void RecomputeScalingData();
     std::uint8_t ScaleData(double Value) const;
     bool ShowingScaler() const { return FShowingScaler; }
+    // The scaling window, modal: 0 after Cancel (the scaling it began with
+    // restored), else 1 when the held scaling inverts and 2 when it does
+    // not (images/image_scaler_form.h).
+    std::int32_t ShowImageScaler();
     void SetShowingScaler(bool Value) { FShowingScaler = Value; }
 
     // ---- calibration

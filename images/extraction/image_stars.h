@@ -1,0 +1,157 @@
+#pragma once
+// TImageStars: the stars of a FITS image, found by an external extractor
+// program run on the image file and read back from the star file it leaves
+// in its folder ("STAR.DAT").
+//
+// The run is started by ExtractStars and awaited through a program launcher
+// (foundation/st_spawn.h); its outcome arrives on the user-interface thread
+// while the message queue is pumped: OnSpawnEnd after a completed run (the
+// stars read, or the recorded failure reported), OnSpawnTimeout after a
+// time-out, OnSpawnError with a code of the table ExtractErrors for every
+// failure. A caller that needs the result at once pumps messages until
+// Extracting is false.
+//
+// The extractor is started in its own folder with the image path and, when
+// a setup file is named, "-c" and the setup file's path, each path one
+// quoted argument (the launcher splits them by the Windows rules and no
+// shell reads them). Codes 0 to 10 are those of ExtractErrors; the launcher's
+// system error numbers above 10 read "Extractor error N: <system text>".
+//
+// The launcher lives as long as the application (it is not freed with the
+// component); a component that goes unbinds it first, so a late outcome of
+// its run reaches no one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/st_spawn.h"
+#include "foundation/types_enums.h"
+#include "foundation/types_records.h"
+#include "images/ccd_image.h"
+#include "platform/rtl/string_list.h"
+#include "platform/ui/component.h"
+
+namespace vxl {
+
+// The code a start that raised is reported with when the exception carries
+// no code of its own.
+inline constexpr std::uint16_t kExtractStartFailure = 255;
+
+// The text of an extraction error code: the table's text for 0 to 10,
+// "Extractor error N: " and the system's text of N otherwise.
+std::string ExtractErrorText(std::int32_t Code);
+
+// The command-line form of one argument that SplitCommandLine reads back as
+// exactly Arg (quoted, quotes and the backslashes before them escaped).
+std::string QuoteCommandArgument(const std::string& Arg);
+
+class TImageStars : public ui::TComponent {
+public:
+    TImageStars(ui::TComponent* AOwner, double AUTDays);
+    ~TImageStars() override;
+
+    // Copies the settings and results of another TImageStars (not UTDays,
+    // ZeroFlagOnly or the events); anything else changes nothing.
+    void Assign(const ui::TComponent* Source);
+
+    TCCDImage* CCDImage() const { return FCCDImage; }
+    void SetCCDImage(TCCDImage* Value);
+    const std::string& ExtractEXE() const { return FExtractEXE; }
+    void SetExtractEXE(const std::string& Value) { FExtractEXE = Value; }
+    const std::string& StarDataFile() const { return FStarDataFile; }
+    void SetStarDataFile(const std::string& Value) { FStarDataFile = Value; }
+    std::vector<TStarData>& Stars() { return FStars; }
+    const std::vector<TStarData>& Stars() const { return FStars; }
+    double SearchFloor() const { return FSearchFloor; }
+    void SetSearchFloor(double Value) { FSearchFloor = Value; }
+    bool ZeroFlagOnly() const { return FZeroFlagOnly; }
+    void SetZeroFlagOnly(bool Value) { FZeroFlagOnly = Value; }
+    double ExtractThreshold() const { return FExtractThreshold; }
+    void SetExtractThreshold(double Value) { FExtractThreshold = Value; }
+    bool ShowWaitForm() const { return FShowWaitForm; }
+    void SetShowWaitForm(bool Value) { FShowWaitForm = Value; }
+    bool Extracting() const { return FExtracting; }
+    std::int32_t LastError() const { return FLastError; }
+    void SetLastError(std::int32_t Value) { FLastError = Value; }
+    TStProcessHandle SpawnHandle() const { return FSpawnHandle; }
+    // Seconds the launcher waits for the extractor (negative values ignored).
+    std::int32_t Timeout() const;
+    void SetTimeout(std::int32_t Value);
+    double UTDays() const { return FUTDays; }
+    void SetUTDays(double Value) { FUTDays = Value; }
+    // A caller's list for batch failure lines; not owned.
+    rtl::TStringList* ErrorList() const { return FErrorList; }
+    void SetErrorList(rtl::TStringList* Value) { FErrorList = Value; }
+    std::vector<TExtractBatchFilesRec>& BatchFiles() { return FBatchFiles; }
+    bool BatchMode() const { return FBatchMode; }
+    void SetBatchMode(bool Value) { FBatchMode = Value; }
+    bool AbortBatch() const { return FAbortBatch; }
+    void SetAbortBatch(bool Value) { FAbortBatch = Value; }
+    bool AbortOnError() const { return FAbortOnError; }
+    void SetAbortOnError(bool Value) { FAbortOnError = Value; }
+    bool AbortWait() const { return FAbortWait; }
+    // True stops waiting for the running extractor, ends it and reports code
+    // 10 (again when the completion that follows arrives); false only stores.
+    void SetAbortWait(bool Value);
+
+    // Starts one run on the linked image's file; does nothing while a run is
+    // in progress. An empty SetupFile runs the extractor without "-c".
+    void ExtractStars(const std::string& SetupFile);
+    // Reads StarDataFile into Stars (see the star file layout in the source);
+    // leaves the file sorted brightest first with CR LF line ends.
+    void ReadStarData();
+    void ExcludeNonZeroFlags();
+    // In-place sorts by keys rounded to whole numbers (magnitudes x 10000,
+    // positions x 1000). An empty Stars raises EStSortError 53.
+    void SortStarsByMag();
+    void SortStarsByFaintest();
+    void SortStarsByXY();
+    // Rewrites DETECT_THRESH, ANALYSIS_THRESH, PHOT_APERTURES and
+    // SEEING_FWHM in the setup file FN of the extractor's folder; false when
+    // it does not exist. Pixel_Scale is not written.
+    bool ModifySEXFile(const std::string& FN, double Detection_Thresh, double Analysis_Thresh,
+                       std::int32_t Aperture, double Pixel_Scale, double Seeing_FWHM);
+    void AddErrorMessage(const std::string& S);
+
+    TOnBatchFileEvent OnBatchFile;
+    TOnBatchProgressEvent OnBatchProgress;
+    TOnSpawnErrorEvent OnSpawnError;
+    ui::TNotifyEvent OnSpawnEnd;
+    ui::TNotifyEvent OnSpawnTimeout;
+
+    // The launcher (owned by the application's lifetime, not by this).
+    TStSpawnApplication& Launcher() const { return *FSpawn; }
+
+protected:
+    void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
+
+private:
+    void SpawnCompleted();
+    void SpawnTimeOut();
+    void SpawnError(std::int32_t Code);
+    void SpawnError(std::int32_t Code, const std::string& Text);
+    void SortStars(int (*Compare)(const TStarData&, const TStarData&));
+    std::string ExtractorFolder() const;
+
+    TCCDImage* FCCDImage = nullptr;
+    std::string FExtractEXE;
+    std::string FStarDataFile;
+    std::vector<TStarData> FStars;
+    double FSearchFloor = 0;
+    bool FZeroFlagOnly = false;
+    double FExtractThreshold = 2.0;
+    bool FShowWaitForm = true;
+    bool FExtracting = false;
+    std::int32_t FLastError = 0;
+    TStProcessHandle FSpawnHandle = 0;
+    double FUTDays = 0;
+    rtl::TStringList* FErrorList = nullptr;
+    std::vector<TExtractBatchFilesRec> FBatchFiles;
+    bool FBatchMode = false;
+    bool FAbortBatch = false;
+    bool FAbortOnError = false;
+    bool FAbortWait = false;
+    TStSpawnApplication* FSpawn = nullptr;
+};
+
+}  // namespace vxl

@@ -1,0 +1,218 @@
+// The image scaling window offscreen: what each mode enables, the sliders'
+// levels, the numeric edits and their messages, Make Default with Cancel.
+#include <QApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "images/image_scaler_form.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/render.h"
+#include "tests/platform/ui_test_support.h"
+
+namespace vxl {
+namespace {
+
+using ui::testing::TestApp;
+
+struct ScalerFixture {
+    ScalerFixture()
+    {
+        TestApp();
+        image->CreateEmptyFITS(48, 64, 16);
+        for (int r = 0; r < 48; ++r)
+            for (int c = 0; c < 64; ++c) image->SetImageBufferValue(r, c, 1000 + 40 * c + 7 * r);
+        image->RecomputeScalingData();
+        form = ui::Construct<TfrmImageScaler_XE10>(image.get());
+        form->CCDComp = image.get();
+        form->SetEditValues();
+        form->HoldSD = image->ScalingData();
+    }
+    // The user lets go of a slider at pos; the queued call then runs.
+    void Slide(ui::TScrollBar* bar, int pos)
+    {
+        bar->Scroll(ui::TScrollCode::scTrack, pos);
+        bar->Scroll(ui::TScrollCode::scEndScroll, pos);
+        QApplication::processEvents();
+    }
+    void Mode(int index) { form->rgScalingMode->SetItemIndex(index); }
+
+    ui::TOwned<TCCDImage> image = ui::MakeOwned<TCCDImage>(nullptr, 0.0);
+    TfrmImageScaler_XE10* form = nullptr;
+    std::vector<std::string> messages;
+    ui::TScopedMessageDlgHandler handler{[this](const ui::TMessageRequest& r) -> ui::TMessageReply {
+        messages.push_back(r.Msg);
+        return ui::ModalResultOf(r.DefaultButton);
+    }};
+};
+
+TEST(ImageScaler, ControlsFollowTheMode)
+{
+    struct Case {
+        int index;
+        bool sd, gamma, sliders;
+        const char* black;
+        const char* white;
+    } cases[] = {
+        {0, true, false, false, "Black", "White"},    {1, false, false, true, "Contrast", "Brightness"},
+        {2, false, false, true, "Black", "White"},    {3, false, true, true, "Black", "White"},
+        {4, false, false, true, "Black", "White"},    {5, false, true, true, "Black", "White"},
+    };
+    ScalerFixture f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        f.Mode(c.index);
+        EXPECT_EQ(TScalingMode{f.image->ScalingData().Mode}, static_cast<TScalingMode>(c.index + 1));
+        EXPECT_EQ(f.form->gboxSD->Enabled(), c.sd);
+        EXPECT_EQ(f.form->gboxGamma->Enabled(), c.gamma);
+        EXPECT_EQ(f.form->meGamma->Enabled(), c.gamma);
+        EXPECT_EQ(f.form->lblGamma->Enabled(), c.gamma);
+        EXPECT_EQ(f.form->sbarBlackLevel->Enabled(), c.sliders);
+        EXPECT_EQ(f.form->sbarWhiteLevel->Enabled(), c.sliders);
+        EXPECT_EQ(static_cast<bool>(f.form->sbarBlackLevel->OnScroll), c.sliders);
+        EXPECT_EQ(f.form->lblBlackCaption->Caption(), c.black);
+        EXPECT_EQ(f.form->lblWhiteCaption->Caption(), c.white);
+    }
+    EXPECT_TRUE(f.messages.empty());
+}
+
+TEST(ImageScaler, SlidersSetTheLevelsOnceTheScrollEnds)
+{
+    ScalerFixture f;
+    // Bright/Contrast on a 16-bit image: both sliders at 500.
+    f.Mode(1);
+    EXPECT_EQ(f.form->sbarBlackLevel->Position(), 500);
+    EXPECT_EQ(f.form->sbarWhiteLevel->Position(), 500);
+    f.Slide(f.form->sbarBlackLevel, 500);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().ContrastK}, 5.0);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().BrightK}, 0.5);
+    EXPECT_EQ(f.form->lblBlackValue->Caption(), "50");
+    EXPECT_EQ(f.form->lblWhiteValue->Caption(), "50");
+
+    // Stretch: a drag changes nothing until it ends.
+    f.Mode(2);
+    f.form->sbarWhiteLevel->Scroll(ui::TScrollCode::scTrack, 800);
+    QApplication::processEvents();
+    EXPECT_NE(double{f.image->ScalingData().WhiteLevel}, 0.8 * 65535);
+    f.form->sbarWhiteLevel->Scroll(ui::TScrollCode::scEndScroll, 800);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().WhiteLevel}, 0.8 * 65535);
+    EXPECT_EQ(f.form->lblWhiteValue->Caption(), "52428");
+    f.Slide(f.form->sbarBlackLevel, 250);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().BlackLevel}, 0.25 * 65535);
+    EXPECT_EQ(f.form->lblBlackValue->Caption(), "16384");  // 16383.75
+
+    // The black slider dragged past the white one: back to 100 and 500.
+    f.Slide(f.form->sbarBlackLevel, 900);
+    EXPECT_EQ(f.form->sbarBlackLevel->Position(), 100);
+    EXPECT_EQ(f.form->sbarWhiteLevel->Position(), 500);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().BlackLevel}, 0.1 * 65535);
+    EXPECT_DOUBLE_EQ(double{f.image->ScalingData().WhiteLevel}, 0.5 * 65535);
+}
+
+TEST(ImageScaler, NumericEditsCheckTheirValues)
+{
+    struct Case {
+        const char* name;
+        ui::TMaskEdit* TfrmImageScaler_XE10::*edit;
+        std::string typed;
+        std::string shown;
+        std::string message;
+    } cases[] = {
+        {"sigma in range", &TfrmImageScaler_XE10::meSDNP, " 2.5", " 2.50", ""},
+        {"sigma too large", &TfrmImageScaler_XE10::meSDCM, "20", "20", "Value out of range"},
+        {"sigma too small", &TfrmImageScaler_XE10::meSDNM, "0.001", "0.001", "Value out of range"},
+        {"comma decimal", &TfrmImageScaler_XE10::meSDCP, "2,5", "2,5", "Value is not a valid number"},
+        {"gamma lower end", &TfrmImageScaler_XE10::meGamma, "0.001", " 0.001", ""},
+        {"gamma too large", &TfrmImageScaler_XE10::meGamma, "15.5", "15.5", "Value out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScalerFixture f;
+        ui::TMaskEdit* edit = f.form->*c.edit;
+        edit->SetText(c.typed);
+        f.form->FixValidate(edit);
+        EXPECT_EQ(edit->Text(), c.shown);
+        EXPECT_EQ(f.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+    // A bad value held when the levels are read: one message, image unchanged.
+    ScalerFixture f;
+    const TScalingData before = f.image->ScalingData();
+    f.form->meSDNP->SetText("x");
+    f.form->GetEditValues();
+    EXPECT_EQ(f.messages, std::vector<std::string>{"One of the numeric input controls has an invalid entry"});
+    EXPECT_EQ(f.image->ScalingData(), before);
+}
+
+TEST(ImageScaler, SpinsStepByTheirEditAndStayInRange)
+{
+    struct Case {
+        ui::TMaskEdit* TfrmImageScaler_XE10::*edit;
+        ui::TSpinButton* TfrmImageScaler_XE10::*spin;
+        std::string start;
+        bool up;
+        std::string shown;
+    } cases[] = {
+        {&TfrmImageScaler_XE10::meGamma, &TfrmImageScaler_XE10::spnGamma, " 1.500", true, " 1.501"},
+        {&TfrmImageScaler_XE10::meSDNM, &TfrmImageScaler_XE10::spnSDNM, " 0.40", false, " 0.40"},
+        {&TfrmImageScaler_XE10::meSDNP, &TfrmImageScaler_XE10::spnSDNP, " 2.00", true, " 2.50"},
+        {&TfrmImageScaler_XE10::meSDCP, &TfrmImageScaler_XE10::spnSDCP, " 0.50", false, " 0.49"},
+        {&TfrmImageScaler_XE10::meSDCM, &TfrmImageScaler_XE10::spnSDCM, "14.99", true, "15.00"},
+        {&TfrmImageScaler_XE10::meSDCM, &TfrmImageScaler_XE10::spnSDCM, "15.00", true, "15.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        ScalerFixture f;
+        (f.form->*c.edit)->SetText(c.start);
+        if (c.up)
+            (f.form->*c.spin)->ClickUp();
+        else
+            (f.form->*c.spin)->ClickDown();
+        EXPECT_EQ((f.form->*c.edit)->Text(), c.shown);
+        EXPECT_TRUE(f.messages.empty());
+    }
+}
+
+TEST(ImageScaler, MakeDefaultThenCancelKeepsTheDefault)
+{
+    ScalerFixture f;
+    ui::TComponent::Free(f.form);
+    TScalingData atDefault{};
+    ui::testing::WhenModalShows([&](QWidget* modal) {
+        auto* form = dynamic_cast<TfrmImageScaler_XE10*>(ui::FindControl(modal));
+        ASSERT_NE(form, nullptr);
+        form->rgScalingMode->SetItemIndex(2);
+        form->sbarBlackLevel->SetPosition(200);
+        form->sbarWhiteLevel->SetPosition(700);
+        form->btnSetDefault->PerformClick();
+        atDefault = f.image->ScalingData();
+        form->sbarBlackLevel->SetPosition(300);
+        form->btnPreview->PerformClick();
+        EXPECT_NE(f.image->ScalingData(), atDefault);
+        form->btnCancel->PerformClick();
+    });
+    EXPECT_EQ(f.image->ShowImageScaler(), 0);
+    EXPECT_FALSE(f.image->ShowingScaler());
+    EXPECT_EQ(f.image->ScalingData(), atDefault);
+    EXPECT_DOUBLE_EQ(double{atDefault.BlackLevel}, 0.2 * 65535);
+}
+
+TEST(ImageScaler, DrawsItsControls)
+{
+    ScalerFixture f;
+    f.Mode(3);
+    f.form->Show();
+    QApplication::processEvents();
+    const QImage shot = ui::RenderControl(*f.form);
+    EXPECT_EQ(shot.width(), 330);
+    EXPECT_EQ(shot.height(), 311);
+    // Kept in the build folder for a look.
+    shot.save(QString::fromStdString(std::string(VXL_BINARY_DIR) + "/image_scaler.png"));
+    // The group boxes' frames are drawn (a shadow line at the left edge).
+    EXPECT_NE(ui::testing::PixelAt(shot, 6, 100), ui::testing::PixelAt(shot, 3, 100));
+}
+
+}  // namespace
+}  // namespace vxl
