@@ -250,7 +250,8 @@ TEST(ExportGroupsImport, FailedCopyLeavesTheGroupUnmarkedAndItsSessionsRecoverab
         else
             fs::create_directories(sb.V12DBDir() + "Blocked.sdb/inside");
 
-        EXPECT_FALSE(sb.Run(c.target, kMark) && c.target == TExportTarget::NewDatabase);
+        // Only a NewDatabase run stops at the failed copy.
+        EXPECT_EQ(sb.Run(c.target, kMark), c.target == TExportTarget::Primary);
         EXPECT_TRUE(HasLineContaining(sb.reporter.messages, "Error copying to: Blocked.sdb"));
         EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Blocked: Error copying to: "));
         EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
