@@ -29,8 +29,6 @@ class QPlainTextEdit;
 
 namespace vxl::ui {
 
-enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
-
 class TCustomEdit : public THostControl {
 public:
     explicit TCustomEdit(TComponent* owner);

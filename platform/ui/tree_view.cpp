@@ -185,4 +185,10 @@ void TTreeView::FullExpand()
     if (auto* tree = static_cast<QTreeWidget*>(HostedWidgetIfAllocated())) tree->expandAll();
 }
 
+void TTreeView::FullCollapse()
+{
+    expanded_ = false;
+    if (auto* tree = static_cast<QTreeWidget*>(HostedWidgetIfAllocated())) tree->collapseAll();
+}
+
 }  // namespace vxl::ui

@@ -81,6 +81,8 @@ public:
     TTreeNode* Selected() const { return selected_; }
     void SetSelected(TTreeNode* node);
     void FullExpand();
+    // No node stays expanded, and nodes shown anew come collapsed.
+    void FullCollapse();
 
     // The selection changed (Node: the new one, or nullptr).
     TTVChangedEvent OnChange;

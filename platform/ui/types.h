@@ -176,4 +176,7 @@ inline constexpr std::uint16_t VK_DIVIDE = 0x6F;
 inline constexpr std::uint16_t VK_F1 = 0x70;
 inline constexpr std::uint16_t VK_F12 = 0x7B;
 
+// The border of an edit or a list box (one type for both, as they share it).
+enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
+
 }  // namespace vxl::ui

@@ -11,37 +11,15 @@
 #include "foundation/global_vars.h"
 #include "foundation/root_dirs.h"
 #include "tests/app/fake_import_reporter.h"
+#include "tests/app/installation_scope.h"
 #include "tests/app/temp_folder.h"
 
 namespace vxl {
 namespace {
 
 using testing::FakeImportReporter;
+using testing::InstallationScope;
 using testing::TempFolder;
-
-// Keeps the directory globals, the current folder and the messages of the
-// directory routines to this test.
-class InstallationScope {
-public:
-    InstallationScope() : cwd_(std::filesystem::current_path()) {
-        for (const TRootDirKey& k : RootDirKeys()) saved_.push_back(*k.Global);
-        SetRootDirsMessage([this](const std::string& text, bool) { messages.push_back(text); });
-        SetRootFolderQuestion([](const std::string&, std::string&) { return false; });
-    }
-    ~InstallationScope() {
-        std::size_t i = 0;
-        for (const TRootDirKey& k : RootDirKeys()) *k.Global = saved_[i++];
-        SetRootDirsMessage({});
-        SetRootFolderQuestion({});
-        std::error_code ec;
-        std::filesystem::current_path(cwd_, ec);
-    }
-    std::vector<std::string> messages;
-
-private:
-    std::filesystem::path cwd_;
-    std::vector<std::string> saved_;
-};
 
 class ImportRequest : public ::testing::Test {
 protected:

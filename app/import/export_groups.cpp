@@ -1,0 +1,361 @@
+#include "app/import/export_groups.h"
+
+#include <cmath>
+#include <exception>
+#include <map>
+#include <set>
+
+#include "app/import/kind_database.h"
+#include "app/import/run_bookkeeping.h"
+#include "data/dm_vxl_sqlite.h"
+#include "foundation/global_vars.h"
+#include "platform/db/backup.h"
+#include "platform/db/connection.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/text.h"
+
+namespace vxl {
+
+namespace {
+
+constexpr const char* kWorkTables[] = {"phsess", "phsesscomps", "phobs", "phobscomps"};
+constexpr std::string_view kWorkDatabase = "tmpphotometry.sdb";
+constexpr std::string_view kMainDatabase = "photometry.sdb";
+
+bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+// The counts of a stretch of a run: what the importer counted since Before.
+TPhotometryImportCounts CountsSince(const TPhotometryImportCounts& Before, const TPhotometryImportCounts& Now)
+{
+    TPhotometryImportCounts d;
+    d.SessionsSeen = Now.SessionsSeen - Before.SessionsSeen;
+    d.SessionsWritten = Now.SessionsWritten - Before.SessionsWritten;
+    d.SessionsSkipped = Now.SessionsSkipped - Before.SessionsSkipped;
+    d.SessionsFailed = Now.SessionsFailed - Before.SessionsFailed;
+    d.SessionsReplaced = Now.SessionsReplaced - Before.SessionsReplaced;
+    d.ObservationsSeen = Now.ObservationsSeen - Before.ObservationsSeen;
+    d.ObservationsWritten = Now.ObservationsWritten - Before.ObservationsWritten;
+    d.ObservationsSkipped = Now.ObservationsSkipped - Before.ObservationsSkipped;
+    d.ObservationsFailed = Now.ObservationsFailed - Before.ObservationsFailed;
+    d.RowsWritten = Now.RowsWritten - Before.RowsWritten;
+    return d;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- groups
+
+std::string TCommonGroup::FilePath(std::size_t Index) const
+{
+    const std::string& entry = FileList.at(Index);
+    return IsAbsolute(entry) ? entry : rtl::IncludeTrailingPathDelimiter(APath) + entry;
+}
+
+TCommonGroup& TExportGroups::Add(std::unique_ptr<TCommonGroup> Group)
+{
+    items_.push_back(std::move(Group));
+    return *items_.back();
+}
+
+void TExportGroups::Delete(int Index) { items_.erase(items_.begin() + Index); }
+
+int TExportGroups::IndexOfName(std::string_view Name) const
+{
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (rtl::SameText(items_[i]->AName, Name)) return int(i);
+    return -1;
+}
+
+int TExportGroups::RemoveName(std::string_view Name)
+{
+    const std::size_t before = items_.size();
+    std::erase_if(items_, [&](const std::unique_ptr<TCommonGroup>& g) { return rtl::SameText(g->AName, Name); });
+    return int(before - items_.size());
+}
+
+std::string ObsPartnerOf(const std::string& SessFile)
+{
+    const std::string name = rtl::ExtractFileName(SessFile);
+    // Only the name changes: a folder holding "_SESS" is not the partner's.
+    const std::string partnerName = rtl::StringReplace(name, "_SESS", "_OBS", true);
+    if (rtl::SameText(partnerName, name)) return {};
+    const std::string partner = rtl::ResolvePathCase(rtl::ExtractFilePath(SessFile) + partnerName);
+    return rtl::FileExists(partner) ? partner : std::string();
+}
+
+std::string ExportDatabaseFileName(std::string_view Name)
+{
+    std::string file(Name);
+    file += ".sdb";
+    for (char& c : file) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) c = '_';
+    }
+    return file;
+}
+
+// ---------------------------------------------------------------- import
+
+// A pair imported completely, to be marked once its group's copy is safe.
+struct TExportSetsImporter::TPairRead {
+    std::string SessFile, ObsFile;
+    rtl::TFileIdentity SessRead, ObsRead;
+};
+
+TExportSetsImporter::TExportSetsImporter(TRunBookkeeping& Book, TPhotometryImporter& Photometry, TdmVXLSQLite& DM,
+                                         db::TConnection& UserExports)
+    : book_(Book), photometry_(Photometry), dm_(DM), userExports_(UserExports)
+{
+}
+
+bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TExportGroups& Groups,
+                                            TExportTarget Target)
+{
+    IImportReporter& ui = book_.Reporter();
+    book_.FailedSL.Clear();
+    reports_.clear();
+    totals_ = {};
+    stopReason_.clear();
+
+    if (Target == TExportTarget::None) {
+        ui.ShowMessage("Select primary (PHSess/PHObs) or New Database");
+        return false;
+    }
+    const bool primary = Target == TExportTarget::Primary;
+    const bool debug = book_.Options.Debug;
+    const std::string P = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
+    const std::string missing = "The photometry tables were not found in " + P;
+    const std::string mainFile = rtl::ResolvePathCase(P + std::string(kMainDatabase));
+    const std::string workFile = rtl::ResolvePathCase(P + std::string(kWorkDatabase));
+    if (!rtl::FileExists(primary ? mainFile : workFile)) {
+        ui.ShowMessage(missing);
+        return false;
+    }
+
+    const std::string exportsDir = rtl::IncludeTrailingPathDelimiter(ExportsDir.empty() ? VXLExportsDir : ExportsDir);
+    const std::string destDir = rtl::ResolvePathCase(exportsDir + "V12DB/");
+
+    // Each group of its own database needs a file of its own.
+    if (!primary) {
+        std::map<std::string, std::string> byFile;
+        std::string clashes;
+        for (int i = 0; i < Groups.Count(); ++i) {
+            const std::string file = ExportDatabaseFileName(Groups[i].AName);
+            const auto [it, added] = byFile.emplace(file, Groups[i].AName);
+            if (!added)
+                clashes += "\r" + it->second + " and " + Groups[i].AName + " would both be saved as " + file;
+        }
+        if (!clashes.empty()) {
+            ui.ShowMessage("Groups need names that give different file names:" + clashes +
+                           "\rRename one of each pair and import again.");
+            return false;
+        }
+    }
+
+    if (primary) {
+        dm_.fdqPhotometry.Close();
+        dm_.fdqPhotometry.SQL().Clear();
+        dm_.NullAfterConnect();
+        if (!OpenKindDatabase(dm_.fdcnxPhotometry, mainFile, missing, ui, book_.BusyTimeout)) return false;
+    }
+    userExports_.Close();
+    userExports_.AfterConnect = nullptr;
+    userExports_.SetDatabase(workFile);
+    PrepareImportConnection(userExports_, book_.BusyTimeout);
+    const std::string source = primary ? mainFile : workFile;
+
+    const int n = Groups.Count();
+    int reached = 0;
+    for (int i = 0; i < n && stopReason_.empty(); ++i) {
+        if (book_.Abort) {
+            stopReason_ = "the run was aborted";
+            break;
+        }
+        const TCommonGroup& G = Groups[i];
+        if (!primary && !debug && !emptyWorkDatabase()) break;
+        reached = i + 1;
+        ui.SetProgress(TImportMeter::Exports, int(std::nearbyint(double(i) / n * 100)));
+        ui.ProcessMessages();
+
+        TExportGroupReport report;
+        report.Name = G.AName;
+        report.DestFile = destDir + ExportDatabaseFileName(G.AName);
+        ui.ShowProgressWindow();
+        const TPhotometryImportCounts before = photometry_.Counts();
+        std::vector<TPairRead> complete;
+        bool anyWritten = false;
+        for (std::size_t f = 0; f < G.FileList.size() && !book_.Abort; ++f) {
+            const std::string S = rtl::ResolvePathCase(G.FilePath(f));
+            ui.SetProgressTitle(rtl::ExtractFileBaseName(S));
+            if (book_.Options.SkipProcessed && IsProcessedFileName(S)) {
+                ++report.Counts.PairsSkippedProcessed;
+                continue;
+            }
+            const std::string O = ObsPartnerOf(S);
+            if (O.empty()) {
+                const std::string name = rtl::ExtractFileName(S);
+                book_.AddFailure(name + std::string(FailSkippedFile) + "No observation file " +
+                                     rtl::StringReplace(name, "_SESS", "_OBS", true) + " found",
+                                 "", "");
+                ++report.FilesWithoutPartner;
+                continue;
+            }
+            ++report.Counts.Pairs;
+            if (!photometry_.ImportSessionPair(primary, G.AName, S, O)) continue;
+            anyWritten = true;
+            if (photometry_.LastPairComplete())
+                complete.push_back({S, O, photometry_.LastSessionFileRead(), photometry_.LastObservationFileRead()});
+            else if (book_.Options.MarkProcessed && !debug)
+                book_.AddFailure(S + std::string(FailNotMarked), "", "");
+        }
+        const TPhotometryImportCounts counted = CountsSince(before, photometry_.Counts());
+        const int pairs = report.Counts.Pairs, skipped = report.Counts.PairsSkippedProcessed;
+        report.Counts = counted;
+        report.Counts.Pairs = pairs;
+        report.Counts.PairsSkippedProcessed = skipped;
+
+        if (book_.Abort) {
+            // Part of the group is in: its database would miss the rest.
+            book_.AddFailure("Group " + G.AName + ": not copied to " + report.DestFile +
+                                 "; the run was aborted while the group was imported",
+                             "", "");
+            stopReason_ = "the run was aborted while group " + G.AName + " was imported";
+        } else if (debug) {
+            // Nothing was written, so there is nothing to copy.
+        } else if (!primary && !anyWritten && rtl::FileExists(report.DestFile)) {
+            book_.AddFailure("Group " + G.AName + std::string(FailCaution) + "No session was imported; " +
+                                 report.DestFile + " was kept as it was",
+                             "", "");
+        } else if (copyGroup(G, source, report)) {
+            markGroup(complete, report);
+        } else if (!primary) {
+            stopReason_ = "group " + G.AName + " could not be copied to " + report.DestFile + ".\rIts sessions are " +
+                          "still in " + workFile + " and its files are not marked processed.";
+        }
+        ui.CloseProgressWindow();
+        totals_ += report.Counts;
+        reports_.push_back(std::move(report));
+    }
+
+    for (int i = reached; i < n && !stopReason_.empty(); ++i)
+        book_.AddFailure("Group " + Groups[i].AName + ": SKIPPED  Not imported: processing stopped", "", "");
+
+    if (stopReason_.empty() && !primary && !debug) {
+        closingCleanUp();
+        ui.ShowMessage("New database files were saved in " + destDir);
+    }
+    book_.FinishKind(TImportMeter::Exports, FailedExportsLog);
+    if (OnRunEnded) OnRunEnded();
+    ui.ProcessMessages();
+    ui.ShowMessage(stopReason_.empty() ? std::string("Processing completed")
+                                       : "Processing stopped: " + stopReason_);
+    return stopReason_.empty();
+}
+
+// Empties the work database before a group (its rows gone in one
+// transaction, then the file vacuumed); on failure the run stops.
+bool TExportSetsImporter::emptyWorkDatabase()
+{
+    IImportReporter& ui = book_.Reporter();
+    const char* table = kWorkTables[0];
+    try {
+        userExports_.Open();
+        userExports_.StartTransaction();
+        for (const char* t : kWorkTables) {
+            table = t;
+            userExports_.ExecSQL("DELETE from " + std::string(t));
+        }
+        userExports_.Commit();
+    } catch (const std::exception& e) {
+        userExports_.Rollback();
+        userExports_.Close();
+        ui.ShowMessage("Error clearing " + std::string(table) + "\r" + "Processing will stop" + "\r" + e.what());
+        book_.Abort = true;
+        stopReason_ = "the work database could not be emptied (" + std::string(table) + ")";
+        return false;
+    }
+    try {
+        userExports_.ExecSQL("vacuum");
+    } catch (const std::exception& e) {
+        userExports_.Close();
+        ui.ShowMessage(std::string("Error vacuuming the tmpphotometry.sdb file\rProcessing will stop\r") + e.what());
+        book_.Abort = true;
+        stopReason_ = "the work database could not be vacuumed";
+        return false;
+    }
+    userExports_.Close();
+    return true;
+}
+
+// After the last group of a NewDatabase run: the work database is left
+// empty and vacuumed; failures here lose nothing and are only reported.
+void TExportSetsImporter::closingCleanUp()
+{
+    try {
+        userExports_.Open();
+    } catch (const std::exception& e) {
+        book_.AddFailure("Error doing closing clean-up " + std::string(kWorkDatabase),
+                         "This is not a fatal error at this point", e.what());
+        return;
+    }
+    for (const char* t : kWorkTables) {
+        try {
+            userExports_.ExecSQL("DELETE from " + std::string(t));
+        } catch (const std::exception& e) {
+            book_.AddFailure("Error doing closing clean-up " + std::string(t),
+                             "This is not a fatal error at this point", e.what());
+        }
+    }
+    try {
+        userExports_.ExecSQL("vacuum");
+    } catch (const std::exception&) {
+        book_.AddFailure("Error vacuuming tmphotometry.sdb\rThis is not a fatal error at this point", "", "");
+    }
+    userExports_.Close();
+}
+
+// Copies the database that received the group to the group's database.
+bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string& Source,
+                                    TExportGroupReport& Report)
+{
+    IImportReporter& ui = book_.Reporter();
+    ui.SetProgressTitle("Copying from temp DB to final DB");
+    std::string cause;
+    const std::string folder = rtl::ExtractFilePath(Report.DestFile);
+    if (!rtl::ForceDirectories(folder)) {
+        cause = "The folder " + folder + " could not be made";
+    } else {
+        try {
+            db::TDatabaseBackup backup;
+            backup.SetSourceFile(Source);
+            backup.SetDestFile(Report.DestFile);
+            backup.SetBusyTimeout(book_.BusyTimeout);
+            backup.Backup();
+            Report.Copied = true;
+            return true;
+        } catch (const std::exception& e) {
+            cause = e.what();
+        }
+    }
+    ui.ShowMessage("Error copying to: " + rtl::ExtractFileName(Report.DestFile));
+    book_.AddFailure("Group " + Group.AName + ": Error copying to: " + Report.DestFile, cause,
+                     "The group's files were not marked PROCESSED");
+    return false;
+}
+
+// Marks the group's complete pairs processed, each once.
+void TExportSetsImporter::markGroup(const std::vector<TPairRead>& Pairs, TExportGroupReport& Report)
+{
+    if (!book_.Options.MarkProcessed || book_.Options.Debug) return;
+    std::set<std::string> marked;
+    for (const TPairRead& p : Pairs) {
+        if (!marked.insert(p.SessFile).second) continue;
+        std::string failText;
+        if (book_.MarkFileProcessed(p.SessFile, p.ObsFile, failText, &p.SessRead, &p.ObsRead))
+            ++Report.Counts.PairsMarked;
+        else
+            book_.AddFailure(failText, "", "");
+    }
+}
+
+}  // namespace vxl

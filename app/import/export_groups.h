@@ -1,0 +1,160 @@
+#pragma once
+// Export groups: version 10 session files gathered under a name, and their
+// import into the photometry database or into a database of their own.
+//
+// A group (TCommonGroup) names session files ("SESS", each with its "OBS"
+// partner) of one object or one night. The main window keeps the groups in
+// a TExportGroups list; TExportSetsImporter imports them, group by group,
+// through the photometry pair importer with the group's name as every
+// session's name:
+// - Primary: into "photometry.sdb"; the group's database is then a copy of
+//   the whole photometry database as it stands after the group.
+// - NewDatabase: into the work database "tmpphotometry.sdb", emptied before
+//   each group; the group's database then holds exactly its sessions.
+// Each group's database is written by SQLite's online backup to
+// ExportsDir + "V12DB/" + the group's name (characters a file name cannot
+// hold made '_') + ".sdb".
+//
+// Rules the import keeps:
+// - A group's files are marked processed only after its copy is safe, so a
+//   copy that fails leaves them unmarked and the next run imports them
+//   again. In NewDatabase mode the work database is not emptied for the next
+//   group until the copy succeeded: a failed copy stops the run, and the
+//   group's sessions stay in the work database.
+// - A debug run builds every statement and executes none: it empties,
+//   vacuums, copies and renames nothing.
+// - A file beside the destination (an older "<group>.db") is left alone.
+// - A NewDatabase group that imported nothing does not replace a database
+//   the group has already (an earlier run's copy holding its sessions).
+// - Two groups whose names give the same file name are refused before
+//   anything is done in NewDatabase mode, since one copy would replace the
+//   other.
+// - The run ends with "Processing completed" only when it went through every
+//   group; otherwise it says that processing stopped, and why.
+// - Sessions seen = written + skipped + failed, for each group and in total.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/import/photometry_importer.h"
+
+namespace vxl {
+
+class TRunBookkeeping;
+class TdmVXLSQLite;
+
+namespace db {
+class TConnection;
+}
+
+// One export group: its folder, its name and its session files.
+class TCommonGroup {
+public:
+    // The folder of the group's files, with a trailing '/'.
+    std::string APath;
+    // The group's name: every imported session's name, and the base of its
+    // database's file name. Groups are the same group when their names are
+    // equal without regard to letter case.
+    std::string AName;
+    // The session ("SESS") files in the order chosen: names without folder,
+    // or full paths for files that joined the group from another folder.
+    std::vector<std::string> FileList;
+
+    // The full path of entry Index of FileList.
+    std::string FilePath(std::size_t Index) const;
+};
+
+// The groups, owned: removing a group frees it.
+class TExportGroups {
+public:
+    int Count() const { return int(items_.size()); }
+    bool IsEmpty() const { return items_.empty(); }
+    TCommonGroup& operator[](int Index) { return *items_.at(std::size_t(Index)); }
+    const TCommonGroup& operator[](int Index) const { return *items_.at(std::size_t(Index)); }
+
+    TCommonGroup& Add(std::unique_ptr<TCommonGroup> Group);
+    void Delete(int Index);
+    void Clear() { items_.clear(); }
+    // The first group whose name equals Name without regard to case; -1.
+    int IndexOfName(std::string_view Name) const;
+    // Removes every group of that name (any case); returns how many went.
+    int RemoveName(std::string_view Name);
+
+private:
+    std::vector<std::unique_ptr<TCommonGroup>> items_;
+};
+
+// The observation ("OBS") file of a session file: its name with every
+// "_SESS" (any case) replaced by "_OBS", looked up in the same folder
+// without regard to case, as version 10 trees come from a case-insensitive
+// file system. Empty when there is no such file (or the name holds no
+// "_SESS").
+std::string ObsPartnerOf(const std::string& SessFile);
+
+// The file name of a group's database: Name + ".sdb", with the control
+// characters and " * / : < > ? \ | made '_'.
+std::string ExportDatabaseFileName(std::string_view Name);
+
+// Where the groups go: the main window's "Primary" and "New DB" choices.
+enum class TExportTarget : std::uint8_t { None, Primary, NewDatabase };
+
+// What one group of a run did.
+struct TExportGroupReport {
+    std::string Name;
+    std::string DestFile;             // the group's database
+    int FilesWithoutPartner = 0;      // session files left out: no OBS file
+    bool Copied = false;              // the database was written
+    TPhotometryImportCounts Counts;   // pairs and sessions of the group
+};
+
+class TExportSetsImporter {
+public:
+    // Photometry: the pair importer (its SQLite module and work database
+    // connection are DM and UserExports).
+    TExportSetsImporter(TRunBookkeeping& Book, TPhotometryImporter& Photometry, TdmVXLSQLite& DM,
+                        db::TConnection& UserExports);
+    TExportSetsImporter(const TExportSetsImporter&) = delete;
+    TExportSetsImporter& operator=(const TExportSetsImporter&) = delete;
+
+    // The exports folder whose "V12DB/" receives the groups' databases;
+    // empty means VXLExportsDir at the time of the run.
+    std::string ExportsDir;
+
+    // Called when a run that started ends, before its last message: the
+    // window unchecks "Primary" and "New DB", so the next run needs a new
+    // choice.
+    std::function<void()> OnRunEnded;
+
+    // Imports Groups from the database folder V12Path (the window's version
+    // 12 path). True when the run went through every group; false when no
+    // target was chosen, the database is missing, or the run stopped (abort,
+    // a work database that cannot be emptied, a failed copy in NewDatabase
+    // mode).
+    bool ProcessExportSets(const std::string& V12Path, const TExportGroups& Groups, TExportTarget Target);
+
+    // After a run: one report per group the run reached, the totals, and why
+    // the run stopped (empty when it went through every group).
+    const std::vector<TExportGroupReport>& Reports() const { return reports_; }
+    const TPhotometryImportCounts& Totals() const { return totals_; }
+    const std::string& StopReason() const { return stopReason_; }
+
+private:
+    struct TPairRead;
+    bool emptyWorkDatabase();
+    void closingCleanUp();
+    bool copyGroup(const TCommonGroup& Group, const std::string& Source, TExportGroupReport& Report);
+    void markGroup(const std::vector<TPairRead>& Pairs, TExportGroupReport& Report);
+
+    TRunBookkeeping& book_;
+    TPhotometryImporter& photometry_;
+    TdmVXLSQLite& dm_;
+    db::TConnection& userExports_;
+    std::vector<TExportGroupReport> reports_;
+    TPhotometryImportCounts totals_;
+    std::string stopReason_;
+};
+
+}  // namespace vxl

@@ -1,0 +1,439 @@
+// The import of export groups on the version 10 fixture tree: both targets,
+// the groups' databases (integrity, exactly their sessions), the work
+// database, failing copies, debug runs, hostile group names, aborts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "app/import/export_groups.h"
+#include "platform/rtl/paths.h"
+#include "tests/app/core_import_sandbox.h"
+#include "test_photometry_import_support.h"
+
+namespace vxl {
+namespace {
+
+using namespace phot_test;
+
+constexpr const char* kEros = "2024-03-10_Eros_SESS.ini";  // 3 sessions
+constexpr const char* kVar = "2024-03-11_Var_SESS.ini";    // 3 sessions
+constexpr const char* kLower = "lower_sess.INI";           // 1 session; partner "LOWER_obs.ini"
+
+class ExportSandbox : public ImportSandbox {
+public:
+    ExportSandbox() : exporter(*book, *importer, *dm, userExports)
+    {
+        exporter.ExportsDir = Root() + "Exports/";
+        exporter.OnRunEnded = [this] { ++runsEnded; };
+    }
+
+    std::string V12DBDir() const { return Root() + "Exports/V12DB/"; }
+
+    TCommonGroup& AddGroup(const std::string& name, std::vector<std::string> files)
+    {
+        auto g = std::make_unique<TCommonGroup>();
+        g->APath = PhotometryDir();
+        g->AName = name;
+        g->FileList = std::move(files);
+        return groups.Add(std::move(g));
+    }
+
+    bool Run(TExportTarget target, const TRunOptions& options)
+    {
+        book->BeginRun(options);
+        return exporter.ProcessExportSets(DatabaseDir(), groups, target);
+    }
+
+    std::unique_ptr<db::TConnection> OpenFile(const std::string& path) const
+    {
+        auto cn = std::make_unique<db::TConnection>();
+        cn->SetDatabase(path);
+        cn->Open();
+        return cn;
+    }
+
+    std::string LastMessage() const { return reporter.messages.empty() ? "" : reporter.messages.back(); }
+
+    TExportGroups groups;
+    TExportSetsImporter exporter;
+    int runsEnded = 0;
+};
+
+const TRunOptions kMark = Options(false, true, true, false);
+const TRunOptions kDebug = Options(false, true, true, true);
+
+std::int64_t Scalar(db::TConnection& cn, const std::string& sql) { return cn.ExecSQLScalar(sql).AsInteger(); }
+
+// The session names of a database, and its rows that belong to no session.
+std::set<std::string> SessionNames(db::TConnection& cn)
+{
+    std::set<std::string> names;
+    db::TQuery q(&cn);
+    q.SQL().Add("SELECT SessName FROM phsess");
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) names.insert(q.Fields(0).AsString());
+    return names;
+}
+std::int64_t OrphanRows(db::TConnection& cn)
+{
+    return Scalar(cn, "SELECT (SELECT count(*) FROM phsesscomps WHERE ID NOT IN (SELECT ID FROM phsess)) + "
+                      "(SELECT count(*) FROM phobs WHERE ID NOT IN (SELECT ID FROM phsess)) + "
+                      "(SELECT count(*) FROM phobscomps WHERE ID NOT IN (SELECT ID FROM phsess))");
+}
+std::int64_t AllRows(db::TConnection& cn)
+{
+    return Scalar(cn, "SELECT (SELECT count(*) FROM phsess) + (SELECT count(*) FROM phsesscomps) + "
+                      "(SELECT count(*) FROM phobs) + (SELECT count(*) FROM phobscomps)");
+}
+
+void ExpectReconciled(const TPhotometryImportCounts& c, const std::string& what)
+{
+    EXPECT_EQ(c.SessionsSeen, c.SessionsWritten + c.SessionsSkipped + c.SessionsFailed) << what;
+    EXPECT_EQ(c.ObservationsSeen, c.ObservationsWritten + c.ObservationsSkipped + c.ObservationsFailed) << what;
+}
+
+void ExpectReportsReconciled(const TExportSetsImporter& e)
+{
+    TPhotometryImportCounts sum;
+    for (const auto& r : e.Reports()) {
+        ExpectReconciled(r.Counts, r.Name);
+        sum += r.Counts;
+    }
+    ExpectReconciled(e.Totals(), "totals");
+    EXPECT_EQ(sum.SessionsWritten, e.Totals().SessionsWritten);
+    EXPECT_EQ(sum.SessionsSeen, e.Totals().SessionsSeen);
+}
+
+bool HasLineContaining(const std::vector<std::string>& lines, const std::string& part)
+{
+    for (const auto& l : lines)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(ExportGroupsImport, NewDatabaseGivesEachGroupADatabaseOfExactlyItsSessions)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign A", {kEros});
+    sb.AddGroup("Campaign B", {kVar, kLower});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+
+    EXPECT_EQ(sb.reporter.messages.front(), "New database files were saved in " + sb.V12DBDir());
+    EXPECT_EQ(sb.LastMessage(), "Processing completed");
+    EXPECT_EQ(sb.runsEnded, 1);
+    EXPECT_EQ(sb.reporter.percent, 0);
+    EXPECT_FALSE(sb.reporter.windowShowing);
+
+    ASSERT_EQ(sb.exporter.Reports().size(), 2u);
+    for (const auto& r : sb.exporter.Reports()) {
+        SCOPED_TRACE(r.Name);
+        ASSERT_TRUE(r.Copied);
+        EXPECT_EQ(r.DestFile, sb.V12DBDir() + r.Name + ".sdb");
+        auto cn = sb.OpenFile(r.DestFile);
+        EXPECT_EQ(cn->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
+        EXPECT_EQ(SessionNames(*cn), std::set<std::string>{r.Name});
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), r.Counts.SessionsWritten);
+        EXPECT_GT(Scalar(*cn, "SELECT count(*) FROM phsesscomps"), 0);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phobs"), r.Counts.ObservationsWritten);
+        EXPECT_GT(Scalar(*cn, "SELECT count(*) FROM phobscomps"), 0);
+        EXPECT_EQ(OrphanRows(*cn), 0);
+        EXPECT_EQ(AllRows(*cn), r.Counts.RowsWritten);
+        EXPECT_EQ(r.Counts.PairsMarked, r.Counts.Pairs);
+    }
+    EXPECT_EQ(sb.exporter.Reports()[0].Counts.SessionsWritten, 3);
+    EXPECT_EQ(sb.exporter.Reports()[1].Counts.SessionsWritten, 4);  // the lower-case pair found its partner
+    ExpectReportsReconciled(sb.exporter);
+
+    EXPECT_EQ(AllRows(*sb.Open("tmpphotometry.sdb")), 0);
+    EXPECT_EQ(AllRows(*sb.Open("photometry.sdb")), 0);
+    for (const char* marked : {"2024-03-10_Eros_SESS_P.ini", "2024-03-10_Eros_OBS_P.ini", "2024-03-11_Var_SESS_P.ini",
+                               "2024-03-11_Var_OBS_P.ini", "lower_sess_P.INI", "LOWER_obs_P.ini"})
+        EXPECT_TRUE(fs::exists(sb.PhotometryDir() + marked)) << marked;
+    EXPECT_EQ(ReadFile(sb.LogsDir() + "FailedExportsImport.txt"), sb.book->FailedSL.Text());
+}
+
+TEST(ExportGroupsImport, PrimaryAddsTheGroupsToThePhotometryDatabaseAndCopiesItAfterEach)
+{
+    ExportSandbox sb;
+    sb.AddGroup("First", {kEros});
+    sb.AddGroup("Second", {kVar});
+    ASSERT_TRUE(sb.Run(TExportTarget::Primary, kMark));
+    EXPECT_EQ(sb.LastMessage(), "Processing completed");
+    EXPECT_FALSE(HasLineContaining(sb.reporter.messages, "New database files"));
+
+    auto main = sb.Open("photometry.sdb");
+    EXPECT_EQ(SessionNames(*main), (std::set<std::string>{"First", "Second"}));
+    EXPECT_EQ(Scalar(*main, "SELECT count(*) FROM phsess WHERE SessName = 'First'"), 3);
+    EXPECT_EQ(Scalar(*main, "SELECT count(*) FROM phsess WHERE SessName = 'Second'"), 3);
+
+    auto first = sb.OpenFile(sb.V12DBDir() + "First.sdb");
+    auto second = sb.OpenFile(sb.V12DBDir() + "Second.sdb");
+    EXPECT_EQ(SessionNames(*first), std::set<std::string>{"First"});
+    EXPECT_EQ(AllRows(*second), AllRows(*main));
+    EXPECT_EQ(second->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
+    ExpectReportsReconciled(sb.exporter);
+}
+
+// A group name seldom names an asteroid: the sessions keep their file's
+// values and the failure list says so; a name that does gets them computed.
+TEST(ExportGroupsImport, SessionsUnderAGroupNameThatIsNoAsteroidKeepTheirFileValues)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign A", {kEros});
+    sb.AddGroup("Eros", {kVar});
+    ASSERT_TRUE(sb.Run(TExportTarget::Primary, Options(false, true, false, false)));
+    auto cn = sb.Open("photometry.sdb");
+    const auto dist = [&](const std::string& name, double date) {
+        return cn->ExecSQLScalar("SELECT EarthDist FROM phsess WHERE SessName = ? AND abs(SessDate - ?) < 1e-6",
+                                 {name, date})
+            .AsFloat();
+    };
+    EXPECT_DOUBLE_EQ(dist("Campaign A", 45361.25), 0.8765);  // as in the file
+    EXPECT_NE(dist("Eros", 45362.4), 0.8765);                 // computed
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Session Campaign A: CAUTION  No orbital elements found for "
+                                                 "Campaign A; the values of the file were kept"));
+}
+
+TEST(ExportGroupsImport, DebugRunLeavesDatabasesAndFilesByteIdentical)
+{
+    for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary}) {
+        SCOPED_TRACE(int(target));
+        ExportSandbox sb;
+        sb.AddGroup("Campaign A", {kEros});
+        sb.AddGroup("Campaign B", {kVar});
+        // Rows in both databases, and a group database of an earlier run.
+        for (const char* file : {"photometry.sdb", "tmpphotometry.sdb"})
+            sb.Open(file)->ExecSQL("INSERT INTO phsess (ID, SessName) VALUES (7, 'kept')");
+        fs::create_directories(sb.V12DBDir());
+        fs::copy_file(sb.DatabaseDir() + "photometry.sdb", sb.V12DBDir() + "Campaign A.sdb");
+        const auto databases = testing::FolderBytes(sb.DatabaseDir());
+        const auto sources = testing::FolderBytes(sb.PhotometryDir());
+        const auto earlier = testing::FolderBytes(sb.V12DBDir());
+
+        EXPECT_TRUE(sb.Run(target, kDebug));
+        EXPECT_EQ(sb.exporter.Totals().SessionsWritten, 6);  // built, not written
+        EXPECT_EQ(testing::FolderBytes(sb.DatabaseDir()), databases);
+        EXPECT_EQ(testing::FolderBytes(sb.PhotometryDir()), sources);
+        EXPECT_EQ(testing::FolderBytes(sb.V12DBDir()), earlier);
+        EXPECT_EQ(sb.LastMessage(), "Processing completed");
+        EXPECT_FALSE(HasLineContaining(sb.reporter.messages, "New database files"));
+    }
+}
+
+// A copy that fails keeps the group's files unmarked and its sessions where
+// they were written; in NewDatabase mode the run stops there, as the next
+// group would need the work database emptied.
+TEST(ExportGroupsImport, FailedCopyLeavesTheGroupUnmarkedAndItsSessionsRecoverable)
+{
+    struct Case {
+        const char* what;
+        TExportTarget target;
+        bool folderIsAFile;  // else the destination itself is a folder
+    };
+    const Case cases[] = {
+        {"new db, destination is a folder", TExportTarget::NewDatabase, false},
+        {"new db, V12DB cannot be made", TExportTarget::NewDatabase, true},
+        {"primary, destination is a folder", TExportTarget::Primary, false},
+        {"primary, V12DB cannot be made", TExportTarget::Primary, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        sb.AddGroup("Blocked", {kEros});
+        sb.AddGroup("Next", {kVar});
+        fs::create_directories(sb.Root() + "Exports");
+        if (c.folderIsAFile)
+            std::ofstream(sb.Root() + "Exports/V12DB") << "not a folder";
+        else
+            fs::create_directories(sb.V12DBDir() + "Blocked.sdb/inside");
+
+        // Only a NewDatabase run stops at the failed copy.
+        EXPECT_EQ(sb.Run(c.target, kMark), c.target == TExportTarget::Primary);
+        EXPECT_TRUE(HasLineContaining(sb.reporter.messages, "Error copying to: Blocked.sdb"));
+        EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Blocked: Error copying to: "));
+        EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
+        EXPECT_TRUE(fs::exists(sb.PhotometryDir() + std::string("2024-03-10_Eros_OBS.ini")));
+        EXPECT_EQ(sb.exporter.Reports()[0].Counts.PairsMarked, 0);
+
+        const bool newDb = c.target == TExportTarget::NewDatabase;
+        auto held = sb.Open(newDb ? "tmpphotometry.sdb" : "photometry.sdb");
+        EXPECT_EQ(Scalar(*held, "SELECT count(*) FROM phsess WHERE SessName = 'Blocked'"), 3);
+        if (newDb) {
+            EXPECT_EQ(sb.exporter.Reports().size(), 1u);
+            EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kVar));  // never reached
+            EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Next: SKIPPED  Not imported: processing stopped"));
+            EXPECT_EQ(sb.LastMessage().rfind("Processing stopped: group Blocked could not be copied", 0), 0u)
+                << sb.LastMessage();
+            EXPECT_FALSE(HasLineContaining(sb.reporter.messages, "New database files"));
+        } else {
+            // The photometry database keeps everything: the next group goes on.
+            EXPECT_EQ(sb.LastMessage(), "Processing completed");
+            EXPECT_EQ(sb.exporter.Reports()[1].Copied, !c.folderIsAFile);
+        }
+        ASSERT_EQ(sb.reporter.logsShown.size(), 1u);
+        EXPECT_TRUE(HasLineContaining(sb.reporter.logsShown[0], "Group Blocked"));
+    }
+}
+
+TEST(ExportGroupsImport, HostileGroupNamesAreStoredExactlyAndGiveSafeFileNames)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"O'Brien \"rock\"", "O'Brien _rock_.sdb"},
+        {"2024 AB:1/x", "2024 AB_1_x.sdb"},
+        {"a*b?<c>|d\\e", "a_b__c__d_e.sdb"},
+        {"Čeřes ünd Pallas", "Čeřes ünd Pallas.sdb"},
+        {"x'); DROP TABLE phsess; --", "x'); DROP TABLE phsess; --.sdb"},
+        {"..", "...sdb"},
+    };
+    ExportSandbox sb;
+    // One pair per group: the files are marked by the first.
+    const char* files[] = {kEros, kVar, kLower, kEros, kVar, kLower};
+    for (std::size_t i = 0; i < std::size(cases); ++i) sb.AddGroup(cases[i].name, {files[i]});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, Options(false, true, false, false)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExportDatabaseFileName(c.name), c.file);
+        ASSERT_TRUE(fs::is_regular_file(sb.V12DBDir() + c.file));
+        auto cn = sb.OpenFile(sb.V12DBDir() + c.file);
+        EXPECT_EQ(SessionNames(*cn), std::set<std::string>{c.name});
+    }
+    // Control characters, NUL included.
+    EXPECT_EQ(ExportDatabaseFileName(std::string("tab\tnew\nline\x01\0", 14)), "tab_new_line__.sdb");
+}
+
+TEST(ExportGroupsImport, GroupsOfOneFileNameAreRefusedBeforeAnythingIsDone)
+{
+    ExportSandbox sb;
+    sb.AddGroup("a:b", {kEros});
+    sb.AddGroup("a/b", {kVar});
+    const auto sources = testing::FolderBytes(sb.PhotometryDir());
+    EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
+    EXPECT_EQ(sb.reporter.messages,
+              std::vector<std::string>{"Groups need names that give different file names:\ra:b and a/b would both "
+                                       "be saved as a_b.sdb\rRename one of each pair and import again."});
+    EXPECT_EQ(testing::FolderBytes(sb.PhotometryDir()), sources);
+    EXPECT_FALSE(fs::exists(sb.V12DBDir()));
+    // The primary database's copies hold everything: one replacing the other loses nothing.
+    EXPECT_TRUE(sb.Run(TExportTarget::Primary, kMark));
+}
+
+TEST(ExportGroupsImport, DestinationIsReplacedAndAnOlderDbFileBesideItKept)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros});
+    fs::create_directories(sb.V12DBDir());
+    std::ofstream(sb.V12DBDir() + "Campaign.db") << "someone's file";
+    fs::copy_file(sb.DatabaseDir() + "asteroids.sdb", sb.V12DBDir() + "Campaign.sdb");
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    EXPECT_EQ(ReadFile(sb.V12DBDir() + "Campaign.db"), "someone's file");
+    auto cn = sb.OpenFile(sb.V12DBDir() + "Campaign.sdb");
+    EXPECT_FALSE(cn->TableExists("mpcorb"));
+    EXPECT_EQ(SessionNames(*cn), std::set<std::string>{"Campaign"});
+}
+
+// A group whose files were all marked by an earlier run imports nothing: its
+// database of that run stays; without one an empty database is written.
+TEST(ExportGroupsImport, GroupThatImportsNothingKeepsItsEarlierDatabase)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Done", {kEros});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    const std::string earlier = ReadFile(sb.V12DBDir() + "Done.sdb");
+
+    sb.groups[0].FileList = {"2024-03-10_Eros_SESS_P.ini"};
+    sb.AddGroup("Fresh", {"2024-03-10_Eros_SESS_P.ini"});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    EXPECT_EQ(ReadFile(sb.V12DBDir() + "Done.sdb"), earlier);
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Done: CAUTION  No session was imported; "));
+    EXPECT_EQ(sb.exporter.Reports()[0].Counts.PairsSkippedProcessed, 1);
+    EXPECT_EQ(AllRows(*sb.OpenFile(sb.V12DBDir() + "Fresh.sdb")), 0);
+}
+
+TEST(ExportGroupsImport, AbortDuringAGroupCopiesNothingAndSaysProcessingStopped)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Cut", {kEros, kVar});
+    sb.AddGroup("Later", {kLower});
+    sb.reporter.onProcessMessages = [&] {
+        if (sb.importer->Counts().SessionsSeen >= 1) sb.book->Abort = true;
+    };
+    EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
+    EXPECT_EQ(sb.LastMessage(), "Processing stopped: the run was aborted while group Cut was imported");
+    EXPECT_FALSE(fs::exists(sb.V12DBDir() + "Cut.sdb"));
+    EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Later: SKIPPED  Not imported: processing stopped"));
+    EXPECT_EQ(sb.reporter.logsShown.size(), 1u);
+
+    // An abort left set stops the next run at its first group.
+    EXPECT_FALSE(sb.exporter.ProcessExportSets(sb.DatabaseDir(), sb.groups, TExportTarget::NewDatabase));
+    EXPECT_EQ(sb.LastMessage(), "Processing stopped: the run was aborted");
+}
+
+TEST(ExportGroupsImport, WorkDatabaseThatCannotBeEmptiedStopsTheRun)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros});
+    sb.Open("tmpphotometry.sdb")->ExecSQL("DROP TABLE phobs");
+    EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
+    ASSERT_GE(sb.reporter.messages.size(), 2u);
+    EXPECT_EQ(sb.reporter.messages[0].rfind("Error clearing phobs\rProcessing will stop\r", 0), 0u);
+    EXPECT_TRUE(sb.book->Abort);
+    EXPECT_EQ(sb.LastMessage(), "Processing stopped: the work database could not be emptied (phobs)");
+    EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
+}
+
+TEST(ExportGroupsImport, RefusesWithoutAChoiceOrADatabase)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros});
+    EXPECT_FALSE(sb.Run(TExportTarget::None, kMark));
+    fs::remove(sb.DatabaseDir() + "tmpphotometry.sdb");
+    EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
+    EXPECT_EQ(sb.reporter.messages,
+              (std::vector<std::string>{"Select primary (PHSess/PHObs) or New Database",
+                                        "The photometry tables were not found in " + sb.DatabaseDir()}));
+    EXPECT_EQ(sb.runsEnded, 0);
+}
+
+TEST(ExportGroupsImport, FilesWithoutPartnerOrListedTwiceAreHandledOnce)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros, "Orphan_SESS.ini", kEros});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    const TExportGroupReport& r = sb.exporter.Reports()[0];
+    EXPECT_EQ(r.FilesWithoutPartner, 1);
+    EXPECT_EQ(r.Counts.PairsMarked, 1);
+    EXPECT_EQ(r.Counts.SessionsReplaced, 3);  // the second listing replaced the first
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Orphan_SESS.ini SKIPPED  No observation file Orphan_OBS.ini found"));
+    EXPECT_FALSE(HasLineContaining(sb.Failures(), "RENAME FAILED"));
+    EXPECT_EQ(Scalar(*sb.OpenFile(r.DestFile), "SELECT count(*) FROM phsess"), 3);
+}
+
+TEST(ExportGroupsList, NamesMatchWithoutRegardToCaseAndRemovingFreesEveryGroupOfTheName)
+{
+    TExportGroups groups;
+    for (const char* n : {"Ceres", "Pallas", "CERES"}) {
+        auto g = std::make_unique<TCommonGroup>();
+        g->AName = n;
+        g->APath = "/a/";
+        g->FileList = {"x_SESS.ini", "/b/y_SESS.ini"};
+        groups.Add(std::move(g));
+    }
+    EXPECT_EQ(groups.IndexOfName("ceres"), 0);
+    EXPECT_EQ(groups.IndexOfName("Vesta"), -1);
+    EXPECT_EQ(groups[0].FilePath(0), "/a/x_SESS.ini");
+    EXPECT_EQ(groups[0].FilePath(1), "/b/y_SESS.ini");
+    EXPECT_EQ(groups.RemoveName("cErEs"), 2);
+    EXPECT_EQ(groups.Count(), 1);
+    EXPECT_EQ(groups[0].AName, "Pallas");
+}
+
+}  // namespace
+}  // namespace vxl
