@@ -111,9 +111,10 @@ bool NumberAndName(const std::string& n, const std::string& t, int& number)
 {
     const std::size_t blank = t.find(' ');
     if (!NumberOf(t.substr(0, blank), number)) return false;
-    bool numbered = false;
+    // Any number that packs is a numbered asteroid; from 100000 on the packed
+    // form ('C3456') differs from its readable form, so no round trip is asked.
     const std::string packed = PackDesignation(n, number);
-    if (!packed.empty() && rtl::SameText(packed, UnpackDesignation(packed, numbered))) return true;
+    if (number >= 1 && !packed.empty()) return true;
     const std::string rest = rtl::Trim(t.substr(blank + 1)).substr(0, 30);
     const std::string packedName = PackDesignation(n, 0);
     return !packedName.empty() && packedName == rest;

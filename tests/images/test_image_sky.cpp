@@ -41,6 +41,8 @@ TEST(ImageSky, ObjectAndPointingOfTheHeader)
     const std::vector<Case> cases = {
         {"sexagesimal place, old-style number", {"OBJCTRA = '12 30 00'", "OBJCTDEC= '+10 30 00'", "OBJECT  = 'a433'"}, false, 3, "433", 187.5, 10.5},
         {"parentheses go", {"OBJCTRA = '12 30 00'", "OBJCTDEC= '+10 30 00'", "OBJECT  = '(433)'"}, false, 3, "433", 187.5, 10.5},
+        {"number and name", {"OBJCTRA = '12 30 00'", "OBJCTDEC= '+10 30 00'", "OBJECT  = '433 Eros'"}, false, 3, "433", 187.5, 10.5},
+        {"six-digit number and name", {"OBJCTRA = '12 30 00'", "OBJCTDEC= '+10 30 00'", "OBJECT  = '123456 Foo'"}, false, 3, "123456", 187.5, 10.5},
         {"name as text", {"OBJCTRA = '01 00 00'", "OBJCTDEC= '-05 00 00'", "OBJECT  = 'M 31'"}, false, 4, "M 31", 15, -5},
         {"one character", {"OBJCTRA = '01 00 00'", "OBJCTDEC= '-05 00 00'", "OBJECT  = 'X'"}, false, 2, "X", 15, -5},
         {"decimal RA and DEC are degrees", {"RA      = 187.25", "DEC     = -30.5", "OBJECT  = 'NGC 4594'"}, false, 4, "NGC 4594", 187.25, -30.5},
