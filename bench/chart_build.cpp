@@ -101,56 +101,53 @@ void Report(benchmark::State& state, const std::string& name, std::vector<double
     state.counters["objects_per_chart"] = objects / double(ms.size());
 }
 
-void BM_ReadersAlone(benchmark::State& state) {
-    Data& d = TheData();
-    Builder bl;
+// Times one chart of every centre: chart(ra, dc) returns its objects.
+template <class Fn>
+void TimeCharts(benchmark::State& state, const std::string& name, Fn chart) {
     ChartStarLimitOn = false;
-    TChartBuilder& b = *bl.b;
     for (auto _ : state) {
         std::vector<double> ms;
         double objects = 0;
-        for (const auto& [ra, dc] : d.centres) {
+        for (const auto& [ra, dc] : TheData().centres) {
             const auto t0 = Clock::now();
-            double raMin = 0, raMax = 0, dcMin = 0, dcMax = 0;
-            GetChartWindow(ra, dc, kDegrees / 2, raMin, raMax, dcMin, dcMax);
-            TChartList list;
-            const double scale = kPixels / kDegrees;
-            for (TDatabaseCatalog* r : {static_cast<TDatabaseCatalog*>(&b.CatalogBrightStars()),
-                                        static_cast<TDatabaseCatalog*>(&b.CatalogLONEOS()),
-                                        static_cast<TDatabaseCatalog*>(&b.CatalogUserStars())})
-                r->GetData(list, ra, dc, raMin, raMax, dcMin, dcMax, kPixels, kPixels / 2, kPixels / 2, scale,
-                           kDegrees / 2, &bl.q);
-            b.CatalogVXLSC3().GetData(list, ra, dc, raMin, raMax, dcMin, dcMax, kPixels, kPixels / 2, kPixels / 2,
-                                      scale, kDegrees / 2);
-            b.CatalogDeepSky().GetData(list, ra, dc, raMin, raMax, dcMin, dcMax, kPixels, kPixels / 2, kPixels / 2,
-                                       scale, kDegrees / 2, &bl.q);
+            objects += double(chart(ra, dc));
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            objects += double(list.size());
         }
-        Report(state, "readers", ms, objects);
+        Report(state, name, ms, objects);
     }
 }
 
-void BM_BuildSortDraw(benchmark::State& state) {
-    Data& d = TheData();
+void BM_ReadersAlone(benchmark::State& state) {
     Builder bl;
-    ChartStarLimitOn = false;
     TChartBuilder& b = *bl.b;
-    for (auto _ : state) {
-        std::vector<double> ms;
-        double objects = 0;
-        for (const auto& [ra, dc] : d.centres) {
-            TPositionRec p{};
-            p.RA20 = ra;
-            p.DC20 = dc;
-            b.SetPositions({p});
-            const auto t0 = Clock::now();
-            if (!b.BuildChart(true, true)) state.SkipWithError("the chart was not built");
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-            objects += double(b.ChartList().size());
-        }
-        Report(state, "build", ms, objects);
-    }
+    const double scale = kPixels / kDegrees, half = kDegrees / 2;
+    TimeCharts(state, "readers", [&](double ra, double dc) {
+        double raMin = 0, raMax = 0, dcMin = 0, dcMax = 0;
+        GetChartWindow(ra, dc, half, raMin, raMax, dcMin, dcMax);
+        TChartList list;
+        for (TDatabaseCatalog* r : {static_cast<TDatabaseCatalog*>(&b.CatalogBrightStars()),
+                                    static_cast<TDatabaseCatalog*>(&b.CatalogLONEOS()),
+                                    static_cast<TDatabaseCatalog*>(&b.CatalogUserStars())})
+            r->GetData(list, ra, dc, raMin, raMax, dcMin, dcMax, kPixels, kPixels / 2, kPixels / 2, scale, half, &bl.q);
+        b.CatalogVXLSC3().GetData(list, ra, dc, raMin, raMax, dcMin, dcMax, kPixels, kPixels / 2, kPixels / 2, scale,
+                                  half);
+        b.CatalogDeepSky().GetData(list, ra, dc, raMin, raMax, dcMin, dcMax, kPixels, kPixels / 2, kPixels / 2, scale,
+                                   half, &bl.q);
+        return list.size();
+    });
+}
+
+void BM_BuildSortDraw(benchmark::State& state) {
+    Builder bl;
+    TChartBuilder& b = *bl.b;
+    TimeCharts(state, "build", [&](double ra, double dc) {
+        TPositionRec p{};
+        p.RA20 = ra;
+        p.DC20 = dc;
+        b.SetPositions({p});
+        if (!b.BuildChart(true, true)) state.SkipWithError("the chart was not built");
+        return b.ChartList().size();
+    });
 }
 
 void BM_Summary(benchmark::State& state) {

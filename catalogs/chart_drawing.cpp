@@ -678,23 +678,26 @@ void TChartBuilder::DrawScaleBar() {
     c.Pen().Color = savedPen;
 }
 
-void TChartBuilder::DrawCCDBox() {
-    if (!FTempCanvas) return;
-    TCanvas& c = *FTempCanvas;
+namespace {
+
+// A box drawn by exclusive-or, so that a second drawing removes it.
+void DrawXorBox(TCanvas& c, const ui::TRect& box, TColor colour) {
     c.Brush().Style = TBrushStyle::bsClear;
-    c.Pen() = ui::TPen{FPrintingChart ? kBlack : Colour(FCCDBoxColor), 1, TPenStyle::psSolid, TPenMode::pmXor};
-    c.Rectangle(FCCDBox);
+    c.Pen() = ui::TPen{colour, 1, TPenStyle::psSolid, TPenMode::pmXor};
+    c.Rectangle(box);
     c.Pen().Mode = TPenMode::pmCopy;
+}
+
+}  // namespace
+
+void TChartBuilder::DrawCCDBox() {
+    if (FTempCanvas) DrawXorBox(*FTempCanvas, FCCDBox, FPrintingChart ? kBlack : Colour(FCCDBoxColor));
 }
 
 void TChartBuilder::DrawGuiderBox() {
     if (!FTempCanvas) return;
-    TCanvas& c = *FTempCanvas;
-    c.Brush().Style = TBrushStyle::bsClear;
-    c.Pen() = ui::TPen{FPrintingChart ? kBlack : Colour(FGuiderBoxColor), 1, TPenStyle::psSolid, TPenMode::pmXor};
-    c.Rectangle(FGuiderBox);
-    c.Pen().Mode = TPenMode::pmCopy;
-    c.Pen().Color = Colour(FGuiderBoxColor);
+    DrawXorBox(*FTempCanvas, FGuiderBox, FPrintingChart ? kBlack : Colour(FGuiderBoxColor));
+    FTempCanvas->Pen().Color = Colour(FGuiderBoxColor);
 }
 
 void TChartBuilder::DisplayCCDBoxes(bool Visible, bool DrawCenter) {

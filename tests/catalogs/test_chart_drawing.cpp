@@ -17,19 +17,16 @@
 #include "platform/ui/graphics.h"
 #include "platform/ui/image_control.h"
 #include "platform/ui/picture_control.h"
+#include "tests/catalogs/catalog_test_support.h"
 #include "tests/platform/ui_test_support.h"
 
 namespace vxl {
 namespace {
 
+using testing::FixedNow;
+
 constexpr ui::TColor kSky = 0x000000;
 constexpr ui::TColor kWhite = 0xFFFFFF;
-
-struct FixedNow {
-    rtl::TNowSource previous;
-    explicit FixedNow(rtl::TDateTime t) : previous(rtl::SetNowSource([t] { return t; })) {}
-    ~FixedNow() { rtl::SetNowSource(previous); }
-};
 
 void SavePicture(const ui::TBitmap& bmp, const std::string& name) {
     const std::string dir = std::string(VXL_BINARY_DIR) + "/chart_pictures/";
@@ -69,14 +66,16 @@ TChartObj Star(double mag, std::int32_t x, std::int32_t y, TCatalogs cat = TCata
     return co;
 }
 
+// A chart of `pixels` a side drawn on a bitmap of `shown` a side (its top
+// left part: what is drawn beyond it is clipped, and probes stay quick).
 struct Drawing {
     ui::TOwned<TChartBuilder> b = ui::MakeOwned<TChartBuilder>(nullptr, 0.0);
     ui::TBitmap bmp;
-    explicit Drawing(std::int32_t pixels = 200, double degrees = 1) {
+    explicit Drawing(std::int32_t pixels = 200, double degrees = 1, int shown = 0) {
         ui::testing::TestApp();
         b->SetPixelsPerSide(pixels);
         b->SetDegreesPerSide(degrees);
-        bmp.SetSize(pixels, pixels);
+        bmp.SetSize(shown > 0 ? shown : pixels, shown > 0 ? shown : pixels);
     }
     ui::TBitmap& Draw(const std::vector<TChartObj>& objects, const std::string& name = "") {
         b->ClearChartList();
@@ -252,8 +251,8 @@ TChartObj DeepSky(const std::string& type, double major, double minor, std::int1
     co.MajAxis = major;
     co.MinAxis = minor;
     co.PosAng = angle;
-    co.X = 1000;
-    co.Y = 1000;
+    co.X = 100;
+    co.Y = 100;
     return co;
 }
 
@@ -276,12 +275,12 @@ TEST(ChartDrawing, DeepSkySymbols) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Drawing d(2000, 1);
+        Drawing d(2000, 1, 300);
         ui::TBitmap& bmp = d.Draw({c.co}, std::string("dso_") + c.what);
-        const Box box = InkBox(bmp, kSky, {900, 900, 1100, 1100});
+        const Box box = InkBox(bmp, kSky, {0, 0, 200, 200});
         EXPECT_NEAR(box.Width(), c.width, 1);
         EXPECT_NEAR(box.Height(), c.height, 1);
-        EXPECT_EQ(At(bmp, 1000, 1000) != kSky, c.centreInk);
+        EXPECT_EQ(At(bmp, 100, 100) != kSky, c.centreInk);
     }
 }
 
@@ -307,18 +306,18 @@ TEST(ChartDrawing, DeepSkyLabels) {
         const char* text;  // the label written, or nothing
         int left;          // where it begins
     };
-    // 40 by 21 pixels about (1000, 1000): L = 980, T = 990.
+    // 40 by 21 pixels about (100, 100): L = 80, T = 90.
     const Case cases[] = {
-        {"globular: the Messier name", "GC", false, "M31", 1016},
+        {"globular: the Messier name", "GC", false, "M31", 116},
         {"galaxy: not without labels", "G", false, nullptr, 0},
         // 5 pixels beyond the first outline point within 10 rows of the
         // centre: point 0, 17 pixels (the focal distance) off the centre.
-        {"galaxy: its number with labels", "G", true, "224", 1022},
-        {"bright nebula: the Messier name", "BN", false, "M31", 1023},
+        {"galaxy: its number with labels", "G", true, "224", 122},
+        {"bright nebula: the Messier name", "BN", false, "M31", 123},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Drawing d(2000, 1);
+        Drawing d(2000, 1, 300);
         d.b->SetDrawDSOLabels(c.drawLabels);
         TChartObj co = DeepSky(c.type, 1, 0.5, 90);
         co.Name2 = "NGC 224";

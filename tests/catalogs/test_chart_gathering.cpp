@@ -34,16 +34,10 @@
 namespace vxl {
 namespace {
 
+using testing::FixedNow;
 using testing::TempFolder;
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
-
-// "Now" fixed for the life of the object.
-struct FixedNow {
-    rtl::TNowSource previous;
-    explicit FixedNow(rtl::TDateTime t) : previous(rtl::SetNowSource([t] { return t; })) {}
-    ~FixedNow() { rtl::SetNowSource(previous); }
-};
 
 // Every message box answered with OK and its text kept.
 struct Messages {
