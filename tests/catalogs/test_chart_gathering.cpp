@@ -553,11 +553,17 @@ TEST(ChartBodies, PlacedWhereTheTheoriesPutThemAndWhereERFASees) {
     ASSERT_EQ(ref.size(), 36u);
     const std::map<std::string, double> plan94 = {{"Mercury", 7}, {"Venus", 7},   {"Mars", 26},   {"Jupiter", 78},
                                                   {"Saturn", 87},  {"Uranus", 86}, {"Neptune", 11}};
+    Chart chart(2000, 1);
+    // Only the bodies matter here: no file catalog is read.
+    for (TChartCatalog* c : {static_cast<TChartCatalog*>(&chart.b->CatalogVXLSC3()),
+                             static_cast<TChartCatalog*>(&chart.b->CatalogCMC15()),
+                             static_cast<TChartCatalog*>(&chart.b->CatalogAPASS()),
+                             static_cast<TChartCatalog*>(&chart.b->CatalogATLAS2())})
+        c->SetUsed(false);
     for (const RefBody& r : ref) {
         SCOPED_TRACE(r.name + " " + std::to_string(r.y) + "-" + std::to_string(r.mo) + "-" + std::to_string(r.d));
         const rtl::TDateTime when = rtl::EncodeDateTime(r.y, r.mo, r.d, r.h, r.mi, 0, 0);
         FixedNow now(when + 0.25);
-        Chart chart(2000, 1);
         chart.b->SetUTDays(0.25);  // the chart time is now minus the offset
         chart.b->SetAsteroidChart(false);
         chart.b->SetPositions({Pos(r.ra, r.dec)});
