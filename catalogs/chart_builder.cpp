@@ -41,6 +41,12 @@ std::array<TChartCatalog*, 8> TChartBuilder::StarReaders() const {
             FCatalogLONEOS.get(), FCatalogVXLSC3.get(), FCatalogUCAC4.get(), FCatalogUserStars.get()};
 }
 
+std::array<TChartCatalog*, 9> TChartBuilder::AllReaders() const {
+    return {FCatalogAPASS.get(),  FCatalogATLAS2.get(), FCatalogBrightStars.get(),
+            FCatalogCMC15.get(),  FCatalogDeepSky.get(), FCatalogLONEOS.get(),
+            FCatalogVXLSC3.get(), FCatalogUCAC4.get(),  FCatalogUserStars.get()};
+}
+
 bool TChartBuilder::Quiet() const {
     const ui::TComponentState s = ComponentState();
     return s.contains(ui::TComponentStateItem::csLoading) || s.contains(ui::TComponentStateItem::csDestroying) ||
@@ -50,8 +56,6 @@ bool TChartBuilder::Quiet() const {
 void TChartBuilder::Redraw() {
     if (!Quiet()) DrawChart(true);
 }
-
-void TChartBuilder::DrawChart(bool /*FillTemp*/) {}
 
 // ------------------------------------------------------------------ setters
 
@@ -145,6 +149,7 @@ void TChartBuilder::SetChartImage(TChartImageControl* Value) {
     if (Value == FChartImage) return;
     if (FChartImage) FChartImage->RemoveFreeNotification(this);
     FChartImage = Value;
+    FChartDrawn = false;
     if (FChartImage) FChartImage->FreeNotification(this);
 }
 
@@ -152,6 +157,7 @@ void TChartBuilder::Notification(ui::TComponent* AComponent, ui::TOperation Oper
     ui::TComponent::Notification(AComponent, Operation);
     if (Operation == ui::TOperation::opRemove && AComponent != nullptr && AComponent == FChartImage) {
         FChartImage = nullptr;
+        FChartDrawn = false;
     } else if (Operation == ui::TOperation::opInsert && FChartImage == nullptr) {
         if (auto* image = dynamic_cast<TChartImageControl*>(AComponent)) SetChartImage(image);
     }

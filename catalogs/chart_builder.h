@@ -11,6 +11,7 @@
 // loaded, destroyed or designed.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ namespace db {
 class TQuery;
 }
 namespace ui {
+class TBitmap;
+class TCanvas;
 class TControl;
 }
 
@@ -367,10 +370,55 @@ public:
     // directions, copied into CO; -1 and CO unchanged when none.
     std::int32_t GetNodeAtXY(std::int32_t X, std::int32_t Y, TChartObj& CO) const;
 
-    // Draws the chart into ChartImage. The one place every redraw of the
-    // setters arrives at; the drawing itself joins the builder with the
-    // chart drawing.
+    // ---- building a chart
+    // Builds the chart for Positions: checks the image, the positions, the
+    // chart size and the file catalogs (a message box names what is wrong),
+    // centres the chart on the positions, gathers it (GetChartData), sorts it
+    // brightest first, rotates it, draws it when Redraw and solves the chart
+    // plate constants. False, with the chart list untouched, when a check
+    // fails.
+    bool BuildChart(bool Redraw, bool FillTemp);
+    bool BuildChartCurrentCenter() { return BuildChart(true, true); }
+    // True when every file catalog in use has its folder and marker file;
+    // otherwise false with Msg saying which folders to check.
+    bool CheckCatalogDirectories(std::string& Msg);
+    // Appends the objects of a chart centred on RACenter, DCCenter to the
+    // chart list: the catalogs in their order, the bodies, the asteroid's
+    // positions (DoAsteroid) and the asteroid motion; then mirrors. False
+    // only when Positions is empty or the chart has no size.
+    bool GetChartData(double RACenter, double DCCenter, bool DoAsteroid, bool WideAngle);
+    // Replaces the asteroid and motion objects of the chart list by one
+    // motion object per entry of AsteroidsList whose first place lies on the
+    // chart. SimpleText, when given, receives a progress line every 1000
+    // entries (a status bar's simple text).
+    void GetAsteroidMotion(const std::function<void(const std::string&)>& SimpleText = {});
+    // The star catalogs in use: the file catalogs used with a priority above
+    // 0, LONEOS and the user stars when used.
+    TProcessedCatalogs GetChartingCatalogs() const;
+    // True from the start to the end of BuildChart.
+    bool DoingChart() const { return FDoingChart; }
+
+    // ---- drawing
+    // Draws the chart list into ChartImage (a picture control's surface or
+    // an image's bitmap); nothing without one. Every setter's redraw arrives
+    // here.
     virtual void DrawChart(bool FillTemp);
+    // Draws the chart list into AImage; FillTemp paints the background.
+    void DrawChart(TChartImageControl* AImage, bool FillTemp);
+    // Draws the chart list onto a bitmap of PixelsPerSide square; the canvas
+    // stays the one that DisplayCCDBoxes draws on.
+    void DrawChartOn(ui::TBitmap& Bitmap, bool FillTemp);
+    // Shows (Visible) or removes the CCD and guider boxes on the last
+    // drawing, each once; DrawCenter marks the chart centre.
+    void DisplayCCDBoxes(bool Visible, bool DrawCenter);
+    // Symbol size of a star of magnitude M for the current DegreesPerSide.
+    std::int32_t GetStarSize(double M) const;
+
+    // ---- printing
+    // DoPrint: one page on the platform printer (the current printer, else
+    // a PDF file in the user-data folder). Otherwise the chart picture is
+    // written to "tempprint.bmp" in the user-data folder.
+    void PrintChart(bool DoPrint);
 
 protected:
     void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
@@ -378,8 +426,31 @@ protected:
 private:
     bool Quiet() const;  // loading, destroying or designing
     void Redraw();
+    // Places an object the builder makes itself (bodies, asteroid positions
+    // and motion) by the builder's projection rule; true when it lies on
+    // the chart.
+    bool PlaceOwnObject(double RA, double DC, double RACenter, double DCCenter, double RAMin, double RAMax,
+                        std::int32_t XC, std::int32_t YC, std::int32_t& X, std::int32_t& Y) const;
+    void AddPlanetsSunMoon(double RACenter, double DCCenter, double RAMin, double RAMax, double DegreesPerSide);
+    void AddAsteroids(double RACenter, double DCCenter, double RAMin, double RAMax, double DegreesPerSide);
+    // The drawing routines, one object or the whole chart each, on
+    // FTempCanvas (nothing without it).
+    void DrawStars(const TChartObj& CO);
+    void DrawDeepSkyObjects(const TChartObj& CO);
+    void DrawSolarSystemBody(const TChartObj& CO);
+    void DrawTargetMark(std::int32_t X, std::int32_t Y);
+    void DrawAsteroidMotion(TChartObj& CO);
+    void DrawAsteroidDates();
+    void DrawScaleBar();
+    void DrawCCDBox();
+    void DrawGuiderBox();
+    void DrawStarLabel(const TChartObj& CO, std::int32_t S, std::int32_t X, std::int32_t Y);
     // The eight readers of stars (all but the deep-sky one).
     std::array<TChartCatalog*, 8> StarReaders() const;
+    // All nine readers.
+    std::array<TChartCatalog*, 9> AllReaders() const;
+    // Sizes the chart image and its bitmap to PixelsPerSide square.
+    void SizeChartImage();
 
     bool FAllowRedraw = true;
     bool FAsteroidChart = true;
@@ -484,6 +555,34 @@ private:
     std::int32_t FYCenter = 0;
     TOnProgressEvent FOnProgress;
     TOnStatusEvent FOnStatus;
+    bool FDoingChart = false;
+    bool FDisplayingCCDIBox = false;
+    bool FDisplayingCCDGBox = false;
+    // The canvas being drawn on, set only while a drawing or a box runs
+    // (the chart image's bitmap may be replaced between drawings, so the
+    // boxes find it again through ChartImage).
+    ui::TCanvas* FTempCanvas = nullptr;
+    bool FChartDrawn = false;  // a drawing was made on ChartImage
 };
+
+// Greek star names: Name trimmed; a last digit set aside; one of the 24
+// letter names (exact case) becomes the letter that shows it in the Symbol
+// font, followed by the digit, and the result is true. Otherwise Name keeps
+// its text (digit included) and the result is false.
+bool BayerNameToSymbolText(std::string& Name);
+
+// The layout of a printed chart page in the printer's device pixels.
+struct TChartPageLayout {
+    std::int32_t LeftMargin = 0;   // 225 per 300 dpi
+    std::int32_t TopMargin = 0;    // 75 per 300 dpi
+    std::int32_t LegendUnit = 0;   // dpi div 10
+    std::int32_t ChartWidth = 0;   // the chart at 300 chart pixels an inch
+    std::int32_t ChartHeight = 0;
+};
+TChartPageLayout ChartPageLayout(std::int32_t Dpi, std::int32_t BitmapWidth, std::int32_t BitmapHeight);
+// The ephemeris lines of a printed chart: one per position whose JD exceeds
+// 1, at most 16, each cut to 255 characters; and the heading for that many.
+std::vector<std::string> ChartEphemerisLines(const std::vector<TPositionRec>& Positions);
+std::string ChartEphemerisHeading(std::size_t LineCount);
 
 }  // namespace vxl

@@ -384,7 +384,7 @@ void TCanvas::SetPixel(int x, int y, TColor color)
 
 void TCanvas::PaintText(int x, int y, std::string_view text)
 {
-    const QString s = ToQString(text);
+    const QString s = ToQString(FontDisplayText(font_.Name(), text));
     const QFont f = font_.ToQFont();
     const QFontMetrics fm(f);
     painter_->save();
@@ -442,7 +442,7 @@ TSize TCanvas::TextExtent(std::string_view text) const
 {
     if (!FontsAvailable()) return {};
     const QFontMetrics fm(font_.ToQFont());
-    return {fm.horizontalAdvance(ToQString(text)), fm.height()};
+    return {fm.horizontalAdvance(ToQString(FontDisplayText(font_.Name(), text))), fm.height()};
 }
 
 int TCanvas::TextWidth(std::string_view text) const

@@ -58,7 +58,7 @@ constexpr std::string_view kSans = "DejaVu Sans";
 constexpr std::string_view kMono = "DejaVu Sans Mono";
 constexpr std::string_view kSerif = "DejaVu Serif";
 
-constexpr std::array<FontSubstitute, 16> kFontSubstitutes{{
+constexpr std::array<FontSubstitute, 17> kFontSubstitutes{{
     {"Segoe UI", kSans},
     {"Tahoma", kSans},
     {"Verdana", kSans},
@@ -75,6 +75,7 @@ constexpr std::array<FontSubstitute, 16> kFontSubstitutes{{
     {"Fixedsys", kMono},
     {"Times New Roman", kSerif},
     {"Georgia", kSerif},
+    {"Symbol", kSans},
 }};
 
 }  // namespace
@@ -109,6 +110,33 @@ std::string SubstituteFontName(std::string_view name)
     for (const auto& s : kFontSubstitutes)
         if (rtl::SameText(s.name, trimmed)) return std::string(s.face);
     return trimmed;
+}
+
+std::string FontDisplayText(std::string_view fontName, std::string_view text)
+{
+    if (!rtl::SameText(rtl::Trim(fontName), "Symbol")) return std::string(text);
+    // The Greek letters in the places of the Latin ones, A to Z and a to z.
+    static constexpr std::array<char32_t, 26> kUpper = {
+        U'\u0391', U'\u0392', U'\u03A7', U'\u0394', U'\u0395', U'\u03A6', U'\u0393', U'\u0397', U'\u0399',
+        U'\u03D1', U'\u039A', U'\u039B', U'\u039C', U'\u039D', U'\u039F', U'\u03A0', U'\u0398', U'\u03A1',
+        U'\u03A3', U'\u03A4', U'\u03A5', U'\u03C2', U'\u03A9', U'\u039E', U'\u03A8', U'\u0396'};
+    static constexpr std::array<char32_t, 26> kLower = {
+        U'\u03B1', U'\u03B2', U'\u03C7', U'\u03B4', U'\u03B5', U'\u03C6', U'\u03B3', U'\u03B7', U'\u03B9',
+        U'\u03D5', U'\u03BA', U'\u03BB', U'\u03BC', U'\u03BD', U'\u03BF', U'\u03C0', U'\u03B8', U'\u03C1',
+        U'\u03C3', U'\u03C4', U'\u03C5', U'\u03D6', U'\u03C9', U'\u03BE', U'\u03C8', U'\u03B6'};
+    std::string out;
+    for (char ch : text) {
+        char32_t cp = 0;
+        if (ch >= 'A' && ch <= 'Z') cp = kUpper[static_cast<std::size_t>(ch - 'A')];
+        if (ch >= 'a' && ch <= 'z') cp = kLower[static_cast<std::size_t>(ch - 'a')];
+        if (cp == 0) {
+            out += ch;
+            continue;
+        }
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
 }
 
 int MulDiv(int a, int b, int c)

@@ -103,6 +103,11 @@ TColor FromQColor(const QColor& color);
 // The face used for a font name of the designs (case does not matter); a
 // name the table does not know is used as it is.
 std::string SubstituteFontName(std::string_view name);
+// The text as it shows in a font of that name: for "Symbol" the letters
+// become the Greek letters that font has in their places (a alpha, b beta,
+// g gamma, ..., A Alpha ...), since its substitute is an ordinary face;
+// other fonts show the text as it is.
+std::string FontDisplayText(std::string_view fontName, std::string_view text);
 
 enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;

@@ -17,6 +17,7 @@
 #include "catalogs/chart_catalog.h"
 #include "foundation/global_vars.h"
 #include "foundation/types_chart.h"
+#include "platform/rtl/date_time.h"
 
 namespace vxl::testing {
 
@@ -177,6 +178,13 @@ struct StarLimitOff {
     bool on = ChartStarLimitOn;
     StarLimitOff() { ChartStarLimitOn = false; }
     ~StarLimitOff() { ChartStarLimitOn = on; }
+};
+
+// "Now" fixed for the life of the object.
+struct FixedNow {
+    rtl::TNowSource previous;
+    explicit FixedNow(rtl::TDateTime t) : previous(rtl::SetNowSource([t] { return t; })) {}
+    ~FixedNow() { rtl::SetNowSource(previous); }
 };
 
 }  // namespace vxl::testing
