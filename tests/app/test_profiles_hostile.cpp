@@ -16,9 +16,7 @@
 #include <vector>
 
 #include "app/import/equipment_importer.h"
-#include "app/import/import_request.h"
 #include "app/import/profiles_importer.h"
-#include "foundation/global_vars.h"
 #include "tests/app/core_import_sandbox.h"
 #include "tests/app/fake_import_reporter.h"
 #include "tests/app/profiles_import_sandbox.h"
@@ -56,27 +54,12 @@ class ProfilesHostile : public ::testing::Test {
 protected:
     ProfilesHostile() : sb("profiles_import", {"settings.sdb", "astrometry.sdb"})
     {
-        savedRoot = VXLRootDir;
-        savedAnalysis = VXLAnalysisDir;
-        VXLRootDir = sb.Root();
-        VXLAnalysisDir = sb.MakeDir("AnalysisData");
         script.Folder = sb.MakeDir("Backups");
         ExecOn(sb.Database("settings.sdb"),
                "insert into profiles values ('Other', 'kept'); insert into transforms values ('Other', 'kept');");
         ExecOn(sb.Database("astrometry.sdb"), "insert into headers (HeaderID, Name) values (1, 'Other');");
     }
-    ~ProfilesHostile() override
-    {
-        VXLRootDir = savedRoot;
-        VXLAnalysisDir = savedAnalysis;
-    }
-    bool Run()
-    {
-        engine.Book.BeginRun(RunOptions(false, false, true, false));
-        EXPECT_TRUE(SetV10Paths(sb.V10Root(), engine.V10, reporter));
-        engine.V12Path = sb.DatabaseDir();
-        return ProcessProfiles(engine, script.Dialogs());
-    }
+    bool Run() { return RunProfiles(engine, sb, script, RunOptions(false, false, true, false)); }
     std::string Transforms() const { return sb.V10Root() + "IniFiles/Common/Transforms.Ini"; }
     Rows Stored(const std::string& table, const std::string& column) const
     {
@@ -85,10 +68,10 @@ protected:
     }
 
     ImportSandbox sb;
+    ScopedInstallFolders folders{sb.Root(), sb.MakeDir("AnalysisData")};
     FakeImportReporter reporter;
     TImportEngine engine{reporter};
     ScriptedDialogs script;
-    std::string savedRoot, savedAnalysis;
 };
 
 TEST_F(ProfilesHostile, AProfileOrTransformsFileThatCannotBeTakenEndsTheRunAndWritesNothing)
