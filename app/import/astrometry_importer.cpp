@@ -17,6 +17,7 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/rounding.h"
 #include "platform/rtl/text.h"
+#include "platform/rtl/text_file.h"
 
 namespace vxl {
 
@@ -33,6 +34,15 @@ struct ERefused {
     std::string text;
 };
 
+// A value as a failure line shows it: whole when short, otherwise its start
+// and its length, so a line of megabytes does not become a line of the log.
+std::string Shown(std::string_view value)
+{
+    constexpr std::size_t kShown = 40;
+    if (value.size() <= kShown) return std::string(value);
+    return std::string(value.substr(0, kShown)) + "... (" + std::to_string(value.size()) + " characters)";
+}
+
 // A number key: missing or blank gives Default; otherwise it must read as a
 // number. Digits >= 0 rounds to that many decimals.
 double Number(rtl::TCustomIniFile& Ini, const char* Section, const char* Key, double Default, int Digits = -1)
@@ -41,7 +51,7 @@ double Number(rtl::TCustomIniFile& Ini, const char* Section, const char* Key, do
     double v = Default;
     if (Ini.ReadValue(Section, Key, value) && !rtl::Trim(value).empty() &&
         !import_values::ParseNumber(value, v))
-        throw ERefused{std::string(Section) + " " + Key + ": \"" + std::string(value) + "\" is not a number"};
+        throw ERefused{std::string(Section) + " " + Key + ": \"" + Shown(value) + "\" is not a number"};
     return Digits >= 0 ? rtl::RoundTo(v, -Digits) : v;
 }
 
@@ -53,9 +63,9 @@ std::int64_t Whole(rtl::TCustomIniFile& Ini, const char* Section, const char* Ke
     std::int64_t v = Default;
     if (!Ini.ReadValue(Section, Key, value) || rtl::Trim(value).empty()) return v;
     if (!rtl::IniTextToInt64(rtl::Trim(value), v))
-        throw ERefused{std::string(Section) + " " + Key + ": \"" + std::string(value) + "\" is not a whole number"};
+        throw ERefused{std::string(Section) + " " + Key + ": \"" + Shown(value) + "\" is not a whole number"};
     if (v < Lo || v > Hi)
-        throw ERefused{std::string(Section) + " " + Key + ": " + std::string(value) + " does not fit its field (" +
+        throw ERefused{std::string(Section) + " " + Key + ": " + Shown(value) + " does not fit its field (" +
                        std::to_string(Lo) + " to " + std::to_string(Hi) + ")"};
     return v;
 }
@@ -316,16 +326,22 @@ TAstImportResult TAstrometryImporter::ImportAstFile(const std::string& FileName,
         ++counts_.FilesRefused;
         return TAstImportResult::Refused;
     };
+    if (rtl::DirectoryExists(FileName)) return refuse("a folder, not a file: " + FileName);
     if (!rtl::FileExists(FileName)) return refuse("file not found: " + FileName);
 
     TAstrometryObservation obs;
+    rtl::TDecodeInfo decoded;
     try {
-        rtl::TMemIniFile ini(FileName);
+        const auto ini = rtl::TMemIniFile::FromText(rtl::ReadTextFile(FileName, &decoded));
         std::string problem;
-        if (!ReadAstrometryFile(ini, profile_, obs, problem)) return refuse(problem);
+        if (!ReadAstrometryFile(*ini, profile_, obs, problem)) return refuse(problem);
     } catch (const std::exception& e) {
         return refuse(std::string("Error reading data. Observation not added: ") + e.what());
     }
+    if (decoded.Windows1252Bytes > 0)
+        book_.AddFailure(F + std::string(FailCaution) + std::to_string(decoded.Windows1252Bytes) +
+                             " byte(s) that are not UTF-8 were read as Windows-1252; check the texts it holds",
+                         "", "");
     obs.HeaderID = HeaderID;
     obs.ObsID = ObsID;
 

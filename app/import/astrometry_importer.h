@@ -9,7 +9,9 @@
 //   added or updated in one transaction. A file that cannot be read, that
 //   names no asteroid (no name, designation or number) or has no date, or
 //   whose number keys hold something that is not a number, is refused with
-//   a failure line; no row of defaults is ever written for it.
+//   a failure line; no row of defaults is ever written for it. A value
+//   quoted in a line is cut to its start when long. A file taken with bytes
+//   that are not UTF-8 (read as Windows-1252) gets a CAUTION line.
 // - A file imported again finds its observation (same header, same asteroid
 //   by name or designation, the same date within 5e-8 day, the same band)
 //   and updates it in place; only the columns the file carries change.

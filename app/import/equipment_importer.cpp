@@ -1,7 +1,10 @@
 #include "app/import/equipment_importer.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 #include "app/import/import_request.h"
 #include "app/import/import_values.h"
@@ -54,6 +57,30 @@ const TKindTexts& textsOf(TEquipmentKind kind)
         "Telescope files processed successfully"};
     return kind == TEquipmentKind::Cameras ? cameras : telescopes;
 }
+
+// While an updates file runs on the connection, statements that would end
+// or restart the transaction its list rows share with it (BEGIN, COMMIT,
+// END, ROLLBACK), or attach or detach a database, are refused by SQLite
+// itself, so the rows and the updates stay one unit. Savepoints nest
+// inside the transaction and stay allowed.
+class TUpdatesGuard {
+public:
+    explicit TUpdatesGuard(db::TConnection& cn) : db_(cn.Handle()) { sqlite3_set_authorizer(db_, &authorize, this); }
+    ~TUpdatesGuard() { sqlite3_set_authorizer(db_, nullptr, nullptr); }
+    TUpdatesGuard(const TUpdatesGuard&) = delete;
+    TUpdatesGuard& operator=(const TUpdatesGuard&) = delete;
+    bool Refused() const { return refused_; }
+
+private:
+    static int authorize(void* self, int action, const char*, const char*, const char*, const char*)
+    {
+        if (action != SQLITE_TRANSACTION && action != SQLITE_ATTACH && action != SQLITE_DETACH) return SQLITE_OK;
+        static_cast<TUpdatesGuard*>(self)->refused_ = true;
+        return SQLITE_DENY;
+    }
+    sqlite3* db_;
+    bool refused_ = false;
+};
 
 // One field of a line as written: its text and whether it was quoted.
 struct TRawField {
@@ -248,7 +275,8 @@ bool TEquipmentRun::readRows(const std::string& file, std::vector<std::vector<db
 bool TEquipmentRun::importFile(const std::string& file)
 {
     const std::string updatesFile = rtl::ResolvePathCase(EquipmentUpdatesFileName(file));
-    if (!rtl::FileExists(updatesFile)) {
+    // A folder of that name is not "missing": reading it says what it is.
+    if (!rtl::FileExists(updatesFile) && !rtl::DirectoryExists(updatesFile)) {
         reporter_.ShowMessage("The associated updates file (*.sql) \rcannot be found.");
         return false;
     }
@@ -271,7 +299,17 @@ bool TEquipmentRun::importFile(const std::string& file)
                 else cn_.ExecSQL(texts_.Insert, {row[0], row[1]});
             }
             failure = texts_.UpdateFailed;
-            cn_.ExecBatch(updates);
+            {
+                const TUpdatesGuard guard(cn_);
+                try {
+                    cn_.ExecBatch(updates);
+                } catch (const std::exception& e) {
+                    if (!guard.Refused()) throw;
+                    throw std::runtime_error(std::string(e.what()) +
+                                             "\rAn updates file may not begin, commit or roll back a transaction, "
+                                             "nor attach or detach a database.");
+                }
+            }
             cn_.Commit();
         } catch (const std::exception& e) {
             try {

@@ -18,8 +18,10 @@
 //   line with another number of fields or a value that is not what its field
 //   holds refuses the file with a message naming the line.
 // - A file's rows and its updates are one transaction over both databases:
-//   both are stored or neither is. Files before a failing one stay stored;
-//   the run stops at the failing one.
+//   both are stored or neither is. An updates file that would begin, commit
+//   or roll back a transaction, or attach or detach a database, fails as a
+//   whole. Files before a failing one stay stored; the run stops at the
+//   failing one.
 // - The updates run on the photometry database of the chosen folder, never
 //   on whatever a connection of the program points at.
 // - Only Yes at "Commit data to tables: ON?" (or OFF in a debug run) goes on.

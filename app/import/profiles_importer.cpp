@@ -33,6 +33,22 @@ std::string spacedSections(std::string_view text)
     return lines->Text();
 }
 
+// Whether text holds at least one section of a profile (the current names
+// and the old ones), so that an empty file or a file of another kind is not
+// stored as a profile of defaults named "Default".
+bool holdsProfile(std::string_view text)
+{
+    static const char* const kSections[] = {"PROFILE",  "OBSERVER",   "OBSERVER-MISC", "MPC-ADES", "MPC-AES",
+                                            "CHARTING", "PHOTOMETRY", "PLOTTING",      "EXPORTDIRS"};
+    const auto ini = rtl::TMemIniFile::FromText(text);
+    for (const std::string& section : ini->SectionNames()) {
+        if (rtl::StartsText("CATALOGS-", section)) return true;
+        for (const char* name : kSections)
+            if (rtl::SameText(section, name)) return true;
+    }
+    return false;
+}
+
 // Rolls the transaction back unless it was committed.
 class TUnitOfWork {
 public:
@@ -264,6 +280,11 @@ bool TProfilesRun::importProfile(const std::string& file, int i, int n)
 
     std::string source;
     if (!readText("The profile file ", file, source)) return false;
+    if (!holdsProfile(source)) {
+        reporter_.ShowMessage("The profile file " + file +
+                              " holds no profile (none of the sections of a profile); nothing of it was stored");
+        return false;
+    }
     std::string name;
     std::string text = PrepareProfileText(source, backupFolder_, analysisDir_, name);
 
@@ -309,6 +330,10 @@ bool TProfilesRun::importTransforms()
     std::string text;
     if (!readText("The transforms file ", file, text)) return false;
     const std::string setName = TransformsSetName(text);
+    if (setName.empty()) {
+        reporter_.ShowMessage("The transforms file " + file + " names no set (no SetName key); it was not stored");
+        return false;
+    }
     text = spacedSections(text);
     showStatus("Common Transforms");
     if (!options_.Debug) {

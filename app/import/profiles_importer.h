@@ -16,7 +16,10 @@
 //      headers, observations and submissions are deleted, in one
 //      transaction; only now, so a cancelled dialog leaves every table;
 //   5. per file, in the dialog's order (abort tested before each, processed
-//      files left out when skipping them): the profile text gets the backup
+//      files left out when skipping them; a file that cannot be read or
+//      holds none of a profile's sections ends the run with a message, so an
+//      empty file or one of another kind never becomes a profile of
+//      defaults): the profile text gets the backup
 //      folder ("AutoBackupPath"), the analysis folder ("AutoSaveDataDir"),
 //      "MPC-ADES" for every "MPC-AES" and a blank line before each section;
 //      a profile not stored yet (or every profile with "Empty") is read and
@@ -25,7 +28,8 @@
 //      profile's name when the text gives none); the row and its header are
 //      one transaction;
 //   6. "Common/Transforms.Ini" of the version 10 IniFiles folder is stored
-//      under its "SetName", spaced the same way.
+//      under its "SetName", spaced the same way; a file without a set name
+//      is not stored and ends the run with a message.
 //
 // Source files are never written: every change is made to the text in
 // memory. A debug run asks the same questions, reads and builds everything,

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "app/import/import_dialogs.h"
+#include "app/import/import_request.h"
+#include "app/import/profiles_importer.h"
 #include "data/schema_builder.h"
+#include "foundation/global_vars.h"
 #include "platform/db/connection.h"
 #include "tests/app/golden_tables.h"
 #include "tests/app/temp_folder.h"
@@ -112,5 +115,38 @@ public:
 private:
     TempFolder folder_;
 };
+
+// The installation folders a profiles run reads (VXLRootDir, VXLAnalysisDir)
+// pointed elsewhere while this object lives.
+class ScopedInstallFolders {
+public:
+    ScopedInstallFolders(const std::string& root, const std::string& analysis)
+        : root_(VXLRootDir), analysis_(VXLAnalysisDir)
+    {
+        VXLRootDir = root;
+        VXLAnalysisDir = analysis;
+    }
+    ~ScopedInstallFolders()
+    {
+        VXLRootDir = root_;
+        VXLAnalysisDir = analysis_;
+    }
+    ScopedInstallFolders(const ScopedInstallFolders&) = delete;
+    ScopedInstallFolders& operator=(const ScopedInstallFolders&) = delete;
+
+private:
+    std::string root_, analysis_;
+};
+
+// A profiles run from sandbox's version 10 tree into its databases, with
+// options, as the Profiles button starts it.
+inline bool RunProfiles(TImportEngine& engine, const ImportSandbox& sandbox, ScriptedDialogs& dialogs,
+                        const TRunOptions& options)
+{
+    engine.Book.BeginRun(options);
+    EXPECT_TRUE(SetV10Paths(sandbox.V10Root(), engine.V10, engine.Reporter()));
+    engine.V12Path = sandbox.DatabaseDir();
+    return ProcessProfiles(engine, dialogs.Dialogs());
+}
 
 }  // namespace vxl::testing

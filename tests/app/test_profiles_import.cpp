@@ -39,27 +39,12 @@ class ProfilesImport : public ::testing::Test {
 protected:
     ProfilesImport() : sb("profiles_import", {"settings.sdb", "astrometry.sdb"})
     {
-        savedRoot = VXLRootDir;
-        savedAnalysis = VXLAnalysisDir;
-        VXLRootDir = sb.Root();
-        VXLAnalysisDir = sb.Root() + "NoAnalysis/";
         for (const char* f : {"Backyard.ini", "Dome.ini", "Roof.ini", "Plain_P.ini"})
             script.Files.push_back(sb.V10Root() + "Profiles/" + f);
         script.Folder = sb.Root() + "Backups/Databases";
     }
-    ~ProfilesImport() override
-    {
-        VXLRootDir = savedRoot;
-        VXLAnalysisDir = savedAnalysis;
-    }
 
-    bool Run(const TRunOptions& options)
-    {
-        engine.Book.BeginRun(options);
-        EXPECT_TRUE(SetV10Paths(sb.V10Root(), engine.V10, reporter));
-        engine.V12Path = sb.DatabaseDir();
-        return ProcessProfiles(engine, script.Dialogs());
-    }
+    bool Run(const TRunOptions& options) { return RunProfiles(engine, sb, script, options); }
     std::string Settings() const { return sb.Database("settings.sdb"); }
     std::string Astrometry() const { return sb.Database("astrometry.sdb"); }
     Rows Profiles() const { return QueryRows(Settings(), "select ProfileName, Settings from profiles order by rowid"); }
@@ -81,10 +66,10 @@ protected:
     }
 
     ImportSandbox sb;
+    ScopedInstallFolders folders{sb.Root(), sb.Root() + "NoAnalysis/"};
     FakeImportReporter reporter;
     TImportEngine engine{reporter};
     ScriptedDialogs script;
-    std::string savedRoot, savedAnalysis;
 };
 
 TEST(ProfileImportText, PreparedForStorage)
