@@ -29,7 +29,7 @@ class QPlainTextEdit;
 
 namespace vxl::ui {
 
-enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
+// TBorderStyle (bsNone, bsSingle) is in platform/ui/types.h.
 
 class TCustomEdit : public THostControl {
 public:

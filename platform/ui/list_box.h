@@ -32,7 +32,7 @@ namespace vxl::ui {
 enum class TListBoxStyle : std::uint8_t { lbStandard, lbOwnerDrawFixed };
 enum class TOwnerDrawStateItem : std::uint8_t { odSelected, odGrayed, odDisabled, odChecked, odFocused };
 using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
-enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
+// TBorderStyle (bsNone, bsSingle) is in platform/ui/types.h.
 
 using TDrawItemEvent =
     std::function<void(TComponent* Sender, int Index, const TRect& Rect, TOwnerDrawState State)>;

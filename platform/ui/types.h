@@ -116,6 +116,8 @@ enum class TVerticalAlignment : std::uint8_t { taAlignTop, taAlignBottom, taVert
 enum class TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
 
 enum class TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+// The border of an edit or a list box.
+enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
 
 // Cursor identities of the framework.
 using TCursor = int;
