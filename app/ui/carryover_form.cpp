@@ -156,27 +156,20 @@ void TfrmCarryover::BuildControls()
 
     BuildConvertPage();
 
-    odlgEquipment = new ui::TOpenDialog(this);
-    odlgEquipment->SetName("odlgEquipment");
-    odlgEquipment->SetFilter("Cameras (Camera*.csv)|Camera*.csv");
-    odlgEquipment->SetOptions({ui::TOpenOption::ofAllowMultiSelect, ui::TOpenOption::ofHideReadOnly,
-                               ui::TOpenOption::ofEnableSizing});
-    odlgPhotometry = new ui::TOpenDialog(this);
-    odlgPhotometry->SetName("odlgPhotometry");
-    odlgPhotometry->SetFilter("Session files (*_SESS*.csv)|*_SESS*.csv");
-    odlgPhotometry->SetOptions(odlgEquipment->Options());
-    odlgIniFiles = new ui::TOpenDialog(this);
-    odlgIniFiles->SetName("odlgIniFiles");
-    odlgIniFiles->SetFilter("Ini files (*.ini)|*.ini");
-    odlgIniFiles->SetOptions(odlgEquipment->Options());
-    odlgAdditional = new ui::TOpenDialog(this);
-    odlgAdditional->SetName("odlgAdditional");
-    odlgAdditional->SetFilter("Corvane Exports (*_SESS*.ini)|*_SESS.ini;*_SESS_P.ini");
-    odlgAdditional->SetOptions(odlgEquipment->Options());
-    odlgAstrometry = new ui::TOpenDialog(this);
-    odlgAstrometry->SetName("odlgAstrometry");
-    odlgAstrometry->SetFilter("Astrometry v12 (*_AST.ini)|*_AST.ini|All files (*.txt, *.ini)|*.txt;*.ini");
-    odlgAstrometry->SetOptions(odlgEquipment->Options());
+    auto openDialog = [this](const char* name, const char* filter) {
+        auto* d = new ui::TOpenDialog(this);
+        d->SetName(name);
+        d->SetFilter(filter);
+        d->SetOptions({ui::TOpenOption::ofAllowMultiSelect, ui::TOpenOption::ofHideReadOnly,
+                       ui::TOpenOption::ofEnableSizing});
+        return d;
+    };
+    odlgEquipment = openDialog("odlgEquipment", "Cameras (Camera*.csv)|Camera*.csv");
+    odlgPhotometry = openDialog("odlgPhotometry", "Session files (*_SESS*.csv)|*_SESS*.csv");
+    odlgIniFiles = openDialog("odlgIniFiles", "Ini files (*.ini)|*.ini");
+    odlgAdditional = openDialog("odlgAdditional", "Corvane Exports (*_SESS*.ini)|*_SESS.ini;*_SESS_P.ini");
+    odlgAstrometry = openDialog("odlgAstrometry",
+                                "Astrometry v12 (*_AST.ini)|*_AST.ini|All files (*.txt, *.ini)|*.txt;*.ini");
 
     ifsMain = new TOvcIniFileStore(this);
     ifsMain->SetName("ifsMain");
