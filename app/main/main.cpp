@@ -24,9 +24,10 @@ int main()
     app.MainFormOnTaskbar = true;
     auto* form = app.CreateForm<TfrmCarryover>();
     if (form->StartupFailed()) {
-        app.DestroyForms();
+        app.Finalize();
         return 1;
     }
     app.Run();
+    app.Finalize();
     return 0;
 }
