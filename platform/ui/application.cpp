@@ -131,6 +131,15 @@ void TApplication::HandleMessage()
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void TApplication::Finalize()
+{
+    DestroyForms();
+    if (OwnedQApp()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OwnedQApp().reset();
+    }
+}
+
 void TApplication::Terminate()
 {
     terminated_ = true;

@@ -71,6 +71,12 @@ public:
     bool ShowHint = true;
     bool MainFormOnTaskbar = false;
 
+    // ---- End of the program: frees the forms, then the Qt application that
+    // Initialize made, while main still runs (Qt's own objects are gone by
+    // the time static objects are destroyed, and a Qt application destroyed
+    // then crashes once a message box has been shown).
+    void Finalize();
+
 private:
     void AdoptForm(TCustomForm* form);
 

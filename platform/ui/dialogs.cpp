@@ -341,3 +341,24 @@ bool SelectDirectory(std::string& directory, TSelectDirOpts options, int helpCtx
 }
 
 }  // namespace vxl::ui
+
+// --- the program's own modal windows ------------------------------------------
+
+namespace vxl::ui {
+
+TMessageReply AskUserForm(const TMessageRequest& request, const std::function<TModalResult()>& show)
+{
+    TMessageDlgHandler handler;
+    {
+        std::lock_guard guard(State().lock);
+        handler = State().handler;
+    }
+    if (handler) return handler(request);
+    if (!TApplication::HasGui() || !show) {
+        std::fprintf(stderr, "%s: %s\n", request.Title.c_str(), DisplayText(request.Msg).c_str());
+        return DefaultAnswer(request);
+    }
+    return show();
+}
+
+}  // namespace vxl::ui

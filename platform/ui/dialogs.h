@@ -33,7 +33,8 @@ std::string ButtonCaption(TMsgDlgBtn button);
 // The title of a box of that kind (the application's title for mtCustom).
 std::string DialogTitle(TMsgDlgType type);
 
-enum class TDialogKind : std::uint8_t { dkMessage, dkFolder, dkOpenFile, dkSaveFile };
+// dkForm: a modal window of the program's own (see AskUserForm).
+enum class TDialogKind : std::uint8_t { dkMessage, dkFolder, dkOpenFile, dkSaveFile, dkForm };
 
 // One question to the user, as the seam sees it.
 struct TMessageRequest {
@@ -125,5 +126,15 @@ bool SelectDirectory(const std::string& caption, const std::string& root, std::s
 enum class TSelectDirOpt : std::uint8_t { sdAllowCreate, sdPerformCreate, sdPrompt };
 using TSelectDirOpts = TSet<TSelectDirOpt>;
 bool SelectDirectory(std::string& directory, TSelectDirOpts options, int helpCtx);
+
+// --- the program's own modal windows
+// A modal window the program builds itself (an options confirmation, a memo
+// window) passes the seam too: the request (Kind dkForm, Title the window's
+// caption, Msg its text, Captions its buttons, Buttons and DefaultButton the
+// results they give) goes to the handler when one is installed; without a
+// handler and without a widget application the default button answers and
+// the text goes to standard error; otherwise show runs the window modally
+// and its result is the answer.
+TMessageReply AskUserForm(const TMessageRequest& request, const std::function<TModalResult()>& show);
 
 }  // namespace vxl::ui

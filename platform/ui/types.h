@@ -116,6 +116,8 @@ enum class TVerticalAlignment : std::uint8_t { taAlignTop, taAlignBottom, taVert
 enum class TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
 
 enum class TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+// The border of an edit or a list box.
+enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
 
 // Cursor identities of the framework.
 using TCursor = int;
@@ -175,8 +177,5 @@ inline constexpr std::uint16_t VK_DECIMAL = 0x6E;
 inline constexpr std::uint16_t VK_DIVIDE = 0x6F;
 inline constexpr std::uint16_t VK_F1 = 0x70;
 inline constexpr std::uint16_t VK_F12 = 0x7B;
-
-// The border of an edit or a list box (one type for both, as they share it).
-enum class TBorderStyle : std::uint8_t { bsNone, bsSingle };
 
 }  // namespace vxl::ui

@@ -34,46 +34,6 @@ const char* const kTables[][2] = {
     {"phobscomps", "ID, ObsID, Number"},
 };
 
-// The failure lines of a run over the fixture tree (folder-free: every
-// line names the file without its folder).
-const std::vector<std::string> kFixtureFailures = {
-    "Orphan_SESS.ini SKIPPED  No observation file Orphan_OBS.ini found    ",
-    "2024-03-10_Eros_SESS.ini Session 2024 XQ: CAUTION  No orbital elements found for 2024 XQ; the values of the "
-    "file were kept    ",
-    "2024-03-10_Eros_SESS.ini Session O'Brien's rock: CAUTION  No orbital elements found for O'Brien's rock; the "
-    "values of the file were kept    ",
-    "2024-03-10_Eros_SESS.ini Session O'Brien's rock: OBS-1 ObjMag \"ID\" is not a number    ",
-    "2024-03-10_Eros_SESS.ini Session O'Brien's rock: OBS-2 ObjSNR \"'); DELETE FROM phobs; --\" is not a number    ",
-    "P/2010 A2  : NON-FATAL ERROR:  May be a variable star, comet, etc.  ",
-    "2024-03-11_Var_SESS.ini Session (433) Eros: CAUTION  Only ONE valid comp star found    ",
-    "Bad_SESS.ini Session B1 no data: No data    ",
-    "Bad_SESS.ini Session B2 27 fields: Number of values <> 28    ",
-    "Bad_SESS.ini Session B3 no delimiter:  Semi-colon or pipe not used as delimiter    ",
-    "Bad_SESS.ini Session B4 mixed: COMP1Number of data fields <> 26    ",
-    "Bad_SESS.ini Session B4 mixed: COMP2 Flag 2.5 is not a whole number    ",
-    "Bad_SESS.ini Session B4 mixed:  Semi-colon or pipe not used as delimiter    ",
-    "Bad_SESS.ini Session 433 Eros: OBS-2 Number of values < 21    ",
-    "Bad_SESS.ini Session 433 Eros: OBS-3 Number of values < 21    ",
-    "Bad_SESS.ini Session 433 Eros: OBS-4 Semi-colon or pipe not used as delimiter    ",
-    "Bad_SESS.ini Session (433) Eros: SKIPPED  No valid comp star data lines    ",
-    "Bad_SESS.ini: B6 no obs section: SKIPPED  No observations in the section    ",
-    "Bad_SESS.ini Session Eros !! seven: OBS-1 Number of values < 16    ",
-    "Bad_SESS.ini Session Eros !! seven: OBS-2 Number of values < 16    ",
-    "Bad_SESS.ini Session Eros !! seven: SKIPPED: No observations    ",
-    "Bad_SESS.ini Session B8 exposure: SKIPPED  The exposure 70000 is out of range    ",
-    "NoCount_SESS.ini SKIPPED  The SessionCount line is missing or equal 0    ",
-    "Short_SESS.ini SKIPPED  The SessionCount line is 3 but the file holds 2 session sections    ",
-};
-
-const std::vector<std::string> kFixtureNamesAfterMarking = {
-    "2024-03-10_Eros_OBS_P.ini", "2024-03-10_Eros_SESS_P.ini", "2024-03-11_Var_OBS_P.ini",
-    "2024-03-11_Var_SESS_P.ini", "Bad_OBS_P.ini",    "Bad_SESS_P.ini",
-    "LOWER_obs_P.ini",           "NoCount_OBS.ini",  "NoCount_SESS.ini",
-    "Old_OBS_P.ini",             "Old_SESS_P.ini",   "Orphan_SESS.ini",
-    "Readme.txt",                "Short_OBS.ini",    "Short_SESS.ini",
-    "lower_sess_P.INI",
-};
-
 TEST(PhotometryImportRun, FixtureTreeGivesTheGoldenRowsFailureLinesAndProcessedNames)
 {
     ImportSandbox sb;

@@ -1,0 +1,248 @@
+#pragma once
+// TfrmCarryover: the program's main window.
+//
+// The " Convert " page holds the base settings (debug, empty, mark and
+// skip options, default catalog, the version 10 and version 12 folders)
+// and one box per kind of import, each with its Import and Abort buttons,
+// meter and status label; the " Review " page (tsReview) is left empty
+// here: the Review page is a control of its own placed into it. The bottom
+// strip chooses the style and closes the window.
+//
+// Life cycle:
+// - creation (FormCreate): the installation tree and the OpenSSL check
+//   (either failing: the message, no state restored or saved, the
+//   application asked to end, StartupFailed() true); the splash while the
+//   data layer opens every database; the default-catalog list; the work
+//   database connection; the caption; the default folders; the hints; the
+//   idle control states;
+// - right after it, the state components restore the stored control values
+//   (section "Carryover") and the placement (section "FormState") from
+//   "Forms/Carry.ini" in the IniFiles folder; csMainRestoreState applies
+//   the style and the stored version 10 folder (special value "V12Exports");
+// - FormShow tells a running version 12 program (window class
+//   "TfrmVXLCorvane", message 0x101C);
+// - FormCloseQuery offers the backup the profile asks for; the state is
+//   saved; FormDestroy writes the style file "Forms/Carryover.ini" and frees
+//   the data layer.
+//
+// Every Import button fills a TImportRequest and hands it to the engine
+// (Engine()); the window is the engine's IImportReporter (Reporter()).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/import/import_request.h"
+#include "controls/entry/check_list.h"
+#include "controls/entry/flex_edit.h"
+#include "controls/entry/ini_file_store.h"
+#include "controls/entry/memo_dialogs.h"
+#include "controls/entry/meter.h"
+#include "controls/entry/state_components.h"
+#include "controls/panels/button.h"
+#include "controls/panels/page_control.h"
+#include "controls/panels/panel.h"
+#include "controls/panels/radio_button.h"
+#include "data/almighty_vxl.h"
+#include "foundation/types_records.h"
+#include "platform/db/connection.h"
+#include "platform/rtl/date_time.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/combo_box.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/open_dialog.h"
+#include "platform/ui/std_controls.h"
+#include "platform/ui/tree_view.h"
+
+namespace vxl {
+
+class TAAVSOImporter;
+class TDoubleStarImporter;
+class TPhotometryImporter;
+class TWindowReporter;
+
+// The window class of the version 12 program's main window, and the notice
+// it is posted when this window first shows.
+inline constexpr std::string_view V12WindowClass = "TfrmVXLCorvane";
+inline constexpr std::uint32_t V12StartNotice = 0x101C;  // WM_USER + 3100
+
+class TfrmCarryover : public ui::TForm {
+public:
+    explicit TfrmCarryover(ui::TComponent* AOwner);
+    ~TfrmCarryover() override;
+
+    // --- the window's controls
+    TRzPageControl* nbkMain = nullptr;
+    TRzTabSheet* tsConvert = nullptr;
+    TRzTabSheet* tsReview = nullptr;
+
+    TRzGroupBox* gbxBaseSettings = nullptr;
+    ui::TCheckBox* ckbxDebug = nullptr;
+    ui::TCheckBox* ckbxEmpty = nullptr;
+    ui::TCheckBox* ckbxMarkProcessed = nullptr;
+    TRzRadioButton* rbtnSkipProcessed = nullptr;
+    TRzRadioButton* rbtnIgnoreProcessed = nullptr;
+    ui::TLabel* lblDefCat = nullptr;
+    ui::TComboBox* cmbxDefCat = nullptr;
+    ui::TLabel* lblV10Path = nullptr;
+    TO32FlexEdit* flxV10Path = nullptr;
+    ui::TLabel* lblV12Path = nullptr;
+    TO32FlexEdit* flxV12Path = nullptr;
+
+    TRzGroupBox* gbxCoreFiles = nullptr;
+    TOvcBasicCheckList* cklstCoreFiles = nullptr;
+    ui::TLabel* lblCoreFile = nullptr;
+    TOvcMeter* mtrCoreFile = nullptr;
+    TRzBitBtn* btnProcessCoreFiles = nullptr;
+    TRzBitBtn* btnAbortCoreFiles = nullptr;
+
+    TRzGroupBox* gbxProfiles = nullptr;
+    ui::TLabel* lblRegistry = nullptr;
+    TRzBitBtn* btnProcessProfiles = nullptr;
+    TRzBitBtn* btnAbortProfiles = nullptr;
+
+    TRzGroupBox* gbxCameras = nullptr;
+    TRzBitBtn* btnProcessCameras = nullptr;
+    TRzBitBtn* btnAbortCameras = nullptr;
+
+    TRzGroupBox* gbxTelescopes = nullptr;
+    TRzBitBtn* btnProcessTelescopes = nullptr;
+    TRzBitBtn* btnAbortTelescopes = nullptr;
+
+    TRzPageControl* pgcImportFiles = nullptr;
+    TRzTabSheet* tsCorvaneExports = nullptr;
+    ui::TTreeView* tvCorvaneExports = nullptr;
+    TRzBitBtn* btnAddExports = nullptr;
+    TRzBitBtn* btnDeleteExports = nullptr;
+    TRzBitBtn* btnClearExports = nullptr;
+    TRzRadioButton* rbtnPrimary = nullptr;
+    TRzRadioButton* rbtnUser = nullptr;
+    TOvcMeter* mtrCorvaneExports = nullptr;
+    TRzBitBtn* btnProcessExports = nullptr;
+    TRzBitBtn* btnAbortExports = nullptr;
+    TRzTabSheet* tsAstrometry = nullptr;
+    TRzBitBtn* btnSetHeader = nullptr;
+    ui::TLabel* lblAstHeaderName = nullptr;
+    TOvcBasicCheckList* cklstAstrometry = nullptr;
+    TRzBitBtn* btnAddAstrometry = nullptr;
+    TRzBitBtn* btnDeleteAstrometry = nullptr;
+    TRzBitBtn* btnSelectAstrometry = nullptr;
+    TRzBitBtn* btnClearAstrometry = nullptr;
+    TOvcMeter* mtrAstrometry = nullptr;
+    TRzBitBtn* btnProcessAstrometry = nullptr;
+    TRzBitBtn* btnAbortAstrometry = nullptr;
+
+    TRzPanel* pnlGraphic = nullptr;
+    ui::TLabel* lblGraphic = nullptr;
+
+    TRzPanel* pnlMain = nullptr;
+    ui::TLabel* lblStyle = nullptr;
+    ui::TComboBox* cmbxStyle = nullptr;
+    TRzBitBtn* btnClose = nullptr;
+
+    // --- components without a place on the window
+    ui::TOpenDialog* odlgEquipment = nullptr;
+    ui::TOpenDialog* odlgPhotometry = nullptr;
+    ui::TOpenDialog* odlgIniFiles = nullptr;
+    ui::TOpenDialog* odlgAdditional = nullptr;
+    ui::TOpenDialog* odlgAstrometry = nullptr;
+    TOvcIniFileStore* ifsMain = nullptr;
+    TOvcComponentState* csMain = nullptr;
+    TOvcFormState* fsMain = nullptr;
+    TOvcMemoDialog* mdlgErrors = nullptr;
+    // The work database of the export sets ("tmpphotometry.sdb" in the
+    // database folder; opened by those who use it).
+    db::TConnection fdcnxUserExports;
+
+    // --- fields
+    bool Abort() const;
+    TMPCData AstHeader{};
+    std::string CurrentDB;
+    bool Debug = false;
+    rtl::TDateTime Elapsed = 0;
+    bool Loading = false;
+    bool MarkProcessed = true;
+    bool SkipProcessed = true;
+    TProfileData* PD = nullptr;
+    bool Processing() const;
+    TdmAlmightyVXL* TheVXL = nullptr;
+    TdmAAVSO* DMA = nullptr;
+    TdmVXLSQLite* DMM = nullptr;
+    bool DoAA = false;
+
+    // --- the import engine and the window's side of it
+    TImportEngine& Engine() { return *engine_; }
+    TWindowReporter& Reporter() { return *reporter_; }
+    // The version 10 folders of the last pick (or of the start-up default).
+    const TV10Paths& V10() const;
+
+    // True when the installation check failed at creation: nothing was
+    // created behind it and the application was asked to end.
+    bool StartupFailed() const { return startupFailed_; }
+
+    // --- life cycle handlers
+    void FormCreate(ui::TComponent* Sender);
+    void FormShow(ui::TComponent* Sender);
+    void FormCloseQuery(ui::TComponent* Sender, bool& CanClose);
+    void FormDestroy(ui::TComponent* Sender);
+    void csMainRestoreState(ui::TComponent* Sender);
+    void csMainSaveState(ui::TComponent* Sender);
+    void cmbxStyleSelect(ui::TComponent* Sender);
+
+    // --- the import request
+    // Click handler of the four Import buttons that pass the options
+    // confirmation: fills a TImportRequest and calls the engine.
+    void HandleProcessRequest(ui::TComponent* Sender);
+    // The request the Import button Sender would make now.
+    TImportRequest MakeRequest(ui::TComponent* Sender) const;
+    // Click handler of every Abort button.
+    void DoAbort(ui::TComponent* Sender);
+    // Edit-button handler of flxV10Path and flxV12Path: the folder picker.
+    void SeekDirectory(ui::TComponent* Sender);
+    // Derives the version 10 folders from Root and shows Root in
+    // flxV10Path; false (and a message) when Root does not exist.
+    bool SetV10Paths(const std::string& Root);
+    // Sets the initial folder of the five open dialogs to flxV10Path's text.
+    void flxV10PathChange(ui::TComponent* Sender);
+    // Enables the boxes and buttons for the running state (Sender: the
+    // Import button that started a run, or nullptr).
+    void SetControlStates(ui::TComponent* Sender);
+    // Click handler of ckbxMarkProcessed, rbtnSkipProcessed and
+    // rbtnIgnoreProcessed.
+    void HandleProcessed(ui::TComponent* Sender);
+    // Click handler of rbtnPrimary and rbtnUser.
+    void DBSelected(ui::TComponent* Sender);
+
+    // --- features built as classes of their own and wired in here. Until
+    // they are, each says that it is not available in this version.
+    // Cameras and telescopes Import buttons.
+    void HandleProcessEquipment(ui::TComponent* Sender);
+    // Add, Delete and Clear of the export groups.
+    void HandleAddSelectClear(ui::TComponent* Sender);
+    // Load, Set, Clear and Delete of the astrometry file list.
+    void HandleAstrometyButtons(ui::TComponent* Sender);
+    // The astrometry report header.
+    void btnSetHeaderClick(ui::TComponent* Sender);
+
+    // The style file written at close: "LastStyle=" and the chosen style.
+    std::string StyleFilePath() const;
+
+protected:
+    // Ends the application after a failed start (tests keep theirs running).
+    virtual void TerminateApplication();
+
+private:
+    void BuildControls();
+    void BuildConvertPage();
+    void FillDefaultCatalogs();
+    std::string MakeCaption() const;
+    void NotAvailable(const std::string& what);
+
+    std::unique_ptr<TWindowReporter> reporter_;
+    std::unique_ptr<TImportEngine> engine_;
+    std::unique_ptr<TPhotometryImporter> photometry_;
+    std::unique_ptr<TAAVSOImporter> aavso_;
+    std::unique_ptr<TDoubleStarImporter> doubles_;
+    bool startupFailed_ = false;
+};
+
+}  // namespace vxl

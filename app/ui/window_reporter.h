@@ -1,0 +1,41 @@
+#pragma once
+// The main window's side of the import engine: what a run shows and asks
+// goes to the window's meters and status labels, the modeless progress
+// window, message boxes, the options window and the failure memo mdlgErrors.
+// Every modal question passes the dialog seam (platform/ui/dialogs.h).
+#include <string>
+#include <vector>
+
+#include "app/import/import_engine.h"
+#include "app/ui/modless_msg_form.h"
+
+namespace vxl {
+
+class TfrmCarryover;
+
+class TWindowReporter : public IImportReporter {
+public:
+    explicit TWindowReporter(TfrmCarryover& Form);
+
+    void SetProgress(TImportMeter meter, int percent) override;
+    void SetStatus(TImportMeter meter, const std::string& text) override;
+    void ShowProgressWindow() override;
+    void SetProgressTitle(const std::string& title) override;
+    void CloseProgressWindow() override;
+    void ProcessMessages() override;
+    void ShowMessage(const std::string& text) override;
+    bool AskYesNo(const std::string& question) override;
+    bool ConfirmOptions(const std::vector<std::string>& lines) override;
+    // The memo window, through the seam as a dkForm request titled with
+    // mdlgErrors' caption whose Msg is the lines joined by '\r'.
+    void ShowFailureLog(const std::vector<std::string>& lines) override;
+    void SetProcessing(bool processing) override;
+
+    TModlessProgress& Progress() { return progress_; }
+
+private:
+    TfrmCarryover& form_;
+    TModlessProgress progress_;
+};
+
+}  // namespace vxl

@@ -1,0 +1,189 @@
+// How the main window and its companions look: every control inside its
+// parent and clear of its neighbours, the splash's header centred, the
+// pictures drawn. With VXL_SCREENSHOT_DIR set, the pictures are written
+// there as PNG files (docs/screenshots is made so, under Xvfb).
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPlainTextEdit>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/confirm_options_form.h"
+#include "app/ui/loading_form.h"
+#include "app/ui/window_reporter.h"
+#include "platform/ui/render.h"
+#include "tests/app/main_window_sandbox.h"
+
+namespace vxl {
+namespace {
+
+using testing::MainWindowSandbox;
+using testing::TTestCarryover;
+
+void Keep(const QImage& image, const char* name)
+{
+    const char* dir = std::getenv("VXL_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    ASSERT_TRUE(image.save(QString::fromStdString(std::string(dir) + "/" + name + ".png")));
+}
+
+// Every visible control lies inside its parent's client area (below a group
+// box's caption) and overlaps no visible sibling; problems named in out.
+void CheckLayout(ui::TWinControl& parent, std::vector<std::string>& out)
+{
+    ui::TRect area = parent.ClientRect();
+    if (auto* g = dynamic_cast<TRzCustomGroupBox*>(&parent)) g->AdjustClientRect(area);
+    std::vector<ui::TControl*> shown;
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        ui::TControl* c = parent.Controls(i);
+        if (!c->Visible() || c->Align() != ui::TAlign::alNone) continue;
+        const ui::TRect r = c->BoundsRect();
+        if (r.Left < area.Left || r.Top < area.Top || r.Right > area.Right || r.Bottom > area.Bottom)
+            out.push_back(c->Name() + " outside " + parent.Name());
+        for (ui::TControl* s : shown) {
+            const ui::TRect o = s->BoundsRect();
+            if (r.Left < o.Right && o.Left < r.Right && r.Top < o.Bottom && o.Top < r.Bottom)
+                out.push_back(c->Name() + " overlaps " + s->Name());
+        }
+        shown.push_back(c);
+    }
+    for (ui::TControl* c : shown)
+        if (auto* w = dynamic_cast<ui::TWinControl*>(c); w && w->Showing()) CheckLayout(*w, out);
+}
+
+// The number of pixels that differ from the colour at (0, 0): something is drawn.
+int DrawnPixels(const QImage& image)
+{
+    int n = 0;
+    const QRgb ground = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) n += image.pixel(x, y) != ground;
+    return n;
+}
+
+TEST(MainWindowLook, EveryPageKeepsItsControlsInsideAndApart)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+    w.flxV10Path->SetText(sb.v10);
+    w.cklstCoreFiles->SetSelected(0, true);
+    for (TRzTabSheet* page : {w.tsCorvaneExports, w.tsAstrometry}) {
+        SCOPED_TRACE(page->Name());
+        w.pgcImportFiles->SetActivePage(page);
+        std::vector<std::string> problems;
+        CheckLayout(w, problems);
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    }
+    w.pgcImportFiles->SetActivePage(w.tsCorvaneExports);
+    const QImage page = ui::RenderControl(w);
+    EXPECT_GT(DrawnPixels(page), 1000);
+    Keep(page, "convert_page");
+}
+
+TEST(MainWindowLook, SplashCentresItsHeaderAndOptionsWindowListsTheLines)
+{
+    ui::testing::TestApp();
+    ui::TOwned<TfrmLoading> splash(ui::Construct<TfrmLoading>(nullptr));
+    EXPECT_EQ(splash->ClientWidth(), 353);
+    EXPECT_EQ(splash->ClientHeight(), 117);
+    EXPECT_EQ(splash->BorderStyle(), ui::TFormBorderStyle::bsNone);
+    EXPECT_TRUE(splash->Visible());
+    splash->Label1->SetAutoSize(false);
+    splash->Label1->SetWidth(100);
+    splash->CenterHeader();
+    EXPECT_EQ(splash->Label1->Left(), 126);
+    splash->Label1->SetAutoSize(true);
+    splash->Label1->SetCaption("Initializing Databases...");
+    splash->CenterHeader();
+    EXPECT_EQ(splash->Label1->Left(), (353 - splash->Label1->Width()) / 2);
+    std::vector<std::string> problems;
+    CheckLayout(*splash, problems);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    Keep(ui::RenderControl(*splash), "splash");
+
+    ui::TOwned<TfrmConfirmOptions> options(ui::Construct<TfrmConfirmOptions>(nullptr));
+    EXPECT_EQ(options->Width(), 480);
+    for (const std::string& line : ConfirmationLines(TRunOptions{})) options->Memo1->Lines().Add(line);
+    EXPECT_TRUE(options->Memo1->ReadOnly());
+    EXPECT_EQ(options->btnAccept->ModalResult(), ui::mrOk);
+    EXPECT_EQ(options->btnChange->ModalResult(), ui::mrCancel);
+    problems.clear();
+    CheckLayout(*options, problems);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// The user's choice in the real options window reaches the caller.
+TEST(MainWindowLook, OptionsWindowAnswersWithTheButtonPressed)
+{
+    ui::testing::TestApp();
+    for (bool accept : {true, false}) {
+        ui::testing::WhenModalShows([accept](QWidget* modal) {
+            auto* form = dynamic_cast<TfrmConfirmOptions*>(ui::TControl::FromWidget(modal));
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->Memo1->Lines().Count(), 7);
+            EXPECT_EQ(form->Memo1->Editor()->toPlainText().toStdString().rfind("Add new or overwrite", 0), 0u);
+            if (accept) Keep(ui::RenderControl(*form), "options_confirmation");
+            (accept ? form->btnAccept : form->btnChange)->PerformClick();
+        });
+        EXPECT_EQ(ConfirmRunOptions(nullptr, ConfirmationLines(TRunOptions{})), accept);
+    }
+}
+
+// A run caught half-way, the screen as the user sees it, and the failure memo.
+TEST(MainWindowLook, RunInProgressAndFailureMemo)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+    w.flxV10Path->SetText(sb.v10);
+    w.flxV12Path->SetText(sb.databases);
+    w.cklstCoreFiles->SetSelected(0, true);
+    w.ckbxMarkProcessed->SetChecked(false);
+
+    QImage screen;
+    auto taken = std::make_shared<bool>(false);
+    std::function<void()> poll;
+    poll = [&, taken] {
+        if (*taken) return;
+        TfrmModlessMsg* progress = w.Reporter().Progress().Window();
+        if (w.lblCoreFile->Caption() != "Bad" || !progress) {
+            ui::PostCall(&w, poll);
+            return;
+        }
+        *taken = true;
+        const int sw = std::max(ui::Screen().Width(), w.Width() + 40);
+        const int sh = std::max(ui::Screen().Height(), w.Height() + 40);
+        screen = QImage(sw, sh, QImage::Format_RGB32);
+        screen.fill(QColor(0x3a, 0x6e, 0xa5));
+        QPainter p(&screen);
+        p.drawImage((sw - w.Width()) / 2, (sh - w.Height()) / 2, ui::RenderControl(w));
+        const ui::TPoint at = TModlessProgress::Placement(sw, sh, progress->Width(), progress->Height());
+        p.drawImage(at.X, at.Y, ui::RenderControl(*progress));
+    };
+    ui::PostCall(&w, poll);
+    w.btnProcessCoreFiles->PerformClick();
+    ASSERT_TRUE(*taken);
+    EXPECT_GT(DrawnPixels(screen), 1000);
+    Keep(screen, "run_in_progress");
+
+    // The memo as the run showed it.
+    const auto memo = sb.Forms("Astrometry Import Errors");
+    ASSERT_EQ(memo.size(), 1u);
+    ui::testing::WhenModalShows([](QWidget* modal) {
+        auto* form = dynamic_cast<TOvcfrmMemoDlg*>(ui::TControl::FromWidget(modal));
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->Memo->ReadOnly());
+        EXPECT_FALSE(form->btnSave && form->btnSave->Visible());
+        Keep(ui::RenderControl(*form), "failure_memo");
+        form->btnCancel->PerformClick();
+    });
+    w.mdlgErrors->Execute();
+}
+
+}  // namespace
+}  // namespace vxl
