@@ -4,6 +4,7 @@
 // user why and ends with exit status 1, no window shown.
 #include <cstdio>
 
+#include "app/ui/backup_progress_form.h"
 #include "app/ui/carryover_form.h"
 #include "foundation/global_vars.h"
 #include "platform/ui/application.h"
@@ -22,6 +23,7 @@ int main()
     InitializeProgramSettings(app.Title());
     app.HintHidePause = 5000;
     app.MainFormOnTaskbar = true;
+    InstallBackupProgressWindow();
     auto* form = app.CreateForm<TfrmCarryover>();
     if (form->StartupFailed()) {
         app.Finalize();
