@@ -145,11 +145,14 @@ TEST_F(DbTableBlocks, EveryPositionHoldsItsRowHoweverItIsReached) {
         }
         const TLocateCondition cond{"Name", TLocateOperator::loContains, TValue("TAR39"), true};
         std::vector<int> found;
-        for (jumps.First(); jumps.Locate(cond, found.empty() ? TLocateFrom::lfTop : TLocateFrom::lfForward);)
+        // Bounded: a search that finds the row it starts from would never end.
+        for (jumps.First(); int(found.size()) <= n && jumps.Locate(cond, found.empty() ? TLocateFrom::lfTop
+                                                                                         : TLocateFrom::lfForward);)
             found.push_back(jumps.RecNo());
         EXPECT_EQ(found, expected);
         found.clear();
-        for (jumps.Last(); jumps.Locate(cond, TLocateFrom::lfBackward);) found.push_back(jumps.RecNo());
+        for (jumps.Last(); int(found.size()) <= n && jumps.Locate(cond, TLocateFrom::lfBackward);)
+            found.push_back(jumps.RecNo());
         std::reverse(found.begin(), found.end());
         if (!expected.empty() && expected.back() == n) expected.pop_back();  // the last row itself is not tried
         EXPECT_EQ(found, expected);
@@ -233,20 +236,27 @@ TEST_F(DbTableBlocks, PostOutOfTheRangeLeavesTheRow) {
 }
 
 // Rows deleted by another statement: until a refresh the count stays, the
-// last row is the table's real last row; Refresh counts again.
+// last row is the table's real last row, positions the table no longer has
+// read as empty records; Refresh counts again.
 TEST_F(DbTableBlocks, RowsDeletedElsewhereShowAfterRefresh) {
     TTable t(&cn);
     t.SetTableName("stars");
     t.SetIndexFieldNames("Mag");
     t.Open();
-    cn.ExecSQL("DELETE FROM stars WHERE rowid % 100 = 0");
+    cn.ExecSQL("DELETE FROM stars WHERE rowid > 1500");
     const std::vector<std::int64_t> ref = Reference("", "Mag, rowid");
     EXPECT_EQ(t.RecordCount(), kRows);
     t.Last();
     EXPECT_EQ(t.GetBookmark(), ref.back());
-    t.Refresh();
+    t.SetRecNo(1025);  // counted from the end: 1500 rows lie before the real last row's block
+    EXPECT_EQ(t.GetBookmark(), 0);
+    EXPECT_TRUE(t.FieldByName("Name").IsNull());
+    t.SetRecNo(kRows - 1500 + 1);  // the real first row, seen from the end
+    EXPECT_EQ(t.GetBookmark(), ref.front());
+    t.Refresh();  // stays on the row
     EXPECT_EQ(t.RecordCount(), int(ref.size()));
-    EXPECT_EQ(t.GetBookmark(), ref.back());
+    EXPECT_EQ(t.RecNo(), 1);
+    EXPECT_EQ(t.GetBookmark(), ref.front());
     EXPECT_EQ(WalkForward(t), ref);
 }
 
