@@ -2,13 +2,15 @@
 // Opening a table of 10^6 rows as the Review page does: a connection with
 // the program's parameters, the table in the order of its first index
 // ("MPCDesig" of the asteroids database), its row count, a move to the last
-// row and a field of it. The layer reads the row identities in order (what
-// a grid needs to reach any row by position), never the rows themselves.
+// row and a field of it. The layer counts the rows and reads the row
+// identities of the first and the last block only, never every row.
 // Timed beside two sqlite3 runs of the same iteration:
 //   - count(*) and the last row by "ORDER BY ... DESC LIMIT 1": the least
 //     SQLite can do to answer the same three questions;
-//   - every rowid in index order: the identities the layer reads.
-// The counters give the layer's time over each.
+//   - every rowid in index order: what reading all identities on open costs.
+// The counters give the layer's time over each. The layer and the first
+// baseline take turns at going first, so neither profits from the caches
+// the other warmed.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -150,14 +152,21 @@ double Seconds(F f) {
 void BM_OpenCountLastRow(benchmark::State& state) {
     const std::string file = Orbits().File();
     double layer = 0, bare = 0, bareIds = 0;
+    bool bareFirst = true;
     for (auto _ : state) {
         int n = 0, m = 0;
         std::string ours, theirs;
         state.PauseTiming();
-        bare += Seconds([&] { theirs = BareCountAndLast(file, m); });
         bareIds += Seconds([&] { benchmark::DoNotOptimize(BareRowIds(file)); });
+        if (bareFirst) bare += Seconds([&] { theirs = BareCountAndLast(file, m); });
         state.ResumeTiming();
         layer += Seconds([&] { ours = LayerOpen(file, n); });
+        if (!bareFirst) {
+            state.PauseTiming();
+            bare += Seconds([&] { theirs = BareCountAndLast(file, m); });
+            state.ResumeTiming();
+        }
+        bareFirst = !bareFirst;
         if (n != kRows || m != kRows || ours != theirs) state.SkipWithError("the two disagree");
     }
     const double it = double(state.iterations());

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/db/sql_text.h"
 #include "platform/db/sqlite_util.h"
@@ -53,7 +54,7 @@ void TTable::Reorder() {
     CheckBrowseMode();
     const TBookmark keep = GetBookmark();
     ResolveOrder();
-    LoadIds();
+    Reload();
     ResyncAfterReload(DoFindBookmark(keep));
 }
 
@@ -113,7 +114,7 @@ void TTable::MasterChanged(bool force) {
         CheckBrowseMode();
         masterPresent_ = present;
         masterValues_ = std::move(values);
-        LoadIds();
+        Reload();
     } catch (...) {
         notifyingMaster_ = false;
         throw;
@@ -182,25 +183,190 @@ std::string TTable::Filter(std::vector<TValue>& binds) const {
     return where;
 }
 
-std::string TTable::OrderBy() const {
+std::string TTable::OrderBy(bool reversed) const {
     std::string s = " ORDER BY ";
     for (std::size_t i = 0; i < order_.columns.size(); ++i)
-        s += QuotedSQLName(order_.columns[i]) + order_.collations[i] + (order_.descending[i] ? " DESC" : "") + ", ";
-    return s + "rowid";
+        s += QuotedSQLName(order_.columns[i]) + order_.collations[i] + (order_.descending[i] != reversed ? " DESC" : "") +
+             ", ";
+    return s + (reversed ? "rowid DESC" : "rowid");
 }
 
-void TTable::LoadIds() {
-    TConnection& cn = OpenConnection();
-    std::vector<TValue> binds;
-    const std::string sql = "SELECT rowid FROM " + QuotedSQLName(tableName_) + Filter(binds) + OrderBy();
+template <class F>
+void TTable::ForEachRow(const std::string& sql, const std::vector<TValue>& binds, F&& row) const {
+    TConnection* cn = Connection();
+    if (!cn || !cn->Handle()) Fail("The table has no open connection");
     TStmtGuard g;
-    int rc = sqlite3_prepare_v2(cn.Handle(), sql.c_str(), int(sql.size()), &g.stmt, nullptr);
-    if (rc != SQLITE_OK) cn.RaiseError(rc);
-    BindAll(cn, g.stmt, binds);
+    int rc = sqlite3_prepare_v2(cn->Handle(), sql.c_str(), int(sql.size()), &g.stmt, nullptr);
+    if (rc != SQLITE_OK) cn->RaiseError(rc);
+    BindAll(*cn, g.stmt, binds);
+    while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) row(g.stmt);
+    if (rc != SQLITE_DONE) cn->RaiseError(rc);
+}
+
+std::vector<std::int64_t> TTable::SelectRowIds(const std::string& sql, const std::vector<TValue>& binds) const {
     std::vector<std::int64_t> ids;
-    while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(g.stmt, 0));
-    if (rc != SQLITE_DONE) cn.RaiseError(rc);
-    ids_ = std::move(ids);
+    ForEachRow(sql, binds, [&](sqlite3_stmt* st) { ids.push_back(sqlite3_column_int64(st, 0)); });
+    return ids;
+}
+
+void TTable::Reload() {
+    OpenConnection();
+    std::vector<TValue> binds;
+    std::int64_t n = 0;
+    ForEachRow("SELECT count(*) FROM " + QuotedSQLName(tableName_) + Filter(binds), binds,
+               [&](sqlite3_stmt* st) { n = sqlite3_column_int64(st, 0); });
+    if (n > std::numeric_limits<int>::max()) Fail("The table has more rows than can be shown");
+    blocks_.clear();
+    count_ = int(n);
+}
+
+bool TTable::ReadKey(std::int64_t rowid, bool shownOnly, std::vector<TValue>& key) const {
+    std::string cols = "rowid";
+    for (const std::string& c : order_.columns) cols += ", " + QuotedSQLName(c);
+    std::vector<TValue> binds;
+    std::string where = shownOnly ? Filter(binds) : std::string();
+    where += (where.empty() ? " WHERE " : " AND ") + std::string("rowid = ?");
+    binds.emplace_back(rowid);
+    bool found = false;
+    ForEachRow("SELECT " + cols + " FROM " + QuotedSQLName(tableName_) + where, binds, [&](sqlite3_stmt* st) {
+        key.clear();
+        for (std::size_t i = 0; i < order_.columns.size(); ++i) key.push_back(detail::ColumnValue(st, int(i + 1)));
+        found = true;
+    });
+    return found;
+}
+
+std::string TTable::Beyond(bool after, const std::vector<TValue>& key, std::int64_t rowid,
+                           std::vector<TValue>& binds) const {
+    // Row r comes after the row (k, rowid) when, for some column i, r equals k
+    // on the columns before i and lies beyond k[i] in that column's direction;
+    // or when it equals k on all of them and has a greater rowid. NULL sorts
+    // below every value, so it is first going up and last going down.
+    const std::size_t first = binds.size();
+    auto column = [&](std::size_t i) { return QuotedSQLName(order_.columns[i]) + order_.collations[i]; };
+    auto equalUpTo = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t j = 0; j < n; ++j) {
+            s += column(j) + " IS ? AND ";
+            binds.push_back(key[j]);
+        }
+        return s;
+    };
+    std::string any;
+    for (std::size_t i = 0; i < order_.columns.size(); ++i) {
+        const bool up = after != order_.descending[i];
+        if (key[i].IsNull() && !up) continue;  // nothing lies below NULL
+        any += "(" + equalUpTo(i);
+        if (key[i].IsNull()) {
+            any += column(i) + " IS NOT NULL";
+        } else {
+            any += up ? "(" + column(i) + " > ?)" : "(" + column(i) + " < ? OR " + column(i) + " IS NULL)";
+            binds.push_back(key[i]);
+        }
+        any += ") OR ";
+    }
+    any += "(" + equalUpTo(order_.columns.size()) + (after ? "rowid > ?)" : "rowid < ?)");
+    binds.emplace_back(rowid);
+    // A bound on the first column alone, which lets SQLite seek in its index
+    // instead of walking it from the start.
+    std::string seek;
+    std::vector<TValue> seekBinds;
+    if (!order_.columns.empty()) {
+        const bool up = after != order_.descending[0];
+        if (key[0].IsNull() && !up) {
+            seek = column(0) + " IS NULL AND ";
+        } else if (!key[0].IsNull() && up) {
+            seek = column(0) + " >= ? AND ";
+            seekBinds.push_back(key[0]);
+        }
+    }
+    binds.insert(binds.begin() + std::ptrdiff_t(first), seekBinds.begin(), seekBinds.end());
+    return "(" + seek + "(" + any + "))";
+}
+
+std::vector<std::int64_t> TTable::FetchBlock(int block) const {
+    const int start = block * kBlockRows;
+    const int end = std::min(start + kBlockRows, count_);
+    const int rows = end - start;
+    if (rows <= 0) return {};
+    std::vector<TValue> binds;
+    std::string where = Filter(binds);
+    const auto addCondition = [&](const std::string& cond) { where += (where.empty() ? " WHERE " : " AND ") + cond; };
+    // On from a neighbouring block when one is held (a seek in the index),
+    // otherwise from the nearer end of the order.
+    std::string tail;
+    bool reversed = false;
+    std::vector<TValue> key;
+    const auto prior = blocks_.find(block - 1);
+    const auto next = blocks_.find(block + 1);
+    if (prior != blocks_.end() && !prior->second.empty() && prior->second.back() != 0 &&
+        ReadKey(prior->second.back(), false, key)) {
+        addCondition(Beyond(true, key, prior->second.back(), binds));
+        tail = OrderBy() + " LIMIT " + std::to_string(rows);
+    } else if (next != blocks_.end() && !next->second.empty() && next->second.front() != 0 &&
+               ReadKey(next->second.front(), false, key)) {
+        addCondition(Beyond(false, key, next->second.front(), binds));
+        reversed = true;
+        tail = OrderBy(true) + " LIMIT " + std::to_string(rows);
+    } else if (start <= count_ - end) {
+        tail = OrderBy() + " LIMIT " + std::to_string(rows) + " OFFSET " + std::to_string(start);
+    } else {
+        reversed = true;
+        tail = OrderBy(true) + " LIMIT " + std::to_string(rows) + " OFFSET " + std::to_string(count_ - end);
+    }
+    std::vector<std::int64_t> ids = SelectRowIds("SELECT rowid FROM " + QuotedSQLName(tableName_) + where + tail, binds);
+    // Rows deleted by another statement since the count leave gaps (rowid 0)
+    // at the far side of the block.
+    if (reversed) {
+        std::reverse(ids.begin(), ids.end());
+        ids.insert(ids.begin(), std::size_t(rows) - ids.size(), 0);
+    } else {
+        ids.resize(std::size_t(rows), 0);
+    }
+    return ids;
+}
+
+std::int64_t TTable::RowIdAt(int pos) const {
+    if (pos < 0 || pos >= count_) Fail("Record " + std::to_string(pos + 1) + " not found");
+    const int block = pos / kBlockRows;
+    auto it = blocks_.find(block);
+    if (it == blocks_.end()) {
+        std::vector<std::int64_t> ids = FetchBlock(block);
+        if (blocks_.size() >= kMaxBlocks) {  // keep the current row's and the neighbours (the next is read from them)
+            const int current = CurrentPos() / kBlockRows;
+            std::erase_if(blocks_, [&](const auto& b) {
+                return b.first != current && (b.first < block - 1 || b.first > block + 1);
+            });
+        }
+        it = blocks_.emplace(block, std::move(ids)).first;
+    }
+    return it->second.at(std::size_t(pos - block * kBlockRows));
+}
+
+int TTable::PositionOf(std::int64_t rowid) const {
+    if (rowid == 0) return -1;
+    for (const auto& [block, ids] : blocks_) {
+        const auto it = std::find(ids.begin(), ids.end(), rowid);
+        if (it != ids.end()) return block * kBlockRows + int(it - ids.begin());
+    }
+    std::vector<TValue> key;
+    if (!ReadKey(rowid, true, key)) return -1;
+    std::vector<TValue> binds;
+    std::string where = Filter(binds);
+    where += (where.empty() ? " WHERE " : " AND ") + Beyond(false, key, rowid, binds);
+    std::int64_t before = 0;
+    ForEachRow("SELECT count(*) FROM " + QuotedSQLName(tableName_) + where, binds,
+               [&](sqlite3_stmt* st) { before = sqlite3_column_int64(st, 0); });
+    return before < count_ ? int(before) : -1;
+}
+
+int TTable::FoundPosition(std::int64_t rowid) {
+    int p = PositionOf(rowid);
+    if (p < 0 || RowIdAt(p) != rowid) {  // changed by another statement since the rows were read
+        Reload();
+        p = PositionOf(rowid);
+    }
+    return p;
 }
 
 std::vector<TDataSet::TFieldDef> TTable::DoOpen() {
@@ -208,7 +374,7 @@ std::vector<TDataSet::TFieldDef> TTable::DoOpen() {
     TConnection& cn = OpenConnection();
     ResolveOrder();
     masterPresent_ = HasMaster() && ReadMaster(masterValues_);
-    LoadIds();
+    Reload();
     const std::string sql = "SELECT * FROM " + QuotedSQLName(tableName_) + " WHERE rowid = ?";
     int rc = sqlite3_prepare_v2(cn.Handle(), sql.c_str(), int(sql.size()), &fetch_, nullptr);
     if (rc != SQLITE_OK) {
@@ -235,7 +401,8 @@ void TTable::FinalizeStatements() {
 
 void TTable::DoClose() {
     FinalizeStatements();
-    ids_.clear();
+    blocks_.clear();
+    count_ = 0;
     masterValues_.clear();
     masterPresent_ = false;
 }
@@ -243,8 +410,9 @@ void TTable::DoClose() {
 void TTable::ConnectionClosing() { Close(); }
 
 void TTable::DoLoadRecord(int pos, std::vector<TValue>& values) const {
+    const std::int64_t rowid = RowIdAt(pos);
     sqlite3_reset(fetch_);
-    sqlite3_bind_int64(fetch_, 1, ids_.at(std::size_t(pos)));
+    sqlite3_bind_int64(fetch_, 1, rowid);
     const int rc = sqlite3_step(fetch_);
     if (rc == SQLITE_ROW) {
         const int n = std::min(int(values.size()), sqlite3_column_count(fetch_));
@@ -259,13 +427,10 @@ void TTable::DoLoadRecord(int pos, std::vector<TValue>& values) const {
     }
 }
 
-int TTable::DoFindBookmark(TBookmark b) const {
-    const auto it = std::find(ids_.begin(), ids_.end(), b);
-    return it == ids_.end() ? -1 : int(it - ids_.begin());
-}
+int TTable::DoFindBookmark(TBookmark b) const { return PositionOf(b); }
 
 int TTable::DoRefresh(TBookmark keep) {
-    LoadIds();
+    Reload();
     return DoFindBookmark(keep);
 }
 
@@ -302,7 +467,7 @@ int TTable::DoPost(bool inserting, int pos, const std::vector<TValue>& values, c
         }
         if (binds.empty()) return pos;  // nothing changed
         sql = "UPDATE " + QuotedSQLName(tableName_) + " SET " + sets + " WHERE rowid = ? RETURNING rowid";
-        binds.emplace_back(ids_.at(std::size_t(pos)));
+        binds.emplace_back(RowIdAt(pos));
     }
     TStmtGuard g;
     int rc = sqlite3_prepare_v2(cn.Handle(), sql.c_str(), int(sql.size()), &g.stmt, nullptr);
@@ -316,14 +481,14 @@ int TTable::DoPost(bool inserting, int pos, const std::vector<TValue>& values, c
     }
     if (rc != SQLITE_DONE) cn.RaiseError(rc);
     if (!gotRow) Fail("The record to update no longer exists");
-    LoadIds();
-    return DoFindBookmark(rowid);
+    Reload();
+    return PositionOf(rowid);
 }
 
 void TTable::DoDelete(int pos) {
     TConnection& cn = OpenConnection();
-    cn.ExecSQL("DELETE FROM " + QuotedSQLName(tableName_) + " WHERE rowid = ?", {TValue(ids_.at(std::size_t(pos)))});
-    ids_.erase(ids_.begin() + pos);
+    cn.ExecSQL("DELETE FROM " + QuotedSQLName(tableName_) + " WHERE rowid = ?", {TValue(RowIdAt(pos))});
+    Reload();
 }
 
 bool TTable::FindKey(const std::vector<TValue>& values) {
@@ -332,28 +497,16 @@ bool TTable::FindKey(const std::vector<TValue>& values) {
     if (order_.columns.empty()) Fail("FindKey needs an index");
     if (values.empty() || values.size() > order_.columns.size())
         Fail("FindKey takes 1 to " + std::to_string(order_.columns.size()) + " key values");
-    TConnection& cn = OpenConnection();
     std::vector<TValue> binds;
     std::string where = Filter(binds);
     for (std::size_t i = 0; i < values.size(); ++i) {
         where += (where.empty() ? " WHERE " : " AND ") + QuotedSQLName(order_.columns[i]) + order_.collations[i] + " = ?";
         binds.push_back(values[i]);
     }
-    const std::string sql = "SELECT rowid FROM " + QuotedSQLName(tableName_) + where + OrderBy() + " LIMIT 1";
-    TStmtGuard g;
-    int rc = sqlite3_prepare_v2(cn.Handle(), sql.c_str(), int(sql.size()), &g.stmt, nullptr);
-    if (rc != SQLITE_OK) cn.RaiseError(rc);
-    BindAll(cn, g.stmt, binds);
-    rc = sqlite3_step(g.stmt);
-    if (rc == SQLITE_DONE) return false;
-    if (rc != SQLITE_ROW) cn.RaiseError(rc);
-    const std::int64_t rowid = sqlite3_column_int64(g.stmt, 0);
-    int p = DoFindBookmark(rowid);
-    if (p < 0) {  // added by another statement since the rows were read
-        LoadIds();
-        p = DoFindBookmark(rowid);
-        if (p < 0) return false;
-    }
+    const std::vector<std::int64_t> first =
+        SelectRowIds("SELECT rowid FROM " + QuotedSQLName(tableName_) + where + OrderBy() + " LIMIT 1", binds);
+    const int p = first.empty() ? -1 : FoundPosition(first.front());
+    if (p < 0) return false;
     ResyncAfterReload(p);
     return true;
 }
@@ -367,7 +520,7 @@ void TTable::SetRange(const std::vector<TValue>& low, const std::vector<TValue>&
     rangeLow_ = low;
     rangeHigh_ = high;
     if (Active()) {
-        LoadIds();
+        Reload();
         ResyncAfterReload(-1);
     }
 }
@@ -375,12 +528,12 @@ void TTable::SetRange(const std::vector<TValue>& low, const std::vector<TValue>&
 void TTable::CancelRange() {
     if (!rangeSet_) return;
     if (Active()) CheckBrowseMode();
+    const TBookmark keep = GetBookmark();
     rangeSet_ = false;
     rangeLow_.clear();
     rangeHigh_.clear();
     if (Active()) {
-        const TBookmark keep = GetBookmark();
-        LoadIds();
+        Reload();
         ResyncAfterReload(DoFindBookmark(keep));
     }
 }

@@ -13,11 +13,19 @@
 // as it moves; a closed or empty master leaves the detail empty. A row
 // appended to a detail starts with the master's values in its detail fields.
 //
-// Open reads the rowids of the rows shown in order; the current record is
-// read when the table moves to it. Post writes through at once with bound
-// parameters (INSERT of the fields set, or UPDATE of the fields changed,
-// by rowid). Tables without a rowid are not supported.
+// Open counts the rows shown; their rowids are read in blocks as positions
+// are reached (from the nearer end of the order, or on from a neighbouring
+// block), and the current record when the table moves to it, so a large
+// table opens and goes to its last row without reading every row. Post
+// writes through at once with bound parameters (INSERT of the fields set, or
+// UPDATE of the fields changed, by rowid); after a post or a delete the rows
+// are counted again and the blocks read anew. Changes made by other
+// statements show after Refresh (FindKey and Locate re-read when they find a
+// row the blocks do not hold where it belongs). Tables without a rowid are
+// not supported.
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -66,9 +74,9 @@ public:
 protected:
     std::vector<TFieldDef> DoOpen() override;
     void DoClose() override;
-    int DoRecordCount() const override { return int(ids_.size()); }
+    int DoRecordCount() const override { return count_; }
     void DoLoadRecord(int pos, std::vector<TValue>& values) const override;
-    TBookmark DoBookmark(int pos) const override { return ids_.at(std::size_t(pos)); }
+    TBookmark DoBookmark(int pos) const override { return RowIdAt(pos); }
     int DoFindBookmark(TBookmark b) const override;
     int DoRefresh(TBookmark keep) override;
     bool CanModifyData() const override { return true; }
@@ -97,11 +105,34 @@ private:
     void Reorder();
     // The WHERE clause (with leading " WHERE ") for master and range, and its values.
     std::string Filter(std::vector<TValue>& binds) const;
-    std::string OrderBy() const;
+    // " ORDER BY" the order's columns and rowid; reversed: the other way round.
+    std::string OrderBy(bool reversed = false) const;
     bool HasMaster() const;
     bool ReadMaster(std::vector<TValue>& values) const;
     std::vector<std::string> MasterDetailFields() const;
-    void LoadIds();
+    // Counts the rows shown again and forgets the rowids read.
+    void Reload();
+    // The rowid at position pos; 0 when the table lost that row since it was
+    // counted (another statement deleted it).
+    std::int64_t RowIdAt(int pos) const;
+    std::vector<std::int64_t> FetchBlock(int block) const;
+    // The values of the order's columns in row rowid; false when there is no
+    // such row (or, with shownOnly, when it is not among the rows shown).
+    bool ReadKey(std::int64_t rowid, bool shownOnly, std::vector<TValue>& key) const;
+    // The condition "the row comes after (or before) the row of rowid with
+    // key in the table's order", appending its values to binds.
+    std::string Beyond(bool after, const std::vector<TValue>& key, std::int64_t rowid,
+                       std::vector<TValue>& binds) const;
+    // Where the row of rowid stands among the rows shown (-1: not among them).
+    int PositionOf(std::int64_t rowid) const;
+    // PositionOf for a row just found by a statement: when the rowids read
+    // before do not hold it there, the table is read again first.
+    int FoundPosition(std::int64_t rowid);
+    // Runs sql with binds and calls row for every row it gives.
+    template <class F>
+    void ForEachRow(const std::string& sql, const std::vector<TValue>& binds, F&& row) const;
+    // Rowids of the rows of the statement text sql with binds.
+    std::vector<std::int64_t> SelectRowIds(const std::string& sql, const std::vector<TValue>& binds) const;
     void MasterChanged(bool force);
     void FinalizeStatements();
 
@@ -118,7 +149,10 @@ private:
     std::vector<TValue> masterValues_;  // values the rows were read for
     bool masterPresent_ = false;        // false: master closed or without rows
     bool notifyingMaster_ = false;
-    std::vector<std::int64_t> ids_;
+    static constexpr int kBlockRows = 1024;
+    static constexpr std::size_t kMaxBlocks = 256;  // kept in memory at once
+    int count_ = 0;                                   // rows shown
+    mutable std::unordered_map<int, std::vector<std::int64_t>> blocks_;  // rowids by block number
     sqlite3_stmt* fetch_ = nullptr;     // SELECT * ... WHERE rowid = ?
 
     // --- locating by a condition (table_locate.cpp)
@@ -132,8 +166,6 @@ public:
 private:
     // The condition as SQL with one '?' for its value, which it appends to binds.
     std::string LocateClause(const TLocateCondition& condition, std::vector<TValue>& binds) const;
-    // Rowids of the rows of the statement text sql with binds.
-    std::vector<std::int64_t> SelectRowIds(const std::string& sql, const std::vector<TValue>& binds);
 };
 
 }  // namespace vxl::db

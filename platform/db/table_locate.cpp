@@ -1,9 +1,4 @@
-#include <sqlite3.h>
-
-#include <algorithm>
-
 #include "platform/db/sql_text.h"
-#include "platform/db/sqlite_util.h"
 #include "platform/db/table.h"
 
 namespace vxl::db {
@@ -45,51 +40,27 @@ std::string TTable::LocateClause(const TLocateCondition& condition, std::vector<
     Fail("Unknown locate operator");
 }
 
-std::vector<std::int64_t> TTable::SelectRowIds(const std::string& sql, const std::vector<TValue>& binds) {
-    TConnection& cn = OpenConnection();
-    detail::TStmtGuard g;
-    int rc = sqlite3_prepare_v2(cn.Handle(), sql.c_str(), int(sql.size()), &g.stmt, nullptr);
-    if (rc != SQLITE_OK) cn.RaiseError(rc);
-    for (std::size_t i = 0; i < binds.size(); ++i)
-        if ((rc = detail::BindValue(g.stmt, int(i + 1), binds[i])) != SQLITE_OK) cn.RaiseError(rc);
-    std::vector<std::int64_t> ids;
-    while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(g.stmt, 0));
-    if (rc != SQLITE_DONE) cn.RaiseError(rc);
-    return ids;
-}
-
 bool TTable::Locate(const TLocateCondition& condition, TLocateFrom from) {
     CheckActive();
     CheckBrowseMode();
     std::vector<TValue> binds;
     std::string where = Filter(binds);
     where += (where.empty() ? " WHERE (" : " AND (") + LocateClause(condition, binds) + ")";
-    const std::string select = "SELECT rowid FROM " + QuotedSQLName(tableName_) + where;
-
-    int found = -1;
-    if (from == TLocateFrom::lfTop) {
-        const std::vector<std::int64_t> first = SelectRowIds(select + OrderBy() + " LIMIT 1", binds);
-        if (first.empty()) return false;
-        found = DoFindBookmark(first.front());
-        if (found < 0) {  // added by another statement since the rows were read
-            LoadIds();
-            found = DoFindBookmark(first.front());
-        }
-    } else {
-        // The matching rows, then the first of them met walking the order
-        // away from the current row.
-        const std::vector<std::int64_t> hits = SelectRowIds(select + " ORDER BY rowid", binds);
-        const auto hit = [&](int p) { return std::binary_search(hits.begin(), hits.end(), ids_[std::size_t(p)]); };
-        const int n = int(ids_.size());
-        const int here = CurrentPos();
-        if (from == TLocateFrom::lfForward) {
-            for (int p = here < 0 ? 0 : here + 1; p < n && found < 0; ++p)
-                if (hit(p)) found = p;
-        } else {
-            for (int p = here - 1; p >= 0 && found < 0; --p)
-                if (hit(p)) found = p;
-        }
+    const int here = CurrentPos();
+    bool reversed = false;
+    if (from == TLocateFrom::lfBackward && here < 0) return false;
+    if (from != TLocateFrom::lfTop && here >= 0) {
+        // Only the rows beyond the current one, the nearest first.
+        const std::int64_t rowid = RowIdAt(here);
+        std::vector<TValue> key;
+        if (!ReadKey(rowid, false, key))  // gone meanwhile: its values as read
+            for (const std::string& c : order_.columns) key.push_back(FieldByName(c).Value());
+        reversed = from == TLocateFrom::lfBackward;
+        where += " AND " + Beyond(!reversed, key, rowid, binds);
     }
+    const std::vector<std::int64_t> hit =
+        SelectRowIds("SELECT rowid FROM " + QuotedSQLName(tableName_) + where + OrderBy(reversed) + " LIMIT 1", binds);
+    const int found = hit.empty() ? -1 : FoundPosition(hit.front());
     if (found < 0) return false;
     ResyncAfterReload(found);
     return true;
