@@ -113,8 +113,8 @@ TEST(TriangleMatch, ImageTriangleMeasuresAndRefusals)
         EXPECT_NEAR(T.LenAB, 800, 1e-3);
         EXPECT_NEAR(T.AngAB, 180, 1e-4);  // from B back to A along -X
         // The stars follow the points: the first star is vertex A.
-        EXPECT_EQ(T.ImgStars[0].X, 100);
-        EXPECT_EQ(T.ImgStars[1].X, 900);
+        EXPECT_EQ(+T.ImgStars[0].X, 100);
+        EXPECT_EQ(+T.ImgStars[1].X, 900);
         EXPECT_NEAR(T.ImgStars[2].X, T.TriPoints[2].X, 1e-3);
     }
 }
@@ -177,7 +177,7 @@ TEST(TriangleMatch, ChartTriangleLeadersAndFollowers)
         for (const TTriStar& s : tris[0].CatStars) {
             EXPECT_NE(s.Idx, 0) << "the leader is never a vertex";
             EXPECT_NE(s.Idx, 4) << "the fourth follower is never a vertex";
-            EXPECT_EQ(c.list[s.Idx].X, s.CO.X);
+            EXPECT_EQ(+c.list[s.Idx].X, +s.CO.X);
         }
     }
     // A follower of priority 2 is passed over: only three followers remain.
@@ -208,7 +208,7 @@ TEST(TriangleMatch, ImageTriangleLeadersAndFlags)
     const auto zeroOnly = BuildImageTriangles(flagged, true);
     ASSERT_FALSE(zeroOnly.empty());
     for (const TTriImg& T : zeroOnly)
-        for (const TStarData& s : T.ImgStars) EXPECT_EQ(s.Flag, 0);
+        for (const TStarData& s : T.ImgStars) EXPECT_EQ(+s.Flag, 0);
     bool flagUsed = false;
     for (const TTriImg& T : withFlag)
         for (const TStarData& s : T.ImgStars) flagUsed = flagUsed || s.Flag != 0;
@@ -325,15 +325,15 @@ TEST(TriangleMatch, ChartObjectsOnImageStars)
         EXPECT_EQ(n, c.matched ? 1 : 0) << c.dx << "," << c.dy;
         ASSERT_EQ(refs.size(), static_cast<std::size_t>(n));
         if (n) {
-            EXPECT_EQ(refs[0].ImgStar.X, 100 + c.dx);
+            EXPECT_EQ(+refs[0].ImgStar.X, 100 + c.dx);
         }
     }
     // One star may serve two objects; the first star in the list is taken.
     std::vector<TRefMatch> refs;
     EXPECT_EQ(MatchChartToImage({Obj(10, 10), Obj(11, 11)}, {Star(10.5, 10.5, 1), Star(10.4, 10.4, 2)}, identity, refs),
               2);
-    EXPECT_EQ(refs[0].ImgStar.Mag, 1);
-    EXPECT_EQ(refs[1].ImgStar.Mag, 1);
+    EXPECT_EQ(+refs[0].ImgStar.Mag, 1);
+    EXPECT_EQ(+refs[1].ImgStar.Mag, 1);
     // A transform that throws a point out of range matches nothing.
     TTriTransform wild;
     wild.Scale = 1e30;

@@ -90,10 +90,11 @@ inline TFieldPair MakeFieldPair(std::uint64_t seed, bool mirrored = false)
         co.Mag = FieldMagnitude(rng);
         p.Chart.push_back(co);
         if (u(rng) < p.Dropped) continue;
+        double ix, iy;  // TStarData is packed: no references to its fields
+        p.Truth.Map(co.X, co.Y, ix, iy);
         TStarData s;
-        p.Truth.Map(co.X, co.Y, s.X, s.Y);
-        s.X += g(rng) * p.Noise;
-        s.Y += g(rng) * p.Noise;
+        s.X = ix + g(rng) * p.Noise;
+        s.Y = iy + g(rng) * p.Noise;
         s.Mag = co.Mag + 2.5 + g(rng) * p.MagNoise;
         if (s.X >= 0 && s.X < kFieldSide && s.Y >= 0 && s.Y < kFieldSide) p.Stars.push_back(s);
     }
