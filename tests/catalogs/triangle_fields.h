@@ -111,21 +111,31 @@ inline TFieldPair MakeFieldPair(std::uint64_t seed, bool mirrored = false)
     return p;
 }
 
-// The largest distance, over a grid of the image field, between where a
-// transform puts a chart point and where the truth puts it.
-inline double FieldError(const TFieldPair& p, const TTriTransform& t)
+// The largest distance, over a 5 x 5 grid of the image field, between where
+// place(cx, cy, u, v) puts a chart point and where the truth puts it.
+template <class Place>
+double WorstOverField(const TFieldPair& p, Place place)
 {
     double worst = 0;
     for (int gy = 0; gy <= 4; ++gy)
         for (int gx = 0; gx <= 4; ++gx) {
             const double ix = gx * (kFieldSide - 1) / 4, iy = gy * (kFieldSide - 1) / 4;
-            double cx, cy;
+            double cx, cy, u, v;
             p.Truth.Unmap(ix, iy, cx, cy);
-            const TPointF q = t.Apply({static_cast<float>(cx), static_cast<float>(cy)});
-            const double e = std::hypot(q.X - ix, q.Y - iy);
+            place(cx, cy, u, v);
+            const double e = std::hypot(u - ix, v - iy);
             if (!(e <= worst)) worst = e;
         }
     return worst;
+}
+
+// How far a transform puts the chart from the truth, over the field.
+inline double FieldError(const TFieldPair& p, const TTriTransform& t)
+{
+    return WorstOverField(p, [&](double cx, double cy, double& u, double& v) {
+        const TPointF q = t.Apply({static_cast<float>(cx), static_cast<float>(cy)});
+        u = q.X, v = q.Y;
+    });
 }
 
 // The similarity transform (scale, turn, shift) fitted by least squares to
@@ -153,17 +163,10 @@ inline double ReferenceFitError(const TFieldPair& p, const std::vector<TRefMatch
         b += x * v - y * u;
     }
     a /= sxx, b /= sxx;
-    double worst = 0;
-    for (int gy = 0; gy <= 4; ++gy)
-        for (int gx = 0; gx <= 4; ++gx) {
-            const double ix = gx * (kFieldSide - 1) / 4, iy = gy * (kFieldSide - 1) / 4;
-            double cx, cy;
-            p.Truth.Unmap(ix, iy, cx, cy);
-            const double u = mu + a * (cx - mx) - b * (cy - my), v = mv + b * (cx - mx) + a * (cy - my);
-            const double e = std::hypot(u - ix, v - iy);
-            if (!(e <= worst)) worst = e;
-        }
-    return worst;
+    return WorstOverField(p, [&](double cx, double cy, double& u, double& v) {
+        u = mu + a * (cx - mx) - b * (cy - my);
+        v = mv + b * (cx - mx) + a * (cy - my);
+    });
 }
 
 }  // namespace vxl::testfields
