@@ -1,0 +1,415 @@
+// Triangle matching on point lists: vertex order, triangle measures and
+// refusals, the triangle lists of a chart and of an image, pairing, the
+// transform of a pair, and the whole matcher on seeded synthetic fields
+// (turned, scaled, shifted, noisy, with missing and spurious stars; mirrored
+// fields and duplicated chart stars).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "catalogs/astrometry/triangle_match.h"
+#include "tests/catalogs/triangle_fields.h"
+
+namespace vxl {
+namespace {
+
+using testfields::FieldError;
+using testfields::MakeFieldPair;
+
+TStarData Star(double x, double y, double mag = 10, std::int32_t flag = 0)
+{
+    TStarData s;
+    s.X = x;
+    s.Y = y;
+    s.Mag = mag;
+    s.Flag = flag;
+    return s;
+}
+
+TChartObj Obj(std::int32_t x, std::int32_t y, std::int32_t priority = 1)
+{
+    TChartObj co;
+    co.X = x;
+    co.Y = y;
+    co.Priority = priority;
+    return co;
+}
+
+// A triangle with AB along the X axis (length L) and the interior angles
+// alpha at A and beta at B, in degrees.
+std::array<TStarData, 3> TriangleByAngles(double alpha, double beta, double L = 800)
+{
+    const double a = alpha * std::numbers::pi / 180, b = beta * std::numbers::pi / 180;
+    const double t = L * std::sin(b) / std::sin(a + b);
+    return {Star(100, 100), Star(100 + L, 100), Star(100 + t * std::cos(a), 100 + t * std::sin(a))};
+}
+
+bool AllFinite(const TTriMeasures& T)
+{
+    for (double v : {T.AngAB, T.AngA, T.AngB, T.AngC, T.LenAB, T.LenAC, T.LenBC, T.MaxAng, T.MaxLen, T.MinAng})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+TEST(TriangleMatch, VertexOrder)
+{
+    const TPointF p0{0, 0}, p10{10, 0}, p53{5, 3};
+    struct Case {
+        const char* what;
+        TPointF a, b, c;
+        TPointF ea, eb, ec;
+    } cases[] = {
+        {"AB longest, in order", p0, p10, p53, p0, p10, p53},
+        {"AB longest, B left of A", p10, p0, p53, p0, p10, p53},
+        {"AC longest", p0, p53, p10, p0, p10, p53},
+        {"AC longest, C left of A", p10, p53, p0, p0, p10, p53},
+        {"BC longest", p53, p0, p10, p0, p10, p53},
+        {"BC longest, C left of B", p53, p10, p0, p0, p10, p53},
+        // Two equal longest sides: AC comes before BC.
+        {"isosceles, AC = BC longest", {0, 0}, {10, 0}, {5, 20}, {0, 0}, {5, 20}, {10, 0}},
+        // Equal AB and AC longest: AB is taken.
+        {"isosceles, AB = AC longest", {0, 0}, {10, 0}, {6, 8}, {0, 0}, {10, 0}, {6, 8}},
+        // Equal X at the ends of the longest side: the earlier stays A.
+        {"vertical longest side", {3, 10}, {3, 0}, {4, 5}, {3, 10}, {3, 0}, {4, 5}},
+    };
+    for (const Case& c : cases) {
+        TPointF a = c.a, b = c.b, cc = c.c;
+        OrderTriangleVertices(a, b, cc);
+        EXPECT_TRUE(a == c.ea && b == c.eb && cc == c.ec) << c.what;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    TPointF a{nan, 0}, b{10, 0}, c{5, 3};
+    OrderTriangleVertices(a, b, c);
+    EXPECT_TRUE(std::isnan(a.X) && b == (TPointF{10, 0}) && c == (TPointF{5, 3}));
+}
+
+TEST(TriangleMatch, ImageTriangleMeasuresAndRefusals)
+{
+    struct Case {
+        double alpha, beta;
+        bool accepted;
+        double minAng, maxAng;
+    } cases[] = {
+        {8, 80, false, 0, 0},
+        {10.001, 79.999, true, 10.001, 90},
+        {40, 30, true, 30, 110},
+        {50, 50, true, 50, 80},
+    };
+    for (const Case& c : cases) {
+        TTriImg T;
+        T.ImgStars = TriangleByAngles(c.alpha, c.beta);
+        // Handed over in another order: the vertices are found again.
+        std::swap(T.ImgStars[0], T.ImgStars[2]);
+        const bool ok = MakeImageTriangle(T);
+        EXPECT_EQ(ok, c.accepted) << c.alpha << "/" << c.beta;
+        if (!ok) continue;
+        EXPECT_NEAR(T.MinAng, c.minAng, 2e-4);
+        EXPECT_NEAR(T.MaxAng, std::max(c.maxAng, 180 - c.alpha - c.beta), 2e-4);
+        EXPECT_NEAR(T.AngA + T.AngB + T.AngC, 180, 1e-3);
+        EXPECT_EQ(T.MaxLen, T.LenAB);
+        EXPECT_NEAR(T.LenAB, 800, 1e-3);
+        EXPECT_NEAR(T.AngAB, 180, 1e-4);  // from B back to A along -X
+        // The stars follow the points: the first star is vertex A.
+        EXPECT_EQ(+T.ImgStars[0].X, 100);
+        EXPECT_EQ(+T.ImgStars[1].X, 900);
+        EXPECT_NEAR(T.ImgStars[2].X, T.TriPoints[2].X, 1e-3);
+    }
+}
+
+TEST(TriangleMatch, CoincidentOrBadVerticesGiveNoTriangleAndNoNaN)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::array<TStarData, 3> stars;
+    } cases[] = {
+        {"one star listed twice", {Star(100, 100), Star(100, 100), Star(300, 200)}},
+        {"two stars half a pixel apart", {Star(100, 100), Star(100.5, 100), Star(300, 200)}},
+        {"all three at one place", {Star(50, 50), Star(50, 50), Star(50, 50)}},
+        {"a position that is not a number", {Star(nan, 100), Star(200, 100), Star(300, 250)}},
+        {"an infinite position", {Star(std::numeric_limits<double>::infinity(), 1), Star(2, 3), Star(7, 9)}},
+    };
+    for (const Case& c : cases) {
+        TTriImg T;
+        T.ImgStars = c.stars;
+        EXPECT_FALSE(MakeImageTriangle(T)) << c.what;
+        EXPECT_FALSE(std::isnan(T.AngA) || std::isnan(T.AngB) || std::isnan(T.AngC)) << c.what;
+    }
+    // Chart objects on one pixel (two catalogs listing one star).
+    TTriIdx K;
+    K.CatStars = {TTriStar{Obj(10, 10), 1}, TTriStar{Obj(400, 30), 2}, TTriStar{Obj(10, 10), 3}};
+    EXPECT_FALSE(MakeChartTriangle(K));
+    EXPECT_FALSE(std::isnan(K.AngA) || std::isnan(K.AngB) || std::isnan(K.AngC));
+}
+
+TEST(TriangleMatch, ChartTriangleLeadersAndFollowers)
+{
+    const std::int32_t pps = 1000;
+    // A leader and four followers; only the first three followers are
+    // vertices. The last four objects of a list are never followers.
+    auto chart = [](std::int32_t leaderX, std::int32_t leaderPriority, std::int32_t followerX) {
+        return std::vector<TChartObj>{Obj(leaderX, 500, leaderPriority), Obj(followerX, 100), Obj(800, 150),
+                                      Obj(400, 700), Obj(600, 600), Obj(10, 10), Obj(20, 900), Obj(900, 20),
+                                      Obj(900, 900)};
+    };
+    struct Case {
+        const char* what;
+        std::vector<TChartObj> list;
+        bool triangle;
+    } cases[] = {
+        {"leader at X = 0", chart(0, 1, 50), false},
+        {"leader at X = 1", chart(1, 1, 50), true},
+        {"leader at the last column", chart(pps - 1, 1, 50), true},
+        {"leader at the chart's edge", chart(pps, 1, 50), false},
+        {"leader of priority 0", chart(500, 0, 50), false},
+        {"leader of priority 2", chart(500, 2, 50), true},
+        {"follower at X = 0", chart(500, 1, 0), true},
+        {"follower beyond the edge", chart(500, 1, pps + 1), false},
+    };
+    for (const Case& c : cases) {
+        const auto tris = BuildChartTriangles(c.list, pps);
+        ASSERT_EQ(tris.size(), c.triangle ? 1u : 0u) << c.what;
+        if (!c.triangle) continue;
+        EXPECT_EQ(tris[0].Key, 1);
+        for (const TTriStar& s : tris[0].CatStars) {
+            EXPECT_NE(s.Idx, 0) << "the leader is never a vertex";
+            EXPECT_NE(s.Idx, 4) << "the fourth follower is never a vertex";
+            EXPECT_EQ(+c.list[s.Idx].X, +s.CO.X);
+        }
+    }
+    // A follower of priority 2 is passed over: only three followers remain.
+    auto list = chart(500, 1, 50);
+    list[2].Priority = 2;
+    EXPECT_TRUE(BuildChartTriangles(list, pps).empty());
+}
+
+TEST(TriangleMatch, ImageTriangleLeadersAndFlags)
+{
+    // A leader, four followers, and four stars that are never followers.
+    const std::vector<TStarData> five{Star(500, 500, 9),  Star(50, 100, 10), Star(800, 150, 11),
+                                      Star(400, 700, 12), Star(600, 600, 13), Star(10, 10, 15),
+                                      Star(20, 900, 15),  Star(900, 20, 15),  Star(900, 900, 15)};
+    ASSERT_EQ(BuildImageTriangles(five, false).size(), 1u);
+
+    auto noMag = five;
+    noMag[0].Mag = 99.9;
+    EXPECT_TRUE(BuildImageTriangles(noMag, false).empty());
+    noMag[0].Mag = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(BuildImageTriangles(noMag, false).empty());
+
+    // A flagged star is no vertex with ZeroFlagOnly; a sixth star takes its place.
+    auto flagged = five;
+    flagged[2].Flag = 4;
+    flagged.insert(flagged.begin() + 5, Star(200, 900, 14));
+    const auto withFlag = BuildImageTriangles(flagged, false);
+    const auto zeroOnly = BuildImageTriangles(flagged, true);
+    ASSERT_FALSE(zeroOnly.empty());
+    for (const TTriImg& T : zeroOnly)
+        for (const TStarData& s : T.ImgStars) EXPECT_EQ(+s.Flag, 0);
+    bool flagUsed = false;
+    for (const TTriImg& T : withFlag)
+        for (const TStarData& s : T.ImgStars) flagUsed = flagUsed || s.Flag != 0;
+    EXPECT_TRUE(flagUsed);
+}
+
+// A chart triangle and the same triangle turned by rotDeg about A and scaled.
+TTriMatch PairOf(double rotDeg, double scale, std::vector<TTriIdx>& chart, std::vector<TTriImg>& image)
+{
+    TTriIdx K;
+    K.CatStars = {TTriStar{Obj(100, 100), 1}, TTriStar{Obj(600, 100), 2}, TTriStar{Obj(250, 300), 3}};
+    EXPECT_TRUE(MakeChartTriangle(K));
+    const double t = rotDeg * std::numbers::pi / 180;
+    TTriImg I;
+    for (int k = 0; k < 3; ++k) {
+        const double dx = (K.CatStars[k].CO.X - 100) * scale, dy = (K.CatStars[k].CO.Y - 100) * scale;
+        I.ImgStars[k] = Star(300 + dx * std::cos(t) - dy * std::sin(t), 300 + dx * std::sin(t) + dy * std::cos(t));
+    }
+    EXPECT_TRUE(MakeImageTriangle(I));
+    chart = {K};
+    image = {I};
+    std::vector<TTriMatch> m;
+    std::int32_t count = 0;
+    EXPECT_TRUE(CollectTriangleMatches(chart, image, m, count));
+    EXPECT_EQ(count, 1);
+    return m.empty() ? TTriMatch{} : m[0];
+}
+
+TEST(TriangleMatch, PairRotationScaleAndTransform)
+{
+    struct Case {
+        double rot, scale, expectRot;
+    } cases[] = {
+        {-30, 1, 330},
+        {30, 1.2, 30},
+        {0, 0.8, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<TTriIdx> chart;
+        std::vector<TTriImg> image;
+        const TTriMatch m = PairOf(c.rot, c.scale, chart, image);
+        EXPECT_NEAR(m.RotAng, c.expectRot, 1e-3) << c.rot;
+        EXPECT_GE(m.RotAng, 0);
+        EXPECT_LT(m.RotAng, 360);
+        EXPECT_NEAR(m.Scale, c.scale, 1e-5);
+        const TTriTransform t = TriMatchTransform(m);
+        EXPECT_TRUE(TriMatchPasses(m, t));
+        for (int k = 0; k < 3; ++k) {
+            const TPointF p = t.Apply(m.AIdxT.TriPoints[k]);
+            EXPECT_NEAR(p.X, m.AImgT.TriPoints[k].X, 0.01);
+            EXPECT_NEAR(p.Y, m.AImgT.TriPoints[k].Y, 0.01);
+        }
+    }
+}
+
+TEST(TriangleMatch, PairTestOnTheThirdVertexAndMirrorImages)
+{
+    std::vector<TTriIdx> chart;
+    std::vector<TTriImg> image;
+    const TTriMatch good = PairOf(0, 1, chart, image);
+    struct Case {
+        const char* what;
+        float dy;  // the image's C moved along Y
+        bool passes;
+    } cases[] = {
+        {"C 1.5 px off", 1.5f, true},
+        {"C 2.5 px off", 2.5f, false},
+        // C reflected across AB: same shape, opposite handedness.
+        {"mirror image", -400.0f, false},
+    };
+    for (const Case& c : cases) {
+        TTriMatch m = good;
+        m.AImgT.TriPoints[2].Y += c.dy;
+        EXPECT_EQ(TriMatchPasses(m, TriMatchTransform(m)), c.passes) << c.what;
+    }
+}
+
+TEST(TriangleMatch, PairingStopsAtTheLimit)
+{
+    std::vector<TTriIdx> chart;
+    std::vector<TTriImg> image;
+    PairOf(10, 1.1, chart, image);
+    const std::vector<TTriIdx> manyChart(300, chart[0]);
+    const std::vector<TTriImg> manyImage(300, image[0]);
+    std::vector<TTriMatch> m;
+    std::int32_t count = 0;
+    EXPECT_TRUE(CollectTriangleMatches(manyChart, manyImage, m, count));
+    EXPECT_EQ(count, kTriMaxMatches);
+    EXPECT_EQ(m.size(), static_cast<std::size_t>(kTriMaxMatches));
+
+    // Different shapes make no pair.
+    TTriImg other = image[0];
+    other.LenAC *= 1.05;
+    EXPECT_FALSE(CollectTriangleMatches(chart, {other}, m, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(m.empty());
+    // NaN measures fail every tolerance test.
+    other = image[0];
+    other.MaxAng = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(CollectTriangleMatches(chart, {other}, m, count));
+}
+
+TEST(TriangleMatch, ChartObjectsOnImageStars)
+{
+    const TTriTransform identity;
+    struct Case {
+        double dx, dy;
+        bool matched;
+    } cases[] = {{1.9, 1.9, true}, {-1.9, 1.9, true}, {2.1, 0, false}, {0, -2.1, false}, {0, 0, true}};
+    for (const Case& c : cases) {
+        std::vector<TRefMatch> refs;
+        const std::int32_t n =
+            MatchChartToImage({Obj(100, 200), Obj(700, 700)}, {Star(100 + c.dx, 200 + c.dy)}, identity, refs);
+        EXPECT_EQ(n, c.matched ? 1 : 0) << c.dx << "," << c.dy;
+        ASSERT_EQ(refs.size(), static_cast<std::size_t>(n));
+        if (n) {
+            EXPECT_EQ(+refs[0].ImgStar.X, 100 + c.dx);
+        }
+    }
+    // One star may serve two objects; the first star in the list is taken.
+    std::vector<TRefMatch> refs;
+    EXPECT_EQ(MatchChartToImage({Obj(10, 10), Obj(11, 11)}, {Star(10.5, 10.5, 1), Star(10.4, 10.4, 2)}, identity, refs),
+              2);
+    EXPECT_EQ(+refs[0].ImgStar.Mag, 1);
+    EXPECT_EQ(+refs[1].ImgStar.Mag, 1);
+    // A transform that throws a point out of range matches nothing.
+    TTriTransform wild;
+    wild.Scale = 1e30;
+    EXPECT_EQ(MatchChartToImage({Obj(10, 10)}, {Star(10, 10)}, wild, refs), 0);
+}
+
+TEST(TriangleMatch, BestPairAndTies)
+{
+    std::vector<TTriIdx> chartTris;
+    std::vector<TTriImg> imageTris;
+    const TTriMatch m = PairOf(20, 1, chartTris, imageTris);
+    // The chart's objects are the triangle's vertices; the image holds them.
+    std::vector<TChartObj> chart;
+    for (const TTriStar& s : m.AIdxT.CatStars) chart.push_back(s.CO);
+    std::vector<TStarData> stars(m.AImgT.ImgStars.begin(), m.AImgT.ImgStars.end());
+    TTriMatch shifted = m;
+    shifted.AImgT.TriPoints[2].X += 3;  // fails the vertex test
+
+    const TBestTriMatch best = FindBestTriangleMatch({shifted, m, m}, chart, stars);
+    EXPECT_EQ(best.Index, 1);
+    EXPECT_EQ(best.MaxMatched, 3);
+    EXPECT_EQ(best.Refs.size(), 3u);
+
+    const TBestTriMatch none = FindBestTriangleMatch({shifted}, chart, stars);
+    EXPECT_EQ(none.Index, -1);
+    EXPECT_EQ(none.MaxMatched, 0);
+}
+
+TEST(TriangleMatch, TooFewStarsOrObjects)
+{
+    const auto p = MakeFieldPair(7);
+    ASSERT_GE(p.Stars.size(), 20u);
+    const std::vector<TStarData> fiveStars(p.Stars.begin(), p.Stars.begin() + 5);
+    const std::vector<TChartObj> sevenObjects(p.Chart.begin(), p.Chart.begin() + 7);
+    EXPECT_EQ(MatchListsByTriangles(p.Chart, 1024, fiveStars, false).Index, -1);
+    EXPECT_EQ(MatchListsByTriangles(sevenObjects, 1024, p.Stars, false).Index, -1);
+}
+
+// The seeded sweep: turned, scaled and shifted fields with noise, missing
+// and spurious stars. A match that brings enough stars together must put the
+// chart on the image within the matching tolerance everywhere, and its
+// references must fix the field within half a pixel; mirrored fields never
+// give such a match. (The full sweep and the rates are in the benchmark.)
+TEST(TriangleMatch, SyntheticFields)
+{
+    constexpr int kFields = 60;
+    int solved = 0;
+    for (int seed = 1; seed <= kFields; ++seed) {
+        const auto mirrored = MakeFieldPair(seed, true);
+        EXPECT_LT(MatchListsByTriangles(mirrored.Chart, 1024, mirrored.Stars, false).MaxMatched, kTriMinReferences)
+            << "mirrored seed " << seed;
+
+        const auto p = MakeFieldPair(seed);
+        const TBestTriMatch best = MatchListsByTriangles(p.Chart, 1024, p.Stars, false);
+        if (best.MaxMatched < kTriMinReferences) continue;
+        ++solved;
+        EXPECT_LE(FieldError(p, best.Transform), kTriPixelTolerance) << "seed " << seed;
+        EXPECT_LE(testfields::ReferenceFitError(p, best.Refs), 0.5) << "seed " << seed;
+    }
+    // The matcher's share of these fields (a third when this was written):
+    // a fall below it is a regression.
+    EXPECT_GE(solved, kFields / 4);
+}
+
+TEST(TriangleMatch, DuplicatedChartStars)
+{
+    auto p = MakeFieldPair(11);
+    // A tenth of the chart listed twice, as two catalogs would.
+    const std::size_t n = p.Chart.size();
+    for (std::size_t i = 0; i < n; i += 10) p.Chart.insert(p.Chart.begin() + i + 1, p.Chart[i]);
+    for (const TTriIdx& T : BuildChartTriangles(p.Chart, 1024)) EXPECT_TRUE(AllFinite(T));
+    const TBestTriMatch best = MatchListsByTriangles(p.Chart, 1024, p.Stars, false);
+    ASSERT_GE(best.MaxMatched, kTriMinReferences);
+    EXPECT_LE(FieldError(p, best.Transform), kTriPixelTolerance);
+    EXPECT_LE(testfields::ReferenceFitError(p, best.Refs), 0.5);
+}
+
+}  // namespace
+}  // namespace vxl
