@@ -238,8 +238,9 @@ void AtLeast(ui::TRect& outer, const ui::TRect& inner, int margin) {
 }  // namespace
 
 void TAstrometry::DrawAstrometryApertures(bool DoClear) {
+    // Repainting the display replaces its drawing surface: clear first.
+    if (DoClear && FCCDImage) FCCDImage->CopyBMPToImage();
     ui::TCanvas* c = DisplayCanvas();
-    if (c && DoClear) FCCDImage->CopyBMPToImage();
     if (c) {
         const int z = FCCDImage->ZoomPC();
         for (const auto& ap : AstrometryApertures) {
@@ -264,8 +265,9 @@ void TAstrometry::DrawAstrometryApertures(bool DoClear) {
 }
 
 void TAstrometry::DrawPhotometryApertures(bool DoClear) {
+    // Repainting the display replaces its drawing surface: clear first.
+    if (DoClear && FCCDImage) FCCDImage->CopyBMPToImage();
     ui::TCanvas* c = DisplayCanvas();
-    if (c && DoClear) FCCDImage->CopyBMPToImage();
     if (c) {
         auto draw = [&](const TApertureDefinition& ap) {
             if (!ap.Visible) return;
@@ -283,9 +285,10 @@ void TAstrometry::DrawPhotometryApertures(bool DoClear) {
 
 void TAstrometry::DrawSingleAperture(std::int32_t X, std::int32_t Y, bool DoClear, TApertureMode ApMode,
                                      std::uint32_t Clr) {
-    ui::TCanvas* c = DisplayCanvas();
-    if (!c || FCCDImage->ImageWidth() <= 0 || FCCDImage->ImageHeight() <= 0) return;
+    if (!FCCDImage || FCCDImage->ImageWidth() <= 0 || FCCDImage->ImageHeight() <= 0) return;
     if (DoClear) FCCDImage->CopyBMPToImage();
+    ui::TCanvas* c = DisplayCanvas();
+    if (!c) return;
     const TApertureDefinition& ap = DefaultApertureOf(ApMode);
     ui::TPictureControl* display = FCCDImage->ImageDisplay();
     const double sx = static_cast<double>(display->Width()) / FCCDImage->ImageWidth();
