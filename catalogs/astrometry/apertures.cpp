@@ -7,7 +7,9 @@
 #include "foundation/astro_naming.h"
 #include "images/ccd_image.h"
 #include "platform/rtl/rounding.h"
+#include "platform/ui/bitmap.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/image_control.h"
 #include "platform/ui/picture_control.h"
 
 namespace vxl {
@@ -306,9 +308,12 @@ void TAstrometry::DrawSingleAperture(std::int32_t X, std::int32_t Y, bool DoClea
 
 void TAstrometry::DrawReferences() {
     if (!FChartBuilder) return;
-    auto* pc = dynamic_cast<ui::TPictureControl*>(FChartBuilder->ChartImage());
-    if (!pc) return;
-    ui::TCanvas& c = pc->Surface().Canvas();
+    // The chart is drawn on a picture control's surface or an image's bitmap.
+    ui::TBitmap* bmp = nullptr;
+    if (auto* pc = dynamic_cast<ui::TPictureControl*>(FChartBuilder->ChartImage())) bmp = &pc->Surface();
+    else if (auto* im = dynamic_cast<ui::TImage*>(FChartBuilder->ChartImage())) bmp = &im->Picture().Bitmap();
+    if (!bmp) return;
+    ui::TCanvas& c = bmp->Canvas();
     c.Brush().Style = ui::TBrushStyle::bsClear;
     c.Pen().Color = ui::clWhite;
     c.Pen().Width = 1;

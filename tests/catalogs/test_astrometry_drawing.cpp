@@ -9,8 +9,9 @@
 
 #include "catalogs/astrometry/astrometry.h"
 #include "images/ccd_image.h"
-#include "platform/ui/application.h"
+#include "platform/ui/image_control.h"
 #include "platform/ui/picture_control.h"
+#include "tests/platform/ui_test_support.h"
 
 namespace vxl {
 namespace {
@@ -26,7 +27,7 @@ struct Display : ::testing::Test {
     ui::TOwned<TAstrometry> ast;
     ui::TOwned<TCCDImage> image;
     void SetUp() override {
-        ASSERT_TRUE(ui::Application().Initialize());
+        ui::testing::TestApp();
         ast = ui::MakeOwned<TAstrometry>(nullptr, 0.0);
         image = ui::MakeOwned<TCCDImage>(nullptr, 0.0);
         ast->SetCCDImage(image.get());
@@ -161,6 +162,60 @@ TEST_F(Display, WithoutADisplayNothingIsDrawn) {
     lone->DrawSingleAperture(10, 10, true, TApertureMode::amComp, kRed);
     lone->DrawReferences();
     EXPECT_TRUE(lone->ShowingAApertures);
+}
+
+// Reference numbers on the chart: cut to two characters, so the 123rd
+// reads "12".
+TEST_F(Display, ReferenceNumbersOnTheChart) {
+    ui::TImage chartImage(nullptr);
+    auto chart = ui::MakeOwned<TChartBuilder>(nullptr, 0.0);
+    chart->SetChartImage(&chartImage);
+    ast->SetChartBuilder(chart.get());
+    ui::TBitmap& bmp = chartImage.Picture().Bitmap();
+    auto whiteBox = [](ui::TBitmap& b) {
+        Box box;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                if ((b.Canvas().Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x);
+                    box.bottom = std::max(box.bottom, y);
+                }
+        return box;
+    };
+    // The label of what is written at (110, 90) in the labels' font.
+    auto written = [&whiteBox](const char* text) {
+        ui::TBitmap ref;
+        ref.SetSize(200, 200);
+        ref.Canvas().Brush().Color = ui::clBlack;
+        ref.Canvas().FillRect(ui::TRect{0, 0, 200, 200});
+        ref.Canvas().Brush().Style = ui::TBrushStyle::bsClear;
+        ref.Canvas().Font().SetName("Arial");
+        ref.Canvas().Font().SetSize(10);
+        ref.Canvas().Font().SetColor(ui::clWhite);
+        ref.Canvas().TextOut(110, 90, text);
+        return whiteBox(ref);
+    };
+    bmp.SetSize(200, 200);
+    bmp.Canvas().Brush().Color = ui::clBlack;
+    bmp.Canvas().FillRect(ui::TRect{0, 0, 200, 200});
+    // 122 references off the chart, the 123rd at (100, 100).
+    TChartObj off{};
+    off.X = -1000;
+    off.Y = -1000;
+    ast->AAChartList().assign(122, off);
+    TChartObj last{};
+    last.X = 100;
+    last.Y = 100;
+    ast->AAChartList().push_back(last);
+    ast->DrawReferences();
+    const Box got = whiteBox(bmp), two = written("12"), three = written("123");
+    ASSERT_FALSE(got.Empty());
+    EXPECT_EQ(got.left, two.left);
+    EXPECT_EQ(got.right, two.right);
+    EXPECT_EQ(got.top, two.top);
+    EXPECT_LT(two.right, three.right);
 }
 
 }  // namespace
