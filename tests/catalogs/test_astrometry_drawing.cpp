@@ -23,6 +23,20 @@ struct Box {
     bool Empty() const { return left > right; }
 };
 
+Box ColourBoxOf(const QImage& img, std::uint32_t color) {
+    const QRgb want = qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    Box b;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF)) {
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x);
+                b.bottom = std::max(b.bottom, y);
+            }
+    return b;
+}
+
 struct Display : ::testing::Test {
     ui::TOwned<TAstrometry> ast;
     ui::TOwned<TCCDImage> image;
@@ -37,20 +51,7 @@ struct Display : ::testing::Test {
     }
     QImage Shown() { return image->ImageDisplay()->ShownImage(); }
     // The box of the pixels in `color` ($BBGGRR).
-    Box ColourBox(std::uint32_t color) {
-        const QImage img = Shown();
-        const QRgb want = qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-        Box b;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if ((img.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF)) {
-                    b.left = std::min(b.left, x);
-                    b.top = std::min(b.top, y);
-                    b.right = std::max(b.right, x);
-                    b.bottom = std::max(b.bottom, y);
-                }
-        return b;
-    }
+    Box ColourBox(std::uint32_t color) { return ColourBoxOf(Shown(), color); }
     bool IsColour(int x, int y, std::uint32_t color) {
         const QRgb want = qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
         return (Shown().pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF);
@@ -172,18 +173,7 @@ TEST_F(Display, ReferenceNumbersOnTheChart) {
     chart->SetChartImage(&chartImage);
     ast->SetChartBuilder(chart.get());
     ui::TBitmap& bmp = chartImage.Picture().Bitmap();
-    auto whiteBox = [](ui::TBitmap& b) {
-        Box box;
-        for (int y = 0; y < b.Height(); ++y)
-            for (int x = 0; x < b.Width(); ++x)
-                if ((b.Canvas().Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
-                    box.left = std::min(box.left, x);
-                    box.top = std::min(box.top, y);
-                    box.right = std::max(box.right, x);
-                    box.bottom = std::max(box.bottom, y);
-                }
-        return box;
-    };
+    auto whiteBox = [](ui::TBitmap& b) { return ColourBoxOf(b.Image(), 0xFFFFFF); };
     // The label of what is written at (110, 90) in the labels' font.
     auto written = [&whiteBox](const char* text) {
         ui::TBitmap ref;
