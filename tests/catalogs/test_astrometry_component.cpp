@@ -84,7 +84,7 @@ TEST(AstrometryComponent, AssignCopiesTheMeasuringStateAndLeavesTheRest) {
     EXPECT_EQ(dst->FieldOfViewH, 1024);
     EXPECT_EQ(dst->ImageScaleV, 1.3);
     EXPECT_EQ(dst->PhotometryApertures().Comps.size(), 2u);
-    EXPECT_EQ(dst->PhotometryApertures().Target.X, 44);
+    EXPECT_EQ(+dst->PhotometryApertures().Target.X, 44);
     EXPECT_EQ(dst->Reductions().AstrometryRecord().Stars.size(), 3u);
     EXPECT_EQ(dst->AstrometryApertures.size(), 4u);
     EXPECT_EQ(dst->CentroidData.XCentroid, 12.5);
@@ -198,8 +198,8 @@ TEST_F(ChartFixture, ResetAAChartListFollowsNamesAnyCase) {
     ast->AAChartList() = {Obj(10, 20, TCatalogs::tcVXLSC3, 1, "Star A"), kept};
     chart->AppendToChartList(Obj(111, 222, TCatalogs::tcVXLSC3, 1, "STAR a"));
     ast->ResetAAChartList();
-    EXPECT_EQ(ast->AAChartList()[0].X, 111);
-    EXPECT_EQ(ast->AAChartList()[0].Y, 222);
+    EXPECT_EQ(+ast->AAChartList()[0].X, 111);
+    EXPECT_EQ(+ast->AAChartList()[0].Y, 222);
     EXPECT_EQ(ast->AAChartList()[0].Name1.str(), "Star A");
     EXPECT_EQ(ast->AAChartList()[1], kept);
 }
@@ -244,11 +244,11 @@ TEST(AstrometryApertures, SettersReachTheirSets) {
     ast->SetApertureXY(20, 21, 0, TSetLocMode::slmTarget, 0x456, true);
     ast->SetApertureXY(30, 31, 0, TSetLocMode::slmAstAp, 0x789, true);
     const TApertureDefinition& comp = ast->PhotometryApertures().Comps[1];
-    EXPECT_EQ(comp.X, 10);
-    EXPECT_EQ(comp.Color, 0x123u);
+    EXPECT_EQ(+comp.X, 10);
+    EXPECT_EQ(+comp.Color, 0x123u);
     EXPECT_TRUE(comp.Visible);
-    EXPECT_EQ(ast->PhotometryApertures().Target.Y, 21);
-    EXPECT_EQ(ast->AstrometryApertures[0].X, 30);
+    EXPECT_EQ(+ast->PhotometryApertures().Target.Y, 21);
+    EXPECT_EQ(+ast->AstrometryApertures[0].X, 30);
 
     // An index outside its set changes nothing.
     const auto comps = ast->PhotometryApertures().Comps;
@@ -262,36 +262,36 @@ TEST(AstrometryApertures, SettersReachTheirSets) {
 
     // Reshaping the comparison apertures keeps where they are.
     ast->SetApertureDimensions(20, 10, 3, 5, false, 30, TApertureMode::amComp);
-    EXPECT_EQ(ast->PhotometryApertures().Comps[1].X, 10);
-    EXPECT_EQ(ast->PhotometryApertures().Comps[1].Color, 0x123u);
-    EXPECT_EQ(ast->PhotometryApertures().Comps[1].InnerH, 20);
-    EXPECT_EQ(ast->DefaultCompAperture.RotAngle, 30);
+    EXPECT_EQ(+ast->PhotometryApertures().Comps[1].X, 10);
+    EXPECT_EQ(+ast->PhotometryApertures().Comps[1].Color, 0x123u);
+    EXPECT_EQ(+ast->PhotometryApertures().Comps[1].InnerH, 20);
+    EXPECT_EQ(+ast->DefaultCompAperture.RotAngle, 30);
     // The target's shape becomes the default target's, whole.
     ast->SetApertureDimensions(9, 9, 1, 4, true, 0, TApertureMode::amTarget);
     EXPECT_EQ(ast->DefaultTargetAperture, ast->PhotometryApertures().Target);
 
     // Colours: the target mode also recolours the default comparison.
     ast->SetApertureColors(0xAA, 0xBB, TSetColorMode::scmTarget);
-    EXPECT_EQ(ast->DefaultCompAperture.Color, 0xAAu);
-    EXPECT_EQ(ast->PhotometryApertures().Comps[1].Color, 0x123u);
-    EXPECT_EQ(ast->PhotometryApertures().Target.Color, 0xBBu);
+    EXPECT_EQ(+ast->DefaultCompAperture.Color, 0xAAu);
+    EXPECT_EQ(+ast->PhotometryApertures().Comps[1].Color, 0x123u);
+    EXPECT_EQ(+ast->PhotometryApertures().Target.Color, 0xBBu);
     ast->SetApertureColors(0xCC, 0, TSetColorMode::scmAstrometry);
-    EXPECT_EQ(ast->AstrometryApertures[1].Color, 0xCCu);
+    EXPECT_EQ(+ast->AstrometryApertures[1].Color, 0xCCu);
 
     // A soft reset keeps positions and visibility; the shapes come back.
     ast->RestoreDefaultApertures(false);
-    EXPECT_EQ(ast->PhotometryApertures().Comps[1].X, 10);
+    EXPECT_EQ(+ast->PhotometryApertures().Comps[1].X, 10);
     EXPECT_TRUE(ast->PhotometryApertures().Comps[1].Visible);
-    EXPECT_EQ(ast->PhotometryApertures().Comps[1].InnerH, 13);
-    EXPECT_EQ(ast->PhotometryApertures().Comps[1].Color, 255u);
+    EXPECT_EQ(+ast->PhotometryApertures().Comps[1].InnerH, 13);
+    EXPECT_EQ(+ast->PhotometryApertures().Comps[1].Color, 255u);
 
     // Hiding only keeps the place; clearing parks astrometry apertures too.
     ast->ClearApertures(true, true);
     EXPECT_FALSE(ast->PhotometryApertures().Comps[1].Visible);
-    EXPECT_EQ(ast->PhotometryApertures().Comps[1].X, 10);
+    EXPECT_EQ(+ast->PhotometryApertures().Comps[1].X, 10);
     ast->ClearApertures(false, false);
-    EXPECT_EQ(ast->AstrometryApertures[0].X, -200);
-    EXPECT_EQ(ast->AstrometryApertures[0].Y, -200);
+    EXPECT_EQ(+ast->AstrometryApertures[0].X, -200);
+    EXPECT_EQ(+ast->AstrometryApertures[0].Y, -200);
 }
 
 TEST(AstrometryApertures, CopyApertures) {
@@ -312,9 +312,9 @@ TEST(AstrometryApertures, CopyApertures) {
         dest.Comps.resize(c.destComps);
         std::vector<TApertureDefinition> astr(7);
         ast->CopyApertures(dest, astr);
-        EXPECT_EQ(dest.Target.X, 99);
+        EXPECT_EQ(+dest.Target.X, 99);
         std::vector<int> xs;
-        for (const auto& ap : dest.Comps) xs.push_back(ap.X);
+        for (const auto& ap : dest.Comps) xs.push_back(+ap.X);
         EXPECT_EQ(xs, c.wantX);
         EXPECT_EQ(astr.size(), c.wantAstr);
     }
