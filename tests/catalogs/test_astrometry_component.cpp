@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "astro/ephemeris/ephemeris.h"
 #include "catalogs/astrometry/astrometry.h"
+#include "foundation/global_vars.h"
 #include "images/ccd_image.h"
 #include "images/extraction/image_stars.h"
 #include "platform/ui/component.h"
@@ -131,6 +137,30 @@ TEST(AstrometryComponent, LinksFollowTheComponentsThatGo) {
     eph.reset();
     EXPECT_EQ(ast->Ephemeris(), nullptr);
     EXPECT_EQ(ast->Reductions().Ephemeris(), nullptr);
+}
+
+TEST(AstrometryComponent, ClearForgetsTheLastRun) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("vxl_ast_clear_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string saved = VXLProgramsExtractDir;
+    VXLProgramsExtractDir = dir.string() + "/";
+    std::ofstream(dir / "star.dat") << "1 2 3\n";
+
+    auto ast = ui::MakeOwned<TAstrometry>(nullptr, 0.0);
+    ast->RefStarsList().resize(3);
+    ast->Reductions().AstrometryRecord().Stars.resize(4);
+    ast->Reductions().AstrometryRecord().Obs.MagBand = "V";
+    ast->Clear();
+    EXPECT_FALSE(fs::exists(dir / "star.dat"));
+    EXPECT_TRUE(ast->RefStarsList().empty());
+    EXPECT_TRUE(ast->Reductions().AstrometryRecord().Stars.empty());
+    EXPECT_EQ(ast->Reductions().AstrometryRecord().Obs.MagBand.str(), "V") << "the observation stays";
+    // Nothing left to delete: no error.
+    ast->Clear();
+
+    VXLProgramsExtractDir = saved;
+    fs::remove_all(dir);
 }
 
 TChartObj Obj(int x, int y, TCatalogs cat = TCatalogs::tcVXLSC3, int priority = 1, const char* name = "") {
@@ -438,6 +468,61 @@ TEST_F(StarFixture, SearchesAroundAPosition) {
     // Nothing to measure.
     EXPECT_FALSE(ast->FindMeanCentroid(3, 3, image.get(), false, 2, TApertureMode::amAstrometry));
     EXPECT_FALSE(ast->FindMeanCentroid(30, 30, nullptr, false, 2, TApertureMode::amAstrometry));
+}
+
+// The star of StarImage as a FITS file with an exposure of 60 s, loaded
+// into `im` (its exposure time comes from the header).
+void LoadWithExposure(TCCDImage& im, const TCCDImage& pixels) {
+    std::string fits;
+    auto card = [&fits](std::string text) {
+        text.resize(80, ' ');
+        fits += text;
+    };
+    card("SIMPLE  =                    T");
+    card("BITPIX  =                  -64");
+    card("NAXIS   =                    2");
+    card("NAXIS1  =                   60");
+    card("NAXIS2  =                   60");
+    card("BZERO   =                  0.0");
+    card("EXPTIME =                 60.0");
+    card("END");
+    fits.resize(2880, ' ');
+    for (int r = 0; r < 60; ++r)
+        for (int c = 0; c < 60; ++c) {
+            const double v = pixels.GetImageBufferValue(r, c);
+            std::uint64_t bits;
+            std::memcpy(&bits, &v, 8);
+            for (int b = 7; b >= 0; --b) fits.push_back(static_cast<char>((bits >> (8 * b)) & 0xFF));
+        }
+    fits.resize((fits.size() + 2879) / 2880 * 2880, '\0');
+    im.FileBuffer() = fits;
+    ASSERT_TRUE(im.LoadImage()) << im.LastError();
+    ASSERT_EQ(im.Exposure(), 60.0);
+    ASSERT_EQ(im.GetImageBufferValue(30, 30), pixels.GetImageBufferValue(30, 30));
+}
+
+TEST_F(StarFixture, MagnitudesWithAnExposure) {
+    auto exposed = ui::MakeOwned<TCCDImage>(nullptr, 0.0);
+    LoadWithExposure(*exposed, *image);
+    ast->SetCCDImage(exposed.get());
+    ASSERT_TRUE(ast->GetCentroid(30, 30, exposed.get(), false, TApertureMode::amAstrometry));
+    const TCentroidData& cd = ast->CentroidData;
+    EXPECT_NEAR(cd.ObjectInstMag, -2.5 * std::log10(cd.TotalPix / 60.0), 1e-12);
+    EXPECT_EQ(cd.ObjectMag, 99.99) << "no zero point yet";
+    // Shot noise of the star and of the sky under the 13 px circle.
+    const double sky = 1000 * ast->EPerADU * M_PI * 6.5 * 6.5;
+    EXPECT_NEAR(cd.SNR, cd.TotalPix / std::sqrt(cd.TotalPix + sky), 0.02 * cd.SNR);
+    EXPECT_EQ(cd.SNR, std::round(cd.SNR));
+
+    ast->RefZero = 21.5;
+    ASSERT_TRUE(ast->GetCentroid(30, 30, exposed.get(), false, TApertureMode::amAstrometry));
+    EXPECT_DOUBLE_EQ(cd.ObjectMag, cd.ObjectInstMag + 21.5);
+
+    // No flux: no logarithm of 0, the measurement fails.
+    ast->EPerADU = 0;
+    EXPECT_FALSE(ast->GetCentroid(30, 30, exposed.get(), false, TApertureMode::amAstrometry));
+    EXPECT_EQ(cd.ObjectMag, 99.9);
+    EXPECT_EQ(cd.ObjectInstMag, 99.9);
 }
 
 }  // namespace
