@@ -37,6 +37,13 @@ Box ColourBoxOf(const QImage& img, std::uint32_t color) {
     return b;
 }
 
+void ExpectBox(const Box& b, int left, int top, int right, int bottom) {
+    EXPECT_EQ(b.left, left);
+    EXPECT_EQ(b.top, top);
+    EXPECT_EQ(b.right, right);
+    EXPECT_EQ(b.bottom, bottom);
+}
+
 struct Display : ::testing::Test {
     ui::TOwned<TAstrometry> ast;
     ui::TOwned<TCCDImage> image;
@@ -69,11 +76,7 @@ TEST_F(Display, AstrometryApertureBoxes) {
     OneAstrometryAperture(100, 100, false);
     ast->DrawAstrometryApertures(true);
     EXPECT_TRUE(ast->ShowingAApertures);
-    const Box b = ColourBox(kRed);
-    EXPECT_EQ(b.left, 81);
-    EXPECT_EQ(b.top, 81);
-    EXPECT_EQ(b.right, 118);
-    EXPECT_EQ(b.bottom, 118);
+    ExpectBox(ColourBox(kRed), 81, 81, 118, 118);
     struct Probe {
         int x, y;
         bool red;
@@ -115,11 +118,7 @@ TEST_F(Display, ZoomedAstrometryBoxes) {
     // 13 by 13 at (50, 50): the sky box 31..69 becomes left 62, 78 wide.
     OneAstrometryAperture(50, 50, false);
     ast->DrawAstrometryApertures(true);
-    const Box b = ColourBox(kRed);
-    EXPECT_EQ(b.left, 62);
-    EXPECT_EQ(b.top, 62);
-    EXPECT_EQ(b.right, 62 + 78 - 1);
-    EXPECT_EQ(b.bottom, 62 + 78 - 1);
+    ExpectBox(ColourBox(kRed), 62, 62, 62 + 78 - 1, 62 + 78 - 1);
     // The measuring box: left nearest(44 * 2) = 88.
     EXPECT_TRUE(IsColour(88, 100, kRed));
 }
@@ -132,10 +131,7 @@ TEST_F(Display, PhotometryApertureShapes) {
     ast->DrawPhotometryApertures(true);
     EXPECT_TRUE(ast->ShowingPApertures);
     const Box b = ColourBox(kRed);
-    EXPECT_EQ(b.left, 78);
-    EXPECT_EQ(b.right, 124);
-    EXPECT_EQ(b.top, 83);
-    EXPECT_EQ(b.bottom, 119);
+    ExpectBox(b, 78, 83, 124, 119);
 
     // The same default aperture drawn on its own is an ellipse, its long
     // axis horizontal, whatever its Circular flag.
