@@ -4,16 +4,16 @@
 // settings.
 //
 // Each set is made of a CCD image, an ephemeris, a star extraction, a chart
-// builder and an astrometry component. The images, ephemeris, star
-// extraction and chart builder components exist in this build; the
-// astrometry components join the sets (with their wiring) as their
-// subsystem is built. An image makes its display control only when a widget application
+// builder and an astrometry component; each astrometry component is linked
+// to its set's image, star extraction, chart builder and ephemeris. An image
+// makes its display control only when a widget application
 // exists, so the module can be made headless. The observer records are not
 // filled by anything in the program.
 //
 // Make the module with ui::Construct or ui::MakeOwned: the creation handler
 // runs after construction, the destruction handler before the module goes.
 #include "astro/ephemeris/ephemeris.h"
+#include "catalogs/astrometry/astrometry.h"
 #include "catalogs/chart_builder.h"
 #include "foundation/types_chart.h"
 #include "images/ccd_image.h"
@@ -37,19 +37,24 @@ public:
     TChartBuilder* ChtComp2 = nullptr;
     TEphemeris* EphComp2 = nullptr;
     TImageStars* ImSComp2 = nullptr;
+    TAstrometry* AstComp = nullptr;
+    TAstrometry* AstComp2 = nullptr;
     // Observer records of the two sets.
     TObserverData ObsData{};
     TObserverData ObsData2{};
 
     // Creates both sets (each: image, ephemeris, star extraction, chart
-    // builder), each component with the module as owner and a UT offset of
-    // 0; gives each star extraction its set's image and the extractor
-    // VXLProgramsExtractFile, and the ephemerides the planetary file
-    // VXLCommonDir + "pj2000.dat" (found in any case). Creates nothing when
-    // the application is terminating.
+    // builder, astrometry), each component with the module as owner and a UT
+    // offset of 0; gives each star extraction its set's image and the
+    // extractor VXLProgramsExtractFile, and the ephemerides the planetary
+    // file VXLCommonDir + "pj2000.dat" (found in any case). Links each
+    // astrometry component to its set and gives it its measuring settings
+    // and a green 11 px target aperture. Creates nothing when the
+    // application is terminating.
     void DataModuleCreate();
-    // Frees set 1, then set 2 (each: image, chart builder, ephemeris, star
-    // extraction); each field is cleared before its component is freed.
+    // Frees set 1, then set 2 (each: image, chart builder, ephemeris,
+    // astrometry, star extraction); each field is cleared before its
+    // component is freed.
     void DataModuleDestroy();
 
     void AfterConstruction() override;

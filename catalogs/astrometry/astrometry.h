@@ -1,0 +1,180 @@
+#pragma once
+// TAstrometry: lays a CCD image and a star chart of the same sky on top of
+// each other. It is linked (not owning) to the image, the stars extracted
+// from it, the chart builder and an ephemeris; it owns a plate reduction,
+// the photometry apertures and the lists of the last reference collection,
+// keeps the aperture definitions and draws them, and measures centroids.
+//
+// The chart matching (triangles, star pairs) and the reference collection
+// join this class as further members.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "astro/ephemeris/astrometric_reductions.h"
+#include "catalogs/chart_builder.h"
+#include "foundation/types_chart.h"
+#include "foundation/types_enums.h"
+#include "foundation/types_records.h"
+#include "foundation/types_session.h"
+#include "platform/ui/component.h"
+
+namespace vxl {
+
+class TCCDImage;
+class TEphemeris;
+class TImageStars;
+
+// The flux of the last centroid measured with GettingMag, for the callers
+// that want the raw flux rather than a magnitude.
+extern double AstrometryResultValue;
+
+// Target and comparison apertures of a photometry measurement.
+class TPhotometryApertures {
+public:
+    std::vector<TApertureDefinition> Comps;
+    TApertureDefinition Target{};
+};
+
+// Magnitude of a failed measurement.
+inline constexpr double kNoMagnitude = 99.9;
+
+class TAstrometry : public ui::TComponent {
+public:
+    TAstrometry(ui::TComponent* AOwner, double UTDays);
+    ~TAstrometry() override;
+
+    // ---- links (not owned)
+    TCCDImage* CCDImage() const { return FCCDImage; }
+    void SetCCDImage(TCCDImage* Value);
+    TChartBuilder* ChartBuilder() const { return FChartBuilder; }
+    void SetChartBuilder(TChartBuilder* Value);
+    TImageStars* ImageStars() const { return FImageStars; }
+    void SetImageStars(TImageStars* Value);
+    // Also handed to the owned plate reduction, so that the reductions of
+    // this component compute the target's place and O-C.
+    TEphemeris* Ephemeris() const { return FEphemeris; }
+    void SetEphemeris(TEphemeris* Value);
+
+    // ---- owned
+    TAstrometricReductions& Reductions() { return *FReductions; }
+    const TAstrometricReductions& Reductions() const { return *FReductions; }
+    TPhotometryApertures& PhotometryApertures() { return *FPhotometryApertures; }
+    const TPhotometryApertures& PhotometryApertures() const { return *FPhotometryApertures; }
+    std::vector<TRefStarData>& RefStarsList() { return FRefStarsList; }
+    std::vector<TChartObj>& AAChartList() { return FAAChartList; }
+    const std::vector<TChartObj>& AAChartList() const { return FAAChartList; }
+
+    // ---- settings and results
+    double UTDays = 0;
+    double Saturation = 90.0;
+    double MaxSaturation = 0;
+    bool IgnoreSaturation = false;
+    double ThresholdConst = 1.0;
+    double EPerADU = 2.3;
+    double MinSNR = 1.9;
+    std::uint16_t MinCompSNR = 10;
+    double MaxMIRSD = 0.05;
+    double MaxScaleDifference = 3.0;
+    double CleanLevel = 0.25;
+    std::string AMTableName = "mpcorb";
+    bool CircularApertures = true;
+    bool ZeroFlagOnly = false;
+    bool DoAstrometry = false;
+    bool DoPhotometry = false;
+    bool DrawBoxes = false;
+    bool ShowingAApertures = false;
+    bool ShowingPApertures = false;
+    TApertureDefinition DefaultAperture{};
+    TApertureDefinition DefaultCompAperture{};
+    TApertureDefinition DefaultTargetAperture{};
+    std::vector<TApertureDefinition> AstrometryApertures;
+    TCentroidData CentroidData{};
+    std::int32_t FieldOfViewH = 0;
+    std::int32_t FieldOfViewV = 0;
+    double ImageRotationAngle = 0;
+    double ImageScaleH = 0;
+    double ImageScaleV = 0;
+    double RefZero = 0;
+    double RefSlope = 0;
+    double RefCorr = 0;
+    std::int32_t RefCount = 0;
+    double AssumedCenterRA = 0;
+    double AssumedCenterDC = 0;
+    double TrueCenterRA = 0;
+    double TrueCenterDC = 0;
+    TDrawingState DrawingState{};
+
+    std::int32_t BoxOffset() const { return FBoxOffset; }
+    double ObjectSNR() const { return FObjectSNR; }
+
+    // Copies the settings, links, apertures, last centroid and the plate
+    // record of another astrometry component; any other source is ignored.
+    void Assign(const TAstrometry* AAst);
+    void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
+
+    // Deletes the extractor's "star.dat" (errors ignored), empties the
+    // reference stars and clears the plate reduction (not its observation).
+    void Clear();
+
+    // Chart positions of up to 300 reference-catalog stars inside 96 % of
+    // the image field about the chart centre, none within 7 px in both X
+    // and Y of one already taken.
+    void GetChartBrightest(TChartBrightestArray& TmpBright) const;
+    // Refreshes the positions of AAChartList from the chart objects of the
+    // same names.
+    void ResetAAChartList();
+    // 360 points of an ellipse of semi-axes A (vertical before turning) and
+    // B about (X, Y), scaled by the image's zoom, turned by Angle degrees
+    // counter-clockwise on the screen. A 0 or 1 px aperture gives a circle
+    // of at least 1 px radius.
+    std::vector<ui::TPoint> EllipseOutline(std::int32_t X, std::int32_t Y, std::int32_t A,
+                                           std::int32_t B, std::int32_t Angle) const;
+    void FindLONEOS() {}
+    void RefreshLayers(TDrawingState) {}
+
+    // ---- apertures
+    void RestoreDefaultApertures(bool FullReset);
+    void UpdateDefaultApertures(const TAstrometry& Ast);
+    void SetApertureColors(std::uint32_t AColor, std::uint32_t Target, TSetColorMode AMode);
+    void SetApertureDimensions(std::int32_t H, std::int32_t W, std::int32_t DZ, std::int32_t Sky,
+                               bool Circular, std::int32_t RotAngle, TApertureMode AMode);
+    // An index outside the chosen set does nothing.
+    void SetApertureXY(std::int32_t X, std::int32_t Y, std::int32_t Idx, TSetLocMode AMode,
+                       std::uint32_t AColor, bool Visible);
+    void ClearApertures(bool PhotoAps, bool HideOnly);
+    // Copies the target and as many comparison apertures as both sets hold.
+    void CopyApertures(TPhotometryApertures& ApPhoto, std::vector<TApertureDefinition>& ApAstr) const;
+    void DrawAstrometryApertures(bool DoClear);
+    void DrawPhotometryApertures(bool DoClear);
+    void DrawSingleAperture(std::int32_t X, std::int32_t Y, bool DoClear, TApertureMode ApMode,
+                            std::uint32_t Clr);
+    void DrawReferences();
+
+    // ---- centroids
+    bool GetCentroid(std::int32_t X, std::int32_t Y, TCCDImage* APhoto, bool GettingMag,
+                     TApertureMode ApMode);
+    bool GetBestCentroid(std::int32_t X, std::int32_t Y, TCCDImage* APhoto, bool GettingMag,
+                         std::int32_t SearchSize, TApertureMode ApMode);
+    bool FindMeanCentroid(std::int32_t X, std::int32_t Y, TCCDImage* APhoto, bool GettingMag,
+                          std::int32_t SearchSize, TApertureMode ApMode);
+    // 99.99 without a zero point, else the instrumental magnitude plus it.
+    double ComputeObjectMag(double IMag) const;
+
+private:
+    const TApertureDefinition& DefaultApertureOf(TApertureMode ApMode) const;
+    ui::TCanvas* DisplayCanvas() const;
+
+    TCCDImage* FCCDImage = nullptr;
+    TChartBuilder* FChartBuilder = nullptr;
+    TImageStars* FImageStars = nullptr;
+    TEphemeris* FEphemeris = nullptr;
+    std::unique_ptr<TAstrometricReductions> FReductions;
+    std::unique_ptr<TPhotometryApertures> FPhotometryApertures;
+    std::vector<TRefStarData> FRefStarsList;
+    std::vector<TChartObj> FAAChartList;
+    std::int32_t FBoxOffset = 0;
+    double FObjectSNR = 0;
+};
+
+}  // namespace vxl
