@@ -234,7 +234,7 @@ bool TAstrometry::GetCentroid(std::int32_t X, std::int32_t Y, TCCDImage* APhoto,
     const int x0 = static_cast<int>(rtl::Round(cd.XCentroid)), y0 = static_cast<int>(rtl::Round(cd.YCentroid));
     const double P = Nearest(pix(x0, y0) - c);
     double fwhm = 0;
-    for (const auto [sx, sy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
+    for (const auto& [sx, sy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
         int n = 0, px = x0, py = y0;
         double last = pix(x0, y0) - c, stop = last;
         while (true) {
