@@ -453,7 +453,9 @@ void TfrmCarryover::FormCreate(ui::TComponent*)
     // 11-12: the Review page.
     ReviewPage = ui::Construct<TReviewPage>(this, tsReview, TheVXL);
     ReviewPage->SetAlign(ui::TAlign::alClient);
-    ReviewPage->CreateLoadingWindow = [this]() -> ui::TComponent* { return ui::Construct<TfrmLoading>(this); };
+    // Owned by the page alone: the start-up splash of the same name may
+    // still be up when the page first opens a table.
+    ReviewPage->CreateLoadingWindow = []() -> ui::TComponent* { return ui::Construct<TfrmLoading>(nullptr); };
     ReviewPage->BindReviewPage();
 
     // 13: the state file ("FORMS" finds the tree's "Forms" folder).

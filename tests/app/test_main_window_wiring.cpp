@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "app/import/equipment_importer.h"
 #include "app/ui/astrometry_list.h"
 #include "app/ui/export_groups_view.h"
 #include "app/ui/import_group_form.h"
@@ -35,6 +36,7 @@ TEST(MainWindowWiring, ReviewPageFillsTheReviewTabAndShowsTheAsteroids)
     TTestCarryover& w = sb.OpenWindow();
     ASSERT_FALSE(w.StartupFailed());
     ASSERT_NE(w.ReviewPage, nullptr);
+    for (const auto& m : sb.Messages()) EXPECT_EQ(m.find("already exists"), std::string::npos) << m;
     EXPECT_EQ(w.ReviewPage->Parent(), w.tsReview);
     EXPECT_EQ(w.ReviewPage->CurrentDB, "asteroids");
     EXPECT_FALSE(w.ReviewPage->DoAA);
@@ -53,12 +55,17 @@ TEST(MainWindowWiring, CamerasImportStoresTheChosenGroupFile)
     UseSandboxFolders(sb, w);
     const std::string file = sb.tmp.MakeDir("data/V12Exports/Equipment") + "CameraGroups1.csv";
     std::ofstream(file, std::ios::binary) << "'SBIG ST-8XME';-20;1\r\n\"QHY600; mono\";-10;1\r\n";
+    std::ofstream(EquipmentUpdatesFileName(file), std::ios::binary)
+        << "UPDATE phsess SET Camera = 'SBIG ST-8XME' WHERE Camera = 'ST8';\r\n";
+    sb.answers.push_back(ui::mrYes);  // sessions imported before, backup made
+    sb.answers.push_back(ui::mrYes);  // commit to the tables
     sb.answers.push_back({ui::mrOk, {file}});
 
     w.btnProcessCameras->PerformClick();
 
     EXPECT_EQ(Query(sb, "lookups.sdb", "select Camera, Temp, Binning from cameras order by Camera"),
-              (Rows{{"QHY600; mono", "-10", "1"}, {"SBIG ST-8XME", "-20", "1"}}));
+              (Rows{{"QHY600; mono", "-10", "1"}, {"SBIG ST-8XME", "-20", "1"}}))
+        << ::testing::PrintToString(sb.Messages());
     for (const auto& m : sb.Messages()) EXPECT_EQ(m.find("not available"), std::string::npos) << m;
 }
 
