@@ -86,8 +86,10 @@ TEST(MainWindowWiring, ExportGroupAddedThroughTheDialogImportsIntoThePrimaryData
         d->btnAdd->PerformClick();
         d->btnOK->PerformClick();
     });
+    sb.requests.clear();
     w.btnAddExports->PerformClick();
 
+    EXPECT_EQ(sb.Messages(), std::vector<std::string>{});
     ASSERT_EQ(w.ExportGroups.Count(), 1);
     EXPECT_TRUE(w.MakeRequest(w.btnProcessExports).HasExportGroups);
     EXPECT_TRUE(w.btnDeleteExports->Enabled());
