@@ -3,9 +3,16 @@
 #include <exception>
 
 #include "app/import/aavso_importer.h"
+#include "app/import/astrometry_importer.h"
 #include "app/import/double_star_importer.h"
+#include "app/import/equipment_importer.h"
+#include "app/import/import_dialogs.h"
 #include "app/import/photometry_importer.h"
+#include "app/import/profiles_importer.h"
+#include "app/ui/astrometry_list.h"
+#include "app/ui/export_groups_view.h"
 #include "app/ui/loading_form.h"
+#include "app/ui/review_page.h"
 #include "app/ui/window_reporter.h"
 #include "foundation/db_backup.h"
 #include "foundation/global_vars.h"
@@ -333,9 +340,8 @@ void TfrmCarryover::BuildConvertPage()
         b->OnClick = [this](ui::TComponent* s) { HandleProcessEquipment(s); };
     for (TRzBitBtn* b : {btnAddExports, btnDeleteExports, btnClearExports})
         b->OnClick = [this](ui::TComponent* s) { HandleAddSelectClear(s); };
-    for (TRzBitBtn* b : {btnAddAstrometry, btnSelectAstrometry, btnClearAstrometry, btnDeleteAstrometry})
-        b->OnClick = [this](ui::TComponent* s) { HandleAstrometyButtons(s); };
-    btnSetHeader->OnClick = [this](ui::TComponent* s) { btnSetHeaderClick(s); };
+    // Header, Load, Delete, Set and Clear of the astrometry box get their
+    // handlers from the astrometry list view (FormCreate).
     for (TRzRadioButton* r : {rbtnPrimary, rbtnUser})
         r->OnClick = [this](ui::TComponent* s) { DBSelected(s); };
     for (TRzBitBtn* b : {btnAbortCoreFiles, btnAbortProfiles, btnAbortCameras, btnAbortTelescopes, btnDeleteExports,
@@ -374,7 +380,6 @@ void TfrmCarryover::FormCreate(ui::TComponent*)
 
     // 4-5: the splash while the databases open.
     Loading = true;
-    AstHeader = TMPCData{};
     ui::TOwned<TfrmLoading> splash(ui::Construct<TfrmLoading>(this));
     splash->Label1->SetCaption("Initializing Databases...");
     splash->CenterHeader();
@@ -391,7 +396,6 @@ void TfrmCarryover::FormCreate(ui::TComponent*)
     PD = TheVXL->ProfileData();
     DMM = TheVXL->dmSQL();
     DMA = TheVXL->dmAAVSO();
-    DoAA = false;
 
     // 9: the default catalogs.
     FillDefaultCatalogs();
@@ -417,7 +421,42 @@ void TfrmCarryover::FormCreate(ui::TComponent*)
     engine_->Routines.DoubleStars = [this](TImportEngine& e, TImportMeter meter) {
         return doubles_->DoDoubleStars(e.V12Path, e.V10.V10DoubleStars, meter);
     };
-    // Export sets, astrometry and profiles join the engine as they are built.
+    engine_->Routines.Profiles = [d = PlatformImportDialogs()](TImportEngine& e) { return ProcessProfiles(e, d); };
+
+    // The export groups.
+    exportsView = std::make_unique<TExportGroupsView>(tvCorvaneExports, ExportGroups, this);
+    exportsView->OnChanged = [this] { SetControlStates(nullptr); };
+    exportSets = std::make_unique<TExportSetsImporter>(engine_->Book, *photometry_, *DMM, fdcnxUserExports);
+    exportSets->OnRunEnded = [this] {
+        rbtnPrimary->SetChecked(false);
+        rbtnUser->SetChecked(false);
+        SetControlStates(nullptr);
+    };
+    engine_->Routines.ExportSets = [this](TImportEngine& e) {
+        const TExportTarget target = rbtnPrimary->Checked() ? TExportTarget::Primary
+                                     : rbtnUser->Checked()  ? TExportTarget::NewDatabase
+                                                            : TExportTarget::None;
+        return exportSets->ProcessExportSets(e.V12Path, ExportGroups, target);
+    };
+
+    // The astrometry box (the importer plugs itself into the engine).
+    astImporter = std::make_unique<TAstrometryImporter>(*engine_, *DMM, *PD);
+    const TAstrometryBox box{cklstAstrometry,     lblAstHeaderName,     btnSetHeader,
+                             btnAddAstrometry,    btnDeleteAstrometry,  btnSelectAstrometry,
+                             btnClearAstrometry,  btnProcessAstrometry, btnAbortAstrometry,
+                             odlgAstrometry};
+    astView = std::make_unique<TAstrometryFilesView>(box, *astImporter, *DMM, this);
+    astView->Folders = [this] {
+        return TAstrometryFolders{flxV10Path->Text(), flxV12Path->Text(), ckbxDebug->Checked()};
+    };
+
+    // 11-12: the Review page.
+    ReviewPage = ui::Construct<TReviewPage>(this, tsReview, TheVXL);
+    ReviewPage->SetAlign(ui::TAlign::alClient);
+    // Owned by the page alone: the start-up splash of the same name may
+    // still be up when the page first opens a table.
+    ReviewPage->CreateLoadingWindow = []() -> ui::TComponent* { return ui::Construct<TfrmLoading>(nullptr); };
+    ReviewPage->BindReviewPage();
 
     // 13: the state file ("FORMS" finds the tree's "Forms" folder).
     ifsMain->SetIniFileName(VXLIniFilesDir + "FORMS\\Carry.ini");
@@ -559,6 +598,17 @@ void TfrmCarryover::FormDestroy(ui::TComponent*)
         rtl::ForceDirectories(rtl::ExtractFilePath(path));
         list->SaveToFile(path);
     }
+    // The features that hold controls or modules of the data layer go
+    // before the controls and the data layer.
+    astView.reset();
+    astImporter.reset();
+    exportSets.reset();
+    exportsView.reset();
+    if (ReviewPage) {
+        TReviewPage* page = ReviewPage;
+        ReviewPage = nullptr;
+        ui::TComponent::Free(page);
+    }
     photometry_.reset();
     aavso_.reset();
     doubles_.reset();
@@ -590,7 +640,7 @@ TImportRequest TfrmCarryover::MakeRequest(ui::TComponent* Sender) const
     r.Options.Debug = ckbxDebug->Checked();
     for (int i = 0; i < static_cast<int>(r.CoreFiles.size()) && i < cklstCoreFiles->Items().Count(); ++i)
         r.CoreFiles[static_cast<std::size_t>(i)] = cklstCoreFiles->Selected(i);
-    r.HasExportGroups = false;  // the export groups join with their own list
+    r.HasExportGroups = exportsView && exportsView->HasGroups();
     return r;
 }
 
@@ -664,25 +714,14 @@ void TfrmCarryover::SetControlStates(ui::TComponent* Sender)
         btnAbortProfiles->SetEnabled(p);
     }
     if (box(pgcImportFiles, btnProcessExports)) {
-        const bool groups = tvCorvaneExports->Items().Count() > 0;
-        const bool files = cklstAstrometry->Items().Count() > 0;
+        const bool groups = exportsView && exportsView->HasGroups();
         tvCorvaneExports->SetEnabled(!p);
         btnAddExports->SetEnabled(!p);
         btnDeleteExports->SetEnabled(!p && groups);
         btnClearExports->SetEnabled(!p && groups);
         btnProcessExports->SetEnabled(!p && groups && (rbtnPrimary->Checked() || rbtnUser->Checked()));
         btnAbortExports->SetEnabled(p);
-        btnSetHeader->SetEnabled(!p);
-        cklstAstrometry->SetEnabled(!p);
-        btnAddAstrometry->SetEnabled(!p);
-        btnDeleteAstrometry->SetEnabled(!p);
-        btnSelectAstrometry->SetEnabled(!p && files);
-        bool ticked = false;
-        for (int i = 0; i < cklstAstrometry->Items().Count(); ++i) ticked = ticked || cklstAstrometry->Selected(i);
-        btnSelectAstrometry->SetCaption(ticked ? "Unset" : "Set");
-        btnClearAstrometry->SetEnabled(!p && files);
-        btnProcessAstrometry->SetEnabled(!p && files);
-        btnAbortAstrometry->SetEnabled(p);
+        if (astView) astView->SetControlStates(p);
     }
     if (box(gbxCameras, btnProcessCameras)) {
         btnProcessCameras->SetEnabled(!p);
@@ -704,23 +743,21 @@ void TfrmCarryover::HandleProcessed(ui::TComponent*)
 
 void TfrmCarryover::DBSelected(ui::TComponent* Sender) { SetControlStates(Sender); }
 
-// --- features built as classes of their own and wired in here -----------------------
-// Each handler is one line until its feature is wired in.
-
-void TfrmCarryover::NotAvailable(const std::string& what)
-{
-    ShowError("The " + what + " import is not available in this version");
-}
+// --- features built as classes of their own -------------------------------------------
 
 void TfrmCarryover::HandleProcessEquipment(ui::TComponent* Sender)
 {
-    NotAvailable(Sender == btnProcessTelescopes ? "telescopes" : "cameras");
+    const TEquipmentKind kind = Sender == btnProcessTelescopes ? TEquipmentKind::Telescopes : TEquipmentKind::Cameras;
+    vxl::HandleProcessEquipment(kind, {flxV10Path->Text(), flxV12Path->Text(), ckbxDebug->Checked()}, *reporter_,
+                                PlatformImportDialogs());
 }
 
-void TfrmCarryover::HandleAddSelectClear(ui::TComponent*) { NotAvailable("export sets"); }
-
-void TfrmCarryover::HandleAstrometyButtons(ui::TComponent*) { NotAvailable("astrometry"); }
-
-void TfrmCarryover::btnSetHeaderClick(ui::TComponent*) { NotAvailable("astrometry"); }
+void TfrmCarryover::HandleAddSelectClear(ui::TComponent* Sender)
+{
+    if (!exportsView) return;
+    if (Sender == btnAddExports) exportsView->Add();
+    else if (Sender == btnDeleteExports) exportsView->Delete();
+    else if (Sender == btnClearExports) exportsView->Clear();
+}
 
 }  // namespace vxl

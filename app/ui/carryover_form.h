@@ -4,9 +4,9 @@
 // The " Convert " page holds the base settings (debug, empty, mark and
 // skip options, default catalog, the version 10 and version 12 folders)
 // and one box per kind of import, each with its Import and Abort buttons,
-// meter and status label; the " Review " page (tsReview) is left empty
-// here: the Review page is a control of its own placed into it. The bottom
-// strip chooses the style and closes the window.
+// meter and status label; the " Review " page (tsReview) holds the Review
+// page control (ReviewPage). The bottom strip chooses the style and closes
+// the window.
 //
 // Life cycle:
 // - creation (FormCreate): the installation tree and the OpenSSL check
@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/import/export_groups.h"
 #include "app/import/import_request.h"
 #include "controls/entry/check_list.h"
 #include "controls/entry/flex_edit.h"
@@ -56,8 +57,13 @@
 namespace vxl {
 
 class TAAVSOImporter;
+class TAstrometryFilesView;
+class TAstrometryImporter;
 class TDoubleStarImporter;
+class TExportGroupsView;
+class TExportSetsImporter;
 class TPhotometryImporter;
+class TReviewPage;
 class TWindowReporter;
 
 // The window class of the version 12 program's main window, and the notice
@@ -155,8 +161,6 @@ public:
 
     // --- fields
     bool Abort() const;
-    TMPCData AstHeader{};
-    std::string CurrentDB;
     bool Debug = false;
     rtl::TDateTime Elapsed = 0;
     bool Loading = false;
@@ -167,11 +171,23 @@ public:
     TdmAlmightyVXL* TheVXL = nullptr;
     TdmAAVSO* DMA = nullptr;
     TdmVXLSQLite* DMM = nullptr;
-    bool DoAA = false;
+    // The content of tsReview (made once the data layer exists); the
+    // database it shows is ReviewPage->CurrentDB, ReviewPage->DoAA.
+    TReviewPage* ReviewPage = nullptr;
+    // The export groups of the CorvaneExports page, shown in
+    // tvCorvaneExports.
+    TExportGroups ExportGroups;
 
     // --- the import engine and the window's side of it
     TImportEngine& Engine() { return *engine_; }
     TWindowReporter& Reporter() { return *reporter_; }
+    // The features built as classes of their own, made in FormCreate once
+    // the data layer exists and freed at the start of FormDestroy.
+    std::unique_ptr<TExportGroupsView> exportsView;
+    std::unique_ptr<TExportSetsImporter> exportSets;
+    // The importer first: the view fills its seams and goes before it.
+    std::unique_ptr<TAstrometryImporter> astImporter;
+    std::unique_ptr<TAstrometryFilesView> astView;
     // The version 10 folders of the last pick (or of the start-up default).
     const TV10Paths& V10() const;
 
@@ -212,16 +228,10 @@ public:
     // Click handler of rbtnPrimary and rbtnUser.
     void DBSelected(ui::TComponent* Sender);
 
-    // --- features built as classes of their own and wired in here. Until
-    // they are, each says that it is not available in this version.
     // Cameras and telescopes Import buttons.
     void HandleProcessEquipment(ui::TComponent* Sender);
     // Add, Delete and Clear of the export groups.
     void HandleAddSelectClear(ui::TComponent* Sender);
-    // Load, Set, Clear and Delete of the astrometry file list.
-    void HandleAstrometyButtons(ui::TComponent* Sender);
-    // The astrometry report header.
-    void btnSetHeaderClick(ui::TComponent* Sender);
 
     // The style file written at close: "LastStyle=" and the chosen style.
     std::string StyleFilePath() const;
@@ -235,7 +245,6 @@ private:
     void BuildConvertPage();
     void FillDefaultCatalogs();
     std::string MakeCaption() const;
-    void NotAvailable(const std::string& what);
 
     std::unique_ptr<TWindowReporter> reporter_;
     std::unique_ptr<TImportEngine> engine_;

@@ -221,12 +221,6 @@ TEST(MainWindowRun, RequestsThatDoNotRunTellTheUserWhy)
          {"error: This import is not implemented as this time"}, 1},
         {"export sets without groups", [&] {}, w.btnProcessExports, {},
          {"error: You must have at least one item in the Exports list"}, 0},
-        {"profiles", [&] {}, w.btnProcessProfiles, {}, {"error: The profiles import is not available in this version"},
-         1},
-        {"cameras", [&] {}, w.btnProcessCameras, {}, {"error: The cameras import is not available in this version"},
-         0},
-        {"astrometry list", [&] {}, w.btnAddAstrometry, {},
-         {"error: The astrometry import is not available in this version"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

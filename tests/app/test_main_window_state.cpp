@@ -15,6 +15,7 @@
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/style_manager.h"
+#include "app/ui/review_page.h"
 #include "tests/app/main_window_sandbox.h"
 
 namespace vxl {
@@ -56,7 +57,8 @@ TEST(MainWindowStart, FillsItsListsFoldersCaptionAndTellsOfAMissingDefaultFolder
     EXPECT_GT(w.cmbxDefCat->Items().Count(), 1);
     EXPECT_EQ(w.cmbxStyle->Text(), "Windows");
     EXPECT_EQ(w.nbkMain->ActivePage(), w.tsConvert);
-    EXPECT_EQ(w.tsReview->ControlCount(), 0);
+    ASSERT_EQ(w.tsReview->ControlCount(), 1);  // the Review page
+    EXPECT_EQ(w.tsReview->Controls(0), static_cast<ui::TControl*>(w.ReviewPage));
     EXPECT_EQ(w.Caption().rfind("VXL Corvane; Import V10 Data  v", 0), 0u) << w.Caption();
     EXPECT_NE(w.Caption().find("     V12 Root: " + sb.root + "   Databases: " + sb.databases), std::string::npos)
         << w.Caption();
