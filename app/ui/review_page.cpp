@@ -95,13 +95,13 @@ void TReviewPage::CreateControls()
     };
 
     lblDBs = label("Database", 8, 13);
-    cmbxDBs = combo(64, 9, 120);
+    cmbxDBs = combo(74, 9, 114);
     cmbxDBs->OnDropDown = [this](ui::TComponent* s) { cmbxDBsDropDown(s); };
     lblTables = label("Table", 200, 13);
-    cmbxTables = combo(236, 9, 170);
+    cmbxTables = combo(240, 9, 166);
     cmbxTables->OnCloseUp = [this](ui::TComponent* s) { ViewComboChange(s); };
     lblIndex = label("Sort", 422, 13);
-    cmbxIndex = combo(452, 9, 150);
+    cmbxIndex = combo(456, 9, 146);
     lblRecords = label("Records: ", 618, 13);
 
     srchTable = new ui::TSearchBox(this);

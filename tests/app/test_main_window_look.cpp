@@ -14,6 +14,7 @@
 
 #include "app/ui/confirm_options_form.h"
 #include "app/ui/loading_form.h"
+#include "app/ui/review_page.h"
 #include "app/ui/window_reporter.h"
 #include "platform/ui/render.h"
 #include "tests/app/main_window_sandbox.h"
@@ -79,10 +80,20 @@ TEST(MainWindowLook, EveryPageKeepsItsControlsInsideAndApart)
         CheckLayout(w, problems);
         EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     }
+    w.pgcImportFiles->SetActivePage(w.tsAstrometry);
+    Keep(ui::RenderControl(w), "astrometry_box");
     w.pgcImportFiles->SetActivePage(w.tsCorvaneExports);
     const QImage page = ui::RenderControl(w);
     EXPECT_GT(DrawnPixels(page), 1000);
     Keep(page, "convert_page");
+
+    w.nbkMain->SetActivePage(w.tsReview);
+    std::vector<std::string> problems;
+    CheckLayout(*w.ReviewPage, problems);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    const QImage review = ui::RenderControl(w);
+    EXPECT_GT(DrawnPixels(review), 1000);
+    Keep(review, "review_page");
 }
 
 TEST(MainWindowLook, SplashCentresItsHeaderAndOptionsWindowListsTheLines)
