@@ -32,10 +32,11 @@ public:
 };
 
 // Shows the form, makes its window the active one and waits (up to
-// timeoutMs of real time) until the window system says so.
-bool ShowAndActivate(TCustomForm* form, int timeoutMs = 2000);
+// timeoutMs of real time) until the window system says so. The wait ends as
+// soon as it does; the long limit is for sanitizer builds on a busy machine.
+bool ShowAndActivate(TCustomForm* form, int timeoutMs = 10000);
 // Processes events until the form's window is active or timeoutMs passed.
-bool WaitForActivation(TCustomForm* form, int timeoutMs = 2000);
+bool WaitForActivation(TCustomForm* form, int timeoutMs = 10000);
 
 // Counts the beeps (MessageBeep) made while it lives, instead of sounding
 // them.
