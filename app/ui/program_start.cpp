@@ -1,0 +1,36 @@
+#include "app/ui/program_start.h"
+
+#include <cstdio>
+
+#include "app/ui/backup_progress_form.h"
+#include "app/ui/carryover_form.h"
+#include "foundation/global_vars.h"
+#include "platform/ui/application.h"
+
+namespace vxl {
+
+int RunProgram(const std::function<void()>& afterShown)
+{
+    ui::TApplication& app = ui::Application();
+    if (!app.Initialize()) {
+        std::fprintf(stderr,
+                     "Carryover needs a display. Start one (for example: Xvfb :99 & export DISPLAY=:99) "
+                     "or run it under xvfb-run.\n");
+        return 2;
+    }
+    InitializeProgramSettings(app.Title());
+    app.HintHidePause = 5000;
+    app.MainFormOnTaskbar = true;
+    InstallBackupProgressWindow();
+    auto* form = app.CreateForm<TfrmCarryover>();
+    if (form->StartupFailed()) {
+        app.Finalize();
+        return 1;
+    }
+    if (afterShown) ui::PostCall(afterShown);
+    app.Run();
+    app.Finalize();
+    return 0;
+}
+
+}  // namespace vxl
