@@ -14,6 +14,7 @@
 namespace vxl {
 
 double AstrometryResultValue = 0;
+double PhotoResidualsSD = 0;
 
 namespace {
 

@@ -5,8 +5,10 @@
 // the photometry apertures and the lists of the last reference collection,
 // keeps the aperture definitions and draws them, and measures centroids.
 //
-// The chart matching (triangles, star pairs) and the reference collection
-// join this class as further members.
+// Matching lays the chart on the image, either by similar triangles when
+// the orientation and scale are unknown (MatchChartToStarsEx) or by pairs of
+// stars when the orientation is roughly known (MatchChartToStars); the chart
+// stars that land on image stars become the references of the plate.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "foundation/types_enums.h"
 #include "foundation/types_records.h"
 #include "foundation/types_session.h"
+#include "catalogs/astrometry/triangle_match.h"
 #include "platform/ui/component.h"
 
 namespace vxl {
@@ -28,6 +31,8 @@ class TImageStars;
 // The flux of the last centroid measured with GettingMag, for the callers
 // that want the raw flux rather than a magnitude.
 extern double AstrometryResultValue;
+// Scatter of the photometric residuals of the last reference collection.
+extern double PhotoResidualsSD;
 
 // Target and comparison apertures of a photometry measurement.
 class TPhotometryApertures {
@@ -160,6 +165,27 @@ public:
                           std::int32_t SearchSize, TApertureMode ApMode);
     // 99.99 without a zero point, else the instrumental magnitude plus it.
     double ComputeObjectMag(double IMag) const;
+
+    // ---- references and residuals (references.cpp)
+    bool AutoAstrometry(std::string& MsgStr);
+    bool AutoAstrometryEx(TChartBuilder& TmpCB, const std::vector<TRefMatch>& RefsList, double OrigDPS,
+                          double Scale, double RotAng, TPointF OffP, std::string& MsgStr);
+    std::int32_t ComputeRefValues();
+    std::int32_t ComputeOffsetAndSD();
+    void ComputePhotoResidualsSD();
+    void CleanBadResiduals1();
+    void CleanBadResiduals2();
+
+    // ---- matching by triangles (triangle_align.cpp)
+    bool MatchChartToStarsEx();
+    bool ProcessMatchTriangles(const std::vector<TTriMatch>& Matches, std::int32_t& MaxMatched);
+
+    // ---- matching by star pairs (pair_align.cpp)
+    bool MatchChartToStars();
+    bool MatchChartToStars(bool Auto, const TChartObj& CObj1, std::int32_t CObj1Node, const TChartObj& CObj2,
+                           std::int32_t CObj2Node, const TStarData& Star1, const TStarData& Star2,
+                           double OrigDPS);
+    bool TranslateChart(bool Redraw, double& FocalLen);
 
 private:
     const TApertureDefinition& DefaultApertureOf(TApertureMode ApMode) const;
