@@ -73,6 +73,10 @@ void TdmAlmightyVXL::FormCreate() {
         if (chart) chart->SetCatQ(&FdmCatalogs->fdqGeneric);
 }
 
+void TdmAlmightyVXL::SetVXLComponentsFromProfileData(const std::vector<ui::TComponent*>& CA) const {
+    FProfileData->SetVXLComponentsFromProfileData(CA);
+}
+
 void TdmAlmightyVXL::FormDestroy() {
     if (FProfileData) {
         FProfileData->QCatalogs = nullptr;

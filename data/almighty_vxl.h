@@ -21,6 +21,7 @@
 // handler before it goes.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/data_module.h"
 #include "data/dm_aavso.h"
@@ -52,6 +53,8 @@ public:
     TdmVXLSQLite* dmSQL() const { return FdmSQL.get(); }
 
     void FormCreate();
+    // Hands CA unchanged to the profile's SetVXLComponentsFromProfileData.
+    void SetVXLComponentsFromProfileData(const std::vector<ui::TComponent*>& CA) const;
     // Frees in the order above; each field is cleared before its object goes.
     void FormDestroy();
 

@@ -31,6 +31,24 @@ void TdmVXLComponents::BeforeDestruction() {
     ui::TComponent::BeforeDestruction();
 }
 
+void TdmVXLComponents::Notification(ui::TComponent* AComponent, ui::TOperation Operation) {
+    ui::TComponent::Notification(AComponent, Operation);
+    if (Operation != ui::TOperation::opRemove || AComponent == nullptr) return;
+    auto clear = [AComponent](auto*& field) {
+        if (field == AComponent) field = nullptr;
+    };
+    clear(CCDComp);
+    clear(EphComp);
+    clear(ImSComp);
+    clear(ChtComp);
+    clear(AstComp);
+    clear(CCDComp2);
+    clear(EphComp2);
+    clear(ImSComp2);
+    clear(ChtComp2);
+    clear(AstComp2);
+}
+
 void TdmVXLComponents::DataModuleCreate() {
     // A start-up that failed asked the application to end: nothing to make.
     if (ui::Application().Terminated()) return;

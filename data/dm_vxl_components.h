@@ -59,6 +59,11 @@ public:
 
     void AfterConstruction() override;
     void BeforeDestruction() override;
+
+protected:
+    // A component of the module freed on its own clears its field, so the
+    // module never frees it a second time.
+    void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
 };
 
 }  // namespace vxl

@@ -22,6 +22,7 @@
 // work on that object instead, so an INI text kept in a database column can be
 // loaded and written through a TMemIniFile without any file on disk.
 #include <string>
+#include <vector>
 
 #include "foundation/types_chart.h"
 #include "foundation/types_records.h"
@@ -55,6 +56,13 @@ inline constexpr const char* kDefaultMPCEMail = "obs@minorplanetcenter.net";
 
 // The message WriteToText shows when the text cannot be written.
 inline constexpr const char* kProfileWriteFailedMsg = "Exception writing data to temporary file";
+
+// A profile that cannot configure a component it was given: the text says
+// which component and what the profile lacks.
+class EProfileComponentsError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
 
 class TProfileData {
 public:
@@ -143,6 +151,25 @@ public:
     // when it is not listed) without firing its selection event; then
     // CBX's OnSelect becomes SelFunc.
     void UpdateProfileSelection(db::TQuery& Q, ui::TComboBox& CBX, ui::TNotifyEvent SelFunc);
+
+    // --- configuration of the analysis components
+    // (data/profile_components.cpp)
+    //
+    // Pushes the profile's values into each element of CA by its class: CCD
+    // image, ephemeris, star extraction, chart builder (redrawing off while
+    // it is set; a builder whose name ends in "2" gets a fixed 2000-pixel,
+    // 1-degree chart) and astrometry (its star extraction and, when it has
+    // one, its ephemeris too). Other classes and null entries are left
+    // alone. The focal length becomes millimetres and the pixel size
+    // microns (from arc-seconds per pixel when PixSizeMicrons is false,
+    // rounded to 3 decimals).
+    //
+    // Raises EProfileComponentsError, before any component is changed, when
+    // an astrometry component has no star extraction attached, or when the
+    // profile lacks what a component's geometry needs: a focal length above
+    // 0 (chart builders not named "...2" and astrometry), pixel sizes above
+    // 0 and a camera size in pixels (chart builders not named "...2").
+    void SetVXLComponentsFromProfileData(const std::vector<ui::TComponent*>& CA) const;
 
 private:
     // Clear, then loads the Settings text of Q's current row.
