@@ -228,6 +228,9 @@ void configureChartBuilder(TChartBuilder& Cht, const TProfileData& P, const TOpt
     } else {
         Cht.SetPixelsPerSide(2000);
         Cht.SetDegreesPerSide(1);
+        // The setter leaves the scale alone when the side was 1 degree
+        // already, whatever the old pixel count.
+        Cht.SetDegreesPerPixel(1.0 / 2000);
         Cht.SetHPixelSize(1);
         Cht.SetVPixelSize(1);
         Cht.SetChartScalerX2Y(1);

@@ -429,7 +429,7 @@ TEST(ProfileComponents, FocalLengthAndPixelSizeInCommonUnits)
         p.SetVXLComponentsFromProfileData({cht, ast});
         EXPECT_NEAR(cht->ObserverFocalLength(), c.flmm, 1e-9);
         EXPECT_NEAR(cht->FixedFocalLength(), c.flmm, 1e-9);
-        EXPECT_EQ(ast->Reductions().AstrometryRecord().Obs.MeasuredFL, c.measuredFL);
+        EXPECT_EQ(std::int32_t{ast->Reductions().AstrometryRecord().Obs.MeasuredFL}, c.measuredFL);
         EXPECT_NEAR(cht->HPixelSize(), c.pw, 1e-12);
         EXPECT_NEAR(cht->VPixelSize(), c.ph, 1e-12);
     }
@@ -442,6 +442,9 @@ struct TGeometryCase {
     double pw, ph;
     std::int32_t pixels;
     double degrees, scaler, hsize;
+    // The builder's chart before the push (none when 0).
+    std::int32_t presetPixels = 0;
+    double presetDegrees = 0;
 };
 
 TEST(ProfileComponents, ChartGeometryByBuilderNameAndLongerSide)
@@ -459,12 +462,20 @@ TEST(ProfileComponents, ChartGeometryByBuilderNameAndLongerSide)
         // A builder named "...2" gets a fixed 2000-pixel, 1-degree chart.
         {"ChtComp2", 3072, 2048, 14.777, 14.777, 2000, 1, 1, 1},
         {"X2", 1000, 1500, 20, 10, 2000, 1, 1, 1},
+        // A 1-degree chart of another size before: the scale follows the
+        // new size.
+        {"ChtComp2", 3072, 2048, 14.777, 14.777, 2000, 1, 1, 1, 1000, 1},
+        {"", 3072, 2048, 14.777, 14.777, 3072, 1.27998951884488, 1, 14.777, 1000, 1.27998951884488},
     };
     for (const TGeometryCase& c : cases) {
         SCOPED_TRACE(std::string("name \"") + c.builderName + "\", " + std::to_string(c.cols) + " x " +
                      std::to_string(c.rows));
         auto cht = ui::MakeOwned<TChartBuilder>(nullptr, 0.0);
         cht->SetName(c.builderName);
+        if (c.presetPixels > 0) {
+            cht->SetPixelsPerSide(c.presetPixels);
+            cht->SetDegreesPerSide(c.presetDegrees);
+        }
         TProfileData p;
         p.Observer.FocalLen = 2032;
         p.Observer.FLUnits = TFLUnits::flumm;
