@@ -105,7 +105,10 @@ void checkComponents(const std::vector<ui::TComponent*>& CA, const TProfileData&
     }
 }
 
-std::string planetaryFile() { return rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(VXLCommonDir) + "pj2000.dat"); }
+std::string planetaryFile()
+{
+    return rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(VXLCommonDir) + "pj2000.dat");
+}
 
 void configureImage(TCCDImage& Img, const TProfileData& P)
 {
@@ -197,9 +200,10 @@ void configureReaders(TChartBuilder& Cht, const TProfileData& P)
         const TCatalogData& Def;
     };
     const TCatalogDefs& cats = P.Catalogs;
-    for (const TAreaReader& a : {TAreaReader{Cht.CatalogVXLSC3(), cats.VXLSC}, TAreaReader{Cht.CatalogCMC15(), cats.CMC15},
-                                 TAreaReader{Cht.CatalogATLAS2(), cats.ATLAS2}, TAreaReader{Cht.CatalogUCAC4(), cats.UCAC4},
-                                 TAreaReader{Cht.CatalogAPASS(), cats.APASS}}) {
+    for (const TAreaReader& a :
+         {TAreaReader{Cht.CatalogVXLSC3(), cats.VXLSC}, TAreaReader{Cht.CatalogCMC15(), cats.CMC15},
+          TAreaReader{Cht.CatalogATLAS2(), cats.ATLAS2}, TAreaReader{Cht.CatalogUCAC4(), cats.UCAC4},
+          TAreaReader{Cht.CatalogAPASS(), cats.APASS}}) {
         a.Reader.SetSourceDirectory(a.Def.Path);
         a.Reader.SetBrightestMag(a.Def.MinMag);
         a.Reader.SetFaintestMag(a.Def.MaxMag);

@@ -112,11 +112,15 @@ protected:
             links.push_back({"ImS" + n + ".CCDImage", ims, [ims] { return (const void*)ims->CCDImage(); }, img, img});
             links.push_back({"Cht" + n + ".ChartImage", cht, [cht] { return (const void*)cht->ChartImage(); },
                              s.display, s.display});
+            // Asking for the display would make a new one: only whether the
+            // image still holds one is read.
+            ui::TComponent* display = s.display;
             links.push_back({"CCD" + n + ".ImageDisplay", img,
-                             [img] { return (const void*)(img->HasImageDisplay() ? img : nullptr); }, img,
-                             s.display});
+                             [img, display] { return (const void*)(img->HasImageDisplay() ? display : nullptr); },
+                             display, display});
             links.push_back({"Ast" + n + ".CCDImage", ast, [ast] { return (const void*)ast->CCDImage(); }, img, img});
-            links.push_back({"Ast" + n + ".ImageStars", ast, [ast] { return (const void*)ast->ImageStars(); }, ims, ims});
+            links.push_back({"Ast" + n + ".ImageStars", ast, [ast] { return (const void*)ast->ImageStars(); }, ims,
+                             ims});
             links.push_back({"Ast" + n + ".ChartBuilder", ast, [ast] { return (const void*)ast->ChartBuilder(); }, cht,
                              cht});
             links.push_back({"Ast" + n + ".Ephemeris", ast, [ast] { return (const void*)ast->Ephemeris(); }, s.eph,
