@@ -41,6 +41,9 @@ public:
     TApertureDefinition Target{};
 };
 
+// The catalogs whose stars may serve as references.
+bool IsReferenceCatalog(TCatalogs C);
+
 // Magnitude of a failed measurement.
 inline constexpr double kNoMagnitude = 99.9;
 
@@ -190,6 +193,25 @@ public:
 private:
     const TApertureDefinition& DefaultApertureOf(TApertureMode ApMode) const;
     ui::TCanvas* DisplayCanvas() const;
+    // The chart image's canvas set for the reference numbers (Arial 10,
+    // white, no background); nullptr without a chart image to write on.
+    ui::TCanvas* ChartLabelCanvas() const;
+    // The settings that laying the chart on the image divides by or draws
+    // on (the profile and the container set them): true when all are
+    // there; otherwise Missing names each one that is not, a line each.
+    bool CheckAlignmentSettings(std::string& Missing) const;
+    // The tests of a measured reference star (CentroidData) for chart
+    // object CO: not saturated unless that is ignored, bright enough, and
+    // a catalog magnitude.
+    bool AcceptableReference(const TChartObj& CO) const;
+    // Appends one reference of the collection: the plate star, the
+    // photometric reference, an astrometry aperture at (ApX, ApY) marking
+    // the chart object CO, and the chart object itself.
+    void AddReference(const TChartObj& CO, const TAstrometryStar& Star, const TRefStarData& Ref, std::int32_t ApX,
+                      std::int32_t ApY, std::vector<TAstrometryStar>& Stars);
+    // The end both collections share: the stars to the plate, the labels,
+    // the zero point, the summary and the residuals.
+    void FinishCollection(const std::vector<TAstrometryStar>& Stars, std::string& MsgStr);
 
     TCCDImage* FCCDImage = nullptr;
     TChartBuilder* FChartBuilder = nullptr;
