@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -517,6 +518,182 @@ TEST(ReferenceCleaning, BadResidualsSwitchedOff) {
     ast->CleanBadResiduals2();
     EXPECT_TRUE(ast->Reductions().AstrometryRecord().Stars.empty());
 }
+
+// ------------------------------------------------------------ after a triangle match
+
+// A chart of a field as the triangle matcher meets it: chart pixel P lies on
+// image pixel Scale * turn(RotAng) * P - Offset. Truth stars become chart
+// objects "S1", "S2", ... at the chart pixels that transform puts on them.
+struct MatchedChart {
+    TTriTransform transform;
+    std::vector<TStarData> stars;
+    std::vector<TRefMatch> refs;
+};
+
+MatchedChart LayChart(TChartBuilder& chart, const LoadedField& f, double scale, double rotAng, TPointF offset) {
+    MatchedChart m;
+    m.transform = TTriTransform{scale, rotAng, offset};
+    const double t = rotAng / 57.29577951308232;
+    chart.ClearChartList();
+    for (std::size_t i = 0; i < f.field.Stars.size(); ++i) {
+        const testing::TruthStar& s = f.field.Stars[i];
+        const double x = (s.X + offset.X) / scale, y = (s.Y + offset.Y) / scale;
+        const auto cx = static_cast<std::int32_t>(std::lround(x * std::cos(t) + y * std::sin(t)));
+        const auto cy = static_cast<std::int32_t>(std::lround(-x * std::sin(t) + y * std::cos(t)));
+        chart.AppendToChartList(CatalogStar(s, cx, cy, "S" + std::to_string(i + 1)));
+        m.stars.push_back(TStarData{s.X, s.Y, s.Mag, 0, 0, 0});
+    }
+    std::vector<TChartObj> objs;
+    for (const auto& o : chart.ChartList()) objs.push_back(*o);
+    MatchChartToImage(objs, m.stars, m.transform, m.refs);
+    return m;
+}
+
+TEST_F(Linked, TriangleMatchLaysTheChartOnTheImage) {
+    testing::StarFieldSpec spec;
+    spec.Seed = 21;
+    const std::vector<testing::SkyStar> list = testing::RandomStarList(spec, 20, 2e4, 4e5, 25, 20);
+    LoadedField f(spec, list);
+    const double trueFL = 9.0 / 1000 / (spec.ArcsecPerPixel / kArcsecPerRadian);
+    struct Case {
+        double scale, rotAng;
+        TPointF offset;
+        std::int32_t pixelsPerSide;
+    };
+    const Case cases[] = {
+        {1.0, 0.0, {-30, 20}, 512}, {0.9, 37.0, {-120, 60}, 512}, {1.1, 37.0, {40, -210}, 512},
+        {0.8, 181.5, {-400, -380}, 512},
+        // A chart larger than the image: its middle lies on the image's.
+        {1.25, 300.0, {15, 5}, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scale " + std::to_string(c.scale) + " turn " + std::to_string(c.rotAng) + " chart " +
+                     std::to_string(c.pixelsPerSide));
+        Link(*f.image, spec, c.pixelsPerSide);
+        // A smaller measuring circle keeps the test quick.
+        ast->SetApertureDimensions(9, 9, 2, 6, true, 0, TApertureMode::amAstrometry);
+        chart->SetDegreesPerSide(c.pixelsPerSide * c.scale * spec.ArcsecPerPixel / 3600.0);
+        const double dps = chart->DegreesPerSide();
+        const MatchedChart m = LayChart(*chart, f, c.scale, c.rotAng, c.offset);
+        ASSERT_EQ(m.refs.size(), f.field.Stars.size());
+        auto scratch = ui::MakeOwned<TChartBuilder>(nullptr, 0.0);
+        scratch->ClearChartList();
+        scratch->Assign(chart.get());
+        std::string msg;
+        ASSERT_TRUE(ast->AutoAstrometryEx(*scratch, m.refs, dps, c.scale, c.rotAng, c.offset, msg));
+        EXPECT_TRUE(shown.empty());
+        const std::size_t n = f.field.Stars.size();
+        EXPECT_EQ(msg.rfind(" Refs: " + std::to_string(n) + "   Offset: ", 0), 0u) << msg;
+
+        // Every chart object lies on its star: chart X = image X + MidX -
+        // ImageWidth div 2.
+        const std::int32_t dx = chart->MidX() - spec.Width / 2, dy = chart->MidY() - spec.Height / 2;
+        ASSERT_EQ(chart->ChartList().size(), n);
+        double worst = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const TChartObj& co = *chart->ChartList()[i];
+            const testing::TruthStar& t = f.field.Stars[i];
+            worst = std::max(worst, std::hypot(co.X - dx - t.X, co.Y - dy - t.Y));
+        }
+        EXPECT_LT(worst, 1.2);
+        // The chart's middle went where the transform takes it.
+        const TPointF mid = m.transform.Apply({static_cast<float>(chart->MidX()), static_cast<float>(chart->MidY())});
+        EXPECT_NEAR(chart->XC(), mid.X + dx, 0.51);
+        EXPECT_NEAR(chart->YC(), mid.Y + dy, 0.51);
+        EXPECT_EQ(chart->TranslateX(), chart->XC() - chart->MidX());
+
+        // The chart takes the image's scale; the angle is the match's.
+        EXPECT_NEAR(chart->DegreesPerSide(), dps / c.scale, 1e-12);
+        EXPECT_EQ(chart->LastChartAngle(), c.rotAng);
+        EXPECT_EQ(ast->ImageRotationAngle, c.rotAng);
+        EXPECT_EQ(ast->Reductions().ImageAngle, c.rotAng);
+        if (c.pixelsPerSide == spec.Width) {
+            EXPECT_NEAR(ast->Reductions().AstrometryRecord().Obs.MeasuredFL, trueFL, 0.001 * trueFL);
+            EXPECT_NEAR(ast->Reductions().ImageScaleX * 3600, spec.ArcsecPerPixel, 1e-9);
+            EXPECT_NEAR(ast->Reductions().ImageScaleY * 3600, spec.ArcsecPerPixel, 1e-9);
+        }
+
+        // References: the plate stars at the extracted places, the
+        // photometric ones at the centroids, the apertures at the stars and
+        // the kept chart objects where they lie on the chart.
+        const TAstrometryRecord& rec = ast->Reductions().AstrometryRecord();
+        ASSERT_EQ(rec.Stars.size(), n);
+        ASSERT_EQ(ast->RefStarsList().size(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const TRefMatch& r = m.refs[i];
+            EXPECT_EQ(rec.Stars[i].X, r.ImgStar.X);
+            EXPECT_EQ(rec.Stars[i].Y, r.ImgStar.Y);
+            EXPECT_EQ(rec.Stars[i].IMag, r.ImgStar.Mag);
+            EXPECT_NEAR(ast->RefStarsList()[i].X, r.ImgStar.X, 0.1);
+            EXPECT_NEAR(ast->RefStarsList()[i].Y, r.ImgStar.Y, 0.1);
+            EXPECT_EQ(ast->AstrometryApertures[i].X, std::lround(r.ImgStar.X));
+            EXPECT_EQ(ast->AstrometryApertures[i].CObjX, ast->AAChartList()[i].X);
+            EXPECT_EQ(ast->AAChartList()[i].X, chart->ChartList()[i]->X);
+            EXPECT_EQ(ast->AAChartList()[i].Y, chart->ChartList()[i]->Y);
+        }
+        EXPECT_EQ(ast->MinSNR, 1.9);
+    }
+}
+
+// The settings the alignment divides by or draws on: without them the
+// collection refuses with a message naming what is missing, and nothing
+// changes.
+TEST_F(Linked, TriangleMatchRefusedWithoutTheSettingsItNeeds) {
+    testing::StarFieldSpec spec;
+    spec.Width = spec.Height = 64;
+    LoadedField f(spec, StarsAt(spec, {{20, 20, 5e4}, {40, 40, 5e4}}));
+    auto empty = ui::MakeOwned<TCCDImage>(nullptr, 0.0);
+    struct Case {
+        const char* what;
+        std::function<void(Linked&)> spoil;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"no field width", [](Linked& t) { t.ast->FieldOfViewH = 0; }, "field in pixels"},
+        {"no field height", [](Linked& t) { t.ast->FieldOfViewV = 0; }, "field in pixels"},
+        {"no horizontal image scale", [](Linked& t) { t.ast->ImageScaleH = 0; }, "image scales"},
+        {"no vertical image scale", [](Linked& t) { t.ast->ImageScaleV = 0; }, "image scales"},
+        {"no pixel size", [](Linked& t) { t.chart->SetHPixelSize(0); }, "pixel size"},
+        {"no chart middle X", [](Linked& t) { t.chart->SetMidX(0); }, "MidX"},
+        {"no chart middle Y", [](Linked& t) { t.chart->SetMidY(0); }, "MidY"},
+        {"no chart picture", [](Linked& t) { t.chart->SetChartImage(nullptr); }, "picture"},
+        {"no image", [](Linked& t) { t.ast->SetCCDImage(nullptr); }, "no image"},
+        {"an image without pixels", [&empty](Linked& t) { t.ast->SetCCDImage(empty.get()); }, "no image"},
+        {"no chart", [](Linked& t) { t.ast->SetChartBuilder(nullptr); }, "no chart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Link(*f.image, spec, spec.Width);
+        chart->ClearChartList();
+        chart->AppendToChartList(CatalogStar(f.field.Stars[0], 20, 20, "A"));
+        c.spoil(*this);
+        auto scratch = ui::MakeOwned<TChartBuilder>(nullptr, 0.0);
+        scratch->Assign(chart.get());
+        ast->RefStarsList().resize(2);
+        const double dps = chart->DegreesPerSide();
+        shown.clear();
+        std::string msg = "before";
+        EXPECT_FALSE(ast->AutoAstrometryEx(*scratch, {}, dps, 1.1, 37.0, TPointF{5, 5}, msg));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(c.named), std::string::npos) << shown[0];
+        EXPECT_EQ(msg, "before");
+        EXPECT_EQ(ast->RefStarsList().size(), 2u);
+        EXPECT_EQ(chart->DegreesPerSide(), dps);
+        EXPECT_EQ(std::int32_t{chart->ChartList()[0]->X}, 20);
+    }
+    // A transform that is no transform.
+    for (const double scale : {0.0, -1.0, std::nan("")}) {
+        Link(*f.image, spec, spec.Width);
+        auto scratch = ui::MakeOwned<TChartBuilder>(nullptr, 0.0);
+        scratch->Assign(chart.get());
+        shown.clear();
+        std::string msg;
+        EXPECT_FALSE(ast->AutoAstrometryEx(*scratch, {}, 1, scale, 0.0, TPointF{}, msg));
+        EXPECT_EQ(shown.size(), 1u);
+    }
+}
+
+
 
 }  // namespace
 }  // namespace vxl
