@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "astro/ephemeris/ephemeris.h"
 #include "catalogs/astrometry/astrometry.h"
 #include "catalogs/astrometry/triangle_match.h"
 #include "catalogs/chart_builder.h"
@@ -22,6 +23,7 @@
 #include "images/ccd_image.h"
 #include "platform/ui/component.h"
 #include "platform/ui/image_control.h"
+#include "tests/ephemeris/test_ephemeris_support.h"
 #include "tests/images/star_field.h"
 #include "tests/platform/ui_test_support.h"
 
@@ -695,5 +697,97 @@ TEST_F(Linked, TriangleMatchRefusedWithoutTheSettingsItNeeds) {
 
 
 
+// ------------------------------------------------------------ O-C
+
+// A minor planet whose elements the linked ephemeris holds, imaged 2" east
+// and 1.5" south of its computed place: references collected from the image
+// and its chart, the target measured where it lies, the plate solved with
+// O-C.
+TEST_F(Linked, ObservedMinusComputedOfAMovingTarget) {
+    auto eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
+    eph->SetPJ2000FileName(test::EphemerisFixture("ref_pj2000_2025.dat"));
+    std::vector<std::string> ephMessages;
+    eph->OnMessage = [&ephMessages](const std::string& text) { ephMessages.push_back(text); };
+    eph->SetLatitude(32.9);
+    eph->SetLongitude(-105.5);
+    eph->SetElevation(2200);
+    TOrbitalElements eros;
+    for (const auto& row : test::ReadFixtureRows("ref_asteroids.txt"))
+        if (row[0] == "elements" && row[1] == "Eros") eros = test::ElementsOfRow(row);
+    ASSERT_GT(eros.SMAxis, 0);
+    eros.Name = "Eros";
+    eph->SetElements(eros);
+
+    testing::StarFieldSpec spec;
+    spec.Width = spec.Height = 384;
+    spec.Seed = 31;
+    spec.DateObs = "2025-06-20T15:50:00";
+    spec.Exposure = 30;
+    // Where the ephemeris puts the target at the image's time.
+    {
+        LoadedField dated(spec, {});
+        TAstrometricReductions where;
+        where.SetEphemeris(eph.get());
+        TAstrometryRecord ar;
+        ar.Obs.AstName = "Eros";
+        ar.Obs.ObsDate = dated.image->ImageDateTime() - ast->UTDays;
+        ar.Obs.ComputedRA = -1;
+        where.ComputeObjPos(ar);
+        ASSERT_GE(ar.Obs.ComputedRA, 0) << "no computed place";
+        spec.RACentre = ar.Obs.ComputedRA;
+        spec.DecCentre = ar.Obs.ComputedDC;
+    }
+    const double eastArcsec = 2.0, northArcsec = -1.5;
+    testing::SkyStar target;
+    target.RA = spec.RACentre + eastArcsec / 3600 / std::cos(spec.DecCentre / 57.29577951308232);
+    target.Dec = spec.DecCentre + northArcsec / 3600;
+    target.Flux = 1e5;
+    std::vector<testing::SkyStar> stars;
+    {
+        testing::FieldProjection projection(spec);
+        for (const testing::SkyStar& s : testing::RandomStarList(spec, 16, 3e4, 5e5, 30, 20)) {
+            double x = 0, y = 0;
+            ASSERT_TRUE(projection.SkyToPixel(s.RA, s.Dec, x, y));
+            if (std::hypot(x - 191.5, y - 191.5) > 25) stars.push_back(s);
+        }
+    }
+    const std::size_t references = stars.size();
+    stars.push_back(target);
+    LoadedField f(spec, stars);
+    ASSERT_EQ(f.field.Stars.size(), references + 1);
+
+    Link(*f.image, spec, spec.Width);
+    ast->SetEphemeris(eph.get());
+    ChartOnImage(f);
+    chart->ChartList().pop_back();  // the target is no catalog star
+    TakeBrightest();
+    std::string msg;
+    ASSERT_TRUE(ast->AutoAstrometry(msg));
+    ASSERT_EQ(ast->RefStarsList().size(), references);
+
+    // The observation as the alignment sets it up, the target measured.
+    TAstrometryObservation& obs = ast->Reductions().AstrometryRecord().Obs;
+    obs.AstName = "Eros";
+    obs.ObsDate = f.image->ImageDateTime() - ast->UTDays;
+    obs.MeasuredFL = 1238;
+    obs.ImageCenterRA = spec.RACentre;
+    obs.ImageCenterDC = spec.DecCentre;
+    const testing::TruthStar& t = f.field.Stars.back();
+    ASSERT_TRUE(ast->GetBestCentroid(static_cast<std::int32_t>(std::lround(t.X)),
+                                     static_cast<std::int32_t>(std::lround(t.Y)), f.image.get(), false, 2,
+                                     TApertureMode::amTarget));
+    obs.XPos = ast->CentroidData.XCentroid;
+    obs.YPos = ast->CentroidData.YCentroid;
+    ast->Reductions().UpdateArray();
+    ast->CleanBadResiduals2();
+    ASSERT_TRUE(ast->Reductions().ReductionsConsts().Found);
+    EXPECT_NEAR(obs.ComputedRA, spec.RACentre, 1e-7);
+    EXPECT_NEAR(obs.ComputedDC, spec.DecCentre, 1e-7);
+    EXPECT_NEAR(obs.MCRA, eastArcsec, 0.5);
+    EXPECT_NEAR(obs.MCDC, northArcsec, 0.5);
+    RecordProperty("mcra", std::to_string(obs.MCRA));
+    RecordProperty("mcdc", std::to_string(obs.MCDC));
+    EXPECT_TRUE(ephMessages.empty());
+}
 }  // namespace
 }  // namespace vxl
