@@ -270,8 +270,11 @@ bool TAstrometry::AutoAstrometryEx(TChartBuilder& TmpCB, const std::vector<TRefM
         obj->Y = y;
     }
 
-    FReductions->AstrometryRecord().Obs.MeasuredFL = static_cast<std::int32_t>(
-        rtl::Round(kDegPerRad / (TmpCB.DegreesPerSide() / FieldOfViewH / TmpCB.HPixelSize() * 1000)));
+    // The scratch chart is the caller's copy: a focal length it cannot give
+    // is left at 0 rather than made of a division by zero.
+    const double fl = kDegPerRad / (TmpCB.DegreesPerSide() / FieldOfViewH / TmpCB.HPixelSize() * 1000);
+    FReductions->AstrometryRecord().Obs.MeasuredFL =
+        std::isfinite(fl) && std::fabs(fl) < 2e9 ? static_cast<std::int32_t>(rtl::Round(fl)) : 0;
 
     double lastAngle = RotAng;
     if (TmpCB.ReverseEW() != TmpCB.ReverseNS() && lastAngle > 0) lastAngle = 360 - lastAngle;
@@ -337,12 +340,10 @@ std::int32_t TAstrometry::ComputeOffsetAndSD() {
 }
 
 std::int32_t TAstrometry::ComputeRefValues() {
-    RefSlope = 0;
-    RefZero = 0;
-    RefCorr = 0;
-    RefCount = 0;
-    if (FRefStarsList.size() < 3) return 0;
+    // Clears the four values first, and leaves them cleared for fewer than
+    // three references.
     RefCount = ComputeOffsetAndSD();
+    if (FRefStarsList.size() < 3) return 0;
     // Each round takes out the worst reference while the scatter is too
     // large; a round that finds none beyond MaxMIRSD ends it, as does one
     // that takes out none (the count then stays).

@@ -163,7 +163,7 @@ TEST_F(Linked, CollectsTheChartStarsAtTheirCentroidsAndSolvesThePlate) {
     ASSERT_EQ(ast->AstrometryApertures.size(), n);
     const TAstrometryRecord& rec = ast->Reductions().AstrometryRecord();
     ASSERT_EQ(rec.Stars.size(), n);
-    EXPECT_EQ(rec.Obs.NumStars, n);
+    EXPECT_EQ(test::V(rec.Obs.NumStars), n);
     for (std::size_t i = 0; i < n; ++i) {
         const testing::TruthStar& t = f.field.Stars[i];
         const TRefStarData& r = ast->RefStarsList()[i];
@@ -173,20 +173,20 @@ TEST_F(Linked, CollectsTheChartStarsAtTheirCentroidsAndSolvesThePlate) {
         EXPECT_EQ(r.GSC, "N2-S" + std::to_string(i + 1));
         EXPECT_NEAR(r.X, t.X, 0.1);
         EXPECT_NEAR(r.Y, t.Y, 0.1);
-        EXPECT_EQ(s.X, r.X);
-        EXPECT_EQ(s.Y, r.Y);
+        EXPECT_EQ(test::V(s.X), test::V(r.X));
+        EXPECT_EQ(test::V(s.Y), test::V(r.Y));
         EXPECT_EQ(s.IMag, r.InstMag);
         EXPECT_EQ(s.Name1, "  S" + std::to_string(i + 1) + " ");
         EXPECT_TRUE(s.Use && r.Use);
-        EXPECT_EQ(r.MagBand, TMagBand::mbV);
+        EXPECT_EQ(test::V(r.MagBand), TMagBand::mbV);
         EXPECT_EQ(r.BVMag, 0.61);
         // Instrumental magnitude of the electrons a second.
         EXPECT_NEAR(r.InstMag, -2.5 * std::log10(t.Flux * ast->EPerADU / spec.Exposure), 0.05);
         const TApertureDefinition& ap = ast->AstrometryApertures[i];
         EXPECT_TRUE(ap.Visible);
-        EXPECT_EQ(ap.X, std::lround(t.X));
-        EXPECT_EQ(ap.CObjX, ast->AAChartList()[i].X);
-        EXPECT_EQ(ap.InnerW, ast->DefaultAperture.InnerW);
+        EXPECT_EQ(test::V(ap.X), std::lround(t.X));
+        EXPECT_EQ(test::V(ap.CObjX), test::V(ast->AAChartList()[i].X));
+        EXPECT_EQ(test::V(ap.InnerW), test::V(ast->DefaultAperture.InnerW));
     }
     // The zero point: catalog magnitudes are 25 above the flux magnitudes.
     EXPECT_NEAR(ast->RefZero, 25 + 2.5 * std::log10(ast->EPerADU / spec.Exposure), 0.05);
@@ -305,7 +305,7 @@ TEST_F(Linked, CollectionLimitsAndTooFewReferences) {
     ASSERT_TRUE(ast->AutoAstrometry(msg));
     ASSERT_EQ(ast->RefStarsList().size(), 75u);
     EXPECT_EQ(ast->RefStarsList().back().Name, "P74");
-    EXPECT_EQ(ast->Reductions().AstrometryRecord().Obs.NumStars, 75);
+    EXPECT_EQ(test::V(ast->Reductions().AstrometryRecord().Obs.NumStars), 75);
     EXPECT_EQ(msg.substr(0, 9), " Refs: 75");
 
     // Three references: no zero point, but the three stay collected.
@@ -623,15 +623,15 @@ TEST_F(Linked, TriangleMatchLaysTheChartOnTheImage) {
         ASSERT_EQ(ast->RefStarsList().size(), n);
         for (std::size_t i = 0; i < n; ++i) {
             const TRefMatch& r = m.refs[i];
-            EXPECT_EQ(rec.Stars[i].X, r.ImgStar.X);
-            EXPECT_EQ(rec.Stars[i].Y, r.ImgStar.Y);
-            EXPECT_EQ(rec.Stars[i].IMag, r.ImgStar.Mag);
+            EXPECT_EQ(test::V(rec.Stars[i].X), test::V(r.ImgStar.X));
+            EXPECT_EQ(test::V(rec.Stars[i].Y), test::V(r.ImgStar.Y));
+            EXPECT_EQ(rec.Stars[i].IMag, test::V(r.ImgStar.Mag));
             EXPECT_NEAR(ast->RefStarsList()[i].X, r.ImgStar.X, 0.1);
             EXPECT_NEAR(ast->RefStarsList()[i].Y, r.ImgStar.Y, 0.1);
-            EXPECT_EQ(ast->AstrometryApertures[i].X, std::lround(r.ImgStar.X));
-            EXPECT_EQ(ast->AstrometryApertures[i].CObjX, ast->AAChartList()[i].X);
-            EXPECT_EQ(ast->AAChartList()[i].X, chart->ChartList()[i]->X);
-            EXPECT_EQ(ast->AAChartList()[i].Y, chart->ChartList()[i]->Y);
+            EXPECT_EQ(test::V(ast->AstrometryApertures[i].X), std::lround(r.ImgStar.X));
+            EXPECT_EQ(test::V(ast->AstrometryApertures[i].CObjX), test::V(ast->AAChartList()[i].X));
+            EXPECT_EQ(test::V(ast->AAChartList()[i].X), test::V(chart->ChartList()[i]->X));
+            EXPECT_EQ(test::V(ast->AAChartList()[i].Y), test::V(chart->ChartList()[i]->Y));
         }
         EXPECT_EQ(ast->MinSNR, 1.9);
     }
@@ -733,7 +733,7 @@ TEST_F(Linked, ObservedMinusComputedOfAMovingTarget) {
         ar.Obs.ObsDate = dated.image->ImageDateTime() - ast->UTDays;
         ar.Obs.ComputedRA = -1;
         where.ComputeObjPos(ar);
-        ASSERT_GE(ar.Obs.ComputedRA, 0) << "no computed place";
+        ASSERT_GE(test::V(ar.Obs.ComputedRA), 0) << "no computed place";
         spec.RACentre = ar.Obs.ComputedRA;
         spec.DecCentre = ar.Obs.ComputedDC;
     }
