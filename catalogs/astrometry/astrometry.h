@@ -170,12 +170,30 @@ public:
     double ComputeObjectMag(double IMag) const;
 
     // ---- references and residuals (references.cpp)
+    // Collects up to 75 references from the chart as it lies on the image
+    // (priority 1 to 5, reference catalogs, 5 px inside the image, measured
+    // with at least MinCompSNR): plate stars, photometric references,
+    // apertures and chart objects; then the zero point and the residuals.
+    // False only without three brightest chart points; MsgStr holds the
+    // summary or "Unable to compute reference slope/intercept".
     bool AutoAstrometry(std::string& MsgStr);
+    // The same after a triangle match: the chart (TmpCB, a copy of the
+    // linked one) is laid on the image with the match's transform and
+    // becomes the linked chart, and the matched objects of RefsList are the
+    // candidates. False, with a message, when a setting it needs is missing.
     bool AutoAstrometryEx(TChartBuilder& TmpCB, const std::vector<TRefMatch>& RefsList, double OrigDPS,
                           double Scale, double RotAng, TPointF OffP, std::string& MsgStr);
+    // Zero point and scatter of the references in use, outliers taken out
+    // one at a time from ten references on; the number in use.
     std::int32_t ComputeRefValues();
+    // Mean and sample SD of Mag - InstMag of the references in use (0 for
+    // fewer than three); the number used.
     std::int32_t ComputeOffsetAndSD();
+    // PhotoResidualsSD from the residuals in use (0.05 for fewer than two).
     void ComputePhotoResidualsSD();
+    // Switch off the plate star with the largest residual from CleanLevel
+    // on (residuals of 90" and more are never chosen) and solve again,
+    // while ten or more remain to look at.
     void CleanBadResiduals1();
     void CleanBadResiduals2();
 

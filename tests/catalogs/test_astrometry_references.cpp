@@ -581,6 +581,7 @@ TEST_F(Linked, TriangleMatchLaysTheChartOnTheImage) {
         auto scratch = ui::MakeOwned<TChartBuilder>(nullptr, 0.0);
         scratch->ClearChartList();
         scratch->Assign(chart.get());
+        const TChartObj first = *chart->ChartList()[0], last = *chart->ChartList().back();
         std::string msg;
         ASSERT_TRUE(ast->AutoAstrometryEx(*scratch, m.refs, dps, c.scale, c.rotAng, c.offset, msg));
         EXPECT_TRUE(shown.empty());
@@ -607,6 +608,18 @@ TEST_F(Linked, TriangleMatchLaysTheChartOnTheImage) {
         // The chart takes the image's scale; the angle is the match's.
         EXPECT_NEAR(chart->DegreesPerSide(), dps / c.scale, 1e-12);
         EXPECT_EQ(chart->LastChartAngle(), c.rotAng);
+        // The chart was turned by LastChartAngle in the sense of RotateChart
+        // (and of the chart's Rotation): a chart built again with it lies
+        // the same way.
+        {
+            const double a = c.rotAng / 57.29577951308232;
+            const double bx = last.X - first.X, by = last.Y - first.Y;
+            const TChartObj& f1 = *chart->ChartList()[0];
+            const TChartObj& l1 = *chart->ChartList().back();
+            const double before = std::atan2(bx * std::sin(a) + by * std::cos(a), bx * std::cos(a) - by * std::sin(a));
+            const double after = std::atan2(double(l1.Y - f1.Y), double(l1.X - f1.X));
+            EXPECT_NEAR(std::remainder(after - before, 2 * 3.141592653589793), 0, 0.01);
+        }
         EXPECT_EQ(ast->ImageRotationAngle, c.rotAng);
         EXPECT_EQ(ast->Reductions().ImageAngle, c.rotAng);
         if (c.pixelsPerSide == spec.Width) {
