@@ -306,13 +306,13 @@ void TAstrometry::DrawSingleAperture(std::int32_t X, std::int32_t Y, bool DoClea
     else DrawTurnedEllipses(*c, *this, ap, X, Y);
 }
 
-void TAstrometry::DrawReferences() {
-    if (!FChartBuilder) return;
+ui::TCanvas* TAstrometry::ChartLabelCanvas() const {
+    if (!FChartBuilder) return nullptr;
     // The chart is drawn on a picture control's surface or an image's bitmap.
     ui::TBitmap* bmp = nullptr;
     if (auto* pc = dynamic_cast<ui::TPictureControl*>(FChartBuilder->ChartImage())) bmp = &pc->Surface();
     else if (auto* im = dynamic_cast<ui::TImage*>(FChartBuilder->ChartImage())) bmp = &im->Picture().Bitmap();
-    if (!bmp) return;
+    if (!bmp) return nullptr;
     ui::TCanvas& c = bmp->Canvas();
     c.Brush().Style = ui::TBrushStyle::bsClear;
     c.Pen().Color = ui::clWhite;
@@ -320,9 +320,15 @@ void TAstrometry::DrawReferences() {
     c.Font().SetName("Arial");
     c.Font().SetSize(10);
     c.Font().SetColor(ui::clWhite);
+    return &c;
+}
+
+void TAstrometry::DrawReferences() {
+    ui::TCanvas* c = ChartLabelCanvas();
+    if (!c) return;
     for (std::size_t i = 0; i < FAAChartList.size(); ++i) {
         const TChartObj& obj = FAAChartList[i];
-        c.TextOut(obj.X + 10, obj.Y - 10, std::to_string(i + 1).substr(0, 2));
+        c->TextOut(obj.X + 10, obj.Y - 10, std::to_string(i + 1).substr(0, 2));
     }
 }
 

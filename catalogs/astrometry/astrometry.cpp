@@ -16,9 +16,6 @@ namespace vxl {
 double AstrometryResultValue = 0;
 double PhotoResidualsSD = 0;
 
-namespace {
-
-// The catalogs whose stars may serve as references.
 bool IsReferenceCatalog(TCatalogs c) {
     switch (c) {
         case TCatalogs::tcVXLSC3: case TCatalogs::tcAPASS: case TCatalogs::tcUCAC4:
@@ -29,6 +26,8 @@ bool IsReferenceCatalog(TCatalogs c) {
             return false;
     }
 }
+
+namespace {
 
 constexpr double kDegPerRad = 57.29577951308232;
 

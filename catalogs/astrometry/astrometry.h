@@ -41,6 +41,9 @@ public:
     TApertureDefinition Target{};
 };
 
+// The catalogs whose stars may serve as references.
+bool IsReferenceCatalog(TCatalogs C);
+
 // Magnitude of a failed measurement.
 inline constexpr double kNoMagnitude = 99.9;
 
@@ -167,12 +170,30 @@ public:
     double ComputeObjectMag(double IMag) const;
 
     // ---- references and residuals (references.cpp)
+    // Collects up to 75 references from the chart as it lies on the image
+    // (priority 1 to 5, reference catalogs, 5 px inside the image, measured
+    // with at least MinCompSNR): plate stars, photometric references,
+    // apertures and chart objects; then the zero point and the residuals.
+    // False only without three brightest chart points; MsgStr holds the
+    // summary or "Unable to compute reference slope/intercept".
     bool AutoAstrometry(std::string& MsgStr);
+    // The same after a triangle match: the chart (TmpCB, a copy of the
+    // linked one) is laid on the image with the match's transform and
+    // becomes the linked chart, and the matched objects of RefsList are the
+    // candidates. False, with a message, when a setting it needs is missing.
     bool AutoAstrometryEx(TChartBuilder& TmpCB, const std::vector<TRefMatch>& RefsList, double OrigDPS,
                           double Scale, double RotAng, TPointF OffP, std::string& MsgStr);
+    // Zero point and scatter of the references in use, outliers taken out
+    // one at a time from ten references on; the number in use.
     std::int32_t ComputeRefValues();
+    // Mean and sample SD of Mag - InstMag of the references in use (0 for
+    // fewer than three); the number used.
     std::int32_t ComputeOffsetAndSD();
+    // PhotoResidualsSD from the residuals in use (0.05 for fewer than two).
     void ComputePhotoResidualsSD();
+    // Switch off the plate star with the largest residual from CleanLevel
+    // on (residuals of 90" and more are never chosen) and solve again,
+    // while ten or more remain to look at.
     void CleanBadResiduals1();
     void CleanBadResiduals2();
 
@@ -190,6 +211,25 @@ public:
 private:
     const TApertureDefinition& DefaultApertureOf(TApertureMode ApMode) const;
     ui::TCanvas* DisplayCanvas() const;
+    // The chart image's canvas set for the reference numbers (Arial 10,
+    // white, no background); nullptr without a chart image to write on.
+    ui::TCanvas* ChartLabelCanvas() const;
+    // The settings that laying the chart on the image divides by or draws
+    // on (the profile and the container set them): true when all are
+    // there; otherwise Missing names each one that is not, a line each.
+    bool CheckAlignmentSettings(std::string& Missing) const;
+    // The tests of a measured reference star (CentroidData) for chart
+    // object CO: not saturated unless that is ignored, bright enough, and
+    // a catalog magnitude.
+    bool AcceptableReference(const TChartObj& CO) const;
+    // Appends one reference of the collection: the plate star, the
+    // photometric reference, an astrometry aperture at (ApX, ApY) marking
+    // the chart object CO, and the chart object itself.
+    void AddReference(const TChartObj& CO, const TAstrometryStar& Star, const TRefStarData& Ref, std::int32_t ApX,
+                      std::int32_t ApY, std::vector<TAstrometryStar>& Stars);
+    // The end both collections share: the stars to the plate, the labels,
+    // the zero point, the summary and the residuals.
+    void FinishCollection(const std::vector<TAstrometryStar>& Stars, std::string& MsgStr);
 
     TCCDImage* FCCDImage = nullptr;
     TChartBuilder* FChartBuilder = nullptr;

@@ -1,0 +1,405 @@
+// Reference stars of TAstrometry: the chart's catalog stars that lie on
+// image stars are measured, become the plate's reference stars and the
+// photometric references, give the image's zero point and its scatter; and
+// the two rules that switch off references with large residuals.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "catalogs/astrometry/astrometry.h"
+#include "foundation/chart_projections.h"
+#include "foundation/message_dialogs.h"
+#include "images/ccd_image.h"
+#include "platform/rtl/format_float.h"
+#include "platform/rtl/rounding.h"
+#include "platform/rtl/text.h"
+#include "platform/ui/canvas.h"
+
+namespace vxl {
+
+namespace {
+
+constexpr double kDegPerRad = 57.29577951308232;
+// A collection stops at this many references.
+constexpr std::size_t kMaxReferences = 75;
+// Residuals from this many arc seconds on are no measurement (a star not in
+// use has 99.9); the cleaning never chooses them.
+constexpr double kNoResidual = 90.0;
+
+// A chart coordinate from a computed value, rounded half to even and held
+// within the chart's pixel limit.
+std::int32_t ChartPixel(double v) {
+    const double lim = ChartPixelLimit;
+    return static_cast<std::int32_t>(rtl::Round(std::clamp(v, -lim, lim)));
+}
+
+// MinSNR is MinCompSNR while a collection runs, and comes back however the
+// collection ends.
+class TReferenceSNR {
+public:
+    TReferenceSNR(double& MinSNR, double During) : FMinSNR(MinSNR), FSaved(MinSNR) { FMinSNR = During; }
+    ~TReferenceSNR() { Restore(); }
+    TReferenceSNR(const TReferenceSNR&) = delete;
+    TReferenceSNR& operator=(const TReferenceSNR&) = delete;
+    void Restore() { FMinSNR = FSaved; }
+
+private:
+    double& FMinSNR;
+    double FSaved;
+};
+
+TAstrometryStar PlateStarOf(const TChartObj& CO, double IMag, double X, double Y) {
+    TAstrometryStar s;
+    s.Use = true;
+    s.Name1 = CO.Name1.str();
+    s.Name2 = CO.Name2.str();
+    s.RA = CO.RA;
+    s.DC = CO.DC;
+    s.Mag = CO.Mag;
+    s.IMag = IMag;
+    s.X = X;
+    s.Y = Y;
+    return s;
+}
+
+// The photometric reference of chart object CO measured as CD. BVMag is the
+// object's B-V colour index in both collections.
+TRefStarData RefStarOf(const TChartObj& CO, const TCentroidData& CD) {
+    TRefStarData r;
+    r.Use = true;
+    r.MagBand = CO.MagBand;
+    r.Name = rtl::Trim(CO.Name1.str());
+    r.GSC = rtl::Trim(CO.Name2.str());
+    r.RA = CO.RA;
+    r.DC = CO.DC;
+    r.X = CD.XCentroid;
+    r.Y = CD.YCentroid;
+    r.RefPix = CD.TotalPix;
+    r.InstMag = CD.ObjectInstMag;
+    r.Mag = CO.Mag;
+    r.BVMag = CO.ExtMag.Mags.BV;
+    return r;
+}
+
+// Sample standard deviation about the mean (divisor n - 1); n >= 2.
+double SampleSD(const std::vector<double>& v) {
+    double mean = 0;
+    for (double x : v) mean += x;
+    mean /= static_cast<double>(v.size());
+    double s = 0;
+    for (double x : v) s += (x - mean) * (x - mean);
+    return std::sqrt(s / static_cast<double>(v.size() - 1));
+}
+
+// The star the cleaning rules switch off next among the first N stars: both
+// residuals below 90, one of them at least Level, the largest sum of both;
+// -1 when there is none.
+std::int32_t WorstResidual(const std::vector<TAstrometryStar>& Stars, std::size_t N, double Level) {
+    std::int32_t worst = -1;
+    double largest = 0;
+    for (std::size_t i = 0; i < std::min(N, Stars.size()); ++i) {
+        const TAstrometryStar& s = Stars[i];
+        if (!(s.RAResidual < kNoResidual && s.DCResidual < kNoResidual)) continue;
+        if (!(std::fabs(s.RAResidual) >= Level || std::fabs(s.DCResidual) >= Level)) continue;
+        const double sum = std::fabs(s.RAResidual) + std::fabs(s.DCResidual);
+        if (worst < 0 || sum > largest) {
+            worst = static_cast<std::int32_t>(i);
+            largest = sum;
+        }
+    }
+    return worst;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ collecting
+
+bool TAstrometry::AcceptableReference(const TChartObj& CO) const {
+    return (!CentroidData.Saturated || IgnoreSaturation) && CentroidData.SNR >= MinSNR && CO.Mag < 30;
+}
+
+void TAstrometry::AddReference(const TChartObj& CO, const TAstrometryStar& Star, const TRefStarData& Ref,
+                               std::int32_t ApX, std::int32_t ApY, std::vector<TAstrometryStar>& Stars) {
+    Stars.push_back(Star);
+    FRefStarsList.push_back(Ref);
+    TApertureDefinition ap = DefaultAperture;
+    ap.Visible = true;
+    ap.X = ApX;
+    ap.Y = ApY;
+    ap.CObjX = CO.X;
+    ap.CObjY = CO.Y;
+    AstrometryApertures.push_back(ap);
+    FAAChartList.push_back(CO);
+}
+
+void TAstrometry::FinishCollection(const std::vector<TAstrometryStar>& Stars, std::string& MsgStr) {
+    FReductions->SetStars(Stars);
+    if (DrawBoxes) {
+        DrawAstrometryApertures(true);
+        std::size_t labels = 0;
+        if (DoAstrometry) labels = FReductions->AstrometryRecord().Obs.NumStars;
+        else if (DoPhotometry) labels = FRefStarsList.size();
+        labels = std::min(labels, AstrometryApertures.size());
+        if (ui::TCanvas* c = ChartLabelCanvas()) {
+            for (std::size_t m = 0; m < labels; ++m) {
+                const TApertureDefinition& ap = AstrometryApertures[m];
+                c->TextOut(ap.CObjX + 10, ap.CObjY - 10, std::to_string(m + 1).substr(0, 2));
+            }
+        }
+    }
+    if (FRefStarsList.size() <= 3) {
+        MsgStr = "Unable to compute reference slope/intercept";
+        return;
+    }
+    ComputeRefValues();
+    std::string count = std::to_string(FRefStarsList.size());
+    if (count.size() < 2) count.insert(0, 2 - count.size(), ' ');
+    MsgStr = " Refs: " + count + "   Offset: " + rtl::FormatFloat("#0.00", RefZero) +
+             "   SD: " + rtl::FormatFloat("#0.000", RefCorr);
+    for (TRefStarData& r : FRefStarsList) r.MagRes = r.Mag - ComputeObjectMag(r.InstMag);
+    ComputePhotoResidualsSD();
+}
+
+bool TAstrometry::AutoAstrometry(std::string& MsgStr) {
+    FRefStarsList.clear();
+    FAAChartList.clear();
+    AstrometryApertures.clear();
+    if (!FChartBuilder || !FCCDImage || FChartBuilder->ChartBrightest().size() < 3) return false;
+    TReferenceSNR snr(MinSNR, MinCompSNR);
+
+    // The chart's middle lies on the image's.
+    const std::int64_t w = FCCDImage->ImageWidth(), h = FCCDImage->ImageHeight();
+    const std::int64_t dx = w / 2 - FChartBuilder->MidX(), dy = h / 2 - FChartBuilder->MidY();
+    std::vector<TAstrometryStar> stars;
+    for (std::int32_t k = 1; k <= 5 && FAAChartList.size() < kMaxReferences; ++k) {
+        for (const auto& obj : FChartBuilder->ChartList()) {
+            const TChartObj& co = *obj;
+            if (co.Priority != k || !IsReferenceCatalog(co.Catalog)) continue;
+            const std::int64_t x = co.X + dx, y = co.Y + dy;
+            if (x < 5 || x > w - 5 || y < 5 || y > h - 5) continue;
+            const auto ix = static_cast<std::int32_t>(x), iy = static_cast<std::int32_t>(y);
+            if (!GetBestCentroid(ix, iy, FCCDImage, false, 2, TApertureMode::amAstrometry)) continue;
+            if (!AcceptableReference(co)) continue;
+            const TCentroidData& cd = CentroidData;
+            AddReference(co, PlateStarOf(co, cd.ObjectInstMag, cd.XCentroid, cd.YCentroid), RefStarOf(co, cd), ix,
+                         iy, stars);
+            if (FAAChartList.size() >= kMaxReferences) break;
+        }
+    }
+    snr.Restore();
+    FinishCollection(stars, MsgStr);
+    return true;
+}
+
+bool TAstrometry::CheckAlignmentSettings(std::string& Missing) const {
+    std::vector<std::string> lines;
+    if (!FCCDImage || FCCDImage->ImageWidth() <= 0 || FCCDImage->ImageHeight() <= 0)
+        lines.push_back("no image is loaded");
+    if (!FChartBuilder) {
+        lines.push_back("no chart is linked");
+    } else {
+        if (!FChartBuilder->ChartImage()) lines.push_back("the chart has no picture to be drawn on");
+        if (!(FChartBuilder->DegreesPerSide() > 0)) lines.push_back("the chart has no size in degrees");
+        if (!(FChartBuilder->HPixelSize() > 0)) lines.push_back("the camera's pixel size is not set");
+        if (FChartBuilder->MidX() <= 0 || FChartBuilder->MidY() <= 0)
+            lines.push_back("the chart's middle (MidX, MidY) is not set");
+    }
+    if (FieldOfViewH <= 0 || FieldOfViewV <= 0) lines.push_back("the camera's field in pixels is not set");
+    if (!(ImageScaleH > 0) || !(ImageScaleV > 0) || !std::isfinite(ImageScaleH / ImageScaleV))
+        lines.push_back("the camera's image scales are not set");
+    Missing.clear();
+    for (const std::string& l : lines) Missing += (Missing.empty() ? "" : "\r") + l;
+    return lines.empty();
+}
+
+bool TAstrometry::AutoAstrometryEx(TChartBuilder& TmpCB, const std::vector<TRefMatch>& RefsList,
+                                   double /*OrigDPS*/, double Scale, double RotAng, TPointF OffP,
+                                   std::string& MsgStr) {
+    std::string missing;
+    if (!CheckAlignmentSettings(missing)) {
+        ShowMessageDlg("The chart cannot be laid on the image:\r" + missing +
+                           "\rCheck the camera and charting settings of the observer profile.",
+                       {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtError, 0, 0, 0);
+        return false;
+    }
+    if (!(Scale > 0) || !std::isfinite(Scale) || !std::isfinite(RotAng) || !std::isfinite(OffP.X) ||
+        !std::isfinite(OffP.Y)) {
+        ShowMessageDlg("The chart cannot be laid on the image: the matched stars give no usable scale or turn.",
+                       {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtError, 0, 0, 0);
+        return false;
+    }
+
+    TmpCB.SetScaleType(TScaleType::stNone);
+    TmpCB.SetTranslateX(0);
+    TmpCB.SetTranslateY(0);
+    FReductions->ImageAngle = 0;
+    FReductions->ImageScaleX = 0;
+    FReductions->ImageScaleY = 0;
+    FRefStarsList.clear();
+    FAAChartList.clear();
+    AstrometryApertures.clear();
+    TReferenceSNR snr(MinSNR, MinCompSNR);
+
+    // The matched transform takes Scale image pixels to a chart pixel: the
+    // chart takes the image's pixel, so each pixel covers 1 / Scale of the
+    // degrees it did.
+    FChartBuilder->SetAllowRedraw(false);
+    TmpCB.SetAllowRedraw(false);
+    FChartBuilder->SetDegreesPerSide(FChartBuilder->DegreesPerSide() / Scale);
+    TmpCB.SetDegreesPerSide(TmpCB.DegreesPerSide() / Scale);
+    FChartBuilder->SetAllowRedraw(true);
+    TmpCB.SetAllowRedraw(true);
+
+    // Every object goes where the matched transform puts it on the image,
+    // and the chart's middle onto the image's middle: object X on the chart
+    // is image X + MidX - ImageWidth div 2, as the other collection reads it.
+    const TTriTransform transform{Scale, RotAng, OffP};
+    const std::int32_t w = FCCDImage->ImageWidth(), h = FCCDImage->ImageHeight();
+    const std::int32_t dx = TmpCB.MidX() - w / 2, dy = TmpCB.MidY() - h / 2;
+    const auto place = [&transform, dx, dy](double X, double Y, std::int32_t& PX, std::int32_t& PY) {
+        const TPointF p = transform.Apply({static_cast<float>(X), static_cast<float>(Y)});
+        PX = ChartPixel(static_cast<double>(ChartPixel(p.X)) + dx);
+        PY = ChartPixel(static_cast<double>(ChartPixel(p.Y)) + dy);
+    };
+    for (const auto& obj : TmpCB.ChartList()) {
+        std::int32_t x = 0, y = 0;
+        place(obj->X, obj->Y, x, y);
+        obj->X = x;
+        obj->Y = y;
+    }
+
+    // The scratch chart is the caller's copy: a focal length it cannot give
+    // is left at 0 rather than made of a division by zero.
+    const double fl = kDegPerRad / (TmpCB.DegreesPerSide() / FieldOfViewH / TmpCB.HPixelSize() * 1000);
+    FReductions->AstrometryRecord().Obs.MeasuredFL =
+        std::isfinite(fl) && std::fabs(fl) < 2e9 ? static_cast<std::int32_t>(rtl::Round(fl)) : 0;
+
+    double lastAngle = RotAng;
+    if (TmpCB.ReverseEW() != TmpCB.ReverseNS() && lastAngle > 0) lastAngle = 360 - lastAngle;
+    TmpCB.SetLastChartAngle(lastAngle);
+
+    ImageRotationAngle = RotAng;
+    FReductions->ImageAngle = RotAng;
+    FReductions->ImageScaleX = TmpCB.DegreesPerSide() / FieldOfViewH;
+    FReductions->ImageScaleY = FReductions->ImageScaleX / (ImageScaleH / ImageScaleV);
+
+    // Where the chart's middle went.
+    std::int32_t xc = 0, yc = 0;
+    place(TmpCB.MidX(), TmpCB.MidY(), xc, yc);
+    TmpCB.SetTranslateX(xc - TmpCB.MidX());
+    TmpCB.SetTranslateY(yc - TmpCB.MidY());
+    TmpCB.SetXC(xc);
+    TmpCB.SetYC(yc);
+
+    FChartBuilder->ClearChartList();
+    FChartBuilder->Assign(&TmpCB);
+
+    std::vector<TAstrometryStar> stars;
+    for (std::int32_t k = 1; k <= 5 && FAAChartList.size() < kMaxReferences; ++k) {
+        for (const TRefMatch& m : RefsList) {
+            if (m.ChtStar.Priority != k || !IsReferenceCatalog(m.ChtStar.Catalog)) continue;
+            const auto x = static_cast<std::int32_t>(rtl::Round(m.ImgStar.X));
+            const auto y = static_cast<std::int32_t>(rtl::Round(m.ImgStar.Y));
+            if (!FindMeanCentroid(x, y, FCCDImage, false, 2, TApertureMode::amAstrometry)) continue;
+            if (!AcceptableReference(m.ChtStar)) continue;
+            // The object as it now lies on the chart.
+            TChartObj co = m.ChtStar;
+            co.X = ChartPixel(static_cast<double>(co.X) + dx);
+            co.Y = ChartPixel(static_cast<double>(co.Y) + dy);
+            AddReference(co, PlateStarOf(co, m.ImgStar.Mag, m.ImgStar.X, m.ImgStar.Y), RefStarOf(co, CentroidData),
+                         x, y, stars);
+            if (FAAChartList.size() >= kMaxReferences) break;
+        }
+    }
+    snr.Restore();
+    FinishCollection(stars, MsgStr);
+    return true;
+}
+
+// ------------------------------------------------------------ zero point
+
+std::int32_t TAstrometry::ComputeOffsetAndSD() {
+    RefSlope = 0;
+    RefZero = 0;
+    RefCorr = 0;
+    RefCount = 0;
+    if (FRefStarsList.size() < 3) return 0;
+    std::vector<double> v;
+    for (const TRefStarData& r : FRefStarsList)
+        if (r.Use) v.push_back(r.Mag - r.InstMag);
+    if (v.size() < 3) return 0;
+    double sum = 0;
+    for (double x : v) sum += x;
+    RefSlope = 1;
+    RefZero = sum / static_cast<double>(v.size());
+    RefCorr = SampleSD(v);
+    RefCount = static_cast<std::int32_t>(v.size());
+    return RefCount;
+}
+
+std::int32_t TAstrometry::ComputeRefValues() {
+    // Clears the four values first, and leaves them cleared for fewer than
+    // three references.
+    RefCount = ComputeOffsetAndSD();
+    if (FRefStarsList.size() < 3) return 0;
+    // Each round takes out the worst reference while the scatter is too
+    // large; a round that finds none beyond MaxMIRSD ends it, as does one
+    // that takes out none (the count then stays).
+    while (true) {
+        for (TRefStarData& r : FRefStarsList)
+            if (r.Use) r.MagRes = std::fabs(ComputeObjectMag(r.InstMag) - r.Mag);
+        RefCount = ComputeOffsetAndSD();
+        if (RefCount < 10 || !(RefCorr > MaxMIRSD)) break;
+        TRefStarData* worst = nullptr;
+        for (TRefStarData& r : FRefStarsList)
+            if (r.Use && (!worst || r.MagRes > worst->MagRes)) worst = &r;
+        if (!worst || !(worst->MagRes > MaxMIRSD)) break;
+        worst->Use = false;
+    }
+    return RefCount;
+}
+
+void TAstrometry::ComputePhotoResidualsSD() {
+    PhotoResidualsSD = 0;
+    std::vector<double> v;
+    for (const TRefStarData& r : FRefStarsList)
+        if (r.Use) v.push_back(r.MagRes);
+    PhotoResidualsSD = v.size() < 2 ? 0.05 : SampleSD(v);
+}
+
+// ------------------------------------------------------------ cleaning
+
+void TAstrometry::CleanBadResiduals1() {
+    TAstrometryRecord& rec = FReductions->AstrometryRecord();
+    if (rec.Stars.empty()) return;
+    std::int32_t n = rec.Obs.NumStars;
+    do {
+        const std::int32_t i = WorstResidual(rec.Stars, rec.Obs.NumStars, CleanLevel);
+        if (i < 0) break;
+        rec.Stars[static_cast<std::size_t>(i)].Use = false;
+        FReductions->UpdateArray();
+        --n;
+    } while (n >= 10);
+}
+
+void TAstrometry::CleanBadResiduals2() {
+    TAstrometryRecord& rec = FReductions->AstrometryRecord();
+    std::int32_t n = rec.Obs.NumStars;
+    if (n == 0) return;
+    FReductions->ComputeReductionConstants();
+    // The rule looks at one star fewer at the end after each removal.
+    do {
+        const std::int32_t i = WorstResidual(rec.Stars, static_cast<std::size_t>(n), CleanLevel);
+        if (i < 0) {
+            FReductions->UpdateArray();
+            break;
+        }
+        rec.Stars[static_cast<std::size_t>(i)].Use = false;
+        FReductions->UpdateArray();
+        --n;
+    } while (n >= 10);
+}
+
+}  // namespace vxl
