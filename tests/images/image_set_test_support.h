@@ -103,6 +103,19 @@ inline std::vector<SequenceStar> SequenceFrameStars(const ImageSequenceSpec& Spe
     return stars;
 }
 
+// A measured or pattern star of an image as the batch records it.
+template <class Star>
+Star SequenceRecord(const TImageData& Img, double X, double Y, double Mag)
+{
+    Star s;
+    s.CurrentImageX = X;
+    s.CurrentImageY = Y;
+    s.InstMag = Mag;
+    s.ImageDateTime = Img.ImageDateTime;
+    s.ImageName = Img.ImageName;
+    return s;
+}
+
 // One frame as the batch records it: stars inside the image, brightest
 // first, every one a measured star and the first PatternStars also pattern
 // stars.
@@ -127,22 +140,9 @@ inline std::unique_ptr<TImageData> MakeSequenceFrame(const ImageSequenceSpec& Sp
         const double x = s.X - offset.X + noise();
         const double y = s.Y - offset.Y + noise();
         if (x < 0 || y < 0 || x >= Spec.Width || y >= Spec.Height) continue;
-        TDataStar d;
-        d.CurrentImageX = x;
-        d.CurrentImageY = y;
-        d.InstMag = s.Mag;
-        d.ImageDateTime = img->ImageDateTime;
-        d.ImageName = img->ImageName;
-        img->AddDataStar(d);
-        if (img->ConstellationList.StarList.size() < Spec.PatternStars) {
-            TConstellationStar c;
-            c.CurrentImageX = x;
-            c.CurrentImageY = y;
-            c.InstMag = s.Mag;
-            c.ImageDateTime = img->ImageDateTime;
-            c.ImageName = img->ImageName;
-            img->AddConstellationStar(c);
-        }
+        img->AddDataStar(SequenceRecord<TDataStar>(*img, x, y, s.Mag));
+        if (img->ConstellationList.StarList.size() < Spec.PatternStars)
+            img->AddConstellationStar(SequenceRecord<TConstellationStar>(*img, x, y, s.Mag));
     }
     return img;
 }

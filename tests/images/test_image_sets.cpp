@@ -13,23 +13,18 @@
 namespace vxl {
 namespace {
 
-TConstellationStar PatternStar(double x, double y, double mag = 0)
+template <class Star>
+Star StarAt(double x, double y, double mag)
 {
-    TConstellationStar s;
+    Star s;
     s.CurrentImageX = x;
     s.CurrentImageY = y;
     s.InstMag = mag;
     return s;
 }
 
-TDataStar DataStar(double x, double y, double mag = 0)
-{
-    TDataStar s;
-    s.CurrentImageX = x;
-    s.CurrentImageY = y;
-    s.InstMag = mag;
-    return s;
-}
+TConstellationStar PatternStar(double x, double y, double mag = 0) { return StarAt<TConstellationStar>(x, y, mag); }
+TDataStar DataStar(double x, double y, double mag = 0) { return StarAt<TDataStar>(x, y, mag); }
 
 // ------------------------------------------------------------ pattern geometry
 
