@@ -66,6 +66,8 @@ TEST_P(AlignSequenceTest, EveryFrameLandsOnTheFirstWithinATenthOfAPixel)
 INSTANTIATE_TEST_SUITE_P(
     Cases, AlignSequenceTest,
     ::testing::Values(
+        // Identical star lists: every pair finds its own twin.
+        SequenceCase{"identical", {{0, 0}, {0, 0}}, 0},
         SequenceCase{"three_exact", {{0, 0}, {12.5, -7.25}, {-30, 41}}, 0},
         SequenceCase{"five_noisy", {{0, 0}, {50, 50}, {-50, -50}, {49.5, -3}, {-0.3, 0.2}}, 0.08},
         SequenceCase{"ten_noisy",
