@@ -20,6 +20,8 @@
 namespace vxl {
 namespace {
 
+using testing::Num;
+
 namespace fs = std::filesystem;
 
 // Gaussian stars (FWHM 3 px, flux from the magnitude) on a flat sky of
@@ -91,16 +93,16 @@ TEST(ImageSetRemeasureTest, CentroidsReplaceTheExtractedPositionsBeforeAligning)
                 if (std::hypot(t.X - spec.Offsets[f].X - s.CurrentImageX, t.Y - spec.Offsets[f].Y - s.CurrentImageY) < 1)
                     truth = &t;
             ASSERT_NE(truth, nullptr);
-            EXPECT_NEAR(s.CurrentImageX, truth->X - spec.Offsets[f].X, 0.05);
-            EXPECT_NEAR(s.CurrentImageY, truth->Y - spec.Offsets[f].Y, 0.05);
-            EXPECT_NEAR(s.Image1X, truth->X, 0.1);
-            EXPECT_NEAR(s.Image1Y, truth->Y, 0.1);
+            EXPECT_NEAR(Num(s.CurrentImageX), truth->X - spec.Offsets[f].X, 0.05);
+            EXPECT_NEAR(Num(s.CurrentImageY), truth->Y - spec.Offsets[f].Y, 0.05);
+            EXPECT_NEAR(Num(s.Image1X), truth->X, 0.1);
+            EXPECT_NEAR(Num(s.Image1Y), truth->Y, 0.1);
             // The magnitude is the centroid's instrumental one: the field
             // magnitude plus one zero point.
             if (std::isnan(zeroPoint)) zeroPoint = s.InstMag - truth->Mag;
             EXPECT_NEAR(s.InstMag - truth->Mag, zeroPoint, 0.01);
             if (f == 0) {
-                EXPECT_EQ(s.Image1X, s.CurrentImageX);
+                EXPECT_EQ(Num(s.Image1X), Num(s.CurrentImageX));
             }
         }
     }
@@ -125,7 +127,7 @@ TEST(ImageSetRemeasureTest, AnImageThatDoesNotLoadKeepsItsStars)
     ui::TOwned<TCCDImage> image = ui::MakeOwned<TCCDImage>(nullptr, 0.0);
     image->SetPromptOnError(false);
     set->ConvertToAstCompMags(ast.get(), image.get(), set->Images[0].get());
-    EXPECT_NE(set->Images[0]->DataStarList.StarList[0].InstMag, -10);  // measured
+    EXPECT_NE(Num(set->Images[0]->DataStarList.StarList[0].InstMag), -10);  // measured
 
     // The first frame's pixels are still in the image component; the
     // second frame's stars are not measured on them.

@@ -22,6 +22,11 @@
 
 namespace vxl::testing {
 
+// A field of a packed record (TDataStar) as a value: the test macros take
+// their arguments by reference, and a reference to a packed field may be
+// misaligned.
+inline double Num(double Value) { return Value; }
+
 struct SequenceStar {
     double X = 0;   // image-1 position, pixels
     double Y = 0;

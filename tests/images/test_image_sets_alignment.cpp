@@ -13,6 +13,8 @@
 namespace vxl {
 namespace {
 
+using testing::Num;
+
 using testing::ImageSequenceSpec;
 using testing::MakeImageSequence;
 using testing::MakeSequenceField;
@@ -53,8 +55,8 @@ TEST_P(AlignSequenceTest, EveryFrameLandsOnTheFirstWithinATenthOfAPixel)
         for (const TDataStar& star : img.DataStarList.StarList) {
             const double truthX = star.CurrentImageX + spec.Offsets[f].X;
             const double truthY = star.CurrentImageY + spec.Offsets[f].Y;
-            EXPECT_NEAR(star.Image1X, truthX, 0.1);
-            EXPECT_NEAR(star.Image1Y, truthY, 0.1);
+            EXPECT_NEAR(Num(star.Image1X), truthX, 0.1);
+            EXPECT_NEAR(Num(star.Image1Y), truthY, 0.1);
         }
         for (const TConstellationStar& star : img.ConstellationList.StarList) {
             EXPECT_NEAR(star.Image1X - star.CurrentImageX, spec.Offsets[f].X, 0.1);
@@ -124,7 +126,7 @@ TEST(AlignSequenceTest, ASetOfOneIsOnlyPreparedAndAnEmptySetIsAnError)
     const TImageData& img = *set->Images[0];
     EXPECT_EQ(img.CompStarCount, 0);
     EXPECT_EQ(img.CompStarListCount(), 0);
-    for (const TDataStar& s : img.DataStarList.StarList) EXPECT_EQ(s.Image1X, s.CurrentImageX);
+    for (const TDataStar& s : img.DataStarList.StarList) EXPECT_EQ(Num(s.Image1X), Num(s.CurrentImageX));
     // The pattern is sorted and its geometry built.
     const auto& pattern = img.ConstellationList.StarList;
     ASSERT_GE(pattern.size(), 2u);
@@ -257,8 +259,8 @@ TEST(ApplyXYOffsetTest, ShiftsThenTurnsAboutTheImageCentre)
         set.ApplyXYOffset(&img, 10, -5, c.rotation);
         EXPECT_NEAR(img.ConstellationList.StarList[0].Image1X, c.image1X, 1e-9);
         EXPECT_NEAR(img.ConstellationList.StarList[0].Image1Y, c.image1Y, 1e-9);
-        EXPECT_NEAR(img.DataStarList.StarList[0].Image1X, c.image1X, 1e-9);
-        EXPECT_NEAR(img.DataStarList.StarList[0].Image1Y, c.image1Y, 1e-9);
+        EXPECT_NEAR(Num(img.DataStarList.StarList[0].Image1X), c.image1X, 1e-9);
+        EXPECT_NEAR(Num(img.DataStarList.StarList[0].Image1Y), c.image1Y, 1e-9);
     }
 }
 
