@@ -1,0 +1,160 @@
+#include "images/imagesets/moving_objects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "foundation/global_vars.h"
+#include "images/imagesets/search_support.h"
+#include "platform/rtl/format_float.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/rounding.h"
+#include "platform/rtl/string_list.h"
+
+namespace vxl {
+
+using imagesets::kPositionKeyScale;
+using imagesets::kTimeKeyScale;
+using imagesets::ScaledKey;
+using imagesets::ValidIndex;
+
+namespace {
+
+std::string PaddedNumber(double Value)
+{
+    std::string s = rtl::FormatFloat("###0.00", Value);
+    if (s.size() < 10) s.insert(0, 10 - s.size(), ' ');
+    return s;
+}
+
+}  // namespace
+
+void TMovingObject::AddObservation(const TDataStar& AStar)
+{
+    TMovingObjectRec r;
+    r.CurrentImageX = AStar.CurrentImageX;
+    r.CurrentImageY = AStar.CurrentImageY;
+    r.Flag = 0;
+    r.Image1X = AStar.Image1X;
+    r.Image1Y = AStar.Image1Y;
+    r.ImageDateTime = AStar.ImageDateTime;
+    r.ImageName = AStar.ImageName.str();
+    r.Mag = AStar.InstMag;
+    MObjectList.push_back(std::move(r));
+}
+
+void TMovingObject::Assign(const TMovingObject* Obj)
+{
+    if (!Obj || Obj == this) return;
+    Name = Obj->Name;
+    MObjectList = Obj->MObjectList;
+}
+
+bool TMovingObject::GetTarget(int Idx, TMovingObjectRec& Target) const
+{
+    if (!ValidIndex(Idx, MObjectList.size())) return false;
+    Target = MObjectList[static_cast<std::size_t>(Idx)];
+    return true;
+}
+
+void TMovingObject::SetTarget(int Idx, const TMovingObjectRec& Target)
+{
+    if (ValidIndex(Idx, MObjectList.size())) MObjectList[static_cast<std::size_t>(Idx)] = Target;
+}
+
+void TMovingObject::SortByDate()
+{
+    std::stable_sort(MObjectList.begin(), MObjectList.end(), [](const TMovingObjectRec& a, const TMovingObjectRec& b) {
+        return ScaledKey(a.ImageDateTime, kTimeKeyScale) < ScaledKey(b.ImageDateTime, kTimeKeyScale);
+    });
+}
+
+void TMovingObjectList::AddObservation(const TDataStar& AStar) { StarsList.push_back(AStar); }
+
+bool TMovingObjectList::GetDataStar(int Idx, TDataStar& AStar) const
+{
+    if (!ValidIndex(Idx, StarsList.size())) return false;
+    AStar = StarsList[static_cast<std::size_t>(Idx)];
+    return true;
+}
+
+void TMovingObjectList::AddTarget(std::unique_ptr<TMovingObject> AVar)
+{
+    if (AVar) Targets.push_back(std::move(AVar));
+}
+
+TMovingObject* TMovingObjectList::GetTarget(int Idx) const
+{
+    return ValidIndex(Idx, Targets.size()) ? Targets[static_cast<std::size_t>(Idx)].get() : nullptr;
+}
+
+void TMovingObjectList::SetTarget(int Idx, std::unique_ptr<TMovingObject> Value)
+{
+    if (ValidIndex(Idx, Targets.size()) && Value) Targets[static_cast<std::size_t>(Idx)] = std::move(Value);
+}
+
+void TMovingObjectList::DeleteTarget(int Idx)
+{
+    if (ValidIndex(Idx, Targets.size())) Targets.erase(Targets.begin() + Idx);
+}
+
+void TMovingObjectList::SortDataStarsByXY() { imagesets::SortStarsByImage1XY(StarsList); }
+
+void TMovingObjectList::SortDataStarsByDateXY()
+{
+    auto key = [](const TDataStar& s) {
+        return std::make_tuple(ScaledKey(s.ImageDateTime, kTimeKeyScale), ScaledKey(s.Image1X, kPositionKeyScale),
+                               ScaledKey(s.Image1Y, kPositionKeyScale));
+    };
+    std::stable_sort(StarsList.begin(), StarsList.end(),
+                     [&key](const TDataStar& a, const TDataStar& b) { return key(a) < key(b); });
+}
+
+bool TMovingObjectList::RemoveStationaryStars(double Tolerance, const TSearchStep& Step)
+{
+    // The list is in image-1 X order (keys rounded to 1e-5 px), so the stars
+    // that can share star i's place follow it within Tolerance in X; the scan
+    // stops at the first one beyond, with a margin for the key rounding.
+    const double reach = Tolerance + 2.0 / kPositionKeyScale;
+    const std::size_t n = StarsList.size();
+    std::vector<bool> removed(n, false);
+    bool completed = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (removed[i]) continue;
+        if (Step && Step(static_cast<std::int32_t>(rtl::Round(double(i) / double(n) * 100.0)))) {
+            completed = false;
+            break;
+        }
+        const TDataStar& s = StarsList[i];
+        bool twin = false;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const TDataStar& t = StarsList[j];
+            if (t.Image1X - s.Image1X > reach) break;
+            if (removed[j]) continue;
+            if (std::fabs(t.Image1X - s.Image1X) <= Tolerance && std::fabs(t.Image1Y - s.Image1Y) <= Tolerance) {
+                removed[j] = true;
+                twin = true;
+            }
+        }
+        if (twin) removed[i] = true;
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!removed[i]) StarsList[out++] = StarsList[i];
+    StarsList.resize(out);
+    return completed;
+}
+
+void TMovingObjectList::WriteDataToFile(bool PreElimination) const
+{
+    rtl::TStringList lines;
+    lines.SetLineBreak("\r\n");
+    lines.Add("      CI X      CI Y      I1 X      I1 Y");
+    for (const TDataStar& s : StarsList)
+        lines.Add(PaddedNumber(s.CurrentImageX) + PaddedNumber(s.CurrentImageY) + PaddedNumber(s.Image1X) +
+                  PaddedNumber(s.Image1Y) + " " + rtl::ExtractFileName(s.ImageName.str()));
+    lines.SaveToFile(rtl::IncludeTrailingPathDelimiter(VXLLogsDir) +
+                     (PreElimination ? "MOSEARCH_PRE.TXT" : "MOSEARCH_POST.TXT"));
+}
+
+}  // namespace vxl
