@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 #include "foundation/global_vars.h"
@@ -156,5 +157,89 @@ void TMovingObjectList::WriteDataToFile(bool PreElimination) const
     lines.SaveToFile(rtl::IncludeTrailingPathDelimiter(VXLLogsDir) +
                      (PreElimination ? "MOSEARCH_PRE.TXT" : "MOSEARCH_POST.TXT"));
 }
+
+namespace imagesets {
+
+namespace {
+
+// True when no star of Stars stands within Tol of P or of Q (both
+// coordinates); nullopt when Tick stopped the test.
+std::optional<bool> PlacesEmpty(const std::vector<TDataStar>& Stars, const TDataStar& P, const TDataStar& Q,
+                                double Tol, const TSearchTick& Tick)
+{
+    auto near = [Tol](const TDataStar& s, const TDataStar& p) {
+        return std::fabs(s.Image1X - p.Image1X) <= Tol && std::fabs(s.Image1Y - p.Image1Y) <= Tol;
+    };
+    for (const TDataStar& s : Stars) {
+        if (Tick()) return std::nullopt;
+        if (near(s, P) || near(s, Q)) return false;
+    }
+    return true;
+}
+
+bool Within(double Value, double Expected, double Tol) { return std::fabs(Value - Expected) <= Tol; }
+
+// The three motion tests of a triple with times all different.
+bool MovesSteadily(const TDataStar& A, const TDataStar& B, const TDataStar& C, double Tol)
+{
+    const double tA = A.ImageDateTime, tB = B.ImageDateTime, tC = C.ImageDateTime;
+    if (tB == tA || tC == tB || tC == tA) return false;
+    const double f = (tB - tA) / (tC - tA);
+    if (!Within(B.Image1X, A.Image1X + f * (C.Image1X - A.Image1X), Tol) ||
+        !Within(B.Image1Y, A.Image1Y + f * (C.Image1Y - A.Image1Y), Tol))
+        return false;
+    const double g = (tC - tB) / (tB - tA);
+    if (!Within(C.Image1X, B.Image1X + g * (B.Image1X - A.Image1X), Tol) ||
+        !Within(C.Image1Y, B.Image1Y + g * (B.Image1Y - A.Image1Y), Tol))
+        return false;
+    const double h = (tB - tA) / (tC - tB);
+    return Within(A.Image1X, B.Image1X - h * (C.Image1X - B.Image1X), Tol) &&
+           Within(A.Image1Y, B.Image1Y - h * (C.Image1Y - B.Image1Y), Tol);
+}
+
+}  // namespace
+
+bool SearchMovingTriples(const TMOImage (&Images)[3], const std::vector<TDataStar>* const (&AllStars)[3],
+                         double Tolerance, std::int32_t MaxMotion, double MatchTol, TMovingObjectList& MObjList,
+                         const TSearchTick& Tick)
+{
+    const std::vector<TDataStar>& first = Images[0].Data;
+    const std::vector<TDataStar>& second = Images[1].Data;
+    const std::vector<TDataStar>& third = Images[2].Data;
+    const double reach = MaxMotion;
+    std::vector<std::size_t> reachable;  // the stars C within reach of A, in list order
+    for (const TDataStar& A : first) {
+        if (Tick()) return false;
+        reachable.clear();
+        for (std::size_t k = 0; k < third.size(); ++k)
+            if (std::fabs(third[k].Image1X - A.Image1X) <= reach && std::fabs(third[k].Image1Y - A.Image1Y) <= reach)
+                reachable.push_back(k);
+        for (const TDataStar& B : second) {
+            if (Tick()) return false;
+            for (std::size_t k : reachable) {
+                if (Tick()) return false;
+                const TDataStar& C = third[k];
+                if (!MovesSteadily(A, B, C, Tolerance)) continue;
+                bool empty = true;
+                const TDataStar* others[3][2] = {{&B, &C}, {&A, &C}, {&A, &B}};
+                for (int i = 0; i < 3 && empty; ++i) {
+                    const std::optional<bool> r = PlacesEmpty(*AllStars[i], *others[i][0], *others[i][1], MatchTol, Tick);
+                    if (!r) return false;
+                    empty = *r;
+                }
+                if (!empty) continue;
+                auto target = std::make_unique<TMovingObject>();
+                target->AddObservation(A);
+                target->AddObservation(B);
+                target->AddObservation(C);
+                target->Name = "Target" + rtl::FormatFloat("000", MObjList.TargetCount() + 1);
+                MObjList.AddTarget(std::move(target));
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace imagesets
 
 }  // namespace vxl
