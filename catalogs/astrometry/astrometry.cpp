@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "astro/ephemeris/ephemeris.h"
+#include "catalogs/astrometry/image_set_centroids.h"
 #include "foundation/global_vars.h"
 #include "images/ccd_image.h"
 #include "images/extraction/image_stars.h"
@@ -42,6 +43,7 @@ TAstrometry::TAstrometry(ui::TComponent* AOwner, double AUTDays)
     FReductions->SetEphemeris(FEphemeris);
     MaxSaturation = rtl::RoundTo(Saturation * 2147483646.0 / 100.0, 0);
     RestoreDefaultApertures(true);
+    InstallImageSetCentroids();
 }
 
 TAstrometry::~TAstrometry() {

@@ -44,9 +44,16 @@ struct ImageSequenceSpec {
     // A variable star: index into Field; odd frames are Amplitude fainter.
     std::int32_t VariableIndex = -1;
     double VariableAmplitude = 0;
+    // Added to every magnitude of a frame (changing transparency); missing
+    // entries add nothing.
+    std::vector<double> FrameMagShift;
     double StartTime = 2460000.5;  // of the first frame
     double TimeStep = 0.01;        // between frames
     std::size_t PatternStars = 20;
+    // Measuring error: every measured position of a frame is moved by up to
+    // this much in each coordinate (drawn from NoiseSeed and the frame).
+    double PositionNoise = 0;
+    std::uint64_t NoiseSeed = 11;
     std::string NamePrefix = "/data/night/frame";
 };
 
@@ -73,7 +80,7 @@ inline std::vector<SequenceStar> MakeSequenceField(std::size_t Count, std::int32
 
 inline std::string SequenceFrameName(const ImageSequenceSpec& Spec, std::size_t Frame)
 {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%03zu.fits", Frame + 1);
     return Spec.NamePrefix + buf;
 }
@@ -91,6 +98,8 @@ inline std::vector<SequenceStar> SequenceFrameStars(const ImageSequenceSpec& Spe
         m.Y += Spec.MoverDY * static_cast<double>(Frame);
         stars.push_back(m);
     }
+    if (Frame < Spec.FrameMagShift.size())
+        for (SequenceStar& s : stars) s.Mag += Spec.FrameMagShift[Frame];
     return stars;
 }
 
@@ -110,9 +119,13 @@ inline std::unique_ptr<TImageData> MakeSequenceFrame(const ImageSequenceSpec& Sp
     std::vector<SequenceStar> stars = SequenceFrameStars(Spec, Frame);
     std::stable_sort(stars.begin(), stars.end(),
                      [](const SequenceStar& a, const SequenceStar& b) { return a.Mag < b.Mag; });
+    std::mt19937_64 rng(Spec.NoiseSeed * 1000 + Frame);
+    auto noise = [&rng, &Spec] {
+        return Spec.PositionNoise * (2.0 * static_cast<double>(rng() >> 11) * 0x1.0p-53 - 1.0);
+    };
     for (const SequenceStar& s : stars) {
-        const double x = s.X - offset.X;
-        const double y = s.Y - offset.Y;
+        const double x = s.X - offset.X + noise();
+        const double y = s.Y - offset.Y + noise();
         if (x < 0 || y < 0 || x >= Spec.Width || y >= Spec.Height) continue;
         TDataStar d;
         d.CurrentImageX = x;
