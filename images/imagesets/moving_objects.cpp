@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "foundation/global_vars.h"
+#include "images/imagesets/image_data.h"
+#include "images/imagesets/search_status.h"
 #include "images/imagesets/search_support.h"
 #include "platform/rtl/format_float.h"
 #include "platform/rtl/paths.h"
@@ -241,5 +243,52 @@ bool SearchMovingTriples(const TMOImage (&Images)[3], const std::vector<TDataSta
 }
 
 }  // namespace imagesets
+
+void TImageDataList::FindMovingObjects(TMovingObjectList* MObjList, double Tolerance, std::int32_t MaxMotion,
+                                       ui::TControl* pnlStatus, ui::TProgressBar* pbStatus)
+{
+    Abort = false;
+    imagesets::TSearchStatus status(pnlStatus, pbStatus, Abort);
+    TMovingObjectList work;
+
+    status.Caption("Matching images to Image 1");
+    SortImagesByDate();
+    if (!Images.empty()) MatchToImage1(nullptr, nullptr, nullptr);
+    if (Images.size() != 3 || !MObjList) {
+        status.Caption("One or more images could not be matched to image 1");
+        return;
+    }
+
+    status.Caption("Add data to stars list");
+    for (const auto& img : Images)
+        for (const TDataStar& s : img->DataStarList.StarList) work.AddObservation(s);
+    work.SortDataStarsByXY();
+
+    status.Caption("Eliminating non-moving objects");
+    const bool thinned = work.RemoveStationaryStars(XYMatchTol, [&status](std::int32_t PerCent) {
+        status.Bar(PerCent);
+        return status.Tick();
+    });
+    if (!thinned || Abort) return;
+    work.SortDataStarsByDateXY();
+    status.Caption("Searching for moving targets");
+    status.Bar(0);
+    status.Pump();
+
+    TMOImage mo[3];
+    const std::vector<TDataStar>* all[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        const TImageData& img = *Images[k];
+        mo[k].ImageRA = img.ImageRA;
+        mo[k].ImageDC = img.ImageDC;
+        mo[k].ImageDateTime = img.ImageDateTime;
+        mo[k].ImageName = img.ImageName;
+        for (const TDataStar& s : work.StarsList)
+            if (imagesets::SameImageName(s.ImageName, img.ImageName)) mo[k].Data.push_back(s);
+        all[k] = &img.DataStarList.StarList;
+    }
+    imagesets::SearchMovingTriples(mo, all, Tolerance, MaxMotion, XYMatchTol, *MObjList,
+                                   [&status] { return status.Tick(); });
+}
 
 }  // namespace vxl

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -27,6 +28,11 @@ inline double ScaledKey(double Value, double Factor)
 inline constexpr double kTimeKeyScale = 1000000.0;
 inline constexpr double kPositionKeyScale = 100000.0;
 inline constexpr double kMagKeyScale = 1000.0;
+
+// True when a star's image name (as its record holds it, cut to 255
+// characters) names the image ImageName, letters compared without case.
+bool SameImageName(const S255& StarImage, const std::string& ImageName);
+bool SameImageName(const std::string& StarImage, const std::string& ImageName);
 
 // True when Idx is a 0-based index into a list of Count entries.
 inline bool ValidIndex(int Idx, std::size_t Count) { return Idx >= 0 && static_cast<std::size_t>(Idx) < Count; }

@@ -11,7 +11,9 @@
 
 #include "../app/temp_folder.h"
 #include "foundation/global_vars.h"
+#include "images/imagesets/image_data.h"
 #include "images/imagesets/moving_objects.h"
+#include "image_set_test_support.h"
 #include "platform/rtl/exceptions.h"
 
 namespace vxl {
@@ -188,6 +190,141 @@ TEST(MovingObjectList, UnwritableLogsFolderRaisesAnInputOutputError)
     VXLLogsDir = logs.folder.Path("missing/deeper");
     TMovingObjectList list;
     EXPECT_THROW(list.WriteDataToFile(true), rtl::EInOutError);
+}
+
+// ------------------------------------------------------ the search
+
+// Three frames of a field of stable stars, shifted by up to 50 px, with an
+// object moving 12 px right and 9 px down per frame.
+testing::ImageSequenceSpec MoverSpec(std::size_t FieldStars = 40)
+{
+    testing::ImageSequenceSpec spec;
+    spec.Field = testing::MakeSequenceField(FieldStars, spec.Width, spec.Height, 60, 11);
+    spec.Offsets = {{0, 0}, {23.5, -17.25}, {-41, 36.5}};
+    spec.HasMover = true;
+    spec.Mover = {400.5, 300.25, -9.1};
+    spec.MoverDX = 12;
+    spec.MoverDY = 9;
+    return spec;
+}
+
+TEST(MovingObjectSearch, FindsTheMoverAloneWithItsObservationsInOrder)
+{
+    const testing::ImageSequenceSpec spec = MoverSpec();
+    auto set = testing::MakeImageSequence(spec);
+    TMovingObjectList found;
+    set->FindMovingObjects(&found, 2.0, 60, nullptr, nullptr);
+    ASSERT_EQ(found.TargetCount(), 1);
+    const TMovingObject& t = *found.GetTarget(0);
+    EXPECT_EQ(t.Name, "Target001");
+    ASSERT_EQ(t.MObjectList.size(), 3u);
+    for (std::size_t f = 0; f < 3; ++f) {
+        const TMovingObjectRec& r = t.MObjectList[f];
+        EXPECT_EQ(r.ImageName, testing::SequenceFrameName(spec, f)) << f;
+        EXPECT_NEAR(r.Image1X, spec.Mover.X + spec.MoverDX * f, 0.1) << f;
+        EXPECT_NEAR(r.Image1Y, spec.Mover.Y + spec.MoverDY * f, 0.1) << f;
+        EXPECT_NEAR(r.CurrentImageX, spec.Mover.X + spec.MoverDX * f - spec.Offsets[f].X, 1e-9) << f;
+        EXPECT_EQ(r.Mag, spec.Mover.Mag);
+        EXPECT_EQ(r.ImageDateTime, spec.StartTime + spec.TimeStep * f);
+    }
+}
+
+TEST(MovingObjectSearch, NumbersContinueAndTheSearchNeedsThreeAlignedImages)
+{
+    struct Case {
+        const char* what;
+        std::vector<TCompPos> offsets;
+        int targetsBefore;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"two targets already listed", {{0, 0}, {5, 5}, {-5, 10}}, 2, {"A", "B", "Target003"}},
+        {"four images", {{0, 0}, {5, 5}, {-5, 10}, {3, 3}}, 1, {"A"}},
+        {"two images", {{0, 0}, {5, 5}}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        testing::ImageSequenceSpec spec = MoverSpec();
+        spec.Offsets = c.offsets;
+        auto set = testing::MakeImageSequence(spec);
+        TMovingObjectList found;
+        for (int i = 0; i < c.targetsBefore; ++i) {
+            found.AddTarget(std::make_unique<TMovingObject>());
+            found.GetTarget(i)->Name = std::string(1, char('A' + i));
+        }
+        set->FindMovingObjects(&found, 2.0, 60, nullptr, nullptr);
+        std::vector<std::string> names;
+        for (const auto& t : found.Targets) names.push_back(t->Name);
+        EXPECT_EQ(names, c.names) << c.what;
+    }
+}
+
+// Frames taken at one time describe no motion: no target, no failure.
+TEST(MovingObjectSearch, FramesWithEqualTimesGiveNoTarget)
+{
+    const double times[][3] = {{0, 0, 0}, {0, 0.01, 0.01}, {0, 0, 0.02}};
+    for (const auto& t : times) {
+        auto set = testing::MakeImageSequence(MoverSpec());
+        for (int f = 0; f < 3; ++f) {
+            TImageData& img = *set->Images[f];
+            img.ImageDateTime = 2460000.5 + t[f];
+            for (TDataStar& s : img.DataStarList.StarList) s.ImageDateTime = img.ImageDateTime;
+        }
+        TMovingObjectList found;
+        set->FindMovingObjects(&found, 2.0, 60, nullptr, nullptr);
+        EXPECT_EQ(found.TargetCount(), 0) << t[1] << " " << t[2];
+    }
+}
+
+TEST(MovingObjectSearch, MotionBeyondTheLimitOrOffTheLineIsNoTarget)
+{
+    struct Case {
+        const char* what;
+        int maxMotion;
+        double secondFrameJog;  // pixels the mover stands off its line in frame 2
+        int targets;
+    };
+    const Case cases[] = {
+        {"motion 30 px within 30", 30, 0, 1},
+        {"motion 30 px beyond 29", 29, 0, 0},
+        // the jog counts once in the line test and twice in the other two
+        {"0.9 px off the line", 60, 0.9, 1},
+        {"1.1 px off the line", 60, 1.1, 0},
+    };
+    for (const Case& c : cases) {
+        testing::ImageSequenceSpec spec = MoverSpec();
+        spec.MoverDY = 0;
+        spec.MoverDX = 15;
+        auto set = testing::MakeImageSequence(spec);
+        for (TDataStar& s : set->Images[1]->DataStarList.StarList)
+            if (s.InstMag == spec.Mover.Mag) s.CurrentImageY += c.secondFrameJog;
+        TMovingObjectList found;
+        set->FindMovingObjects(&found, 2.0, c.maxMotion, nullptr, nullptr);
+        EXPECT_EQ(found.TargetCount(), c.targets) << c.what;
+    }
+}
+
+// The working list before and after the stationary stars are thinned out,
+// as the two star files show it, for a small field.
+TEST(MovingObjectSearch, StarFilesOfASmallFieldMatchTheirGoldenCopies)
+{
+    LogsFolder logs;
+    testing::ImageSequenceSpec spec = MoverSpec(8);
+    spec.NamePrefix = "/data/night/golden";
+    auto set = testing::MakeImageSequence(spec);
+    TMovingObjectList found;
+    set->FindMovingObjects(&found, 2.0, 60, nullptr, nullptr);
+    ASSERT_EQ(found.TargetCount(), 1);
+
+    TMovingObjectList work;
+    for (const auto& img : set->Images)
+        for (const TDataStar& s : img->DataStarList.StarList) work.AddObservation(s);
+    work.SortDataStarsByXY();
+    work.WriteDataToFile(true);
+    ASSERT_TRUE(work.RemoveStationaryStars(2.0, nullptr));
+    work.WriteDataToFile(false);
+    for (const char* name : {"MOSEARCH_PRE.TXT", "MOSEARCH_POST.TXT"})
+        EXPECT_EQ(ReadFile(logs.folder.Path(name)), ReadFile(std::string(VXL_FIXTURES_DIR) + "/mosearch/" + name))
+            << name;
 }
 
 }  // namespace
