@@ -160,20 +160,20 @@ void TMovingObjectList::WriteDataToFile(bool PreElimination) const
                      (PreElimination ? "MOSEARCH_PRE.TXT" : "MOSEARCH_POST.TXT"));
 }
 
-namespace imagesets {
-
 namespace {
+
+using imagesets::TSearchStatus;
 
 // True when no star of Stars stands within Tol of P or of Q (both
 // coordinates); nullopt when Tick stopped the test.
 std::optional<bool> PlacesEmpty(const std::vector<TDataStar>& Stars, const TDataStar& P, const TDataStar& Q,
-                                double Tol, const TSearchTick& Tick)
+                                double Tol, TSearchStatus& Status)
 {
     auto near = [Tol](const TDataStar& s, const TDataStar& p) {
         return std::fabs(s.Image1X - p.Image1X) <= Tol && std::fabs(s.Image1Y - p.Image1Y) <= Tol;
     };
     for (const TDataStar& s : Stars) {
-        if (Tick()) return std::nullopt;
+        if (Status.Tick()) return std::nullopt;
         if (near(s, P) || near(s, Q)) return false;
     }
     return true;
@@ -199,11 +199,20 @@ bool MovesSteadily(const TDataStar& A, const TDataStar& B, const TDataStar& C, d
            Within(A.Image1Y, B.Image1Y - h * (C.Image1Y - B.Image1Y), Tol);
 }
 
-}  // namespace
-
+// The triple test of the moving-object search. Every star A of Images[0],
+// B of Images[1] and C of Images[2] (positions in the frame of image 1,
+// times of the stars) is tested: C within MaxMotion of A in X and Y; B on
+// the line from A to C at its time, C continuing A->B, A continuing C->B
+// backwards, each within Tolerance; and no star of AllStars[k] (every
+// measured star of image k) within MatchTol of the two other observations'
+// places. Triples whose times are not all different describe no motion and
+// are skipped. Each accepted triple becomes a target named "Target" and the
+// next three-digit number of MObjList, with A, B and C in that order. The
+// abort flag is tested before each A, B and C and before each star of the
+// emptiness tests; false when it stopped the search.
 bool SearchMovingTriples(const TMOImage (&Images)[3], const std::vector<TDataStar>* const (&AllStars)[3],
                          double Tolerance, std::int32_t MaxMotion, double MatchTol, TMovingObjectList& MObjList,
-                         const TSearchTick& Tick)
+                         TSearchStatus& Status)
 {
     const std::vector<TDataStar>& first = Images[0].Data;
     const std::vector<TDataStar>& second = Images[1].Data;
@@ -211,21 +220,21 @@ bool SearchMovingTriples(const TMOImage (&Images)[3], const std::vector<TDataSta
     const double reach = MaxMotion;
     std::vector<std::size_t> reachable;  // the stars C within reach of A, in list order
     for (const TDataStar& A : first) {
-        if (Tick()) return false;
+        if (Status.Tick()) return false;
         reachable.clear();
         for (std::size_t k = 0; k < third.size(); ++k)
             if (std::fabs(third[k].Image1X - A.Image1X) <= reach && std::fabs(third[k].Image1Y - A.Image1Y) <= reach)
                 reachable.push_back(k);
         for (const TDataStar& B : second) {
-            if (Tick()) return false;
+            if (Status.Tick()) return false;
             for (std::size_t k : reachable) {
-                if (Tick()) return false;
+                if (Status.Tick()) return false;
                 const TDataStar& C = third[k];
                 if (!MovesSteadily(A, B, C, Tolerance)) continue;
                 bool empty = true;
                 const TDataStar* others[3][2] = {{&B, &C}, {&A, &C}, {&A, &B}};
                 for (int i = 0; i < 3 && empty; ++i) {
-                    const std::optional<bool> r = PlacesEmpty(*AllStars[i], *others[i][0], *others[i][1], MatchTol, Tick);
+                    const std::optional<bool> r = PlacesEmpty(*AllStars[i], *others[i][0], *others[i][1], MatchTol, Status);
                     if (!r) return false;
                     empty = *r;
                 }
@@ -242,7 +251,7 @@ bool SearchMovingTriples(const TMOImage (&Images)[3], const std::vector<TDataSta
     return true;
 }
 
-}  // namespace imagesets
+}  // namespace
 
 void TImageDataList::FindMovingObjects(TMovingObjectList* MObjList, double Tolerance, std::int32_t MaxMotion,
                                        ui::TControl* pnlStatus, ui::TProgressBar* pbStatus)
@@ -287,8 +296,7 @@ void TImageDataList::FindMovingObjects(TMovingObjectList* MObjList, double Toler
             if (imagesets::SameImageName(s.ImageName, img.ImageName)) mo[k].Data.push_back(s);
         all[k] = &img.DataStarList.StarList;
     }
-    imagesets::SearchMovingTriples(mo, all, Tolerance, MaxMotion, XYMatchTol, *MObjList,
-                                   [&status] { return status.Tick(); });
+    SearchMovingTriples(mo, all, Tolerance, MaxMotion, XYMatchTol, *MObjList, status);
 }
 
 }  // namespace vxl

@@ -114,27 +114,4 @@ public:
     void WriteDataToFile(bool PreElimination) const;
 };
 
-namespace imagesets {
-
-// Lets the message queue run now and then; returns true when the search is
-// to stop.
-using TSearchTick = std::function<bool()>;
-
-// The triple test of the moving-object search. Every star A of Images[0],
-// B of Images[1] and C of Images[2] (positions in the frame of image 1,
-// times of the stars) is tested: C within MaxMotion of A in X and Y; B on
-// the line from A to C at its time, C continuing A->B, A continuing C->B
-// backwards, each within Tolerance; and no star of AllStars[k] (every
-// measured star of image k) within MatchTol of the two other observations'
-// places. Triples whose times are not all different describe no motion and
-// are skipped. Each accepted triple becomes a target named "Target" and the
-// next three-digit number of MObjList, with A, B and C in that order. Tick
-// runs before each A, B and C and before each star of the emptiness tests;
-// false when it stopped the search.
-bool SearchMovingTriples(const TMOImage (&Images)[3], const std::vector<TDataStar>* const (&AllStars)[3],
-                         double Tolerance, std::int32_t MaxMotion, double MatchTol, TMovingObjectList& MObjList,
-                         const TSearchTick& Tick);
-
-}  // namespace imagesets
-
 }  // namespace vxl

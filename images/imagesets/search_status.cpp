@@ -7,10 +7,8 @@
 namespace vxl::imagesets {
 
 namespace {
-// The longest a loop runs between two pumps, and how many steps pass
-// between two looks at the clock.
+// The longest a loop runs between two pumps.
 constexpr auto kPumpInterval = std::chrono::milliseconds(20);
-constexpr std::uint32_t kStepsPerClockRead = 64;
 }  // namespace
 
 TSearchStatus::TSearchStatus(ui::TControl* Panel, ui::TProgressBar* Bar, const bool& Abort)
@@ -40,11 +38,9 @@ void TSearchStatus::Pump()
     FLastPump = std::chrono::steady_clock::now();
 }
 
-bool TSearchStatus::Tick()
+void TSearchStatus::PumpIfDue()
 {
-    if (FAbort) return true;
-    if (++FCalls % kStepsPerClockRead == 0 && std::chrono::steady_clock::now() - FLastPump >= kPumpInterval) Pump();
-    return FAbort;
+    if (std::chrono::steady_clock::now() - FLastPump >= kPumpInterval) Pump();
 }
 
 }  // namespace vxl::imagesets

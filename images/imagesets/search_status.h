@@ -36,9 +36,19 @@ public:
     // Lets every waiting message run.
     void Pump();
     // True when the search is to stop; pumps now and then.
-    bool Tick();
+    bool Tick()
+    {
+        if (FAbort) return true;
+        if (++FCalls % kStepsPerClockRead == 0) PumpIfDue();
+        return FAbort;
+    }
 
 private:
+    // Steps between two looks at the clock.
+    static constexpr std::uint32_t kStepsPerClockRead = 64;
+    // Pumps when the last pump is long enough ago.
+    void PumpIfDue();
+
     ui::TControl* FPanel;
     ui::TProgressBar* FBar;
     const bool& FAbort;
