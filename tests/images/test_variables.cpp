@@ -314,6 +314,13 @@ TEST(VariablesFile, NoCandidatesWritesNoFile)
     EXPECT_FALSE(dir.Exists("none.var"));
 }
 
+TEST(VariablesFile, UnwritableFileRaisesAnInputOutputError)
+{
+    testing::TempFolder dir;
+    StoredSet set;
+    EXPECT_THROW(set.vars.SaveVariablesToFile(dir.Path("missing/night.var"), set.images), rtl::EInOutError);
+}
+
 TEST(VariablesFile, LoadingReplacesTheCandidatesAndAppendsTheImages)
 {
     testing::TempFolder dir;

@@ -70,6 +70,28 @@ TEST(SearchStatusTest, MovingObjectSearchShowsItsPhasesUnderTheHourglass)
     EXPECT_EQ(w.bar.Position(), 0);
 }
 
+// The search takes exactly three images; the caption says when the set
+// holds any other number once aligned.
+TEST(SearchStatusTest, OnlyThreeAlignedImagesAreSearched)
+{
+    for (const std::vector<TCompPos>& offsets : {std::vector<TCompPos>{{0, 0}, {6, -4}, {-12, 9}, {3, 3}},
+                                                 std::vector<TCompPos>{{0, 0}, {6, -4}}}) {
+        SearchWatcher w;
+        testing::ImageSequenceSpec spec = MoverSet();
+        spec.Offsets = offsets;
+        auto set = testing::MakeImageSequence(spec);
+        TMovingObjectList found;
+        set->FindMovingObjects(&found, 2.0, 60, &w.label, &w.bar);
+        EXPECT_EQ(found.TargetCount(), 0);
+        EXPECT_EQ(w.label.Caption(), "One or more images could not be matched to image 1");
+    }
+    SearchWatcher w;
+    TImageDataList empty;
+    TMovingObjectList found;
+    empty.FindMovingObjects(&found, 2.0, 60, &w.label, &w.bar);
+    EXPECT_EQ(w.label.Caption(), "One or more images could not be matched to image 1");
+}
+
 // Abort pressed while a phase shows ends the search there, with no target.
 TEST(SearchStatusTest, AbortEndsTheMovingObjectSearch)
 {
