@@ -235,6 +235,13 @@ struct StoredSet {
     }
 };
 
+// StoredSet saved to a file of a private folder.
+struct SavedSet : StoredSet {
+    testing::TempFolder dir;
+    std::string fn = dir.Path("night.var");
+    SavedSet() { vars.SaveVariablesToFile(fn, images); }
+};
+
 void ExpectSameImages(const TImageDataList& a, const TImageDataList& b)
 {
     ASSERT_EQ(a.Count(), b.Count());
@@ -265,11 +272,8 @@ void ExpectSameImages(const TImageDataList& a, const TImageDataList& b)
 
 TEST(VariablesFile, RoundTripsEveryValueAndEveryName)
 {
-    testing::TempFolder dir;
-    StoredSet set;
-    const std::string fn = dir.Path("night.var");
-    set.vars.SaveVariablesToFile(fn, set.images);
-
+    SavedSet set;
+    const std::string& fn = set.fn;
     TVariableList back;
     TImageDataList images;
     back.LoadVariablesFromFile(fn, images);
@@ -323,10 +327,8 @@ TEST(VariablesFile, UnwritableFileRaisesAnInputOutputError)
 
 TEST(VariablesFile, LoadingReplacesTheCandidatesAndAppendsTheImages)
 {
-    testing::TempFolder dir;
-    StoredSet set;
-    const std::string fn = dir.Path("night.var");
-    set.vars.SaveVariablesToFile(fn, set.images);
+    SavedSet set;
+    const std::string& fn = set.fn;
     TVariableList back;
     back.AddVariable(std::make_unique<TVariable>());
     back.StarsList.push_back(Obs(1));
@@ -342,10 +344,9 @@ TEST(VariablesFile, LoadingReplacesTheCandidatesAndAppendsTheImages)
 // was loaded before stays as it was.
 TEST(VariablesFile, DamagedFilesAreRefusedWhole)
 {
-    testing::TempFolder dir;
-    StoredSet set;
-    const std::string good = dir.Path("good.var");
-    set.vars.SaveVariablesToFile(good, set.images);
+    SavedSet set;
+    const testing::TempFolder& dir = set.dir;
+    const std::string& good = set.fn;
     const std::string bytes = ReadBytes(good);
     const std::size_t firstImage = 16 + 80 + 2 * 72 + 80 + 3 * 72;
     const std::size_t tagAt = bytes.size() - 16;
