@@ -165,7 +165,7 @@ namespace {
 using imagesets::TSearchStatus;
 
 // True when no star of Stars stands within Tol of P or of Q (both
-// coordinates); nullopt when Tick stopped the test.
+// coordinates); nullopt when the abort flag stopped the test.
 std::optional<bool> PlacesEmpty(const std::vector<TDataStar>& Stars, const TDataStar& P, const TDataStar& Q,
                                 double Tol, TSearchStatus& Status)
 {
@@ -234,7 +234,8 @@ bool SearchMovingTriples(const TMOImage (&Images)[3], const std::vector<TDataSta
                 bool empty = true;
                 const TDataStar* others[3][2] = {{&B, &C}, {&A, &C}, {&A, &B}};
                 for (int i = 0; i < 3 && empty; ++i) {
-                    const std::optional<bool> r = PlacesEmpty(*AllStars[i], *others[i][0], *others[i][1], MatchTol, Status);
+                    const std::optional<bool> r =
+                        PlacesEmpty(*AllStars[i], *others[i][0], *others[i][1], MatchTol, Status);
                     if (!r) return false;
                     empty = *r;
                 }

@@ -43,7 +43,8 @@ inline void SortStarsByImage1XY(std::vector<TDataStar>& Stars)
     auto key = [](const TDataStar& s) {
         return std::make_tuple(ScaledKey(s.Image1X, kPositionKeyScale), ScaledKey(s.Image1Y, kPositionKeyScale));
     };
-    std::stable_sort(Stars.begin(), Stars.end(), [&key](const TDataStar& a, const TDataStar& b) { return key(a) < key(b); });
+    std::stable_sort(Stars.begin(), Stars.end(),
+                     [&key](const TDataStar& a, const TDataStar& b) { return key(a) < key(b); });
 }
 
 }  // namespace vxl::imagesets

@@ -333,7 +333,8 @@ struct TFileFault {
 
 class TFileReader {
 public:
-    explicit TFileReader(const std::string& Bytes) : FBytes(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size())
+    explicit TFileReader(const std::string& Bytes)
+        : FBytes(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size())
     {
         if (FBytes.size() < kHeaderSize + kTagSize) throw TFileFault{"it is not a variables file or it is incomplete"};
         LEReader tag(FBytes.subspan(FBytes.size() - kTagSize));
