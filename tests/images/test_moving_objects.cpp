@@ -116,11 +116,11 @@ TEST(MovingObjectList, SortsByPositionAndByTimeThenPosition)
     list.AddObservation(Star(1, 9, 2.0));
     list.SortDataStarsByXY();
     std::vector<std::pair<double, double>> xy;
-    for (const TDataStar& s : list.StarsList) xy.emplace_back(s.Image1X, s.Image1Y);
+    for (const TDataStar& s : list.StarsList) xy.emplace_back(double{s.Image1X}, double{s.Image1Y});
     EXPECT_EQ(xy, (std::vector<std::pair<double, double>>{{1, 9}, {5, 0.5}, {5, 1}}));
     list.SortDataStarsByDateXY();
     xy.clear();
-    for (const TDataStar& s : list.StarsList) xy.emplace_back(s.Image1X, s.Image1Y);
+    for (const TDataStar& s : list.StarsList) xy.emplace_back(double{s.Image1X}, double{s.Image1Y});
     EXPECT_EQ(xy, (std::vector<std::pair<double, double>>{{5, 0.5}, {1, 9}, {5, 1}}));
 }
 
@@ -149,7 +149,7 @@ TEST(MovingObjectList, ThinningRemovesEveryStarSeenTwiceAtItsPlace)
         list.SortDataStarsByXY();
         EXPECT_TRUE(list.RemoveStationaryStars(2.0, nullptr)) << c.what;
         std::vector<std::pair<double, double>> left;
-        for (const TDataStar& s : list.StarsList) left.emplace_back(s.Image1X, s.Image1Y);
+        for (const TDataStar& s : list.StarsList) left.emplace_back(double{s.Image1X}, double{s.Image1Y});
         EXPECT_EQ(left, c.left) << c.what;
     }
 }

@@ -135,7 +135,7 @@ TEST(VariableList, OwnsItsCandidatesAndClears)
     list.SortDataStarsByXY();
     TDataStar s;
     ASSERT_TRUE(list.GetDataStar(0, s));
-    EXPECT_EQ(s.Image1X, 2);
+    EXPECT_EQ(double{s.Image1X}, 2);
     EXPECT_FALSE(list.GetDataStar(2, s));
     EXPECT_EQ(list.GetVariable(2), nullptr);
     list.DeleteVariable(-1);
