@@ -14,20 +14,6 @@ bool ValidIndex(const std::vector<T>& list, std::int32_t Idx)
     return Idx >= 0 && static_cast<std::size_t>(Idx) < list.size();
 }
 
-template <class T>
-bool CopyOut(const std::vector<T>& list, std::int32_t Idx, T& Result)
-{
-    if (!ValidIndex(list, Idx)) return false;
-    Result = list[static_cast<std::size_t>(Idx)];
-    return true;
-}
-
-template <class T>
-void CopyIn(std::vector<T>& list, std::int32_t Idx, const T& Value)
-{
-    if (ValidIndex(list, Idx)) list[static_cast<std::size_t>(Idx)] = Value;
-}
-
 // A sort key: Value scaled and rounded to a whole number, so that values
 // closer than half a unit of the scale compare equal. A value that is not a
 // number sorts last.
@@ -49,7 +35,7 @@ void TImageData::AddConstellationStar(const TConstellationStar& AStar) { Constel
 
 void TImageData::AddDataStar(const TDataStar& AStar) { DataStarList.StarList.push_back(AStar); }
 
-void TImageData::AddCompStar(const TCompStar& AStar) { FCompStars.push_back(AStar); }
+void TImageData::AddCompStar(const TCompStar& AStar) { FCompStars.StarList.push_back(AStar); }
 
 bool TImageData::GetConstellationStar(std::int32_t Idx, TConstellationStar& Star) const
 {
@@ -58,7 +44,7 @@ bool TImageData::GetConstellationStar(std::int32_t Idx, TConstellationStar& Star
 
 bool TImageData::GetDataStars(std::int32_t Idx, TDataStar& Star) const { return DataStarList.GetStar(Idx, Star); }
 
-bool TImageData::GetCompStar(std::int32_t Idx, TCompStar& Star) const { return CopyOut(FCompStars, Idx, Star); }
+bool TImageData::GetCompStar(std::int32_t Idx, TCompStar& Star) const { return FCompStars.GetStar(Idx, Star); }
 
 void TImageData::SetConstellationStar(std::int32_t Idx, const TConstellationStar& Value)
 {
@@ -67,11 +53,11 @@ void TImageData::SetConstellationStar(std::int32_t Idx, const TConstellationStar
 
 void TImageData::SetDataStars(std::int32_t Idx, const TDataStar& Value) { DataStarList.SetStar(Idx, Value); }
 
-void TImageData::SetCompStar(std::int32_t Idx, const TCompStar& Value) { CopyIn(FCompStars, Idx, Value); }
+void TImageData::SetCompStar(std::int32_t Idx, const TCompStar& Value) { FCompStars.SetStar(Idx, Value); }
 
 void TImageData::ClearCompStars()
 {
-    FCompStars.clear();
+    FCompStars.StarList.clear();
     CompStarCount = 0;
 }
 

@@ -78,7 +78,7 @@ public:
     // Appends a comparison star (reading a stored set); CompStarCount is
     // left to the caller.
     void AddCompStar(const TCompStar& AStar);
-    std::int32_t CompStarListCount() const { return static_cast<std::int32_t>(FCompStars.size()); }
+    std::int32_t CompStarListCount() const { return FCompStars.Count(); }
 
     // Copy of the record at the 0-based Idx; false, and the result left as
     // it was, for an index outside the list.
@@ -101,7 +101,7 @@ private:
     friend class TImageDataList;
     void ClearCompStars();
 
-    std::vector<TCompStar> FCompStars;
+    TStarRecordList<TCompStar> FCompStars;
 };
 
 // The centroid of the automatic astrometry component as the alignment uses

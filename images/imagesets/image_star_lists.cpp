@@ -4,28 +4,6 @@
 
 namespace vxl {
 
-namespace {
-
-template <class T>
-bool ValidIndex(const std::vector<T>& list, std::int32_t Idx)
-{
-    return Idx >= 0 && static_cast<std::size_t>(Idx) < list.size();
-}
-
-}  // namespace
-
-bool TConstellationStarList::GetStar(std::int32_t Idx, TConstellationStar& Star) const
-{
-    if (!ValidIndex(StarList, Idx)) return false;
-    Star = StarList[static_cast<std::size_t>(Idx)];
-    return true;
-}
-
-void TConstellationStarList::SetStar(std::int32_t Idx, const TConstellationStar& Value)
-{
-    if (ValidIndex(StarList, Idx)) StarList[static_cast<std::size_t>(Idx)] = Value;
-}
-
 void TConstellationStarList::BuildConstellation()
 {
     constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -38,18 +16,6 @@ void TConstellationStarList::BuildConstellation()
         // Image Y grows downwards; the direction is taken with Y upwards.
         star.AngleNextPoint = ArcTan2Full(-star.DeltaNextY, star.DeltaNextX) * kDegreesPerRadian;
     }
-}
-
-bool TDataStarList::GetStar(std::int32_t Idx, TDataStar& Star) const
-{
-    if (!ValidIndex(StarList, Idx)) return false;
-    Star = StarList[static_cast<std::size_t>(Idx)];
-    return true;
-}
-
-void TDataStarList::SetStar(std::int32_t Idx, const TDataStar& Value)
-{
-    if (ValidIndex(StarList, Idx)) StarList[static_cast<std::size_t>(Idx)] = Value;
 }
 
 }  // namespace vxl

@@ -34,28 +34,38 @@ struct TConstellationStar {
     friend bool operator==(const TConstellationStar&, const TConstellationStar&) = default;
 };
 
-class TConstellationStarList {
+// A list of star records held by value, read and written by 0-based index.
+template <class TStar>
+class TStarRecordList {
 public:
-    std::vector<TConstellationStar> StarList;
+    std::vector<TStar> StarList;
 
     std::int32_t Count() const { return static_cast<std::int32_t>(StarList.size()); }
-    // Copies the star at the 0-based Idx into Star; false (Star untouched)
-    // for an index outside the list.
-    bool GetStar(std::int32_t Idx, TConstellationStar& Star) const;
+    // Copies the star at Idx into Star; false (Star untouched) for an index
+    // outside the list.
+    bool GetStar(std::int32_t Idx, TStar& Star) const
+    {
+        if (!Valid(Idx)) return false;
+        Star = StarList[static_cast<std::size_t>(Idx)];
+        return true;
+    }
     // Replaces the star at Idx; nothing for an index outside the list.
-    void SetStar(std::int32_t Idx, const TConstellationStar& Value);
+    void SetStar(std::int32_t Idx, const TStar& Value)
+    {
+        if (Valid(Idx)) StarList[static_cast<std::size_t>(Idx)] = Value;
+    }
+
+private:
+    bool Valid(std::int32_t Idx) const { return Idx >= 0 && static_cast<std::size_t>(Idx) < StarList.size(); }
+};
+
+class TConstellationStarList : public TStarRecordList<TConstellationStar> {
+public:
     // Sets every star's vector and direction to its neighbour: the star
     // before it in the list, for the first star the last one.
     void BuildConstellation();
 };
 
-class TDataStarList {
-public:
-    std::vector<TDataStar> StarList;
-
-    std::int32_t Count() const { return static_cast<std::int32_t>(StarList.size()); }
-    bool GetStar(std::int32_t Idx, TDataStar& Star) const;
-    void SetStar(std::int32_t Idx, const TDataStar& Value);
-};
+class TDataStarList : public TStarRecordList<TDataStar> {};
 
 }  // namespace vxl

@@ -22,6 +22,11 @@
 
 namespace vxl::testing {
 
+// A field of a packed record (TDataStar) as a value: the test macros take
+// their arguments by reference, and a reference to a packed field may be
+// misaligned.
+inline double Num(double Value) { return Value; }
+
 struct SequenceStar {
     double X = 0;   // image-1 position, pixels
     double Y = 0;
@@ -103,6 +108,19 @@ inline std::vector<SequenceStar> SequenceFrameStars(const ImageSequenceSpec& Spe
     return stars;
 }
 
+// A measured or pattern star of an image as the batch records it.
+template <class Star>
+Star SequenceRecord(const TImageData& Img, double X, double Y, double Mag)
+{
+    Star s;
+    s.CurrentImageX = X;
+    s.CurrentImageY = Y;
+    s.InstMag = Mag;
+    s.ImageDateTime = Img.ImageDateTime;
+    s.ImageName = Img.ImageName;
+    return s;
+}
+
 // One frame as the batch records it: stars inside the image, brightest
 // first, every one a measured star and the first PatternStars also pattern
 // stars.
@@ -127,22 +145,9 @@ inline std::unique_ptr<TImageData> MakeSequenceFrame(const ImageSequenceSpec& Sp
         const double x = s.X - offset.X + noise();
         const double y = s.Y - offset.Y + noise();
         if (x < 0 || y < 0 || x >= Spec.Width || y >= Spec.Height) continue;
-        TDataStar d;
-        d.CurrentImageX = x;
-        d.CurrentImageY = y;
-        d.InstMag = s.Mag;
-        d.ImageDateTime = img->ImageDateTime;
-        d.ImageName = img->ImageName;
-        img->AddDataStar(d);
-        if (img->ConstellationList.StarList.size() < Spec.PatternStars) {
-            TConstellationStar c;
-            c.CurrentImageX = x;
-            c.CurrentImageY = y;
-            c.InstMag = s.Mag;
-            c.ImageDateTime = img->ImageDateTime;
-            c.ImageName = img->ImageName;
-            img->AddConstellationStar(c);
-        }
+        img->AddDataStar(SequenceRecord<TDataStar>(*img, x, y, s.Mag));
+        if (img->ConstellationList.StarList.size() < Spec.PatternStars)
+            img->AddConstellationStar(SequenceRecord<TConstellationStar>(*img, x, y, s.Mag));
     }
     return img;
 }

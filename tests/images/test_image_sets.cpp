@@ -9,27 +9,25 @@
 
 #include "images/imagesets/image_data.h"
 #include "images/imagesets/image_star_lists.h"
+#include "tests/images/image_set_test_support.h"
 
 namespace vxl {
 namespace {
 
-TConstellationStar PatternStar(double x, double y, double mag = 0)
+using testing::Num;
+
+template <class Star>
+Star StarAt(double x, double y, double mag)
 {
-    TConstellationStar s;
+    Star s;
     s.CurrentImageX = x;
     s.CurrentImageY = y;
     s.InstMag = mag;
     return s;
 }
 
-TDataStar DataStar(double x, double y, double mag = 0)
-{
-    TDataStar s;
-    s.CurrentImageX = x;
-    s.CurrentImageY = y;
-    s.InstMag = mag;
-    return s;
-}
+TConstellationStar PatternStar(double x, double y, double mag = 0) { return StarAt<TConstellationStar>(x, y, mag); }
+TDataStar DataStar(double x, double y, double mag = 0) { return StarAt<TDataStar>(x, y, mag); }
 
 // ------------------------------------------------------------ pattern geometry
 
@@ -162,10 +160,10 @@ TEST(ImageDataTest, SetAsImage1GivesEveryStarItsOwnPositionNameAndTime)
         EXPECT_EQ(s.ImageDateTime, 2460000.25);
     }
     for (const TDataStar& s : img.DataStarList.StarList) {
-        EXPECT_EQ(s.Image1X, s.CurrentImageX);
-        EXPECT_EQ(s.Image1Y, s.CurrentImageY);
+        EXPECT_EQ(Num(s.Image1X), Num(s.CurrentImageX));
+        EXPECT_EQ(Num(s.Image1Y), Num(s.CurrentImageY));
         EXPECT_EQ(s.ImageName.str(), img.ImageName.substr(0, 255));
-        EXPECT_EQ(s.ImageDateTime, 2460000.25);
+        EXPECT_EQ(Num(s.ImageDateTime), 2460000.25);
     }
 }
 

@@ -13,6 +13,8 @@
 namespace vxl {
 namespace {
 
+using testing::Num;
+
 using testing::ImageSequenceSpec;
 using testing::MakeImageSequence;
 using testing::MakeSequenceField;
@@ -53,8 +55,8 @@ TEST_P(AlignSequenceTest, EveryFrameLandsOnTheFirstWithinATenthOfAPixel)
         for (const TDataStar& star : img.DataStarList.StarList) {
             const double truthX = star.CurrentImageX + spec.Offsets[f].X;
             const double truthY = star.CurrentImageY + spec.Offsets[f].Y;
-            EXPECT_NEAR(star.Image1X, truthX, 0.1);
-            EXPECT_NEAR(star.Image1Y, truthY, 0.1);
+            EXPECT_NEAR(Num(star.Image1X), truthX, 0.1);
+            EXPECT_NEAR(Num(star.Image1Y), truthY, 0.1);
         }
         for (const TConstellationStar& star : img.ConstellationList.StarList) {
             EXPECT_NEAR(star.Image1X - star.CurrentImageX, spec.Offsets[f].X, 0.1);
@@ -66,6 +68,8 @@ TEST_P(AlignSequenceTest, EveryFrameLandsOnTheFirstWithinATenthOfAPixel)
 INSTANTIATE_TEST_SUITE_P(
     Cases, AlignSequenceTest,
     ::testing::Values(
+        // Identical star lists: every pair finds its own twin.
+        SequenceCase{"identical", {{0, 0}, {0, 0}}, 0},
         SequenceCase{"three_exact", {{0, 0}, {12.5, -7.25}, {-30, 41}}, 0},
         SequenceCase{"five_noisy", {{0, 0}, {50, 50}, {-50, -50}, {49.5, -3}, {-0.3, 0.2}}, 0.08},
         SequenceCase{"ten_noisy",
@@ -122,7 +126,7 @@ TEST(AlignSequenceTest, ASetOfOneIsOnlyPreparedAndAnEmptySetIsAnError)
     const TImageData& img = *set->Images[0];
     EXPECT_EQ(img.CompStarCount, 0);
     EXPECT_EQ(img.CompStarListCount(), 0);
-    for (const TDataStar& s : img.DataStarList.StarList) EXPECT_EQ(s.Image1X, s.CurrentImageX);
+    for (const TDataStar& s : img.DataStarList.StarList) EXPECT_EQ(Num(s.Image1X), Num(s.CurrentImageX));
     // The pattern is sorted and its geometry built.
     const auto& pattern = img.ConstellationList.StarList;
     ASSERT_GE(pattern.size(), 2u);
@@ -255,8 +259,8 @@ TEST(ApplyXYOffsetTest, ShiftsThenTurnsAboutTheImageCentre)
         set.ApplyXYOffset(&img, 10, -5, c.rotation);
         EXPECT_NEAR(img.ConstellationList.StarList[0].Image1X, c.image1X, 1e-9);
         EXPECT_NEAR(img.ConstellationList.StarList[0].Image1Y, c.image1Y, 1e-9);
-        EXPECT_NEAR(img.DataStarList.StarList[0].Image1X, c.image1X, 1e-9);
-        EXPECT_NEAR(img.DataStarList.StarList[0].Image1Y, c.image1Y, 1e-9);
+        EXPECT_NEAR(Num(img.DataStarList.StarList[0].Image1X), c.image1X, 1e-9);
+        EXPECT_NEAR(Num(img.DataStarList.StarList[0].Image1Y), c.image1Y, 1e-9);
     }
 }
 

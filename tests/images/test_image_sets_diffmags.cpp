@@ -11,6 +11,8 @@
 namespace vxl {
 namespace {
 
+using testing::Num;
+
 using testing::ImageSequenceSpec;
 
 TEST(DifferentialMagsTest, SequenceMagnitudesAgainstStableComparisonStars)
@@ -34,7 +36,7 @@ TEST(DifferentialMagsTest, SequenceMagnitudesAgainstStableComparisonStars)
     // Image 1 sets the base average and keeps its stars as they were.
     EXPECT_NEAR(set->Images[0]->CompStarSum, compMean, 1e-9);
     EXPECT_EQ(set->Images[0]->CompStarCount, 3);
-    for (const TDataStar& s : set->Images[0]->DataStarList.StarList) EXPECT_EQ(s.DiffMag, 0);
+    for (const TDataStar& s : set->Images[0]->DataStarList.StarList) EXPECT_EQ(Num(s.DiffMag), 0);
 
     for (std::size_t f = 1; f < set->Images.size(); ++f) {
         SCOPED_TRACE(f);
@@ -42,8 +44,8 @@ TEST(DifferentialMagsTest, SequenceMagnitudesAgainstStableComparisonStars)
         EXPECT_EQ(img.CompStarCount, 3);
         EXPECT_NEAR(img.CompStarSum, compMean + spec.FrameMagShift[f], 1e-9);
         for (const TDataStar& s : img.DataStarList.StarList) {
-            EXPECT_EQ(s.CompAvg, img.CompStarSum);
-            EXPECT_DOUBLE_EQ(s.DiffMag, s.InstMag - img.CompStarSum);
+            EXPECT_EQ(Num(s.CompAvg), img.CompStarSum);
+            EXPECT_DOUBLE_EQ(Num(s.DiffMag), s.InstMag - img.CompStarSum);
         }
         // The transparency change is gone from the differential magnitudes:
         // a stable star reads its field magnitude less the comparison mean,
@@ -55,7 +57,7 @@ TEST(DifferentialMagsTest, SequenceMagnitudesAgainstStableComparisonStars)
                 if (std::fabs(s.Image1X - truth.X) < 0.1 && std::fabs(s.Image1Y - truth.Y) < 0.1) found = &s;
             ASSERT_NE(found, nullptr);
             const double variation = (i == 9 && f % 2 == 1) ? 0.3 : 0.0;
-            EXPECT_NEAR(found->DiffMag, spec.Field[i].Mag - compMean + variation, 1e-9);
+            EXPECT_NEAR(Num(found->DiffMag), spec.Field[i].Mag - compMean + variation, 1e-9);
         }
     }
 }
@@ -115,7 +117,7 @@ TEST_P(ComparisonLookupTest, ImagesLackingAComparisonStarAreDropped)
         const TImageData& img = *set->Images[i];
         EXPECT_EQ(img.CompStarCount, 2);
         EXPECT_EQ(img.CompStarSum, 11);
-        EXPECT_EQ(img.DataStarList.StarList[0].DiffMag, 2);
+        EXPECT_EQ(Num(img.DataStarList.StarList[0].DiffMag), 2);
     }
 }
 
@@ -169,8 +171,8 @@ TEST(ComparisonLookupTest, WithoutComparisonPositionsNothingIsMeasured)
     set->ComputeDifferentialMags({}, nullptr);
     ASSERT_EQ(set->Images.size(), 3u);
     const TDataStar& s = set->Images[1]->DataStarList.StarList[0];
-    EXPECT_EQ(s.DiffMag, 0.5);
-    EXPECT_EQ(s.CompAvg, 0);
+    EXPECT_EQ(Num(s.DiffMag), 0.5);
+    EXPECT_EQ(Num(s.CompAvg), 0);
     EXPECT_EQ(set->Images[1]->CompStarSum, 0);
     EXPECT_FALSE(std::isnan(set->Images[1]->CompStarSum));
 }
