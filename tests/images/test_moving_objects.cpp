@@ -210,22 +210,30 @@ testing::ImageSequenceSpec MoverSpec(std::size_t FieldStars = 40)
 
 TEST(MovingObjectSearch, FindsTheMoverAloneWithItsObservationsInOrder)
 {
-    const testing::ImageSequenceSpec spec = MoverSpec();
-    auto set = testing::MakeImageSequence(spec);
-    TMovingObjectList found;
-    set->FindMovingObjects(&found, 2.0, 60, nullptr, nullptr);
-    ASSERT_EQ(found.TargetCount(), 1);
-    const TMovingObject& t = *found.GetTarget(0);
-    EXPECT_EQ(t.Name, "Target001");
-    ASSERT_EQ(t.MObjectList.size(), 3u);
-    for (std::size_t f = 0; f < 3; ++f) {
-        const TMovingObjectRec& r = t.MObjectList[f];
-        EXPECT_EQ(r.ImageName, testing::SequenceFrameName(spec, f)) << f;
-        EXPECT_NEAR(r.Image1X, spec.Mover.X + spec.MoverDX * f, 0.1) << f;
-        EXPECT_NEAR(r.Image1Y, spec.Mover.Y + spec.MoverDY * f, 0.1) << f;
-        EXPECT_NEAR(r.CurrentImageX, spec.Mover.X + spec.MoverDX * f - spec.Offsets[f].X, 1e-9) << f;
-        EXPECT_EQ(r.Mag, spec.Mover.Mag);
-        EXPECT_EQ(r.ImageDateTime, spec.StartTime + spec.TimeStep * f);
+    struct Case {
+        double dx, dy;  // motion per frame, pixels
+        int maxMotion;
+    };
+    for (const Case& c : {Case{12, 9, 60}, Case{-3, 4, 12}, Case{30, -40, 110}}) {
+        testing::ImageSequenceSpec spec = MoverSpec();
+        spec.MoverDX = c.dx;
+        spec.MoverDY = c.dy;
+        auto set = testing::MakeImageSequence(spec);
+        TMovingObjectList found;
+        set->FindMovingObjects(&found, 2.0, c.maxMotion, nullptr, nullptr);
+        ASSERT_EQ(found.TargetCount(), 1) << c.dx << " " << c.dy;
+        const TMovingObject& t = *found.GetTarget(0);
+        EXPECT_EQ(t.Name, "Target001");
+        ASSERT_EQ(t.MObjectList.size(), 3u);
+        for (std::size_t f = 0; f < 3; ++f) {
+            const TMovingObjectRec& r = t.MObjectList[f];
+            EXPECT_EQ(r.ImageName, testing::SequenceFrameName(spec, f)) << f;
+            EXPECT_NEAR(r.Image1X, spec.Mover.X + c.dx * f, 0.1) << f;
+            EXPECT_NEAR(r.Image1Y, spec.Mover.Y + c.dy * f, 0.1) << f;
+            EXPECT_NEAR(r.CurrentImageX, spec.Mover.X + c.dx * f - spec.Offsets[f].X, 1e-9) << f;
+            EXPECT_EQ(r.Mag, spec.Mover.Mag);
+            EXPECT_EQ(r.ImageDateTime, spec.StartTime + spec.TimeStep * f);
+        }
     }
 }
 

@@ -432,21 +432,23 @@ void Search(SearchResult& r, const testing::ImageSequenceSpec& spec, double MinA
 
 TEST(VariableSearch, FindsTheInjectedVariableWithOneObservationPerLaterFrame)
 {
-    const testing::ImageSequenceSpec spec = VariableSpec(6);
-    SearchResult r;
-    Search(r, spec, 0.2, 0.05, 1.0, 50);
-    ASSERT_EQ(r.vars.VariableCount(), 1);
-    TVariable& v = *r.vars.GetVariable(0);
-    EXPECT_EQ(v.Name, "VAR000001");
-    EXPECT_NEAR(v.Amplitude, 0.3, 0.05);
-    v.SortByDate();
-    ASSERT_EQ(v.ObservationCount(), 5);
-    for (int f = 1; f < 6; ++f) {
-        const TVariableStar& o = v.DataList[f - 1];
-        EXPECT_EQ(o.ImageName, testing::SequenceFrameName(spec, f));
-        EXPECT_NEAR(o.Image1X, spec.Field[5].X, 0.1);
-        EXPECT_NEAR(o.Image1Y, spec.Field[5].Y, 0.1);
-        EXPECT_NEAR(o.DiffMag - v.DataList[0].DiffMag, f % 2 == 1 ? 0 : -0.3, 1e-9) << f;
+    for (std::size_t frames : {3, 6, 8}) {
+        const testing::ImageSequenceSpec spec = VariableSpec(frames);
+        SearchResult r;
+        Search(r, spec, 0.2, 0.05, 1.0, 50);
+        ASSERT_EQ(r.vars.VariableCount(), 1) << frames;
+        TVariable& v = *r.vars.GetVariable(0);
+        EXPECT_EQ(v.Name, "VAR000001");
+        EXPECT_NEAR(v.Amplitude, 0.3, 0.05);
+        v.SortByDate();
+        ASSERT_EQ(v.ObservationCount(), int(frames) - 1);
+        for (std::size_t f = 1; f < frames; ++f) {
+            const TVariableStar& o = v.DataList[f - 1];
+            EXPECT_EQ(o.ImageName, testing::SequenceFrameName(spec, f));
+            EXPECT_NEAR(o.Image1X, spec.Field[5].X, 0.1);
+            EXPECT_NEAR(o.Image1Y, spec.Field[5].Y, 0.1);
+            EXPECT_NEAR(o.DiffMag - v.DataList[0].DiffMag, f % 2 == 1 ? 0 : -0.3, 1e-9) << frames << " " << f;
+        }
     }
 }
 
