@@ -306,14 +306,19 @@ void TAstrometry::DrawSingleAperture(std::int32_t X, std::int32_t Y, bool DoClea
     else DrawTurnedEllipses(*c, *this, ap, X, Y);
 }
 
-ui::TCanvas* TAstrometry::ChartLabelCanvas() const {
+ui::TCanvas* TAstrometry::ChartCanvas() const {
     if (!FChartBuilder) return nullptr;
     // The chart is drawn on a picture control's surface or an image's bitmap.
     ui::TBitmap* bmp = nullptr;
     if (auto* pc = dynamic_cast<ui::TPictureControl*>(FChartBuilder->ChartImage())) bmp = &pc->Surface();
     else if (auto* im = dynamic_cast<ui::TImage*>(FChartBuilder->ChartImage())) bmp = &im->Picture().Bitmap();
-    if (!bmp) return nullptr;
-    ui::TCanvas& c = bmp->Canvas();
+    return bmp ? &bmp->Canvas() : nullptr;
+}
+
+ui::TCanvas* TAstrometry::ChartLabelCanvas() const {
+    ui::TCanvas* canvas = ChartCanvas();
+    if (!canvas) return nullptr;
+    ui::TCanvas& c = *canvas;
     c.Brush().Style = ui::TBrushStyle::bsClear;
     c.Pen().Color = ui::clWhite;
     c.Pen().Width = 1;

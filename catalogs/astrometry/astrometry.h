@@ -218,6 +218,21 @@ private:
     // on (the profile and the container set them): true when all are
     // there; otherwise Missing names each one that is not, a line each.
     bool CheckAlignmentSettings(std::string& Missing) const;
+    // CheckAlignmentSettings and, for the matchers, the extracted stars and
+    // a chart position to record the found centre in; what is missing is
+    // shown in an error box.
+    bool MatchSettingsReady() const;
+    // Shows what CheckAlignmentSettings found missing.
+    static void ReportMissingSettings(const std::string& Missing);
+    // The canvas of the chart picture; nullptr without one.
+    ui::TCanvas* ChartCanvas() const;
+    // One trial of the triangle matcher shown on the image: the image
+    // triangle with target apertures, the moved chart triangle with
+    // comparison apertures.
+    void DrawTriangleTrial(const TTriMatch& M, const TTriTransform& T);
+    // The alignment with the best triangle pair: the chart laid on the
+    // image, references collected, the plate solved, the chart re-centred.
+    bool AlignWithTrianglePair(const TBestTriMatch& Best);
     // The tests of a measured reference star (CentroidData) for chart
     // object CO: not saturated unless that is ignored, bright enough, and
     // a catalog magnitude.

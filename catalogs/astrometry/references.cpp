@@ -214,14 +214,29 @@ bool TAstrometry::CheckAlignmentSettings(std::string& Missing) const {
     return lines.empty();
 }
 
+void TAstrometry::ReportMissingSettings(const std::string& Missing) {
+    ShowMessageDlg("The chart cannot be laid on the image:\r" + Missing +
+                       "\rCheck the camera and charting settings of the observer profile.",
+                   {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtError, 0, 0, 0);
+}
+
+bool TAstrometry::MatchSettingsReady() const {
+    std::string missing;
+    CheckAlignmentSettings(missing);
+    auto add = [&missing](const char* line) { missing += (missing.empty() ? "" : "\r") + std::string(line); };
+    if (!FImageStars) add("no star list is linked");
+    if (FChartBuilder && FChartBuilder->Positions().empty()) add("the chart has no position to centre on");
+    if (missing.empty()) return true;
+    ReportMissingSettings(missing);
+    return false;
+}
+
 bool TAstrometry::AutoAstrometryEx(TChartBuilder& TmpCB, const std::vector<TRefMatch>& RefsList,
                                    double /*OrigDPS*/, double Scale, double RotAng, TPointF OffP,
                                    std::string& MsgStr) {
     std::string missing;
     if (!CheckAlignmentSettings(missing)) {
-        ShowMessageDlg("The chart cannot be laid on the image:\r" + missing +
-                           "\rCheck the camera and charting settings of the observer profile.",
-                       {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtError, 0, 0, 0);
+        ReportMissingSettings(missing);
         return false;
     }
     if (!(Scale > 0) || !std::isfinite(Scale) || !std::isfinite(RotAng) || !std::isfinite(OffP.X) ||

@@ -274,12 +274,13 @@ std::int32_t MatchChartToImage(const std::vector<TChartObj>& Chart, const std::v
 }
 
 TBestTriMatch FindBestTriangleMatch(const std::vector<TTriMatch>& Matches, const std::vector<TChartObj>& Chart,
-                                    const std::vector<TStarData>& Stars)
+                                    const std::vector<TStarData>& Stars, const TTriTrialEvent& OnTrial)
 {
     TBestTriMatch best;
     std::vector<TRefMatch> work;
     for (std::size_t n = 0; n < Matches.size(); ++n) {
         const TTriTransform T = TriMatchTransform(Matches[n]);
+        if (OnTrial) OnTrial(Matches[n], T);
         if (!TriMatchPasses(Matches[n], T)) continue;
         const std::int32_t count = MatchChartToImage(Chart, Stars, T, work);
         if (count > best.MaxMatched) {

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vxl {
@@ -162,8 +163,11 @@ struct TBestTriMatch {
     std::vector<TRefMatch> Refs;
 };
 
+// OnTrial, when given, sees each pair and its transform before the pair is
+// tested (the astrometry component draws the trial).
+using TTriTrialEvent = std::function<void(const TTriMatch&, const TTriTransform&)>;
 TBestTriMatch FindBestTriangleMatch(const std::vector<TTriMatch>& Matches, const std::vector<TChartObj>& Chart,
-                                    const std::vector<TStarData>& Stars);
+                                    const std::vector<TStarData>& Stars, const TTriTrialEvent& OnTrial = {});
 
 // The whole matcher on two lists: the chart sorted brightest first, the
 // stars sorted by magnitude. Nothing is tried with fewer than 6 stars or 8
