@@ -24,6 +24,7 @@
 #include "platform/ui/component.h"
 #include "platform/ui/image_control.h"
 #include "tests/ephemeris/test_ephemeris_support.h"
+#include "tests/catalogs/synthetic_sky.h"
 #include "tests/images/star_field.h"
 #include "tests/platform/ui_test_support.h"
 #include "tests/catalogs/astrometry_field_support.h"
@@ -576,7 +577,9 @@ TEST_F(Linked, TriangleMatchRefusedWithoutTheSettingsItNeeds) {
 // A minor planet whose elements the linked ephemeris holds, imaged 2" east
 // and 1.5" south of its computed place: references collected from the image
 // and its chart, the target measured where it lies, the plate solved with
-// O-C.
+// O-C. Then the whole automatic route: a field of catalog stars about that
+// place with the target in no catalog, its stars extracted, a chart built
+// from the catalog and laid on the image by triangles.
 TEST_F(Linked, ObservedMinusComputedOfAMovingTarget) {
     auto eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
     eph->SetPJ2000FileName(test::EphemerisFixture("ref_pj2000_2025.dat"));
@@ -661,6 +664,37 @@ TEST_F(Linked, ObservedMinusComputedOfAMovingTarget) {
     EXPECT_NEAR(obs.MCDC, northArcsec, 0.5);
     RecordProperty("mcra", std::to_string(obs.MCRA));
     RecordProperty("mcdc", std::to_string(obs.MCDC));
+
+    testing::SkyFieldSpec skySpec;
+    skySpec.Seed = 32;
+    skySpec.RACentre = spec.RACentre;
+    skySpec.DecCentre = spec.DecCentre;
+    skySpec.RotationDeg = 24;
+    skySpec.FocalLengthFactor = 1.05;
+    skySpec.DateObs = spec.DateObs;
+    skySpec.Exposure = spec.Exposure;
+    skySpec.Uncatalogued = {target};
+    testing::SyntheticSky sky(skySpec);
+    ASSERT_EQ(sky.Error(), "");
+    TAstrometry& matched = sky.Ast();
+    matched.SetEphemeris(eph.get());
+    matched.Reductions().AstrometryRecord().Obs.AstName = "Eros";
+    ASSERT_TRUE(matched.MatchChartToStarsEx());
+    TAstrometryObservation& found = matched.Reductions().AstrometryRecord().Obs;
+    double tx = 0, ty = 0;
+    ASSERT_TRUE(sky.TruthPixel(target.RA, target.Dec, tx, ty));
+    ASSERT_TRUE(matched.GetBestCentroid(static_cast<std::int32_t>(std::lround(tx)),
+                                      static_cast<std::int32_t>(std::lround(ty)), &sky.Image(), false, 2,
+                                      TApertureMode::amTarget));
+    found.XPos = matched.CentroidData.XCentroid;
+    found.YPos = matched.CentroidData.YCentroid;
+    matched.Reductions().UpdateArray();
+    EXPECT_NEAR(found.ComputedRA, spec.RACentre, 1e-7);
+    EXPECT_NEAR(found.ComputedDC, spec.DecCentre, 1e-7);
+    EXPECT_NEAR(found.MCRA, eastArcsec, 0.5);
+    EXPECT_NEAR(found.MCDC, northArcsec, 0.5);
+    RecordProperty("mcra_matched", std::to_string(found.MCRA));
+    RecordProperty("mcdc_matched", std::to_string(found.MCDC));
     EXPECT_TRUE(ephMessages.empty());
 }
 }  // namespace

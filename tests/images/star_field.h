@@ -52,6 +52,10 @@ struct StarFieldSpec {
     double RACentre = 150.0, DecCentre = 20.0;
     double ArcsecPerPixel = 1.5;
     double RotationDeg = 10.0;
+    // Y runs the other way (north towards row 0 before the rotation, as a
+    // chart with its first row at the top shows the sky): the mirror image
+    // of the unmirrored field.
+    bool MirrorY = false;
     double Exposure = 60.0;
     std::string DateObs = "2024-03-01T22:10:00";
     std::uint64_t Seed = 1;
@@ -119,6 +123,10 @@ public:
         CD[1] = s * std::sin(r);
         CD[2] = s * std::sin(r);
         CD[3] = s * std::cos(r);
+        if (spec.MirrorY) {
+            CD[1] = -CD[1];
+            CD[3] = -CD[3];
+        }
         FWcs.altlin = 2;
         for (int i = 0; i < 4; ++i) FWcs.cd[i] = CD[i];
         wcsset(&FWcs);

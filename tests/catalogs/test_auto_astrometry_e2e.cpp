@@ -1,0 +1,303 @@
+// Automatic astrometry end to end on synthetic skies: a field rendered from
+// a generated catalog, its stars extracted by the real extractor, a chart
+// built from the catalog about a slightly wrong pointing with a focal length
+// that may be off, and the chart laid on the image by similar triangles. The
+// solution is held against the truth projection (wcslib) and against a least
+// squares fit of its own references made here; mirrored fields, fields of
+// another sky and fields of too few stars are refused and leave everything
+// as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "catalogs/astrometry/astrometry.h"
+#include "catalogs/chart_builder.h"
+#include "foundation/message_dialogs.h"
+#include "images/ccd_image.h"
+#include "images/extraction/image_stars.h"
+#include "platform/ui/image_control.h"
+#include "tests/catalogs/synthetic_sky.h"
+#include "tests/ephemeris/test_ephemeris_support.h"
+#include "tests/platform/ui_test_support.h"
+
+namespace vxl {
+namespace {
+
+using testing::SkyFieldSpec;
+using testing::SyntheticSky;
+
+constexpr double kRadian = 57.29577951308232;
+
+// Arc seconds between two sky places (degrees).
+double Separation(double ra1, double dc1, double ra2, double dc2) {
+    const double a = ra1 / kRadian, d = dc1 / kRadian, b = ra2 / kRadian, e = dc2 / kRadian;
+    const double s = std::sin((e - d) / 2), t = std::sin((b - a) / 2);
+    return 2 * std::asin(std::min(1.0, std::sqrt(s * s + std::cos(d) * std::cos(e) * t * t))) * kRadian * 3600;
+}
+
+// The worst distance (arc seconds) between the plate's sky and the truth's
+// at the image centre and its four corners.
+double WorstPlateError(SyntheticSky& sky) {
+    const double w = sky.Spec().Width - 1, h = sky.Spec().Height - 1;
+    TAstrometricReductions& red = sky.Ast().Reductions();
+    double worst = 0;
+    for (const auto& [x, y] : {std::pair{w / 2, h / 2}, std::pair{0.0, 0.0}, std::pair{w, 0.0}, std::pair{0.0, h},
+                               std::pair{w, h}}) {
+        double ra = 0, dc = 0, tra = 0, tdc = 0;
+        if (!red.GetRADec(x, y, red.AstrometryRecord(), ra, dc) || !sky.TruthSky(x, y, tra, tdc)) return 1e9;
+        worst = std::max(worst, Separation(ra, dc, tra, tdc));
+    }
+    return worst;
+}
+
+// The six plate constants fitted here by least squares to the references in
+// use: standard coordinates about the plate centre less X / F and Y / F,
+// each linear in X and Y.
+std::array<double, 6> FitPlate(const TAstrometryRecord& rec) {
+    const auto round7 = [](double v) { return std::nearbyint(v * 1e7) / 1e7; };
+    const double a0 = round7(rec.Obs.ImageCenterRA / kRadian), d0 = round7(rec.Obs.ImageCenterDC / kRadian);
+    const double f = rec.Obs.MeasuredFL * 1000.0;
+    long double n[3][3] = {}, bz[3] = {}, be[3] = {};
+    for (const TAstrometryStar& s : rec.Stars) {
+        if (!s.Use) continue;
+        const double a = s.RA / kRadian, d = s.DC / kRadian;
+        const double c = std::sin(d0) * std::sin(d) + std::cos(d0) * std::cos(d) * std::cos(a - a0);
+        const double zeta = std::cos(d) * std::sin(a - a0) / c;
+        const double eta = (std::cos(d0) * std::sin(d) - std::sin(d0) * std::cos(d) * std::cos(a - a0)) / c;
+        const long double v[3] = {s.X, s.Y, 1};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) n[i][j] += v[i] * v[j];
+            bz[i] += v[i] * (zeta - s.X / f);
+            be[i] += v[i] * (eta - s.Y / f);
+        }
+    }
+    // Cramer's rule on the normal equations.
+    const auto det = [](const long double m[3][3]) {
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    const long double d = det(n);
+    std::array<double, 6> out{};
+    for (int k = 0; k < 3; ++k) {
+        long double mz[3][3], me[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                mz[i][j] = j == k ? bz[i] : n[i][j];
+                me[i][j] = j == k ? be[i] : n[i][j];
+            }
+        out[static_cast<std::size_t>(k)] = static_cast<double>(det(mz) / d);
+        out[static_cast<std::size_t>(k + 3)] = static_cast<double>(det(me) / d);
+    }
+    return out;
+}
+
+// What a refused alignment must leave as it was.
+struct Before {
+    std::vector<std::tuple<std::string, double, double, std::int32_t, std::int32_t>> chart;
+    double centreRA, centreDC, posRA, posDC;
+    TPlateConsts chartPlate;
+    std::vector<TAstrometryStar> stars;
+    TPlateConsts plate;
+
+    explicit Before(SyntheticSky& sky) {
+        TChartBuilder& b = sky.Chart();
+        for (const auto& co : b.ChartList()) chart.emplace_back(co->Name1.str(), co->RA, co->DC, co->X, co->Y);
+        std::sort(chart.begin(), chart.end());
+        centreRA = b.ChartCenterRA();
+        centreDC = b.ChartCenterDC();
+        posRA = b.Positions().at(0).RA20;
+        posDC = b.Positions().at(0).DC20;
+        chartPlate = b.ChartPlateConstants();
+        stars = sky.Ast().Reductions().AstrometryRecord().Stars;
+        plate = sky.Ast().Reductions().ReductionsConsts();
+    }
+    void ExpectSame(SyntheticSky& sky) const {
+        const Before now(sky);
+        EXPECT_TRUE(now.chart == chart) << "the chart list changed";
+        EXPECT_EQ(now.centreRA, centreRA);
+        EXPECT_EQ(now.centreDC, centreDC);
+        EXPECT_EQ(now.posRA, posRA);
+        EXPECT_EQ(now.posDC, posDC);
+        EXPECT_TRUE(now.chartPlate == chartPlate);
+        EXPECT_EQ(now.stars.size(), stars.size());
+        EXPECT_TRUE(now.plate == plate);
+    }
+};
+
+struct AutoAstrometryE2E : ::testing::Test {
+    bool app = (ui::testing::TestApp(), true);
+    std::vector<std::string> shown;
+    TScopedMessageDlgHandler answer{[this](const TMessageRequest& r) -> TMessageReply {
+        shown.push_back(r.Msg);
+        return mrOk;
+    }};
+};
+
+// ------------------------------------------------------------ solutions
+
+TEST_F(AutoAstrometryE2E, SolvesSyntheticSkies) {
+    struct Case {
+        const char* what;
+        double arcsec, rotation, flFactor;
+        int stars;
+    };
+    // The focal length is the profile's; the chart's scale against the
+    // image's (the match's Scale) is its inverse.
+    const Case cases[] = {
+        {"1.5\"/px upright", 1.5, 0, 1.0, 60},
+        {"0.5\"/px turned 330 deg", 0.5, 330, 1.0, 120},
+        {"3\"/px turned 60 deg, focal length 6 % short", 3.0, 60, 0.94, 60},
+        {"scale 0.9, turned 37 deg", 1.2, 37, 1 / 0.9, 60},
+        {"scale 1.1, turned 37 deg", 1.2, 37, 1 / 1.1, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkyFieldSpec spec;
+        spec.Seed = 101 + static_cast<std::uint64_t>(&c - cases);
+        spec.ArcsecPerPixel = c.arcsec;
+        spec.RotationDeg = c.rotation;
+        spec.FocalLengthFactor = c.flFactor;
+        spec.FieldStars = c.stars;
+        // One field goes through the star-extraction component's own run.
+        spec.ExtractThroughComponent = &c == &cases[0];
+        SyntheticSky sky(spec);
+        ASSERT_EQ(sky.Error(), "");
+        TAstrometry& ast = sky.Ast();
+        TChartBuilder& chart = sky.Chart();
+        const double dps = chart.DegreesPerSide(), rotation = chart.Rotation();
+        const std::int32_t midX = chart.MidX(), midY = chart.MidY();
+
+        ASSERT_TRUE(ast.MatchChartToStarsEx()) << (shown.empty() ? "" : shown[0]);
+        const TAstrometryRecord& rec = ast.Reductions().AstrometryRecord();
+        EXPECT_GE(ast.Reductions().NumberStars(), 6);
+        EXPECT_LE(std::fabs(rec.Obs.RMSRA), 0.3);
+        EXPECT_LE(std::fabs(rec.Obs.RMSDC), 0.3);
+
+        // The plate against the truth.
+        EXPECT_LE(WorstPlateError(sky), 0.5);
+
+        // The plate against a fit of its own references: each constant's
+        // reach over the field within 0.01".
+        const std::array<double, 6> fit = FitPlate(rec);
+        const TPlateConsts k = ast.Reductions().ReductionsConsts();
+        const double got[6] = {k.Const1, k.Const2, k.Const3, k.Const4, k.Const5, k.Const6};
+        const double reach[3] = {double(spec.Width), double(spec.Height), 1};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i] * reach[i % 3] * kRadian * 3600, fit[static_cast<std::size_t>(i)] * reach[i % 3] * kRadian * 3600,
+                        0.01)
+                << "constant " << i + 1;
+
+        // The focal length follows from one triangle's scale, whose chart
+        // side is measured in whole chart pixels.
+        EXPECT_NEAR(rec.Obs.MeasuredFL, sky.TrueFocalLength(), 0.003 * sky.TrueFocalLength());
+        std::printf("%s: focal length off by %.3f %%\n", c.what, 100 * (rec.Obs.MeasuredFL / sky.TrueFocalLength() - 1));
+
+        // The chart lies on the image: every reference's chart object on
+        // its star (within 2 px in X and in Y, the matcher's own test), the
+        // chart's centre on the image's.
+        const double dx = midX - spec.Width / 2, dy = midY - spec.Height / 2;
+        ASSERT_EQ(ast.AAChartList().size(), rec.Stars.size());
+        double worst = 0, worstDistance = 0;
+        for (std::size_t i = 0; i < rec.Stars.size(); ++i) {
+            const TChartObj& co = ast.AAChartList()[i];
+            const double ex = co.X - dx - rec.Stars[i].X, ey = co.Y - dy - rec.Stars[i].Y;
+            worst = std::max({worst, std::fabs(ex), std::fabs(ey)});
+            worstDistance = std::max(worstDistance, std::hypot(ex, ey));
+        }
+        EXPECT_LE(worst, 2.0);
+        std::printf("%s: chart references at most %.2f px from their stars\n", c.what, worstDistance);
+        ASSERT_NE(chart.ChartImage(), nullptr);
+        const std::int32_t cx = chart.ChartImage()->Width() / 2, cy = chart.ChartImage()->Height() / 2;
+        double tra = 0, tdc = 0;
+        ASSERT_TRUE(sky.TruthSky(cx - dx, cy - dy, tra, tdc));
+        const double centreTolerance = 1.0;
+        EXPECT_LE(Separation(chart.ChartCenterRA(), chart.ChartCenterDC(), tra, tdc), centreTolerance);
+        EXPECT_LE(Separation(chart.Positions().at(0).RA20, chart.Positions().at(0).DC20, tra, tdc), centreTolerance)
+            << "the charted place follows";
+        std::printf("%s: chart centre off by %.2f\"\n", c.what, Separation(chart.ChartCenterRA(), chart.ChartCenterDC(), tra, tdc));
+        // The chart's own settings are back.
+        EXPECT_EQ(chart.DegreesPerSide(), dps);
+        EXPECT_EQ(chart.Rotation(), rotation);
+        EXPECT_TRUE(shown.empty());
+        shown.clear();
+    }
+}
+
+// ------------------------------------------------------------ refusals
+
+TEST_F(AutoAstrometryE2E, RefusesFieldsItCannotSolveAndKeepsTheChart) {
+    struct Case {
+        const char* what;
+        std::function<void(SkyFieldSpec&)> make;
+    };
+    const Case cases[] = {
+        {"mirrored", [](SkyFieldSpec& s) { s.Mirrored = true; }},
+        {"mirrored and turned", [](SkyFieldSpec& s) { s.Mirrored = true, s.RotationDeg = 140; }},
+        {"another part of the sky", [](SkyFieldSpec& s) { s.OtherSkyDeg = 3; }},
+        {"five stars", [](SkyFieldSpec& s) { s.FieldStars = 5, s.SpuriousFraction = 0, s.MissingFraction = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkyFieldSpec spec;
+        spec.Seed = 202;
+        spec.RotationDeg = 20;
+        c.make(spec);
+        SyntheticSky sky(spec);
+        ASSERT_EQ(sky.Error(), "");
+        const Before before(sky);
+        const double dps = sky.Chart().DegreesPerSide();
+        EXPECT_FALSE(sky.Ast().MatchChartToStarsEx());
+        before.ExpectSame(sky);
+        EXPECT_EQ(sky.Chart().DegreesPerSide(), dps);
+        // Whatever plate is left, it is no solution near the truth.
+        if (sky.Ast().Reductions().ReductionsConsts().Found) {
+            EXPECT_GT(WorstPlateError(sky), 1.0);
+        }
+        shown.clear();
+    }
+}
+
+// ------------------------------------------------------------ seeded fields
+
+// Twenty fields of the sweep's kind (bench/auto_astrometry.cpp) within what
+// the triangle matcher reaches: turned by up to 30 degrees either way (a
+// triangle's first vertex is the end of its longest side with the smaller
+// X, so an image turned by about half a circle pairs no triangle with the
+// chart's), 60 to 200 catalog stars, focal length off by up to 10 %, 10 %
+// missing and spurious, 0.5 to 3"/px. Every one is solved within 1" of the
+// truth.
+TEST_F(AutoAstrometryE2E, SeededFieldsAllSolve) {
+    testing::FieldRandom random(20261212);
+    for (int i = 0; i < 20; ++i) {
+        SkyFieldSpec spec;
+        spec.Seed = 1000 + static_cast<std::uint64_t>(i);
+        spec.RotationDeg = std::fmod(330 + 60 * random.Uniform(), 360.0);
+        spec.ArcsecPerPixel = 0.5 + 2.5 * random.Uniform();
+        spec.FocalLengthFactor = 0.9 + 0.2 * random.Uniform();
+        spec.FieldStars = 60 + static_cast<int>(140 * random.Uniform());
+        spec.RACentre = 360 * random.Uniform();
+        spec.DecCentre = -60 + 120 * random.Uniform();
+        SCOPED_TRACE(spec.Describe());
+        const auto t0 = std::chrono::steady_clock::now();
+        SyntheticSky sky(spec);
+        ASSERT_EQ(sky.Error(), "");
+        const auto t1 = std::chrono::steady_clock::now();
+        EXPECT_TRUE(sky.Ast().MatchChartToStarsEx());
+        const auto t2 = std::chrono::steady_clock::now();
+        EXPECT_LE(WorstPlateError(sky), 1.0);
+        std::printf("%s: field %.0f ms, solution %.0f ms, worst %.3f\"\n", spec.Describe().c_str(),
+                    std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                    std::chrono::duration<double, std::milli>(t2 - t1).count(), WorstPlateError(sky));
+        shown.clear();
+    }
+}
+
+}  // namespace
+}  // namespace vxl
