@@ -47,8 +47,6 @@ using testing::SkyFieldSpec;
 using testing::SyntheticSky;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kRadian = 57.29577951308232;
-
 QApplication& App() {
     static int argc = 1;
     static char name[] = "bench_auto_astrometry";
@@ -62,27 +60,6 @@ QApplication& App() {
 ui::TScopedMessageDlgHandler& Quiet() {
     static ui::TScopedMessageDlgHandler h{[](const TMessageRequest&) -> TMessageReply { return mrOk; }};
     return h;
-}
-
-double Separation(double ra1, double dc1, double ra2, double dc2) {
-    const double a = ra1 / kRadian, d = dc1 / kRadian, b = ra2 / kRadian, e = dc2 / kRadian;
-    const double s = std::sin((e - d) / 2), t = std::sin((b - a) / 2);
-    return 2 * std::asin(std::min(1.0, std::sqrt(s * s + std::cos(d) * std::cos(e) * t * t))) * kRadian * 3600;
-}
-
-// The worst distance (arc seconds) of the plate from the truth at the centre
-// and the corners; 1e9 without a plate.
-double WorstError(SyntheticSky& sky) {
-    const double w = sky.Spec().Width - 1, h = sky.Spec().Height - 1;
-    TAstrometricReductions& red = sky.Ast().Reductions();
-    double worst = 0;
-    for (const auto& [x, y] : {std::pair{w / 2, h / 2}, std::pair{0.0, 0.0}, std::pair{w, 0.0}, std::pair{0.0, h},
-                               std::pair{w, h}}) {
-        double ra = 0, dc = 0, tra = 0, tdc = 0;
-        if (!red.GetRADec(x, y, red.AstrometryRecord(), ra, dc) || !sky.TruthSky(x, y, tra, tdc)) return 1e9;
-        worst = std::max(worst, Separation(ra, dc, tra, tdc));
-    }
-    return worst;
 }
 
 SkyFieldSpec SweepField(testing::FieldRandom& random, std::uint64_t seed) {
@@ -126,7 +103,7 @@ void BM_Sweep(benchmark::State& state) {
             const auto t0 = Clock::now();
             const bool accepted = sky.Ast().MatchChartToStarsEx();
             solveMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            const double error = accepted ? WorstError(sky) : 0;
+            const double error = accepted ? sky.WorstPlateError() : 0;
             if (mustRefuse) {
                 ++refusals;
                 refused += accepted ? 0 : 1;
@@ -198,7 +175,7 @@ void BM_Ours(benchmark::State& state) {
         const bool ok = sky.Ast().MatchChartToStarsEx();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         state.PauseTiming();
-        if (!ok || WorstError(sky) > 1.0) {
+        if (!ok || sky.WorstPlateError() > 1.0) {
             state.SkipWithError("the field was not solved");
             return;
         }

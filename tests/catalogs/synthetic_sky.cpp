@@ -140,6 +140,26 @@ bool SyntheticSky::TruthSky(double X, double Y, double& RA, double& Dec) const {
     return p.PixelToSky(X, Y, RA, Dec);
 }
 
+double SkySeparation(double RA1, double Dec1, double RA2, double Dec2) {
+    const double a = RA1 / 57.29577951308232, d = Dec1 / 57.29577951308232;
+    const double b = RA2 / 57.29577951308232, e = Dec2 / 57.29577951308232;
+    const double s = std::sin((e - d) / 2), t = std::sin((b - a) / 2);
+    return 2 * std::asin(std::min(1.0, std::sqrt(s * s + std::cos(d) * std::cos(e) * t * t))) * kArcsecPerRadian;
+}
+
+double SyntheticSky::WorstPlateError() {
+    const double w = FSpec.Width - 1, h = FSpec.Height - 1;
+    TAstrometricReductions& red = FAst->Reductions();
+    double worst = 0;
+    for (const auto& [x, y] : {std::pair{w / 2, h / 2}, std::pair{0.0, 0.0}, std::pair{w, 0.0}, std::pair{0.0, h},
+                               std::pair{w, h}}) {
+        double ra = 0, dc = 0, tra = 0, tdc = 0;
+        if (!red.GetRADec(x, y, red.AstrometryRecord(), ra, dc) || !TruthSky(x, y, tra, tdc)) return 1e9;
+        worst = std::max(worst, SkySeparation(ra, dc, tra, tdc));
+    }
+    return worst;
+}
+
 bool SyntheticSky::TruthPixel(double RA, double Dec, double& X, double& Y) const {
     FieldProjection p(FField);
     return p.SkyToPixel(RA, Dec, X, Y);

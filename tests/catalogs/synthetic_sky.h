@@ -71,6 +71,9 @@ struct CatalogStar {
     bool OnImage = false;    // rendered on the image
 };
 
+// Arc seconds between two sky places (degrees).
+double SkySeparation(double RA1, double Dec1, double RA2, double Dec2);
+
 class SyntheticSky {
 public:
     explicit SyntheticSky(const SkyFieldSpec& spec);
@@ -91,6 +94,11 @@ public:
     // The truth: sky place of a 0-based image pixel, and back.
     bool TruthSky(double X, double Y, double& RA, double& Dec) const;
     bool TruthPixel(double RA, double Dec, double& X, double& Y) const;
+
+    // The worst distance, arc seconds, between the plate solution of the
+    // astrometry component and the truth at the image's centre and its four
+    // corners; 1e9 without a solution.
+    double WorstPlateError();
 
     TAstrometry& Ast() { return *FAst; }
     TChartBuilder& Chart() { return *FChart; }

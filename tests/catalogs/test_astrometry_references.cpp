@@ -658,12 +658,16 @@ TEST_F(Linked, ObservedMinusComputedOfAMovingTarget) {
     ast->Reductions().UpdateArray();
     ast->CleanBadResiduals2();
     ASSERT_TRUE(ast->Reductions().ReductionsConsts().Found);
-    EXPECT_NEAR(obs.ComputedRA, spec.RACentre, 1e-7);
-    EXPECT_NEAR(obs.ComputedDC, spec.DecCentre, 1e-7);
-    EXPECT_NEAR(obs.MCRA, eastArcsec, 0.5);
-    EXPECT_NEAR(obs.MCDC, northArcsec, 0.5);
-    RecordProperty("mcra", std::to_string(obs.MCRA));
-    RecordProperty("mcdc", std::to_string(obs.MCDC));
+    const auto expectOC = [&](const TAstrometryObservation& o, const std::string& route) {
+        SCOPED_TRACE(route);
+        EXPECT_NEAR(o.ComputedRA, spec.RACentre, 1e-7);
+        EXPECT_NEAR(o.ComputedDC, spec.DecCentre, 1e-7);
+        EXPECT_NEAR(o.MCRA, eastArcsec, 0.5);
+        EXPECT_NEAR(o.MCDC, northArcsec, 0.5);
+        RecordProperty("mcra" + route, std::to_string(o.MCRA));
+        RecordProperty("mcdc" + route, std::to_string(o.MCDC));
+    };
+    expectOC(obs, "");
 
     testing::SkyFieldSpec skySpec;
     skySpec.Seed = 32;
@@ -689,12 +693,7 @@ TEST_F(Linked, ObservedMinusComputedOfAMovingTarget) {
     found.XPos = matched.CentroidData.XCentroid;
     found.YPos = matched.CentroidData.YCentroid;
     matched.Reductions().UpdateArray();
-    EXPECT_NEAR(found.ComputedRA, spec.RACentre, 1e-7);
-    EXPECT_NEAR(found.ComputedDC, spec.DecCentre, 1e-7);
-    EXPECT_NEAR(found.MCRA, eastArcsec, 0.5);
-    EXPECT_NEAR(found.MCDC, northArcsec, 0.5);
-    RecordProperty("mcra_matched", std::to_string(found.MCRA));
-    RecordProperty("mcdc_matched", std::to_string(found.MCDC));
+    expectOC(found, "_matched");
     EXPECT_TRUE(ephMessages.empty());
 }
 }  // namespace

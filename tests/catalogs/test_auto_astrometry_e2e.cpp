@@ -31,31 +31,10 @@ namespace vxl {
 namespace {
 
 using testing::SkyFieldSpec;
+using testing::SkySeparation;
 using testing::SyntheticSky;
 
 constexpr double kRadian = 57.29577951308232;
-
-// Arc seconds between two sky places (degrees).
-double Separation(double ra1, double dc1, double ra2, double dc2) {
-    const double a = ra1 / kRadian, d = dc1 / kRadian, b = ra2 / kRadian, e = dc2 / kRadian;
-    const double s = std::sin((e - d) / 2), t = std::sin((b - a) / 2);
-    return 2 * std::asin(std::min(1.0, std::sqrt(s * s + std::cos(d) * std::cos(e) * t * t))) * kRadian * 3600;
-}
-
-// The worst distance (arc seconds) between the plate's sky and the truth's
-// at the image centre and its four corners.
-double WorstPlateError(SyntheticSky& sky) {
-    const double w = sky.Spec().Width - 1, h = sky.Spec().Height - 1;
-    TAstrometricReductions& red = sky.Ast().Reductions();
-    double worst = 0;
-    for (const auto& [x, y] : {std::pair{w / 2, h / 2}, std::pair{0.0, 0.0}, std::pair{w, 0.0}, std::pair{0.0, h},
-                               std::pair{w, h}}) {
-        double ra = 0, dc = 0, tra = 0, tdc = 0;
-        if (!red.GetRADec(x, y, red.AstrometryRecord(), ra, dc) || !sky.TruthSky(x, y, tra, tdc)) return 1e9;
-        worst = std::max(worst, Separation(ra, dc, tra, tdc));
-    }
-    return worst;
-}
 
 // The six plate constants fitted here by least squares to the references in
 // use: standard coordinates about the plate centre less X / F and Y / F,
@@ -181,7 +160,7 @@ TEST_F(AutoAstrometryE2E, SolvesSyntheticSkies) {
         EXPECT_LE(std::fabs(rec.Obs.RMSDC), 0.3);
 
         // The plate against the truth.
-        EXPECT_LE(WorstPlateError(sky), 0.5);
+        EXPECT_LE(sky.WorstPlateError(), 0.5);
 
         // The plate against a fit of its own references: each constant's
         // reach over the field within 0.01".
@@ -217,11 +196,11 @@ TEST_F(AutoAstrometryE2E, SolvesSyntheticSkies) {
         const std::int32_t cx = chart.ChartImage()->Width() / 2, cy = chart.ChartImage()->Height() / 2;
         double tra = 0, tdc = 0;
         ASSERT_TRUE(sky.TruthSky(cx - dx, cy - dy, tra, tdc));
-        const double centreTolerance = 1.0;
-        EXPECT_LE(Separation(chart.ChartCenterRA(), chart.ChartCenterDC(), tra, tdc), centreTolerance);
-        EXPECT_LE(Separation(chart.Positions().at(0).RA20, chart.Positions().at(0).DC20, tra, tdc), centreTolerance)
+        const double centreOff = SkySeparation(chart.ChartCenterRA(), chart.ChartCenterDC(), tra, tdc);
+        EXPECT_LE(centreOff, 1.0);
+        EXPECT_LE(SkySeparation(chart.Positions().at(0).RA20, chart.Positions().at(0).DC20, tra, tdc), 1.0)
             << "the charted place follows";
-        std::printf("%s: chart centre off by %.2f\"\n", c.what, Separation(chart.ChartCenterRA(), chart.ChartCenterDC(), tra, tdc));
+        std::printf("%s: chart centre off by %.2f\"\n", c.what, centreOff);
         // The chart's own settings are back.
         EXPECT_EQ(chart.DegreesPerSide(), dps);
         EXPECT_EQ(chart.Rotation(), rotation);
@@ -258,7 +237,7 @@ TEST_F(AutoAstrometryE2E, RefusesFieldsItCannotSolveAndKeepsTheChart) {
         EXPECT_EQ(sky.Chart().DegreesPerSide(), dps);
         // Whatever plate is left, it is no solution near the truth.
         if (sky.Ast().Reductions().ReductionsConsts().Found) {
-            EXPECT_GT(WorstPlateError(sky), 1.0);
+            EXPECT_GT(sky.WorstPlateError(), 1.0);
         }
         shown.clear();
     }
@@ -291,10 +270,10 @@ TEST_F(AutoAstrometryE2E, SeededFieldsAllSolve) {
         const auto t1 = std::chrono::steady_clock::now();
         EXPECT_TRUE(sky.Ast().MatchChartToStarsEx());
         const auto t2 = std::chrono::steady_clock::now();
-        EXPECT_LE(WorstPlateError(sky), 1.0);
+        EXPECT_LE(sky.WorstPlateError(), 1.0);
         std::printf("%s: field %.0f ms, solution %.0f ms, worst %.3f\"\n", spec.Describe().c_str(),
                     std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                    std::chrono::duration<double, std::milli>(t2 - t1).count(), WorstPlateError(sky));
+                    std::chrono::duration<double, std::milli>(t2 - t1).count(), sky.WorstPlateError());
         shown.clear();
     }
 }
