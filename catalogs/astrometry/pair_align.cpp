@@ -226,9 +226,9 @@ bool TAstrometry::TranslateChart(bool Redraw, double& FocalLen) {
         const double dyC = (static_cast<double>(p1.Y) - p0.Y) * ImageScaleH;
         const double R = ImageScaleH / ImageScaleV;
         const double s = std::hypot(dxI, dyI) / std::hypot(dxC, dyC);
-        // Stars or reference points in one place, or image scales not set,
-        // give no scale to lay the chart with.
-        if (!(s > 0 && std::isfinite(s) && R > 0 && std::isfinite(R))) return false;
+        // Stars or reference points in one place, image scales or a chart
+        // size not set give no scale to lay the chart with.
+        if (!(s > 0 && std::isfinite(s) && R > 0 && std::isfinite(R) && cb.DegreesPerSide() > 0)) return false;
 
         cb.SetDegreesPerSide(cb.DegreesPerSide() / s);
         cb.ScaleChart(s, R);
