@@ -300,6 +300,9 @@ TEST_F(Aligning, TrianglePairsTriedAndTheirDrawing) {
     Observed::Of(*ast).ExpectSame(before);
     EXPECT_TRUE(shown.empty());
 
+    // The trials are drawn on the image as it is shown, at twice its size.
+    ASSERT_TRUE(f.image->ImageBufferToImageDisplay());
+    f.image->SetZoomPC(200);
     // The observation as the matcher prepares it.
     TAstrometryObservation& obs = ast->Reductions().AstrometryRecord().Obs;
     obs.ImageCenterRA = chart->ChartCenterRA();
