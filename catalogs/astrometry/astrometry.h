@@ -198,14 +198,41 @@ public:
     void CleanBadResiduals2();
 
     // ---- matching by triangles (triangle_align.cpp)
+    // Lays the chart on the image at an unknown scale and turn. True when
+    // an alignment was found and accepted (at least 6 references in use,
+    // both RMS residuals within 1"): the chart's objects, centre, first
+    // position and plate are then the aligned ones, while its scale, turn
+    // and middle are back at their values before. Anything short of that
+    // leaves the chart and the plate reduction as they were; a missing
+    // setting or an error is reported in an error box.
     bool MatchChartToStarsEx();
+    // Tries each pair as a chart-to-image transform (drawing the trial on
+    // the image) and aligns the chart with the one that brings the most
+    // chart objects onto image stars; MaxMatched is that number (0 when no
+    // pair passes). True when the alignment was accepted.
     bool ProcessMatchTriangles(const std::vector<TTriMatch>& Matches, std::int32_t& MaxMatched);
 
     // ---- matching by star pairs (pair_align.cpp)
+    // Lays the chart on an image turned against it by less than the chart's
+    // MatchAngle, through the pair of star pairs that brings the most of the
+    // brightest stars together and the two-star alignment on it. True and
+    // false as MatchChartToStarsEx.
     bool MatchChartToStars();
+    // Aligns the chart so that chart objects CObj1 and CObj2 (list indices
+    // CObj1Node, CObj2Node) lie on image stars Star1 and Star2, collects the
+    // references and re-centres the chart. False, with everything given
+    // back, when the chart's degrees change by more than MaxScaleDifference
+    // against OrigDPS, when the centre cannot be read or on an error. Auto
+    // is not used.
     bool MatchChartToStars(bool Auto, const TChartObj& CObj1, std::int32_t CObj1Node, const TChartObj& CObj2,
                            std::int32_t CObj2Node, const TStarData& Star1, const TStarData& Star2,
                            double OrigDPS);
+    // Scales, turns and shifts the chart so that its reference points fall
+    // on the first two reference stars of the plate, FocalLen the focal
+    // length of the new scale. False and nothing changed with fewer than two
+    // reference stars, ChartNode1 past the chart list, or no scale to be
+    // had; with ChartNode1 negative the chart is moved once and the result
+    // is False.
     bool TranslateChart(bool Redraw, double& FocalLen);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 #include "catalogs/astrometry/astrometry.h"
 #include "foundation/message_dialogs.h"
@@ -43,10 +44,39 @@ void TChartSettings::Restore(TAstrometry& Ast) const {
     cb.SetAllowRedraw(true);
 }
 
+std::vector<TChartObj> ChartObjectsOf(const TChartBuilder& Chart) {
+    std::vector<TChartObj> out;
+    out.reserve(Chart.ChartList().size());
+    for (const auto& co : Chart.ChartList()) out.push_back(*co);
+    return out;
+}
+
+void ClearChartPlacement(TChartBuilder& Chart, TAstrometricReductions& Red) {
+    Chart.SetScaleType(TScaleType::stNone);
+    Chart.SetTranslateX(0);
+    Chart.SetTranslateY(0);
+    Red.ImageAngle = 0;
+    Red.ImageScaleX = 0;
+    Red.ImageScaleY = 0;
+}
+
+THourGlass::THourGlass() : FSaved(ui::Screen().Cursor()) { ui::Screen().SetCursor(ui::crHourGlass); }
+THourGlass::~THourGlass() { ui::Screen().SetCursor(FSaved); }
+
+bool ReportingErrors(const std::function<bool()>& Body) {
+    try {
+        return Body();
+    } catch (const std::exception& e) {
+        ReportAlignmentError(e.what());
+    } catch (...) {
+        ReportAlignmentError("an unknown error");
+    }
+    return false;
+}
+
 TAlignmentSnapshot::TAlignmentSnapshot(const TAstrometry& Ast) {
     const TChartBuilder& cb = *Ast.ChartBuilder();
-    FChartList.reserve(cb.ChartList().size());
-    for (const auto& co : cb.ChartList()) FChartList.push_back(*co);
+    FChartList = ChartObjectsOf(cb);
     FCenterRA = cb.ChartCenterRA();
     FCenterDC = cb.ChartCenterDC();
     FPositions = cb.Positions();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,33 @@ bool AlignmentAccepted(const TAstrometricReductions& Red);
 // Where a trial vertex is drawn on the displayed image: rounded to a pixel
 // and, at a zoom other than 100 %, scaled by it and rounded again.
 ui::TPoint TrialPoint(TPointF P, std::int32_t ZoomPC);
+
+// A plate reference star of chart object CO measured at (X, Y) with
+// instrumental magnitude IMag, in use.
+TAstrometryStar PlateStarOf(const TChartObj& CO, double IMag, double X, double Y);
+
+// Copies of the chart's objects, in list order.
+std::vector<TChartObj> ChartObjectsOf(const TChartBuilder& Chart);
+
+// Before the chart is laid anew: no scale bar, no translation, and the
+// reduction's image angle and scales cleared.
+void ClearChartPlacement(TChartBuilder& Chart, TAstrometricReductions& Red);
+
+// The hourglass cursor while it lives, the cursor before after.
+class THourGlass {
+public:
+    THourGlass();
+    ~THourGlass();
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
+
+private:
+    ui::TCursor FSaved;
+};
+
+// Runs Body; an error it raises is reported (ReportAlignmentError) and
+// gives False.
+bool ReportingErrors(const std::function<bool()>& Body);
 
 // Lets the interface process its messages.
 void LetInterfaceBreathe();

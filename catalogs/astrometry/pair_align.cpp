@@ -3,7 +3,6 @@
 // together (star_pairs.h), and the chart is aligned on those two stars.
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -62,13 +61,6 @@ void DrawChain(ui::TCanvas& c, const std::vector<TAstConStar>& stars) {
     }
 }
 
-std::vector<TChartObj> ChartObjects(const TChartBuilder& cb) {
-    std::vector<TChartObj> out;
-    out.reserve(cb.ChartList().size());
-    for (const auto& co : cb.ChartList()) out.push_back(*co);
-    return out;
-}
-
 }  // namespace
 
 bool TAstrometry::MatchChartToStars() {
@@ -83,8 +75,7 @@ bool TAstrometry::MatchChartToStars() {
     // Whatever ends the match without an accepted alignment gives back the
     // chart (in its order), its centre and plate, and the plate reduction.
     const TAlignmentSnapshot before(*this);
-    bool result = false;
-    try {
+    const bool result = ReportingErrors([&] {
         FReductions->Clear(false);
         TAstrometryObservation& obs = FReductions->AstrometryRecord().Obs;
         obs.ObsDate = FCCDImage->ImageDateTime() - UTDays;
@@ -92,13 +83,11 @@ bool TAstrometry::MatchChartToStars() {
         obs.ImageCenterRA = cb.ChartCenterRA();
         obs.ImageCenterDC = cb.ChartCenterDC();
         {
-            const ui::TCursor saved = ui::Screen().Cursor();
-            ui::Screen().SetCursor(ui::crHourGlass);
+            THourGlass busy;
             cb.Sort(TSortMethod::smPriorityBrightestFirst);
-            ui::Screen().SetCursor(saved);
         }
         std::vector<TAstConStar> chart =
-            PairSearchChartStars(ChartObjects(cb), FCCDImage->Rows(), FCCDImage->Cols(), cb.MatchStars());
+            PairSearchChartStars(ChartObjectsOf(cb), FCCDImage->Rows(), FCCDImage->Cols(), cb.MatchStars());
         FImageStars->SortStarsByMag();
         std::vector<TAstConStar> image = PairSearchImageStars(FImageStars->Stars(), cb.MatchStars(), ZeroFlagOnly);
         const std::size_t n = std::min(chart.size(), image.size());
@@ -109,33 +98,27 @@ bool TAstrometry::MatchChartToStars() {
 
         const TStarPairMatch best =
             FindBestStarPairs(chart, image, cb.MidX(), cb.MidY(), cb.MatchAngle(), LetInterfaceBreathe);
-        if (best.Count >= 2) {
-            const auto k = static_cast<std::size_t>(best.K), l = static_cast<std::size_t>(best.L);
-            TChartObj cobj1{}, cobj2{};
-            cb.GetChartObjectRecord(chart[k].Node, cobj1);
-            cb.GetChartObjectRecord(chart[l].Node, cobj2);
-            TStarData star1{}, star2{};
-            star1.X = image[static_cast<std::size_t>(best.I)].X;
-            star1.Y = image[static_cast<std::size_t>(best.I)].Y;
-            star2.X = image[static_cast<std::size_t>(best.J)].X;
-            star2.Y = image[static_cast<std::size_t>(best.J)].Y;
-            {
-                const ui::TCursor saved = ui::Screen().Cursor();
-                ui::Screen().SetCursor(ui::crHourGlass);
-                result = MatchChartToStars(true, cobj1, chart[k].Node, cobj2, chart[l].Node, star1, star2,
-                                           cb.DegreesPerSide());
-                ui::Screen().SetCursor(saved);
-            }
-            result = result && AlignmentAccepted(*FReductions);
-            if (result) cb.GetChartPlateConstants(cb.ChartCenterRA(), cb.ChartCenterDC());
+        // A tried pair of pairs always brings its own two stars together.
+        if (best.Count < 2) return false;
+        const TAstConStar& k = chart[static_cast<std::size_t>(best.K)];
+        const TAstConStar& l = chart[static_cast<std::size_t>(best.L)];
+        TChartObj cobj1{}, cobj2{};
+        cb.GetChartObjectRecord(k.Node, cobj1);
+        cb.GetChartObjectRecord(l.Node, cobj2);
+        TStarData star1{}, star2{};
+        star1.X = image[static_cast<std::size_t>(best.I)].X;
+        star1.Y = image[static_cast<std::size_t>(best.I)].Y;
+        star2.X = image[static_cast<std::size_t>(best.J)].X;
+        star2.Y = image[static_cast<std::size_t>(best.J)].Y;
+        bool aligned = false;
+        {
+            THourGlass busy;
+            aligned = MatchChartToStars(true, cobj1, k.Node, cobj2, l.Node, star1, star2, cb.DegreesPerSide());
         }
-    } catch (const std::exception& e) {
-        ReportAlignmentError(e.what());
-        result = false;
-    } catch (...) {
-        ReportAlignmentError("an unknown error");
-        result = false;
-    }
+        if (!aligned || !AlignmentAccepted(*FReductions)) return false;
+        cb.GetChartPlateConstants(cb.ChartCenterRA(), cb.ChartCenterDC());
+        return true;
+    });
     cb.SetChartAligned(result);
     settings.Restore(*this);
     if (!result) {
@@ -154,53 +137,27 @@ bool TAstrometry::MatchChartToStars(bool /*Auto*/, const TChartObj& CObj1, std::
     TChartBuilder& cb = *FChartBuilder;
     const TChartSettings settings = TChartSettings::Of(*this);
     const TAlignmentSnapshot before(*this);
-    bool result = false;
-    try {
-        cb.SetScaleType(TScaleType::stNone);
-        cb.SetTranslateX(0);
-        cb.SetTranslateY(0);
-        FReductions->ImageAngle = 0;
-        FReductions->ImageScaleX = 0;
-        FReductions->ImageScaleY = 0;
+    const bool result = ReportingErrors([&] {
+        ClearChartPlacement(cb, *FReductions);
         FAAChartList.clear();
         AstrometryApertures.clear();
 
-        auto plateStar = [](const TChartObj& CO, const TStarData& S) {
-            TAstrometryStar s{};
-            s.Use = true;
-            s.Name1 = CO.Name1.str();
-            s.Name2 = CO.Name2.str();
-            s.RA = CO.RA;
-            s.DC = CO.DC;
-            s.Mag = CO.Mag;
-            s.X = S.X;
-            s.Y = S.Y;
-            return s;
-        };
-        FReductions->SetStars({plateStar(CObj1, Star1), plateStar(CObj2, Star2)});
+        FReductions->SetStars({PlateStarOf(CObj1, 0, Star1.X, Star1.Y), PlateStarOf(CObj2, 0, Star2.X, Star2.Y)});
         cb.SetChartReferences({ui::TPoint{CObj1.X, CObj1.Y}, ui::TPoint{CObj2.X, CObj2.Y}});
         cb.SetChartNode1(CObj1Node);
         cb.SetChartNode2(CObj2Node);
 
         double fl = rtl::RoundTo(cb.ObserverFocalLength(), 0);
-        result = TranslateChart(false, fl);
-        if (result) {
-            cb.SetObserverFocalLength(rtl::RoundTo(fl, 0));
-            FReductions->AstrometryRecord().Obs.MeasuredFL = static_cast<std::int32_t>(rtl::Round(fl));
-            std::string msg;
-            result = AutoAstrometry(msg);
-            LetInterfaceBreathe();
-        }
+        if (!TranslateChart(false, fl)) return false;
+        cb.SetObserverFocalLength(rtl::RoundTo(fl, 0));
+        FReductions->AstrometryRecord().Obs.MeasuredFL = static_cast<std::int32_t>(rtl::Round(fl));
+        std::string msg;
+        if (!AutoAstrometry(msg)) return false;
+        LetInterfaceBreathe();
         const double dps = cb.DegreesPerSide();
-        if (result && !(std::max(OrigDPS, dps) / std::min(OrigDPS, dps) <= MaxScaleDifference)) result = false;
-        result = result && RecentreAlignedChart(*this, 20);
-    } catch (const std::exception& e) {
-        ReportAlignmentError(e.what());
-        result = false;
-    } catch (...) {
-        ReportAlignmentError("an unknown error");
-        result = false;
-    }
+        if (!(std::max(OrigDPS, dps) / std::min(OrigDPS, dps) <= MaxScaleDifference)) return false;
+        return RecentreAlignedChart(*this, 20);
+    });
     if (!result) {
         settings.Restore(*this);
         before.Restore(*this);
@@ -226,9 +183,9 @@ bool TAstrometry::TranslateChart(bool Redraw, double& FocalLen) {
         const double dyC = (static_cast<double>(p1.Y) - p0.Y) * ImageScaleH;
         const double R = ImageScaleH / ImageScaleV;
         const double s = std::hypot(dxI, dyI) / std::hypot(dxC, dyC);
-        // Stars or reference points in one place, or image scales not set,
-        // give no scale to lay the chart with.
-        if (!(s > 0 && std::isfinite(s) && R > 0 && std::isfinite(R))) return false;
+        // Stars or reference points in one place, image scales or a chart
+        // size not set give no scale to lay the chart with.
+        if (!(s > 0 && std::isfinite(s) && R > 0 && std::isfinite(R) && cb.DegreesPerSide() > 0)) return false;
 
         cb.SetDegreesPerSide(cb.DegreesPerSide() / s);
         cb.ScaleChart(s, R);

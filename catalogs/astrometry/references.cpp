@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogs/astrometry/astrometry.h"
+#include "catalogs/astrometry/chart_alignment.h"
 #include "foundation/chart_projections.h"
 #include "foundation/message_dialogs.h"
 #include "images/ccd_image.h"
@@ -49,20 +50,6 @@ private:
     double& FMinSNR;
     double FSaved;
 };
-
-TAstrometryStar PlateStarOf(const TChartObj& CO, double IMag, double X, double Y) {
-    TAstrometryStar s;
-    s.Use = true;
-    s.Name1 = CO.Name1.str();
-    s.Name2 = CO.Name2.str();
-    s.RA = CO.RA;
-    s.DC = CO.DC;
-    s.Mag = CO.Mag;
-    s.IMag = IMag;
-    s.X = X;
-    s.Y = Y;
-    return s;
-}
 
 // The photometric reference of chart object CO measured as CD. BVMag is the
 // object's B-V colour index in both collections.
@@ -115,6 +102,20 @@ std::int32_t WorstResidual(const std::vector<TAstrometryStar>& Stars, std::size_
 }  // namespace
 
 // ------------------------------------------------------------ collecting
+
+TAstrometryStar PlateStarOf(const TChartObj& CO, double IMag, double X, double Y) {
+    TAstrometryStar s;
+    s.Use = true;
+    s.Name1 = CO.Name1.str();
+    s.Name2 = CO.Name2.str();
+    s.RA = CO.RA;
+    s.DC = CO.DC;
+    s.Mag = CO.Mag;
+    s.IMag = IMag;
+    s.X = X;
+    s.Y = Y;
+    return s;
+}
 
 bool TAstrometry::AcceptableReference(const TChartObj& CO) const {
     return (!CentroidData.Saturated || IgnoreSaturation) && CentroidData.SNR >= MinSNR && CO.Mag < 30;
@@ -246,12 +247,7 @@ bool TAstrometry::AutoAstrometryEx(TChartBuilder& TmpCB, const std::vector<TRefM
         return false;
     }
 
-    TmpCB.SetScaleType(TScaleType::stNone);
-    TmpCB.SetTranslateX(0);
-    TmpCB.SetTranslateY(0);
-    FReductions->ImageAngle = 0;
-    FReductions->ImageScaleX = 0;
-    FReductions->ImageScaleY = 0;
+    ClearChartPlacement(TmpCB, *FReductions);
     FRefStarsList.clear();
     FAAChartList.clear();
     AstrometryApertures.clear();

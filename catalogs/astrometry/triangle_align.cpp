@@ -2,7 +2,6 @@
 // chart and of the extracted stars are paired on their lists, each pair is
 // tried (and shown on the image), and the chart is aligned with the pair
 // that brings the most chart objects onto image stars.
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -15,29 +14,6 @@
 #include "platform/ui/application.h"
 
 namespace vxl {
-
-namespace {
-
-// The cursor shown while the statement runs, the previous one after.
-class THourGlass {
-public:
-    THourGlass() : FSaved(ui::Screen().Cursor()) { ui::Screen().SetCursor(ui::crHourGlass); }
-    ~THourGlass() { ui::Screen().SetCursor(FSaved); }
-    THourGlass(const THourGlass&) = delete;
-    THourGlass& operator=(const THourGlass&) = delete;
-
-private:
-    ui::TCursor FSaved;
-};
-
-std::vector<TChartObj> ChartObjects(const TChartBuilder& cb) {
-    std::vector<TChartObj> out;
-    out.reserve(cb.ChartList().size());
-    for (const auto& co : cb.ChartList()) out.push_back(*co);
-    return out;
-}
-
-}  // namespace
 
 void TAstrometry::DrawTriangleTrial(const TTriMatch& M, const TTriTransform& T) {
     ClearApertures(true, false);
@@ -78,7 +54,7 @@ bool TAstrometry::ProcessMatchTriangles(const std::vector<TTriMatch>& Matches, s
     MaxMatched = 0;
     if (!FChartBuilder || !FCCDImage || !FImageStars) return false;
     const TBestTriMatch best =
-        FindBestTriangleMatch(Matches, ChartObjects(*FChartBuilder), FImageStars->Stars(),
+        FindBestTriangleMatch(Matches, ChartObjectsOf(*FChartBuilder), FImageStars->Stars(),
                               [this](const TTriMatch& M, const TTriTransform& T) { DrawTriangleTrial(M, T); });
     FCCDImage->CopyBMPToImage();
     if (best.Index < 0) return false;
@@ -113,8 +89,7 @@ bool TAstrometry::MatchChartToStarsEx() {
         return false;
     // A failed match leaves the chart (in its order) and the plate as they were.
     const TAlignmentSnapshot before(*this);
-    bool aligned = false;
-    try {
+    const bool aligned = ReportingErrors([this] {
         TAstrometryObservation& obs = FReductions->AstrometryRecord().Obs;
         obs.ObsDate = FCCDImage->ImageDateTime() - UTDays;
         obs.MeasuredFL = static_cast<std::int32_t>(rtl::Round(FChartBuilder->ObserverFocalLength()));
@@ -127,19 +102,15 @@ bool TAstrometry::MatchChartToStarsEx() {
         FImageStars->SortStarsByMag();
         std::vector<TTriMatch> matches;
         std::int32_t count = 0;
-        if (CollectTriangleMatches(BuildChartTriangles(ChartObjects(*FChartBuilder), FChartBuilder->PixelsPerSide()),
-                                   BuildImageTriangles(FImageStars->Stars(), ZeroFlagOnly), matches, count)) {
-            std::int32_t maxMatched = 0;
-            aligned = ProcessMatchTriangles(matches, maxMatched);
-        } else {
+        if (!CollectTriangleMatches(BuildChartTriangles(ChartObjectsOf(*FChartBuilder), FChartBuilder->PixelsPerSide()),
+                                    BuildImageTriangles(FImageStars->Stars(), ZeroFlagOnly), matches, count)) {
             ShowMessageDlg("Unable to match at least 1 Idx/Img triangle pair", {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK,
                            TMsgDlgType::mtError, 0, 0, 0);
+            return false;
         }
-    } catch (const std::exception& e) {
-        ReportAlignmentError(e.what());
-    } catch (...) {
-        ReportAlignmentError("an unknown error");
-    }
+        std::int32_t maxMatched = 0;
+        return ProcessMatchTriangles(matches, maxMatched);
+    });
     if (!aligned) before.Restore(*this);
     return aligned;
 }

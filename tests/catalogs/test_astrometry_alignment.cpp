@@ -153,6 +153,55 @@ struct Aligning : Linked {
         chart->GetChartPlateConstants(chart->ChartCenterRA(), chart->ChartCenterDC());
     }
 
+    // The ways an alignment goes wrong that both routes share.
+    static void FiveReferences(Aligning& t) {
+        for (std::size_t i = 5; i < t.chart->ChartList().size(); ++i) t.chart->ChartList()[i]->Catalog = TCatalogs::tcMag7;
+    }
+    static void RMSBeyondOneArcsec(Aligning& t) {
+        t.ast->CleanLevel = 1e6;
+        for (std::size_t i = 0; i < t.chart->ChartList().size(); ++i)
+            t.chart->ChartList()[i]->RA += (i % 2 ? 1.6 : -1.6) / 3600 / std::cos(20.0 / kDeg);
+    }
+
+    struct Rejection {
+        const char* what;
+        std::function<void(Aligning&)> spoil;
+        TPointF shift;          // of the chart's middle off the image's
+        bool failOnFirstMessage;  // the first message box raises an error
+    };
+    // Match refuses each case and gives everything back; a case with an
+    // error reports it.
+    void ExpectRejected(const LoadedField& f, double scale, double rotAng, const Rejection& c,
+                        const std::function<bool()>& match) {
+        SCOPED_TRACE(c.what);
+        Prepare(f);
+        ChartOf(f, scale, rotAng, c.shift);
+        if (c.spoil) c.spoil(*this);
+        EarlierPlate();
+        const Observed before = Observed::Of(*ast);
+        const Settings settings = Settings::Of(*ast);
+        shown.clear();
+        bool failing = c.failOnFirstMessage;
+        TScopedMessageDlgHandler handler{[this, &failing](const TMessageRequest& r) -> TMessageReply {
+            shown.push_back(r.Msg);
+            if (failing) {
+                failing = false;
+                throw std::runtime_error("no catalog to read");
+            }
+            return mrOk;
+        }};
+        EXPECT_FALSE(match());
+        EXPECT_FALSE(chart->ChartAligned());
+        Observed::Of(*ast).ExpectSame(before);
+        Settings::Of(*ast).ExpectSame(settings);
+        ASSERT_EQ(shown.size(), c.failOnFirstMessage ? 2u : 0u);
+        if (c.failOnFirstMessage) {
+            EXPECT_NE(shown.back().find("no catalog to read"), std::string::npos) << shown.back();
+        }
+        ast->CleanLevel = 0.25;
+        ast->MaxScaleDifference = 3.0;
+    }
+
     // Every chart reference lies within Tol pixels of its image star (chart
     // X = image X + MidX - ImageWidth div 2), and the chart centre is the
     // sky at the image's centre pixel within 1".
@@ -214,58 +263,16 @@ TEST_F(Aligning, TrianglesLayTheChartOnTheImageAtAnyScaleAndTurn) {
 TEST_F(Aligning, RejectedTriangleAlignmentGivesEverythingBack) {
     const testing::StarFieldSpec spec = FieldSpec(43);
     LoadedField f(spec, testing::RandomStarList(spec, 30, 2e4, 4e5, 25, 20));
-    bool throwOnce = false;
-    struct Case {
-        const char* what;
-        std::function<void(Aligning&)> spoil;
-        std::size_t messages;
-    };
-    const Case cases[] = {
-        {"five references",
-         [](Aligning& t) {
-             for (std::size_t i = 5; i < t.chart->ChartList().size(); ++i)
-                 t.chart->ChartList()[i]->Catalog = TCatalogs::tcMag7;
-         },
-         0},
-        {"RMS in RA beyond 1\"",
-         [](Aligning& t) {
-             t.ast->CleanLevel = 1e6;
-             for (std::size_t i = 0; i < t.chart->ChartList().size(); ++i)
-                 t.chart->ChartList()[i]->RA += (i % 2 ? 1.6 : -1.6) / 3600 / std::cos(20.0 / kDeg);
-         },
-         0},
-        {"centre not readable (no focal length)", [](Aligning& t) { t.chart->SetObserverFocalLength(0); }, 0},
+    const Rejection cases[] = {
+        {"five references", FiveReferences, {5, 5}, false},
+        {"RMS in RA beyond 1\"", RMSBeyondOneArcsec, {5, 5}, false},
+        {"centre not readable (no focal length)", [](Aligning& t) { t.chart->SetObserverFocalLength(0); }, {5, 5},
+         false},
         // The chart's middle lands far from the image's: the chart is built
         // again, and that fails.
-        {"error while building the chart again", [&throwOnce](Aligning&) { throwOnce = true; }, 2},
+        {"error while building the chart again", {}, {150, -140}, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Prepare(f);
-        const bool far = std::string(c.what).find("building") != std::string::npos;
-        ChartOf(f, 0.9, 37.0, far ? TPointF{150, -140} : TPointF{5, 5});
-        c.spoil(*this);
-        EarlierPlate();
-        const Observed before = Observed::Of(*ast);
-        const Settings settings = Settings::Of(*ast);
-        shown.clear();
-        TScopedMessageDlgHandler failing{[this, &throwOnce](const TMessageRequest& r) -> TMessageReply {
-            shown.push_back(r.Msg);
-            if (throwOnce) {
-                throwOnce = false;
-                throw std::runtime_error("no catalog to read");
-            }
-            return mrOk;
-        }};
-        EXPECT_FALSE(ast->MatchChartToStarsEx());
-        EXPECT_FALSE(chart->ChartAligned());
-        Observed::Of(*ast).ExpectSame(before);
-        Settings::Of(*ast).ExpectSame(settings);
-        ASSERT_EQ(shown.size(), c.messages);
-        if (c.messages) {
-            EXPECT_NE(shown.back().find("no catalog to read"), std::string::npos) << shown.back();
-        }
-    }
+    for (const Rejection& c : cases) ExpectRejected(f, 0.9, 37.0, c, [this] { return ast->MatchChartToStarsEx(); });
 }
 
 // The trials: a pair whose B vertices lie 2.5 px apart is never tried
@@ -275,8 +282,7 @@ TEST_F(Aligning, TrianglePairsTriedAndTheirDrawing) {
     LoadedField f(spec, testing::RandomStarList(spec, 20, 2e4, 4e5, 25, 20));
     Prepare(f);
     ChartOf(f, 1.1, 37.0, {4, -6});
-    std::vector<TChartObj> objs;
-    for (const auto& co : chart->ChartList()) objs.push_back(*co);
+    const std::vector<TChartObj> objs = ChartObjectsOf(*chart);
     std::vector<TTriMatch> matches;
     std::int32_t count = 0;
     ASSERT_TRUE(CollectTriangleMatches(BuildChartTriangles(objs, chart->PixelsPerSide()),
@@ -294,6 +300,9 @@ TEST_F(Aligning, TrianglePairsTriedAndTheirDrawing) {
     Observed::Of(*ast).ExpectSame(before);
     EXPECT_TRUE(shown.empty());
 
+    // The trials are drawn on the image as it is shown, at twice its size.
+    ASSERT_TRUE(f.image->ImageBufferToImageDisplay());
+    f.image->SetZoomPC(200);
     // The observation as the matcher prepares it.
     TAstrometryObservation& obs = ast->Reductions().AstrometryRecord().Obs;
     obs.ImageCenterRA = chart->ChartCenterRA();
@@ -362,58 +371,14 @@ TEST_F(Aligning, NoAgreeingPairsRestoreAndRedrawTheChart) {
 TEST_F(Aligning, RejectedPairAlignmentGivesEverythingBack) {
     const testing::StarFieldSpec spec = FieldSpec(61);
     LoadedField f(spec, testing::RandomStarList(spec, 30, 2e4, 4e5, 25, 20));
-    bool throwOnce = false;
-    struct Case {
-        const char* what;
-        std::function<void(Aligning&)> spoil;
-        TPointF shift;
-        std::size_t messages;
+    const Rejection cases[] = {
+        {"five references", FiveReferences, {2, 2}, false},
+        {"RMS in RA beyond 1\"", RMSBeyondOneArcsec, {2, 2}, false},
+        {"scale change beyond MaxScaleDifference", [](Aligning& t) { t.ast->MaxScaleDifference = 1.0; }, {2, 2},
+         false},
+        {"error while building the chart again", {}, {60, -50}, true},
     };
-    const Case cases[] = {
-        {"five references",
-         [](Aligning& t) {
-             for (std::size_t i = 5; i < t.chart->ChartList().size(); ++i)
-                 t.chart->ChartList()[i]->Catalog = TCatalogs::tcMag7;
-         },
-         {2, 2}, 0},
-        {"RMS in RA beyond 1\"",
-         [](Aligning& t) {
-             t.ast->CleanLevel = 1e6;
-             for (std::size_t i = 0; i < t.chart->ChartList().size(); ++i)
-                 t.chart->ChartList()[i]->RA += (i % 2 ? 1.6 : -1.6) / 3600 / std::cos(20.0 / kDeg);
-         },
-         {2, 2}, 0},
-        {"scale change beyond MaxScaleDifference", [](Aligning& t) { t.ast->MaxScaleDifference = 1.0; }, {2, 2}, 0},
-        {"error while building the chart again", [&throwOnce](Aligning&) { throwOnce = true; }, {60, -50}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Prepare(f);
-        ChartOf(f, 0.97, 10.0, c.shift);
-        c.spoil(*this);
-        EarlierPlate();
-        const Observed before = Observed::Of(*ast);
-        const Settings settings = Settings::Of(*ast);
-        shown.clear();
-        TScopedMessageDlgHandler failing{[this, &throwOnce](const TMessageRequest& r) -> TMessageReply {
-            shown.push_back(r.Msg);
-            if (throwOnce) {
-                throwOnce = false;
-                throw std::runtime_error("no catalog to read");
-            }
-            return mrOk;
-        }};
-        EXPECT_FALSE(ast->MatchChartToStars());
-        EXPECT_FALSE(chart->ChartAligned());
-        Observed::Of(*ast).ExpectSame(before);
-        Settings::Of(*ast).ExpectSame(settings);
-        ASSERT_EQ(shown.size(), c.messages);
-        if (c.messages) {
-            EXPECT_NE(shown.back().find("no catalog to read"), std::string::npos) << shown.back();
-        }
-        ast->MaxScaleDifference = 3.0;
-        ast->CleanLevel = 0.25;
-    }
+    for (const Rejection& c : cases) ExpectRejected(f, 0.97, 10.0, c, [this] { return ast->MatchChartToStars(); });
 }
 
 // The two-star alignment with the chart's scale before it: half the
