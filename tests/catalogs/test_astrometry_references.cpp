@@ -660,10 +660,10 @@ TEST_F(Linked, ObservedMinusComputedOfAMovingTarget) {
     ASSERT_TRUE(ast->Reductions().ReductionsConsts().Found);
     const auto expectOC = [&](const TAstrometryObservation& o, const std::string& route) {
         SCOPED_TRACE(route);
-        EXPECT_NEAR(o.ComputedRA, spec.RACentre, 1e-7);
-        EXPECT_NEAR(o.ComputedDC, spec.DecCentre, 1e-7);
-        EXPECT_NEAR(o.MCRA, eastArcsec, 0.5);
-        EXPECT_NEAR(o.MCDC, northArcsec, 0.5);
+        EXPECT_NEAR(test::V(o.ComputedRA), spec.RACentre, 1e-7);
+        EXPECT_NEAR(test::V(o.ComputedDC), spec.DecCentre, 1e-7);
+        EXPECT_NEAR(test::V(o.MCRA), eastArcsec, 0.5);
+        EXPECT_NEAR(test::V(o.MCDC), northArcsec, 0.5);
         RecordProperty("mcra" + route, std::to_string(o.MCRA));
         RecordProperty("mcdc" + route, std::to_string(o.MCDC));
     };

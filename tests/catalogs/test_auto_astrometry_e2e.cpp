@@ -87,7 +87,7 @@ struct Before {
 
     explicit Before(SyntheticSky& sky) {
         TChartBuilder& b = sky.Chart();
-        for (const auto& co : b.ChartList()) chart.emplace_back(co->Name1.str(), co->RA, co->DC, co->X, co->Y);
+        for (const auto& co : b.ChartList()) chart.emplace_back(co->Name1.str(), double{co->RA}, double{co->DC}, std::int32_t{co->X}, std::int32_t{co->Y});
         std::sort(chart.begin(), chart.end());
         centreRA = b.ChartCenterRA();
         centreDC = b.ChartCenterDC();
@@ -175,7 +175,7 @@ TEST_F(AutoAstrometryE2E, SolvesSyntheticSkies) {
 
         // The focal length follows from one triangle's scale, whose chart
         // side is measured in whole chart pixels.
-        EXPECT_NEAR(rec.Obs.MeasuredFL, sky.TrueFocalLength(), 0.003 * sky.TrueFocalLength());
+        EXPECT_NEAR(test::V(rec.Obs.MeasuredFL), sky.TrueFocalLength(), 0.003 * sky.TrueFocalLength());
         std::printf("%s: focal length off by %.3f %%\n", c.what, 100 * (rec.Obs.MeasuredFL / sky.TrueFocalLength() - 1));
 
         // The chart lies on the image: every reference's chart object on
