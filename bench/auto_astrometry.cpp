@@ -9,7 +9,9 @@
 // and 40 fields that must be refused (mirrored, of another part of the sky,
 // of five stars). Counters: the share solved, the false solutions (a refused
 // field accepted, or an accepted one more than 1" off the truth at the
-// centre or a corner), the worst error; the failing fields go to stderr.
+// centre or a corner), the worst error, the worst chart centre (arc seconds
+// and pixels) and measured focal length; the failing fields and the share
+// solved by turn, star count and scale go to stderr.
 //
 // BM_Ours / BM_SolveField: one 1024 x 1024 field of about 200 stars, matched
 // and solved by MatchChartToStarsEx, and solved by astrometry.net's
@@ -83,7 +85,7 @@ void BM_Sweep(benchmark::State& state) {
         // Solved / tried by turn (30-degree bins), by stars on the field
         // (bins of 45) and by scale (bins of 0.5"/px).
         int turn[12][2] = {}, count[5][2] = {}, scale[6][2] = {};
-        double worst = 0, solveMs = 0;
+        double worst = 0, solveMs = 0, worstCentre = 0, worstCentrePx = 0, worstFocalPct = 0;
         std::fprintf(stderr, "fields not solved or solved wrongly:\n");
         for (int i = 0; i < 260; ++i) {
             SkyFieldSpec spec = SweepField(random, 5000 + static_cast<std::uint64_t>(i));
@@ -112,7 +114,22 @@ void BM_Sweep(benchmark::State& state) {
                 ++fields;
                 if (accepted && error <= 1.0) ++solved;
                 if (accepted && error > 1.0) ++falseSolutions;
-                if (accepted) worst = std::max(worst, error);
+                if (accepted) {
+                    worst = std::max(worst, error);
+                    // The chart's centre against the truth at the image pixel
+                    // it lies on, and the measured focal length.
+                    TChartBuilder& chart = sky.Chart();
+                    const double x = chart.ChartImage()->Width() / 2 - chart.MidX() + spec.Width / 2;
+                    const double y = chart.ChartImage()->Height() / 2 - chart.MidY() + spec.Height / 2;
+                    double ra = 0, dc = 0;
+                    if (sky.TruthSky(x, y, ra, dc)) {
+                        const double off = testing::SkySeparation(chart.ChartCenterRA(), chart.ChartCenterDC(), ra, dc);
+                        worstCentre = std::max(worstCentre, off);
+                        worstCentrePx = std::max(worstCentrePx, off / spec.ArcsecPerPixel);
+                    }
+                    const double fl = sky.Ast().Reductions().AstrometryRecord().Obs.MeasuredFL;
+                    worstFocalPct = std::max(worstFocalPct, std::fabs(100 * (fl / sky.TrueFocalLength() - 1)));
+                }
                 const int ok = accepted && error <= 1.0 ? 1 : 0;
                 for (auto [bin, table] : {std::pair{static_cast<int>(spec.RotationDeg / 30) % 12, turn},
                                           std::pair{std::min(4, (spec.FieldStars - 20) / 45), count},
@@ -139,6 +156,9 @@ void BM_Sweep(benchmark::State& state) {
         state.counters["refused_pct"] = 100.0 * refused / refusals;
         state.counters["false_solutions"] = falseSolutions;
         state.counters["worst_arcsec"] = worst;
+        state.counters["worst_chart_centre_arcsec"] = worstCentre;
+        state.counters["worst_chart_centre_px"] = worstCentrePx;
+        state.counters["worst_focal_length_pct"] = worstFocalPct;
         state.counters["solve_ms_mean"] = solveMs / (fields + refusals);
     }
 }
