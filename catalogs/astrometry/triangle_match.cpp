@@ -42,10 +42,9 @@ double LengthRounded(TPointF P, TPointF Q)
 }
 
 // Orders the points of a triangle, makes the stars follow them and fills
-// the measures. PointOf gives a star's single-precision point, XOf its X in
-// full precision.
-template <class Tri, class Star, class PointOf, class XOf>
-bool MakeTriangle(Tri& T, std::array<Star, 3>& S, double angleSumTol, PointOf pointOf, XOf xOf)
+// the measures. PointOf gives a star's single-precision point.
+template <class Tri, class Star, class PointOf>
+bool MakeTriangle(Tri& T, std::array<Star, 3>& S, double angleSumTol, PointOf pointOf)
 {
     const TTriPoints before{pointOf(S[0]), pointOf(S[1]), pointOf(S[2])};
     TPointF A = before[0], B = before[1], C = before[2];
@@ -63,7 +62,6 @@ bool MakeTriangle(Tri& T, std::array<Star, 3>& S, double angleSumTol, PointOf po
         const int ic = 3 - ia - ib;
         S = {S[ia], S[ib], S[ic]};
     }
-    if (xOf(S[0]) > xOf(S[1])) std::swap(S[0], S[1]);
 
     T.AngAB = rtl::RoundTo(std::atan2(static_cast<double>(A.Y) - B.Y, static_cast<double>(A.X) - B.X) * kDegPerRad, -4);
     T.LenAB = LengthRounded(A, B);
@@ -147,17 +145,25 @@ void OrderTriangleVertices(TPointF& A, TPointF& B, TPointF& C)
     } else if (Within(dBC, m, 0.0005)) {
         if (c.X < b.X) A = c, B = b, C = a;
         else A = b, B = c, C = a;
+    } else {
+        return;
     }
+    // A is the end of the longest side next to the shorter of the other two,
+    // so a triangle keeps its labels however the image is turned (by X alone
+    // the ends of the longest side change places on an image turned more
+    // than a quarter, and its triangles would pair with no chart triangle).
+    // X decides only when the other two sides are of one length.
+    if (DistF(B, C) < DistF(A, C) - 0.0005f) std::swap(A, B);
 }
 
 bool MakeChartTriangle(TTriIdx& T)
 {
-    return MakeTriangle(T, T.CatStars, kTriChartAngleSumTol, ChartPoint, [](const TTriStar& s) { return s.CO.X; });
+    return MakeTriangle(T, T.CatStars, kTriChartAngleSumTol, ChartPoint);
 }
 
 bool MakeImageTriangle(TTriImg& T)
 {
-    return MakeTriangle(T, T.ImgStars, kTriImageAngleSumTol, ImagePoint, [](const TStarData& s) { return s.X; });
+    return MakeTriangle(T, T.ImgStars, kTriImageAngleSumTol, ImagePoint);
 }
 
 std::vector<TTriIdx> BuildChartTriangles(const std::vector<TChartObj>& Chart, std::int32_t PixelsPerSide)

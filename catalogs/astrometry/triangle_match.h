@@ -42,7 +42,8 @@ struct TTriStar {
 
 // The measures every triangle carries. Angles in degrees rounded to 4
 // decimals, lengths in pixels rounded to 3 decimals; AB is the longest side,
-// A its end with the smaller X, C the vertex opposite it.
+// A its end next to the shorter of the other two sides, C the vertex
+// opposite it.
 struct TTriMeasures {
     std::int32_t Key = 0;  // 1 + the list index of the triangle's leader
     double AngAB = 0;      // direction of the side from B to A
@@ -104,7 +105,8 @@ inline constexpr std::int32_t kTriMinReferences = 6;
 
 // Puts three points into the vertex order of the triangle records: AB the
 // longest side (equal lengths taken in the order AB, AC, BC), A the end of it
-// with the smaller X, C the vertex opposite. Points with a non-finite
+// next to the shorter of the other two sides (the end with the smaller X
+// when they are of one length), C the vertex opposite. Points with a non-finite
 // coordinate stay as they are.
 void OrderTriangleVertices(TPointF& A, TPointF& B, TPointF& C);
 

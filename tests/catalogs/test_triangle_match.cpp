@@ -70,8 +70,15 @@ TEST(TriangleMatch, VertexOrder)
         {"BC longest, C left of B", p53, p10, p0, p0, p10, p53},
         // Two equal longest sides: AC comes before BC.
         {"isosceles, AC = BC longest", {0, 0}, {10, 0}, {5, 20}, {0, 0}, {5, 20}, {10, 0}},
-        // Equal AB and AC longest: AB is taken.
-        {"isosceles, AB = AC longest", {0, 0}, {10, 0}, {6, 8}, {0, 0}, {10, 0}, {6, 8}},
+        // Equal AB and AC longest: AB is taken, and A is the end next to
+        // the shorter side BC.
+        {"isosceles, AB = AC longest", {0, 0}, {10, 0}, {6, 8}, {10, 0}, {0, 0}, {6, 8}},
+        // A is the end of AB next to the shorter side, whatever X says: a
+        // triangle keeps its labels when the image is turned half a circle.
+        {"shorter side at the left end", {0, 0}, {10, 0}, {3, 4}, {0, 0}, {10, 0}, {3, 4}},
+        {"the same turned half a circle", {0, 0}, {-10, 0}, {-3, -4}, {0, 0}, {-10, 0}, {-3, -4}},
+        {"the same turned a quarter", {10, 0}, {0, 0}, {3, 4}, {0, 0}, {10, 0}, {3, 4}},
+        {"shorter side at the right end", {0, 0}, {10, 0}, {7, 4}, {10, 0}, {0, 0}, {7, 4}},
         // Equal X at the ends of the longest side: the earlier stays A.
         {"vertical longest side", {3, 10}, {3, 0}, {4, 5}, {3, 10}, {3, 0}, {4, 5}},
     };
@@ -111,10 +118,14 @@ TEST(TriangleMatch, ImageTriangleMeasuresAndRefusals)
         EXPECT_NEAR(T.AngA + T.AngB + T.AngC, 180, 1e-3);
         EXPECT_EQ(T.MaxLen, T.LenAB);
         EXPECT_NEAR(T.LenAB, 800, 1e-3);
-        EXPECT_NEAR(T.AngAB, 180, 1e-4);  // from B back to A along -X
+        // A is the end of the longest side with the larger angle (the one
+        // next to the shorter side); the left end when the two are equal.
+        const bool leftIsA = c.alpha >= c.beta;
+        EXPECT_NEAR(T.AngA, std::max(c.alpha, c.beta), 2e-4);
+        EXPECT_NEAR(T.AngAB, leftIsA ? 180 : 0, 1e-4);  // from B back to A
         // The stars follow the points: the first star is vertex A.
-        EXPECT_EQ(+T.ImgStars[0].X, 100);
-        EXPECT_EQ(+T.ImgStars[1].X, 900);
+        EXPECT_EQ(+T.ImgStars[0].X, leftIsA ? 100 : 900);
+        EXPECT_EQ(+T.ImgStars[1].X, leftIsA ? 900 : 100);
         EXPECT_NEAR(T.ImgStars[2].X, T.TriPoints[2].X, 1e-3);
     }
 }
@@ -393,9 +404,10 @@ TEST(TriangleMatch, SyntheticFields)
         EXPECT_LE(FieldError(p, best.Transform), kTriPixelTolerance) << "seed " << seed;
         EXPECT_LE(testfields::ReferenceFitError(p, best.Refs), 0.5) << "seed " << seed;
     }
-    // The matcher's share of these fields (a third when this was written):
-    // a fall below it is a regression.
-    EXPECT_GE(solved, kFields / 4);
+    // The matcher's share of these fields (over half when this was written,
+    // a third while the ends of a triangle's longest side were told apart by
+    // X): a fall below half is a regression.
+    EXPECT_GE(solved, kFields / 2) << solved << " of " << kFields;
 }
 
 TEST(TriangleMatch, DuplicatedChartStars)
