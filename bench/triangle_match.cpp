@@ -7,8 +7,9 @@
 // least 6 chart objects on image stars), of those whose best pair's own
 // transform lies within 0.5 px and 2 px of the truth over the field, of those
 // whose references fix the field within 0.5 px, and the mirrored fields
-// accepted (must be 0). A table of the rates by magnitude noise, dropped
-// share and shift goes to stderr.
+// accepted (must be 0), and the worst errors of the matched fields. A table
+// of the rates by magnitude noise, dropped share, shift, scale, spurious
+// share, position noise and star count goes to stderr.
 //
 // With VXL_TRIANGLE_LISTS=<file> the pairs are also written there, one JSON
 // line each, for tools/triangle_astroalign.py.
@@ -66,15 +67,19 @@ void DumpPairs()
 
 struct Rates {
     int fields = 0, matched = 0, within05 = 0, within2 = 0, refsFit = 0;
+    double worst = 0, worstRefs = 0;  // over the matched fields, px
     void Add(const TFieldPair& p, const TBestTriMatch& b)
     {
         ++fields;
         if (b.MaxMatched < kTriMinReferences) return;
         ++matched;
         const double e = FieldError(p, b.Transform);
+        const double f = ReferenceFitError(p, b.Refs);
         within05 += e <= 0.5;
         within2 += e <= 2.0;
-        refsFit += ReferenceFitError(p, b.Refs) <= 0.5;
+        refsFit += f <= 0.5;
+        if (!(e <= worst)) worst = e;
+        if (!(f <= worstRefs)) worstRefs = f;
     }
 };
 
@@ -92,16 +97,25 @@ void PrintTable(const std::vector<TFieldPair>& pairs, const std::vector<TBestTri
          [](const TFieldPair& p) { return std::max(std::abs(p.Truth.ShiftX), std::abs(p.Truth.ShiftY)) < 0.15 * kFieldSide; }},
         {"shift >= 15 % an axis",
          [](const TFieldPair& p) { return std::max(std::abs(p.Truth.ShiftX), std::abs(p.Truth.ShiftY)) >= 0.15 * kFieldSide; }},
+        {"scale < 1", [](const TFieldPair& p) { return p.Truth.Scale < 1; }},
+        {"scale >= 1", [](const TFieldPair& p) { return p.Truth.Scale >= 1; }},
+        {"spurious < 15 %", [](const TFieldPair& p) { return p.Spurious < 0.15; }},
+        {"spurious >= 15 %", [](const TFieldPair& p) { return p.Spurious >= 0.15; }},
+        {"position noise < 0.2 px", [](const TFieldPair& p) { return p.Noise < 0.2; }},
+        {"position noise >= 0.2 px", [](const TFieldPair& p) { return p.Noise >= 0.2; }},
+        {"under 120 chart stars", [](const TFieldPair& p) { return p.Chart.size() < 120; }},
+        {"120 chart stars or more", [](const TFieldPair& p) { return p.Chart.size() >= 120; }},
         {"all", [](const TFieldPair&) { return true; }},
     };
-    std::fprintf(stderr, "%-26s %6s %8s %8s %8s %8s\n", "fields", "count", "matched", "<=0.5px", "<=2px", "refs0.5");
+    std::fprintf(stderr, "%-26s %6s %8s %8s %8s %8s %8s\n", "fields", "count", "matched", "<=0.5px", "<=2px", "refs0.5",
+                 "worst");
     for (const Bin& bin : bins) {
         Rates r;
         for (std::size_t i = 0; i < pairs.size(); ++i)
             if (bin.in(pairs[i])) r.Add(pairs[i], best[i]);
         auto pc = [&](int n) { return r.fields ? 100.0 * n / r.fields : 0.0; };
-        std::fprintf(stderr, "%-26s %6d %7.1f%% %7.1f%% %7.1f%% %7.1f%%\n", bin.what, r.fields, pc(r.matched),
-                     pc(r.within05), pc(r.within2), pc(r.refsFit));
+        std::fprintf(stderr, "%-26s %6d %7.1f%% %7.1f%% %7.1f%% %7.1f%% %6.2fpx\n", bin.what, r.fields, pc(r.matched),
+                     pc(r.within05), pc(r.within2), pc(r.refsFit), r.worst);
     }
 }
 
@@ -125,6 +139,8 @@ void BM_TriangleMatchSweep(benchmark::State& state)
     state.counters["within_0.5px_pc"] = 100.0 * r.within05 / r.fields;
     state.counters["within_2px_pc"] = 100.0 * r.within2 / r.fields;
     state.counters["refs_fit_0.5px_pc"] = 100.0 * r.refsFit / r.fields;
+    state.counters["worst_px"] = r.worst;
+    state.counters["worst_refs_fit_px"] = r.worstRefs;
     state.counters["mirrored_accepted"] = mirroredAccepted;
     state.counters["fields_per_s"] = benchmark::Counter(2.0 * pairs.size(), benchmark::Counter::kIsIterationInvariantRate);
     PrintTable(pairs, best);

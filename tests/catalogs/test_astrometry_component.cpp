@@ -434,6 +434,44 @@ TEST_F(StarFixture, MeasurementFailures) {
     EXPECT_EQ(f.ast->CentroidData.ObjectInstMag, 99.9);
 }
 
+// A square plateau that fills the 13 px measuring box: the rectangular rule
+// (a non-circular aperture turned by 90) takes the box's corners, every
+// other shape the inscribed circle only.
+TEST_F(StarFixture, ApertureShapeRuleOnASquareStar) {
+    for (int r = 24; r <= 36; ++r)
+        for (int c = 24; c <= 36; ++c) image->SetImageBufferValue(r, c, image->GetImageBufferValue(r, c) + 20000);
+    struct Case {
+        bool circular;
+        int rotAngle;
+        bool rectangle;
+    };
+    const Case cases[] = {{true, 0, false}, {false, 0, false}, {true, 90, false}, {false, 90, true}};
+    TCentroidData circle;
+    ASSERT_TRUE(ast->GetCentroid(30, 30, image.get(), false, TApertureMode::amAstrometry));
+    circle = ast->CentroidData;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.circular) + " " + std::to_string(c.rotAngle));
+        ast->SetApertureDimensions(13, 13, 2, 11, c.circular, c.rotAngle, TApertureMode::amAstrometry);
+        ASSERT_TRUE(ast->GetCentroid(30, 30, image.get(), false, TApertureMode::amAstrometry));
+        const TCentroidData& cd = ast->CentroidData;
+        EXPECT_EQ(ast->CircularApertures, c.circular);
+        // The pixel the first pass leaves out (left edge, middle row) pulls X
+        // a little to the right.
+        EXPECT_NEAR(cd.XCentroid, 30, 0.05);
+        EXPECT_NEAR(cd.YCentroid, 30, 0.01);
+        if (c.rectangle) {
+            // The whole plateau but its four corners (they fail the
+            // neighbour test) and the pixel the first pass leaves out.
+            EXPECT_GE(cd.DataPix, 13 * 13 - 4 - 1);
+            EXPECT_GT(cd.TotalPix, circle.TotalPix * 1.15);
+        } else {
+            EXPECT_EQ(cd.DataPix, circle.DataPix);
+            EXPECT_EQ(cd.TotalPix, circle.TotalPix);
+            EXPECT_LT(cd.DataPix, 13 * 13 - 4 - 1 - 12);
+        }
+    }
+}
+
 TEST_F(StarFixture, GettingMagHandsOverTheFlux) {
     AstrometryResultValue = 0;
     ASSERT_TRUE(ast->GetCentroid(30, 30, image.get(), true, TApertureMode::amAstrometry));

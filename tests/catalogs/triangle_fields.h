@@ -141,15 +141,16 @@ inline double FieldError(const TFieldPair& p, const TTriTransform& t)
 // The similarity transform (scale, turn, shift) fitted by least squares to
 // the chart objects and image stars of a match, set against the truth over
 // the field: how well the matched references fix the field. The chart
-// positions are found again by magnitude (every generated magnitude differs).
+// positions are found again by magnitude; the few stars that share one (the
+// brightest are all cut to 6.0) cannot be told apart and are left out.
 inline double ReferenceFitError(const TFieldPair& p, const std::vector<TRefMatch>& refs)
 {
     double n = 0, sx = 0, sy = 0, su = 0, sv = 0;
     std::vector<std::array<double, 4>> pts;
     for (const TRefMatch& r : refs) {
-        const auto it = std::find_if(p.Chart.begin(), p.Chart.end(),
-                                     [&](const TChartObj& co) { return co.Mag == r.ChtStar.Mag; });
-        if (it == p.Chart.end()) continue;
+        auto sameMag = [&](const TChartObj& co) { return co.Mag == r.ChtStar.Mag; };
+        const auto it = std::find_if(p.Chart.begin(), p.Chart.end(), sameMag);
+        if (it == p.Chart.end() || std::count_if(p.Chart.begin(), p.Chart.end(), sameMag) != 1) continue;
         pts.push_back({double(it->X), double(it->Y), r.ImgStar.X, r.ImgStar.Y});
         n += 1, sx += it->X, sy += it->Y, su += r.ImgStar.X, sv += r.ImgStar.Y;
     }

@@ -357,9 +357,13 @@ TEST(VariablesFile, DamagedFilesAreRefusedWhole)
         const char* reason;
     };
     std::vector<Case> cases;
-    cases.push_back({"cut by one byte", bytes.substr(0, bytes.size() - 1), "not a variables file"});
-    cases.push_back({"cut in the image records", bytes.substr(0, firstImage + 50), "not a variables file"});
-    cases.push_back({"empty", "", "not a variables file"});
+    // Cut at every byte, from the empty file to one byte short (in the
+    // header, in a variable, in an observation, in the images, in the texts).
+    std::vector<std::string> cutNames;
+    for (std::size_t n = 0; n < bytes.size(); ++n) cutNames.push_back("cut to " + std::to_string(n) + " bytes");
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+        cases.push_back({cutNames[n].c_str(), bytes.substr(0, n), "not a variables file"});
+    ASSERT_GT(bytes.size(), firstImage + 100) << "the saved set has an image record to cut";
     cases.push_back({"foreign", "SIMPLE  =                    T / a FITS file" + std::string(200, ' '),
                      "not a variables file"});
     auto patched = [&](std::size_t at, auto value) {
