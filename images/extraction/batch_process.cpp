@@ -120,6 +120,8 @@ bool TImageStars::RunBatch(const std::string& BaseName, const std::string& SaveD
         FLastError = 0;
         ExtractStars(kBatchSetupFile);
         WaitWhileExtracting(true);
+        // The image may have gone while the queue ran.
+        if (FLastError == 0 && !FCCDImage) FLastError = 3;
         if (FLastError > 0) {
             const std::string code = std::to_string(FLastError);
             AddErrorMessage(records ? "Batch error (" + code + ") :" + file : "Batch error: (" + code + ") " + file);
@@ -190,6 +192,7 @@ bool TImageStars::BatchProcessDATFiles(const std::string& /*BaseName*/, const TO
         FStarDataFile = entry.DATFile;
         ReadStarData();
         if (FLastError != 0) continue;
+        if (!FCCDImage) continue;
         // Every star filtered out: the image has nothing to record.
         if (FStars.empty()) {
             AddErrorMessage("Batch error (no stars): " + entry.IMGFile);
@@ -239,25 +242,24 @@ std::unique_ptr<TImageData> TImageStars::MakeImageRecord(const TObjInfoRec& ObjI
     image->ImageWidth = FCCDImage->ImageWidth();
     image->MIRSlope = image->MIRIntercept = image->MIRCorrelation = 0;
     const S255 name(image->ImageName);  // cut to the record's 255 characters
+    // What a measured and a pattern star take of an extracted one.
+    const auto take = [DateTime](auto& star, const TStarData& s) {
+        star.CurrentImageX = s.X;
+        star.CurrentImageY = s.Y;
+        star.InstMag = s.Mag;
+        star.DiffMag = 0;
+        star.Flag = s.Flag;
+        star.ImageDateTime = DateTime;
+    };
     for (const TStarData& s : FStars) {
         if (!(std::fabs(s.Mag) < kBatchMagLimit)) continue;
         TDataStar measured;
-        measured.CurrentImageX = s.X;
-        measured.CurrentImageY = s.Y;
-        measured.InstMag = s.Mag;
-        measured.DiffMag = 0;
-        measured.Flag = s.Flag;
-        measured.ImageDateTime = DateTime;
+        take(measured, s);
         measured.ImageName = name;
         image->AddDataStar(measured);
         if (image->ConstellationList.Count() >= kBatchPatternStars) continue;
         TConstellationStar pattern;
-        pattern.CurrentImageX = s.X;
-        pattern.CurrentImageY = s.Y;
-        pattern.InstMag = s.Mag;
-        pattern.DiffMag = 0;
-        pattern.Flag = s.Flag;
-        pattern.ImageDateTime = DateTime;
+        take(pattern, s);
         pattern.ImageName = name.str();
         image->AddConstellationStar(pattern);
     }

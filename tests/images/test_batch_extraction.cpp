@@ -150,25 +150,6 @@ void CheckStarLists(const TImageData& record)
     }
 }
 
-void ExpectSameRecords(const TImageDataList& a, const TImageDataList& b)
-{
-    ASSERT_EQ(a.Count(), b.Count());
-    for (std::int32_t i = 0; i < a.Count(); ++i) {
-        const TImageData& x = *a.GetImageData(i);
-        const TImageData& y = *b.GetImageData(i);
-        EXPECT_EQ(x.ImageName, y.ImageName);
-        EXPECT_EQ(x.ImageObjName, y.ImageObjName);
-        EXPECT_EQ(x.ImageDateTime, y.ImageDateTime);
-        EXPECT_EQ(x.ImageExposure, y.ImageExposure);
-        EXPECT_EQ(x.ImageWidth, y.ImageWidth);
-        EXPECT_EQ(x.ImageHeight, y.ImageHeight);
-        EXPECT_EQ(x.ImageRA, y.ImageRA);
-        EXPECT_EQ(x.ImageDC, y.ImageDC);
-        EXPECT_TRUE(x.ConstellationList.StarList == y.ConstellationList.StarList);
-        EXPECT_TRUE(x.DataStarList.StarList == y.DataStarList.StarList);
-    }
-}
-
 // ---------------------------------------------------------------- a real sequence
 
 struct Frame {
@@ -249,7 +230,7 @@ TEST(BatchExtraction, ShiftedSequenceThroughTheExtractor)
     TImageDataList rebuilt;
     f.messages.clear();
     ASSERT_TRUE(f.stars->BatchProcessDATFiles("", f.object, datList, rebuilt));
-    ExpectSameRecords(f.records, rebuilt);
+    ExpectSameImages(f.records, rebuilt);
     EXPECT_EQ(f.messages, std::vector<std::string>{"Batch process finished"});
 
     // A second batch into the same folder, the list in another order and the
