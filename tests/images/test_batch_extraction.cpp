@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "extraction_test_support.h"
+#include "image_set_expect.h"
 #include "image_set_test_support.h"
 #include "images/imagesets/image_data.h"
 #include "platform/rtl/paths.h"

@@ -11,6 +11,7 @@
 #include "../app/temp_folder.h"
 #include "images/imagesets/image_data.h"
 #include "images/imagesets/variables.h"
+#include "image_set_expect.h"
 #include "image_set_test_support.h"
 #include "platform/rtl/exceptions.h"
 
