@@ -5,8 +5,9 @@
 // source-extractor run directly on the same frames with the same settings
 // (a pass before and one after the batch, in the same benchmark).
 // The batch's overhead per frame is the difference; its budget per frame is
-// the extraction's two fixed waits of 9 ticks (990 ms), one 55-ms polling
-// tick and 10 % of the direct run.
+// the extraction's two fixed waits of 9 ticks (nominally 990 ms; timed here
+// as the tick delay gives them), one 55-ms polling tick and 10 % of the
+// direct run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "../tests/images/star_field.h"
+#include "foundation/message_pump.h"
 #include "images/extraction/image_stars.h"
 #include "images/imagesets/image_data.h"
 
@@ -29,6 +31,8 @@ namespace fs = std::filesystem;
 
 constexpr int kFrames = 20;
 constexpr int kSide = 4096;
+// Pairs of fixed waits timed on their own.
+constexpr int kWaitSamples = 5;
 
 struct Setup {
     fs::path root;
@@ -167,7 +171,14 @@ void BM_BatchProcess(benchmark::State& state)
     state.counters["stars_per_frame"] = measured / iterations / kFrames;
     state.counters["direct_per_frame_ms"] = directPerFrame * 1000;
     state.counters["overhead_per_frame_ms"] = (perFrame - directPerFrame) * 1000;
-    state.counters["budget_per_frame_ms"] = 990 + 55 + 0.1 * directPerFrame * 1000;
+    // The two fixed waits as the tick delay gives them here (it ends on a
+    // tick boundary, so 9 ticks last from 9 to 10 ticks), and nominally.
+    const auto w0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2 * kWaitSamples; ++i) vxl::DelayTicks(9, true);
+    const double waits = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count() / kWaitSamples;
+    state.counters["fixed_waits_ms"] = waits * 1000;
+    state.counters["budget_per_frame_ms"] = (waits + 0.055 + 0.1 * directPerFrame) * 1000;
+    state.counters["nominal_budget_per_frame_ms"] = 990 + 55 + 0.1 * directPerFrame * 1000;
     state.counters["ratio"] = perFrame / directPerFrame;
 }
 BENCHMARK(BM_BatchProcess)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
