@@ -20,7 +20,13 @@
 // The launcher lives as long as the application (it is not freed with the
 // component); a component that goes unbinds it first, so a late outcome of
 // its run reaches no one.
+//
+// A batch (batch_process.cpp) extracts a list of images one after the
+// other on the calling thread, pumping the message queue while it waits,
+// keeps a numbered copy of each image's star file and, for the image sets,
+// one TImageData per image.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +50,14 @@ std::string ExtractErrorText(std::int32_t Code);
 // The command-line form of one argument that SplitCommandLine reads back as
 // exactly Arg (quoted, quotes and the backslashes before them escaped).
 std::string QuoteCommandArgument(const std::string& Arg);
+
+class TImageData;
+class TImageDataList;
+
+// The setup file a batch runs the extractor with (in its folder).
+inline constexpr const char* kBatchSetupFile = "SEARCH.SEX";
+// Pattern stars a batch keeps per image: the brightest.
+inline constexpr std::int32_t kBatchPatternStars = 20;
 
 class TImageStars : public ui::TComponent {
 public:
@@ -113,6 +127,33 @@ public:
                        std::int32_t Aperture, double Pixel_Scale, double Seeing_FWHM);
     void AddErrorMessage(const std::string& S);
 
+    // ---- batch extraction (batch_process.cpp)
+    //
+    // The file names are taken when the batch starts. Each image is loaded
+    // into CCDImage and extracted; its star file is copied into SaveDir as
+    // BaseName_<Julian date>_NNN.DAT (a free number, never over an existing
+    // file) and the pair (copy, image) goes into BatchFiles, which ends
+    // sorted by copy name. Failures go to ErrorList, one line each; with
+    // AbortOnError the first ends the batch. True when every file was
+    // worked through without an abort (AbortBatch, seen between steps).
+    //
+    // This form also appends one image record per image with stars to
+    // ImgDataList: its measured stars (every star with |magnitude| < 90,
+    // brightest first) and the brightest 20 of them as pattern stars, at the
+    // image's own date-time with UseImgDT, else at its Julian date.
+    bool BatchProcess(const std::string& BaseName, const std::string& SaveDir, const TObjInfoRec& ObjInf,
+                      const rtl::TStringList& FileList, TImageDataList& ImgDataList, bool UseImgDT);
+    // The copies alone; ObjInf and UseImgDT are not used.
+    bool BatchProcess(const std::string& BaseName, const std::string& SaveDir, const TObjInfoRec& ObjInf,
+                      const rtl::TStringList& FileList, bool UseImgDT);
+    // The image records again from the star files an earlier batch left:
+    // each entry of FileList carries a TExtractBatchFilesRec (the star file
+    // and its image; the entry's text is not used). An entry without one,
+    // or whose image does not load, is skipped. No extractor runs; BaseName
+    // is not used.
+    bool BatchProcessDATFiles(const std::string& BaseName, const TObjInfoRec& ObjInf,
+                              const rtl::TStringList& FileList, TImageDataList& ImgDataList);
+
     TOnBatchFileEvent OnBatchFile;
     TOnBatchProgressEvent OnBatchProgress;
     TOnSpawnErrorEvent OnSpawnError;
@@ -132,6 +173,15 @@ private:
     void SpawnError(std::int32_t Code, const std::string& Text);
     void SortStars(int (*Compare)(const TStarData&, const TStarData&));
     std::string ExtractorFolder() const;
+    bool RunBatch(const std::string& BaseName, const std::string& SaveDir, const TObjInfoRec& ObjInf,
+                  const rtl::TStringList& FileList, TImageDataList* ImgDataList, bool UseImgDT);
+    bool LoadBatchImage(const std::string& FileName, bool Pump);
+    void WaitWhileExtracting(bool UntilError);
+    double BatchJulianDate() const;
+    std::unique_ptr<TImageData> MakeImageRecord(const TObjInfoRec& ObjInf, double DateTime);
+    void BatchProgress(std::size_t Index, std::size_t Count);
+    void BatchFileMessage(const std::string& Msg);
+    void FinishBatch();
 
     TCCDImage* FCCDImage = nullptr;
     std::string FExtractEXE;

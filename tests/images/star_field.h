@@ -187,6 +187,21 @@ inline std::vector<SkyStar> RandomStarList(const StarFieldSpec& spec, int count,
     return out;
 }
 
+// The stars of list as a frame of the same field moved by (dx, dy) pixels
+// shows them: each stands dx further along X and dy further along Y.
+inline std::vector<SkyStar> ShiftStarList(const StarFieldSpec& spec, const std::vector<SkyStar>& list, double dx,
+                                          double dy)
+{
+    FieldProjection projection(spec);
+    std::vector<SkyStar> out;
+    for (SkyStar s : list) {
+        double x = 0, y = 0;
+        if (!projection.SkyToPixel(s.RA, s.Dec, x, y) || !projection.PixelToSky(x + dx, y + dy, s.RA, s.Dec)) continue;
+        out.push_back(s);
+    }
+    return out;
+}
+
 // Renders the stars of the list that fall on the image.
 inline StarField MakeStarField(const StarFieldSpec& spec, const std::vector<SkyStar>& list)
 {

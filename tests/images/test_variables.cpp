@@ -11,6 +11,7 @@
 #include "../app/temp_folder.h"
 #include "images/imagesets/image_data.h"
 #include "images/imagesets/variables.h"
+#include "image_set_expect.h"
 #include "image_set_test_support.h"
 #include "platform/rtl/exceptions.h"
 
@@ -242,34 +243,6 @@ struct SavedSet : StoredSet {
     SavedSet() { vars.SaveVariablesToFile(fn, images); }
 };
 
-void ExpectSameImages(const TImageDataList& a, const TImageDataList& b)
-{
-    ASSERT_EQ(a.Count(), b.Count());
-    for (int i = 0; i < a.Count(); ++i) {
-        const TImageData& x = *a.Images[i];
-        const TImageData& y = *b.Images[i];
-        EXPECT_EQ(x.ImageName, y.ImageName);
-        EXPECT_EQ(x.ImageObjName, y.ImageObjName);
-        EXPECT_EQ(x.ImageDateTime, y.ImageDateTime);
-        EXPECT_EQ(x.ImageExposure, y.ImageExposure);
-        EXPECT_EQ(x.ImageWidth, y.ImageWidth);
-        EXPECT_EQ(x.ImageHeight, y.ImageHeight);
-        EXPECT_EQ(x.ImageRA, y.ImageRA);
-        EXPECT_EQ(x.ImageDC, y.ImageDC);
-        EXPECT_EQ(x.CompStarSum, y.CompStarSum);
-        EXPECT_EQ(x.CompStarCount, y.CompStarCount);
-        EXPECT_EQ(x.ConstellationList.StarList, y.ConstellationList.StarList);
-        EXPECT_EQ(x.DataStarList.StarList, y.DataStarList.StarList);
-        ASSERT_EQ(x.CompStarListCount(), y.CompStarListCount());
-        for (int k = 0; k < x.CompStarListCount(); ++k) {
-            TCompStar p, q;
-            x.GetCompStar(k, p);
-            y.GetCompStar(k, q);
-            EXPECT_EQ(p, q);
-        }
-    }
-}
-
 TEST(VariablesFile, RoundTripsEveryValueAndEveryName)
 {
     SavedSet set;
@@ -294,7 +267,7 @@ TEST(VariablesFile, RoundTripsEveryValueAndEveryName)
         EXPECT_EQ(y.MeanMagSD, x.MeanMagSD);
         EXPECT_EQ(y.DataList, x.DataList);
     }
-    ExpectSameImages(images, set.images);
+    testing::ExpectSameImages(images, set.images);
 
     // The texts are stored once each; the records keep their sizes.
     const std::string bytes = ReadBytes(fn);
