@@ -37,6 +37,7 @@ struct Shape {
 
     // Radius of the ellipse (a, b) turned by Rot in the direction (dx, dy).
     double Radius(double a, double b, double dx, double dy) const {
+        if (a == b) return a;  // a circle: the same in every direction
         const double t = std::numbers::pi / 2 - ArcTan2Full(dy, dx) - Rot;
         const double den = std::sqrt(a * a * std::sin(t) * std::sin(t) + b * b * std::cos(t) * std::cos(t));
         return den > 0 ? a * b / den : 0.0;
