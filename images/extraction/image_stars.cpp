@@ -65,8 +65,15 @@ bool ParseStarLine(const std::string& line, TStarData& star)
 }
 
 // A key rounded to a whole number once, so that comparing keys is a strict
-// weak ordering.
-std::int64_t Key(double value, double scale) { return static_cast<std::int64_t>(std::nearbyint(value * scale)); }
+// weak ordering. Values beyond the range of the key (a star file may hold
+// "-1e300") take its ends; a value that is not a number takes 0.
+std::int64_t Key(double value, double scale)
+{
+    constexpr double kLimit = 9.2e18;
+    const double k = std::nearbyint(value * scale);
+    if (std::isnan(k)) return 0;
+    return static_cast<std::int64_t>(std::clamp(k, -kLimit, kLimit));
+}
 
 int Compare(std::int64_t a, std::int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 

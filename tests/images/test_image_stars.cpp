@@ -121,6 +121,26 @@ TEST(ImageStarsRead, FloorAndFlagFilters)
     }
 }
 
+TEST(ImageStarsRead, NumbersBeyondTheSortKeysSortToTheirEnds)
+{
+    // Finite, but past what the sort keys hold (a fault of the sanitizers'
+    // build before): such stars come first or last, the others in order.
+    StarsFixture f;
+    f.stars->SetSearchFloor(1e301);
+    f.Read(StarLine("5", "6", "-2e300", "0") + "\n" + StarLine("1e300", "6", "-5", "0") + "\n" +
+           StarLine("5", "-1e300", "1e300", "0") + "\n" + StarLine("5", "6", "-1e300", "0") + "\n" +
+           StarLine("7", "8", "-6", "0") + "\n");
+    std::vector<double> mags;
+    for (const TStarData& s : f.stars->Stars()) mags.push_back(double{s.Mag});
+    ASSERT_EQ(mags.size(), 5u);
+    EXPECT_LT(mags[0], -1e299);
+    EXPECT_LT(mags[1], -1e299);
+    EXPECT_EQ(std::vector<double>(mags.begin() + 2, mags.end()), (std::vector<double>{-6, -5, 1e300}));
+    f.stars->SortStarsByXY();
+    EXPECT_EQ(double{f.stars->Stars().front().Y}, -1e300 - 1);
+    EXPECT_EQ(double{f.stars->Stars().back().X}, 1e300 - 1);
+}
+
 TEST(ImageStarsRead, FileLeftBrightestFirstWithUnreadableLinesLast)
 {
     StarsFixture f;
