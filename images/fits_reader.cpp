@@ -25,6 +25,10 @@ void ShowError(const std::string& text)
     ShowMessageDlg(text, {ui::TMsgDlgBtn::mbOK}, ui::TMsgDlgBtn::mbOK, ui::TMsgDlgType::mtError, 0, 0, 0);
 }
 
+// The most header blocks searched for the END card: 360,000 cards, far more
+// than any camera or program writes, in a header of 28.8 MB.
+constexpr std::int64_t kMaxHeaderBlocks = 10000;
+
 std::uint16_t Be16(const unsigned char* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 std::uint32_t Be32(const unsigned char* p)
 {
@@ -150,6 +154,7 @@ bool TCCDImage::LoadFrom(TFitsSource& Source)
     FFileSize = Source.Size();
     if (FFileSize < kFITSBlock) {
         FLastError = "File buffer not assigned or is empty";
+        FChanged = FImageLoaded = false;
         return false;
     }
     FLastError.clear();
@@ -157,13 +162,24 @@ bool TCCDImage::LoadFrom(TFitsSource& Source)
     FDisplayHidden = true;
     const TScalingData keptScaling = FScalingData;
     FHeaderSize = 0;
+    // What a header gives comes from this file alone: a card it lacks does
+    // not keep the value of the image loaded before (nor the constructor's
+    // BZERO of a new image), whether the file was named or handed in memory.
+    FHeaderData->ClearList();
+    FBitsPerPixel = 0;
+    FBZero = 0;
+    FBScale = 1.0;
+    FObjectName.clear();
+    FImageRA = -1;
+    FImageDC = -99;
+    FWCS = std::make_unique<TWCS>();
     bool result = false;
     try {
         // Header blocks, up to the one holding the END card.
         std::string header;
         std::int64_t endAt = -1;
         while (endAt < 0) {
-            if (FHeaderSize + kFITSBlock > FFileSize) {
+            if (FHeaderSize + kFITSBlock > FFileSize || FHeaderSize >= kMaxHeaderBlocks * kFITSBlock) {
                 FLastError = "The FITS header is corrupt (no END found)";
                 throw std::runtime_error(FLastError);
             }
@@ -186,15 +202,18 @@ bool TCCDImage::LoadFrom(TFitsSource& Source)
         }
 
         // Cards.
+        std::vector<std::pair<std::string, std::string>> cards;
+        cards.reserve(static_cast<std::size_t>(endAt / kFITSCard));
         for (std::int64_t c = 0; c < endAt; c += kFITSCard) {
             const std::string card = header.substr(static_cast<std::size_t>(c), kFITSCard);
             const std::string kw = rtl::UpperCase(rtl::Trim(card.substr(0, 8)));
             if (kw == "COMMENT" || kw == "HISTORY") {
-                FHeaderData->AddData(kw, rtl::Trim(card.substr(7)), true, "", true);
+                cards.emplace_back(kw, rtl::Trim(card.substr(7)));
             } else if (card.find('=') != std::string::npos) {
-                FHeaderData->AddData(kw, rtl::Trim(card.substr(9)), true, "", true);
+                cards.emplace_back(kw, rtl::Trim(card.substr(9)));
             }
         }
+        FHeaderData->AddCards(cards);
 
         if (!ReadFITSHeader()) throw std::runtime_error(FLastError);
 

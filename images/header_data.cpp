@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 
 #include "foundation/number_text.h"
 #include "platform/rtl/date_time.h"
@@ -208,6 +210,10 @@ bool IsFocalLengthKeyword(const std::string& up)
     while (!rest.empty() && (rest.front() == '_' || rest.front() == '-')) rest.remove_prefix(1);
     return rest.empty() || rest.starts_with("LEN");
 }
+
+// Cards of these keywords may repeat; a card of any other keyword replaces
+// the earlier card of its keyword.
+bool Repeats(const std::string& up) { return up == "HISTORY" || up == "COMMENT" || up == "SNAPSHOT"; }
 
 }  // namespace
 
@@ -524,10 +530,9 @@ bool TImageHeaderData::IsValidFITSKeyword(const std::string& S)
     return !S.empty() && S.size() <= 8 && std::all_of(S.begin(), S.end(), IsKeywordChar);
 }
 
-void TImageHeaderData::AddData(const std::string& KW, const std::string& Data, bool Used, const std::string& Comment,
-                               bool UseGeneric)
+std::unique_ptr<THeaderRecord> TImageHeaderData::MakeRecord(const std::string& KW, const std::string& Data,
+                                                            const std::string& Comment, bool UseGeneric) const
 {
-    (void)Used;  // every card added here is in use
     std::string data = Data, comment = Comment;
     bool quoted = false;
     const std::string up = rtl::UpperCase(KW);
@@ -536,7 +541,7 @@ void TImageHeaderData::AddData(const std::string& KW, const std::string& Data, b
 
     TKeywordDef def;
     if (!GetKWDef(KW, def)) {
-        if (!UseGeneric) return;
+        if (!UseGeneric) return nullptr;
         GetKWDefByData(KW, data, def, quoted);
     }
     if (up.starts_with('X') && up.find("PIX") != std::string::npos)
@@ -563,12 +568,51 @@ void TImageHeaderData::AddData(const std::string& KW, const std::string& Data, b
     card->Data = data;
     card->Comment = comment;
     card->Quoted = quoted;
+    return card;
+}
 
-    if (up != "HISTORY" && up != "COMMENT" && up != "SNAPSHOT") {
+void TImageHeaderData::AddData(const std::string& KW, const std::string& Data, bool Used, const std::string& Comment,
+                               bool UseGeneric)
+{
+    (void)Used;  // every card added here is in use
+    std::unique_ptr<THeaderRecord> card = MakeRecord(KW, Data, Comment, UseGeneric);
+    if (!card) return;
+    if (!Repeats(rtl::UpperCase(KW))) {
         const std::int32_t i = RecordIndex(KW);
         if (i >= 0) FHeaderList.erase(FHeaderList.begin() + i);
     }
     FHeaderList.push_back(std::move(card));
+}
+
+void TImageHeaderData::AddCards(const std::vector<std::pair<std::string, std::string>>& Cards)
+{
+    // AddData's search finds the first card whose keyword is the new card's
+    // (ignoring case; keywords are held in capitals); here every keyword
+    // keeps the places of its cards, oldest first, and replaced cards are
+    // dropped at the end.
+    std::vector<std::unique_ptr<THeaderRecord>> all;
+    all.reserve(FHeaderList.size() + Cards.size());
+    std::unordered_map<std::string, std::deque<std::size_t>> places;
+    for (auto& r : FHeaderList) {
+        places[rtl::UpperCase(r->Keyword)].push_back(all.size());
+        all.push_back(std::move(r));
+    }
+    FHeaderList.clear();
+    for (const auto& [kw, data] : Cards) {
+        std::unique_ptr<THeaderRecord> card = MakeRecord(kw, data, "", true);
+        const std::string up = rtl::UpperCase(kw);
+        if (!Repeats(up)) {
+            const auto found = places.find(up);
+            if (found != places.end() && !found->second.empty()) {
+                all[found->second.front()].reset();
+                found->second.pop_front();
+            }
+        }
+        places[card->Keyword].push_back(all.size());
+        all.push_back(std::move(card));
+    }
+    for (auto& r : all)
+        if (r) FHeaderList.push_back(std::move(r));
 }
 
 std::int32_t TImageHeaderData::RecordIndex(const std::string& KW) const

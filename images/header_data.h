@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/types_enums.h"
@@ -93,6 +94,10 @@ public:
 
     void AddData(const std::string& KW, const std::string& Data, bool Used, const std::string& Comment,
                  bool UseGeneric);
+    // The cards of a file header (keyword, text after the value indicator)
+    // added as AddData adds them one by one, a card replacing the earlier
+    // card of its keyword, in time that grows with the number of cards alone.
+    void AddCards(const std::vector<std::pair<std::string, std::string>>& Cards);
     // Splits Data into value and comment (see the top of this file); Quoted
     // tells whether the value was a quoted string.
     void ParseDataComment(std::string& Data, std::string& Comment, bool* Quoted = nullptr) const;
@@ -126,6 +131,10 @@ public:
     std::string WriteHeaderLine(std::int32_t Idx) const;
 
 private:
+    // The card AddData adds, or nullptr when it adds none.
+    std::unique_ptr<THeaderRecord> MakeRecord(const std::string& KW, const std::string& Data,
+                                              const std::string& Comment, bool UseGeneric) const;
+
     std::vector<std::unique_ptr<THeaderRecord>> FHeaderList;
     THeaderNameValues FKeywordDefs;
 };

@@ -1,6 +1,8 @@
 // Reading FITS files: pixels of every depth against cfitsio, header values,
 // dates against astropy.time, and hostile files.
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "image_test_support.h"
 #include "images/fits_format.h"
@@ -271,6 +273,8 @@ TEST(FitsReader, HostileFilesFailWithTheirMessage)
         {"short data", FitsBytes({simple, b16, naxis, "NAXIS1  = 100", "NAXIS2  = 100"}, std::string(100, 'x')), "Image buffer bad: -17120", true},
         {"beyond 32 bits", FitsBytes({simple, b16, naxis, "NAXIS1  = 65536", "NAXIS2  = 65536"}, "ab"), "Could not allocate memory for FPixBuf", true},
         {"wraps to 0", FitsBytes({simple, "BITPIX  = 32", naxis, "NAXIS1  = 1073741824", "NAXIS2  = 4"}, "ab"), "Could not allocate memory for FPixBuf", true},
+        {"no bitpix", FitsBytes({simple, naxis, "NAXIS1  = 1", "NAXIS2  = 1", "BZERO   = 0"}, "ab"), "Invalid BitsPerPixel", true},
+        {"header without end", FitsBytes({simple, b16, naxis}, std::string(10001 * 2880, ' '), true), "The FITS header is corrupt (no END found)", false},
     };
     for (const Case& c : cases) {
         ImageFixture f;
@@ -307,6 +311,83 @@ TEST(FitsReader, ManyHistoryCardsAndAPaddedBuffer)
     EXPECT_EQ(f.image->ImageSize(), 20160u);
     EXPECT_EQ(f.image->GetImageBufferValue(0, 0), 5);
     EXPECT_EQ(f.image->GetImageBufferValue(0, 1), 32768);
+}
+
+TEST(FitsReader, ManyDistinctKeywordsLoadInLinearTime)
+{
+    TempFolder tmp;
+    std::vector<std::string> cards = {"SIMPLE  =                    T", "BITPIX  =                   16",
+                                      "NAXIS   =                    2", "NAXIS1  =                    1",
+                                      "NAXIS2  =                    1"};
+    char card[32];
+    for (int i = 0; i < 100000; ++i) {
+        std::snprintf(card, sizeof card, "K%07d= %d", i, i);
+        cards.push_back(card);
+    }
+    cards.push_back("K0000007= 'again'");
+    const std::string path = tmp.Write("h.fits", FitsBytes(cards, "ab"));
+    const auto begin = std::chrono::steady_clock::now();
+    ImageFixture f;
+    f.image->SetFileName(path);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ASSERT_TRUE(f.image->ImageLoaded()) << f.image->LastError();
+    EXPECT_EQ(f.image->HeaderData().Count(), 100005);
+    EXPECT_EQ(f.image->HeaderData().GetHeaderRecordByIndex(100004)->Data, "again");
+    // Searching the list for every card took minutes here.
+    EXPECT_LT(seconds, 30);
+}
+
+TEST(FitsReader, AnImageHoldsOnlyWhatItsOwnFileGives)
+{
+    TempFolder tmp;
+    const std::vector<std::string> first = {"SIMPLE  =                    T", "BITPIX  =                   16",
+                                            "NAXIS   =                    2", "NAXIS1  =                    1",
+                                            "NAXIS2  =                    1", "BZERO   =                32768",
+                                            "OBJECT  = 'M 13'",                "RA      = '250.42'",
+                                            "DATE-OBS= '2021-05-06T01:02:03'"};
+    const std::string pixel("\x00\x05", 2);
+    // Without BZERO the stored value is the value; without BITPIX there is
+    // no depth.
+    const std::string plain = FitsBytes({"SIMPLE  =                    T", "BITPIX  =                   16",
+                                         "NAXIS   =                    2", "NAXIS1  =                    1",
+                                         "NAXIS2  =                    1"},
+                                        pixel);
+    const std::string noDepth = FitsBytes({"SIMPLE  =                    T", "NAXIS   =                    2",
+                                           "NAXIS1  =                    1", "NAXIS2  =                    1",
+                                           "BZERO   =                    0"},
+                                          pixel);
+
+    ImageFixture named;
+    named.image->SetFileName(tmp.Write("first.fits", FitsBytes(first, pixel)));
+    ASSERT_TRUE(named.image->ImageLoaded());
+    EXPECT_EQ(named.image->GetImageBufferValue(0, 0), 32773);
+    named.image->SetFileName(tmp.Write("nodepth.fits", noDepth));
+    EXPECT_FALSE(named.image->ImageLoaded());
+    EXPECT_EQ(named.image->LastError(), "Invalid BitsPerPixel");
+
+    ImageFixture inMemory;
+    inMemory.image->FileBuffer() = FitsBytes(first, pixel);
+    ASSERT_TRUE(inMemory.image->LoadImage());
+    for (const std::string& bytes : {plain, plain}) {
+        inMemory.image->FileBuffer() = bytes;
+        ASSERT_TRUE(inMemory.image->LoadImage()) << inMemory.image->LastError();
+        EXPECT_EQ(inMemory.image->GetImageBufferValue(0, 0), 5);
+        EXPECT_EQ(inMemory.image->HeaderData().Count(), 5);
+        EXPECT_EQ(inMemory.image->ObjectName(), "");
+        EXPECT_EQ(inMemory.image->ImageDateTime(), -1);
+        EXPECT_EQ(inMemory.image->ImageRA(), -1);
+    }
+    inMemory.image->FileBuffer() = noDepth;
+    EXPECT_FALSE(inMemory.image->LoadImage());
+    EXPECT_EQ(inMemory.image->LastError(), "Invalid BitsPerPixel");
+    inMemory.image->FileBuffer() = "SIMPLE";
+    EXPECT_FALSE(inMemory.image->LoadImage());
+    EXPECT_FALSE(inMemory.image->ImageLoaded());
+
+    ImageFixture fresh;
+    fresh.image->FileBuffer() = plain;
+    ASSERT_TRUE(fresh.image->LoadImage());
+    EXPECT_EQ(fresh.image->GetImageBufferValue(0, 0), 5);
 }
 
 TEST(FitsReader, MissingFilesAndDatesWithoutLoading)

@@ -86,6 +86,37 @@ TEST(HeaderCards, AliasesFoldAndRepeatedKeywordsReplace)
     EXPECT_EQ(rep.Count(), 7);
 }
 
+TEST(HeaderCards, CardsAddedAtOnceAsOneByOne)
+{
+    // Aliases that fold onto one keyword, keywords in either case, cards
+    // that repeat, and cards already in the list (one with a keyword in
+    // small letters).
+    const std::vector<std::pair<std::string, std::string>> cards = {
+        {"EXPTIME", "30"},  {"OBJECT", "'A'"},   {"XPIXSZ", "9"},     {"exposure", "60"}, {"HISTORY", "one"},
+        {"XPIXSIZE", "8"},  {"XPIXSZ", "7"},     {"SNAPSHOT", "1"},   {"XPIXSIZE", "6"},  {"HISTORY", "two"},
+        {"object", "'B'"},  {"RA_OBJ", "'1 2'"}, {"OBJCTRA", "'3 4'"}, {"K1", "1"},        {"K2", "2"},
+        {"K1", "3"},        {"COMMENT", "c"},    {"SNAPSHOT", "2"},   {"ORIGIN", "'x'"},   {"origin", "'y'"},
+    };
+    auto start = [](TImageHeaderData& h) {
+        h.AddData("ORIGIN", "'before'", true, "", true);
+        h.SetKeywordDataKW("k2", "0");
+        h.AddData("SNAPSHOT", "0", true, "", true);
+    };
+    TImageHeaderData atOnce, oneByOne;
+    start(atOnce);
+    start(oneByOne);
+    atOnce.AddCards(cards);
+    for (const auto& [kw, data] : cards) oneByOne.AddData(kw, data, true, "", true);
+    ASSERT_EQ(atOnce.Count(), oneByOne.Count());
+    for (std::int32_t i = 0; i < atOnce.Count(); ++i) {
+        const THeaderRecord& a = *atOnce.GetHeaderRecordByIndex(i);
+        const THeaderRecord& b = *oneByOne.GetHeaderRecordByIndex(i);
+        EXPECT_EQ(a.Keyword, b.Keyword) << i;
+        EXPECT_EQ(a.Data, b.Data) << i;
+        EXPECT_EQ(a.KWDef.DataType, b.KWDef.DataType) << i;
+    }
+}
+
 TEST(HeaderCards, UnknownKeywordsTakeTheirTypeFromTheValue)
 {
     struct Case {
