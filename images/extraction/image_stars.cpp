@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "foundation/global_vars.h"
 #include "foundation/message_pump.h"
@@ -30,6 +31,8 @@ constexpr Column kColX{14, 21};
 constexpr Column kColY{25, 32};
 constexpr Column kColMag{34, 41};
 constexpr Column kColFlag{43, 45};
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Ticks of 55 ms waited before the start and after the completion.
 constexpr std::int32_t kSettleTicks = 9;
@@ -380,6 +383,15 @@ void TImageStars::ReadStarData()
     if (lines.Count() == 0) {
         SpawnError(8);
         return;
+    }
+    // A star file joined from pieces may carry a piece's byte-order mark at
+    // the start of a line (the file's own first one is gone already); it is
+    // no part of the columns, and the rewritten file must not put it first.
+    for (int i = 0; i < lines.Count(); ++i) {
+        std::string_view line = lines[i];
+        if (!line.starts_with(kByteOrderMark)) continue;
+        while (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+        lines.SetStrings(i, std::string(line));
     }
     SortLinesByMagnitude(lines);
     lines.SetLineBreak("\r\n");

@@ -141,6 +141,22 @@ TEST(ImageStarsRead, NumbersBeyondTheSortKeysSortToTheirEnds)
     EXPECT_EQ(double{f.stars->Stars().back().X}, 1e300 - 1);
 }
 
+TEST(ImageStarsRead, AByteOrderMarkStartingALineIsNoPartOfIt)
+{
+    // Star files joined together: the second piece's mark starts a line.
+    const std::string mark = "\xEF\xBB\xBF";
+    StarsFixture f;
+    f.Read(StarLine("1", "2", "-3", "0") + "\n" + mark + mark + StarLine("4", "5", "-6", "0") + "\n");
+    ASSERT_EQ(f.stars->Stars().size(), 2u);
+    const std::vector<TStarData> first = f.stars->Stars();
+    EXPECT_EQ(double{first[0].X}, 3.0);
+    EXPECT_EQ(double{first[0].Mag}, -6.0);
+    EXPECT_EQ(ReadAll(f.folder.Path("STAR.DAT")),
+              StarLine("4", "5", "-6", "0") + "\r\n" + StarLine("1", "2", "-3", "0") + "\r\n");
+    f.stars->ReadStarData();
+    EXPECT_EQ(f.stars->Stars(), first);
+}
+
 TEST(ImageStarsRead, FileLeftBrightestFirstWithUnreadableLinesLast)
 {
     StarsFixture f;
