@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "foundation/global_vars.h"
@@ -379,7 +381,15 @@ void TImageStars::ReadStarData()
         return;
     }
     rtl::TStringList lines;
-    lines.LoadFromFile(FStarDataFile);
+    try {
+        lines.LoadFromFile(FStarDataFile);
+    } catch (const std::exception& e) {
+        // Present but unreadable (no permission, a folder by that name): a
+        // failed run with its reason, not an exception out of the
+        // completion handler.
+        SpawnError(7, "Batch Error: STAR.DAT file could not be read: " + std::string(e.what()));
+        return;
+    }
     if (lines.Count() == 0) {
         SpawnError(8);
         return;
@@ -395,7 +405,13 @@ void TImageStars::ReadStarData()
     }
     SortLinesByMagnitude(lines);
     lines.SetLineBreak("\r\n");
-    lines.SaveToFile(FStarDataFile);
+    // The sorted copy is written back for whoever reads the file next; the
+    // stars themselves come from the lines in hand, so a file that cannot be
+    // rewritten (read-only folder) still gives them.
+    try {
+        lines.SaveToFile(FStarDataFile);
+    } catch (const std::exception&) {
+    }
 
     for (int i = 0; i < lines.Count(); ++i) {
         TStarData star;

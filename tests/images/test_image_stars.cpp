@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "foundation/global_vars.h"
 #include "foundation/st_errors.h"
 #include "foundation/st_spawn.h"
@@ -197,6 +199,26 @@ TEST(ImageStarsRead, MissingAndEmptyFiles)
         EXPECT_EQ(f.stars->LastError(), 0);
         EXPECT_TRUE(f.stars->Stars().empty());
         EXPECT_TRUE(f.errors.empty());
+    }
+    for (const char* kind : {"fifo", "oversized"}) {
+        // Present but unreadable: a failed run with its reason, and no
+        // exception out of the completion handler.
+        SCOPED_TRACE(kind);
+        StarsFixture f;
+        const std::string path = f.folder.Path("STAR.DAT");
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::ofstream(path).put('x');
+            std::filesystem::resize_file(path, (std::uintmax_t{300} << 20));
+        }
+        f.stars->SetStarDataFile(path);
+        f.stars->Stars().push_back(TStarData{});
+        EXPECT_NO_THROW(f.stars->ReadStarData());
+        EXPECT_EQ(f.stars->LastError(), 7);
+        EXPECT_TRUE(f.stars->Stars().empty());
+        ASSERT_EQ(f.errors.size(), 1u);
+        EXPECT_EQ(f.errors[0].second.rfind("Batch Error: STAR.DAT file could not be read: ", 0), 0u);
     }
 }
 
