@@ -173,11 +173,14 @@ TCatalogAPASS::TCatalogAPASS()
 std::uint16_t TCatalogAPASS::GetArea(double RAIn, double DCIn) {
     if (!std::isfinite(RAIn) || !std::isfinite(DCIn)) return 0;
     const double dc = std::nearbyint((DCIn - 90.0) * 1000000.0) / 1000000.0;
+    if (!std::isfinite(dc)) return 0;  // a Dec whose millionths overflow
     const double zone = std::fabs(std::trunc(dc / 2.5));
     const double bin = std::trunc(RAIn / 2.5);
-    // Taken modulo 65536 like the 16-bit result it is.
-    const auto v = static_cast<std::int64_t>(zone * 144 + bin);
-    return static_cast<std::uint16_t>(v);
+    // Taken modulo 65536 like the 16-bit result it is, part by part before
+    // the sum and the conversion, which a position far off the sky would
+    // overflow (fmod of whole numbers is exact).
+    const double v = std::fmod(std::fmod(zone, 65536.0) * 144 + std::fmod(bin, 65536.0), 65536.0);
+    return static_cast<std::uint16_t>(static_cast<std::int32_t>(v));
 }
 
 bool TCatalogAPASS::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool Full) const {

@@ -186,6 +186,14 @@ TEST(AreaCatalogs, NamesOfAStarAtRA15Dec30_5) {
     EXPECT_EQ(co.Name2, "424242");
     EXPECT_EQ(TCatalogAPASS::GetArea(15.0, 30.5), 3318);
     EXPECT_EQ(TCatalogAPASS::GetArea(0.0, 90.0), 0);
+    // Off the sky: the 16-bit value of the same sum, however large.
+    EXPECT_EQ(TCatalogAPASS::GetArea(4000.0, 90.0), 1600);
+    EXPECT_EQ(TCatalogAPASS::GetArea(-2.5, 90.0), 65535);
+    EXPECT_EQ(TCatalogAPASS::GetArea(2.5 * 65536 * 1e6 + 2.5, 90.0), 1);
+    // Doubles that large are multiples of 65536: zone 36 of Dec 0, bin 0.
+    EXPECT_EQ(TCatalogAPASS::GetArea(1e300, 0.0), 36 * 144);
+    EXPECT_EQ(TCatalogAPASS::GetArea(0.0, -1e300), 0);
+    EXPECT_EQ(TCatalogAPASS::GetArea(-1.7e308, 1.7e308), 0);  // Dec millionths beyond a double
 }
 
 // The names are made from the integer words; they must read exactly as the

@@ -1,9 +1,9 @@
 // One area catalog (VXLSC3, CMC15 or APASS) read the way a chart reads it:
 // the input gives the catalog, the chart band, the window, an index file and
 // a data file. Every object charted, and every record the reader converts on
-// its own, lies on the sky with finite numbers; the areas read are areas of
-// the grid; nothing escapes as an exception and no object comes from bytes
-// beyond the data file.
+// its own, lies on the sky with finite numbers; the areas read, and those of
+// a window of any values, are areas of the grid; nothing escapes as an
+// exception and no object comes from bytes beyond the data file.
 //
 // Input: a settings byte, a window byte, the index length (16 bits, little
 // endian), the index, then the data file.
@@ -11,11 +11,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
 
@@ -74,6 +76,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(dir / reader->IndexFileName(), index, indexSize);
     WriteFile(dir / reader->DataFileName(), records, recordsSize);
     reader->SetSourceDirectory(dir.string());
+
+    // The first bytes of the data file taken as a window of any values: its
+    // areas are areas of the grid, each once; the APASS area of any position
+    // is a number.
+    if (recordsSize >= 5 * sizeof(double)) {
+        double v[5];
+        std::memcpy(v, records, sizeof v);
+        const std::vector<std::uint16_t> areas = AreasOfWindow(v[0], v[1], v[2], v[3], v[4]);
+        Check(areas.size() <= std::size_t(kAreaCount), "more areas than the grid");
+        std::vector<bool> seen(kAreaCount + 1);
+        for (std::uint16_t a : areas) {
+            Check(a >= 1 && a <= kAreaCount && !seen[a], "an area of a window off the grid or listed twice");
+            seen[a] = true;
+        }
+        (void)TCatalogAPASS::GetArea(v[0], v[1]);
+    }
 
     // Each record on its own, as the reader converts it.
     const std::size_t recSize = reader->RecordSize();
