@@ -222,6 +222,8 @@ TEST(ATLAS2, RecordRules) {
              EXPECT_GE(double{co.DC}, -90);
              EXPECT_NEAR(double{co.RA}, 170.5, 1e-9);
          }},
+        {"carried past the pole and beyond the far side", overPole, TMagBand::mbV, 1e7,
+         [](bool kept, const TChartObj&) { EXPECT_FALSE(kept); }},
     };
     // A catalog position off the sky is a damaged record, whatever the motion.
     for (const auto& [ra, dec] : std::vector<std::pair<double, double>>{
