@@ -33,6 +33,8 @@ int AreaZoneOf(double Dec) { return ClampInt(std::trunc((90.0 - Dec) / kBandWidt
 
 int AreaBinOf(double RA) { return ClampInt(std::trunc(RA / kBandWidth), 0, kAreaBins - 1); }
 
+bool PositionOnSky(double RA, double Dec) { return RA >= 0 && RA < 360 && Dec >= -90 && Dec <= 90; }
+
 bool WindowSpansAllRA(double RAMin, double RAMax, double DCMin, double DCMax, double HalfWidth) {
     const double edge = std::max(std::fabs(DCMin), std::fabs(DCMax));
     return edge >= 90.0 || !std::isfinite(RAMin) || !std::isfinite(RAMax) || RAMin == RAMax ||

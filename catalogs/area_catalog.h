@@ -15,8 +15,9 @@
 // the chart star limit to CheckData. What a damaged file holds is never
 // trusted: an index entry that is missing or cut short reads as an empty area,
 // a record count is limited to the whole records the data file holds from the
-// first record on, and a read that comes back short ends the area. No area is
-// read twice in one call.
+// first record on, a read that comes back short ends the area, and a record
+// whose position is off the sky is skipped. No area is read twice in one
+// call.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -36,6 +37,12 @@ inline constexpr std::size_t kAreaIndexEntrySize = 10;
 // clamped to the grid: Dec -90 is zone 71 and RA 360 bin 143.
 int AreaZoneOf(double Dec);
 int AreaBinOf(double RA);
+
+// True when a catalog position lies on the sky: 0 <= RA < 360 and
+// -90 <= Dec <= 90 (degrees; a value that is not a number is not). A damaged
+// record gives positions such as RA 4000 or Dec -400, which the projections
+// would fold back onto some chart.
+bool PositionOnSky(double RA, double Dec);
 
 // True when a window's right ascensions take the whole circle: the window
 // reaches a pole, RAMin = RAMax, a bound is not a number, or HalfWidth / cos
@@ -71,7 +78,8 @@ public:
 
     // The chart object of one data record (RecordSize() bytes) under the
     // reader's current settings; false when the record is skipped (band not
-    // given, missing magnitude, outside BrightestMag .. FaintestMag).
+    // given, missing magnitude, outside BrightestMag .. FaintestMag, a position
+    // off the sky).
     bool ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO) const {
         return ConvertRecord(Rec, CO, true);
     }

@@ -102,11 +102,13 @@ bool TCatalogVXLSC3::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj&
     const double m = word / 1000.0;
     if (IsZeroMag(m) || !InLimits(*this, m)) return false;
 
+    const double ra = rtl::RoundTo(w.RA / 1000000.0, -6);
+    const double dc = rtl::RoundTo(w.Dec / 1000000.0, -6);
+    if (!PositionOnSky(ra, dc)) return false;
+
     FillCommon(*this, TCatalogs::tcVXLSC3, m, CO);
-    const double ra = w.RA / 1000000.0;
-    const double dc = w.Dec / 1000000.0;
-    CO.RA = rtl::RoundTo(ra, -6);
-    CO.DC = rtl::RoundTo(dc, -6);
+    CO.RA = ra;
+    CO.DC = dc;
     CO.CatFlags = Rec[22];
     if (!Full) return true;
     CO.Name1 = "J" + RAName(w.RA, 1000000);
@@ -138,11 +140,13 @@ bool TCatalogCMC15::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& 
     }
     if (!InLimits(*this, m)) return false;
 
+    const double ra = rtl::RoundTo(w.RA / 10000000.0, -7);
+    const double dc = rtl::RoundTo(w.Dec / 10000000.0, -7);
+    if (!PositionOnSky(ra, dc)) return false;
+
     FillCommon(*this, TCatalogs::tcCMC15, m, CO);
-    const double ra = w.RA / 10000000.0;
-    const double dc = w.Dec / 10000000.0;
-    CO.RA = rtl::RoundTo(ra, -7);
-    CO.DC = rtl::RoundTo(dc, -7);
+    CO.RA = ra;
+    CO.DC = dc;
     if (!Full) return true;
     CO.Name1 = RAName(w.RA, 10000000);
     CO.Name2 = DecName(w.Dec, 10000000);
@@ -169,11 +173,14 @@ TCatalogAPASS::TCatalogAPASS()
 std::uint16_t TCatalogAPASS::GetArea(double RAIn, double DCIn) {
     if (!std::isfinite(RAIn) || !std::isfinite(DCIn)) return 0;
     const double dc = std::nearbyint((DCIn - 90.0) * 1000000.0) / 1000000.0;
+    if (!std::isfinite(dc)) return 0;  // a Dec whose millionths overflow
     const double zone = std::fabs(std::trunc(dc / 2.5));
     const double bin = std::trunc(RAIn / 2.5);
-    // Taken modulo 65536 like the 16-bit result it is.
-    const auto v = static_cast<std::int64_t>(zone * 144 + bin);
-    return static_cast<std::uint16_t>(v);
+    // Taken modulo 65536 like the 16-bit result it is, part by part before
+    // the sum and the conversion, which a position far off the sky would
+    // overflow (fmod of whole numbers is exact).
+    const double v = std::fmod(std::fmod(zone, 65536.0) * 144 + std::fmod(bin, 65536.0), 65536.0);
+    return static_cast<std::uint16_t>(static_cast<std::int32_t>(v));
 }
 
 bool TCatalogAPASS::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& CO, bool Full) const {
@@ -198,9 +205,13 @@ bool TCatalogAPASS::ConvertRecord(std::span<const std::uint8_t> Rec, TChartObj& 
     }
     if (IsZeroMag(m) || !InLimits(*this, m)) return false;
 
+    const double ra = rtl::RoundTo(raWord / 1000000.0, -6);
+    const double dc = rtl::RoundTo(decWord / 1000000.0, -6);
+    if (!PositionOnSky(ra, dc)) return false;
+
     FillCommon(*this, TCatalogs::tcAPASS, m, CO);
-    CO.RA = rtl::RoundTo(raWord / 1000000.0, -6);
-    CO.DC = rtl::RoundTo(decWord / 1000000.0, -6);
+    CO.RA = ra;
+    CO.DC = dc;
     if (!Full) return true;
     CO.Name1 = std::to_string(GetArea(CO.RA, CO.DC));
     CO.Name2 = std::to_string(id);

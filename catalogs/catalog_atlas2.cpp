@@ -129,9 +129,19 @@ bool TCatalogATLAS2::ConvertRecord(std::span<const std::uint8_t> Rec, double Yea
     const double m = Mag3(word);
     if (!(BrightestMag() <= m && m <= FaintestMag())) return false;
 
-    const double ra = raField / 100000000.0 + raMotion / kMotionUnit * Years;
-    const double dc = decField / 100000000.0 + decMotion / kMotionUnit * Years;
+    // The catalog's own position must lie on the sky; a damaged record is
+    // skipped, not folded back onto some chart by the projection.
+    if (!PositionOnSky(raField / 100000000.0, decField / 100000000.0)) return false;
+    double ra = raField / 100000000.0 + raMotion / kMotionUnit * Years;
+    double dc = decField / 100000000.0 + decMotion / kMotionUnit * Years;
     if (!std::isfinite(ra) || !std::isfinite(dc)) return false;
+    // A star carried over a pole comes down on the far side of it; one
+    // carried further (a clock centuries off) is not charted.
+    if (dc > 90.0 || dc < -90.0) {
+        dc = (dc > 0 ? 180.0 : -180.0) - dc;
+        ra += 180.0;
+        if (dc > 90.0 || dc < -90.0) return false;
+    }
 
     CO = TChartObj{};
     CO.Catalog = TCatalogs::tcATLAS2;

@@ -11,7 +11,9 @@
 // motion, then SG, SR, SI, SZ, B, V, R, I * 1000 (16-bit). A trailing partial
 // record is ignored. Each star is moved by its proper motion from the
 // catalog epoch (2015 July 2.5) to the clock's present, the RA motion added
-// to RA as it is (without cos Dec).
+// to RA as it is (without cos Dec); a star carried over a pole comes down on
+// its far side. A record whose catalog position is off the sky (RA outside
+// 0 .. 360, Dec outside -90 .. 90) is skipped.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,7 +52,8 @@ public:
 
     // The chart object of one 47-byte record, YearsSinceEpoch years after
     // the catalog epoch; false when the record is skipped (outside
-    // BrightestMag .. FaintestMag, or a position that is not a number).
+    // BrightestMag .. FaintestMag, or a catalog position off the sky or not
+    // a number).
     bool ConvertRecord(std::span<const std::uint8_t> Rec, double YearsSinceEpoch, TChartObj& CO) const;
     // Years from the catalog epoch to the clock's present.
     double YearsSinceEpoch() const;

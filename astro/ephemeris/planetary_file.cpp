@@ -18,6 +18,9 @@ namespace {
 // (the dates are quarter days, exact in binary; this only absorbs a file
 // written with rounded dates).
 constexpr double kDateTolerance = 1e-6;
+// Dates a file may start on: quarter days beyond about 1e9 days can no longer
+// be told apart within the tolerance, nor the records' dates from each other.
+constexpr double kMaxAbsJD = 1e9;
 
 bool OnQuarterDayGrid(double jd)
 {
@@ -73,6 +76,11 @@ bool TPlanetaryFile::Open(const std::string& fileName)
         return false;
     }
     const TPJ2000 first = ReadPJ2000(std::span<const std::uint8_t, kPJ2000RecordSize>(buf));
+    if (!(std::fabs(first.Date) < kMaxAbsJD)) {
+        Close();
+        FLastError = "The planetary file " + FFileName + " does not start on a usable date";
+        return false;
+    }
     if (!OnQuarterDayGrid(first.Date)) {
         Close();
         FLastError = "The planetary file " + FFileName + " does not start on a quarter day";

@@ -34,7 +34,8 @@ public:
     // Opens the file read-only (the name resolved whatever its case) and
     // reads record 0. False, with LastError set, when the file cannot be
     // opened, holds no whole record, or its first date is not a finite date
-    // on the quarter-day grid. A file already open is closed first.
+    // on the quarter-day grid within 1e9 days of JD 0. A file already open is
+    // closed first.
     bool Open(const std::string& fileName);
     void Close();
     bool IsOpen() const { return FFd >= 0; }

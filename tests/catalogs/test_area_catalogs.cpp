@@ -186,6 +186,14 @@ TEST(AreaCatalogs, NamesOfAStarAtRA15Dec30_5) {
     EXPECT_EQ(co.Name2, "424242");
     EXPECT_EQ(TCatalogAPASS::GetArea(15.0, 30.5), 3318);
     EXPECT_EQ(TCatalogAPASS::GetArea(0.0, 90.0), 0);
+    // Off the sky: the 16-bit value of the same sum, however large.
+    EXPECT_EQ(TCatalogAPASS::GetArea(4000.0, 90.0), 1600);
+    EXPECT_EQ(TCatalogAPASS::GetArea(-2.5, 90.0), 65535);
+    EXPECT_EQ(TCatalogAPASS::GetArea(2.5 * 65536 * 1e6 + 2.5, 90.0), 1);
+    // Doubles that large are multiples of 65536: zone 36 of Dec 0, bin 0.
+    EXPECT_EQ(TCatalogAPASS::GetArea(1e300, 0.0), 36 * 144);
+    EXPECT_EQ(TCatalogAPASS::GetArea(0.0, -1e300), 0);
+    EXPECT_EQ(TCatalogAPASS::GetArea(-1.7e308, 1.7e308), 0);  // Dec millionths beyond a double
 }
 
 // The names are made from the integer words; they must read exactly as the
@@ -287,6 +295,55 @@ TEST(AreaCatalogs, RecordRules) {
         if (!kept) continue;
         EXPECT_NEAR(double{co.Mag}, c.mag, 1e-12);
         if (c.check) c.check(co);
+    }
+}
+
+// A damaged record can hold any position the words allow: one off the sky is
+// skipped, the edges of the sky are kept. The projections work on sines and
+// cosines, so RA 400.5 would otherwise be charted at RA 40.5.
+TEST(AreaCatalogs, RecordsOffTheSkyAreSkipped) {
+    struct Case {
+        double ra, dec;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0, 0, true},          {359.999999, 0, true}, {10, 90, true},     {10, -90, true},
+        {360, 0, false},       {400.5, 0.5, false},   {4000, 0, false},   {10, 90.000001, false},
+        {10, -90.5, false},    {10, -400, false},     {10, 214, false},   {4294, -214, false},
+    };
+    for (Kind kind : {Kind::VXLSC3, Kind::CMC15, Kind::APASS}) {
+        const double scale = kind == Kind::CMC15 ? 1e7 : 1e6;
+        auto reader = MakeReader(kind);
+        reader->SetDefMagBand(TMagBand::mbV);
+        for (const Case& c : cases) {
+            // Positions the record's words cannot hold are not a case of this catalog.
+            if (c.ra * scale > 4294967295.0 || std::fabs(c.dec) * scale > 2147483647.0) continue;
+            SCOPED_TRACE(std::string(NameOf(kind)) + " RA " + std::to_string(c.ra) + " Dec " + std::to_string(c.dec));
+            bool kept = false;
+            const TChartObj co = Convert(*reader, kind, Star{c.ra, c.dec, 12000, 11000}, kept);
+            EXPECT_EQ(kept, c.kept);
+            if (kept) {
+                const double ra = co.RA, dc = co.DC;
+                EXPECT_TRUE(ra >= 0 && ra < 360) << ra;
+                EXPECT_TRUE(dc >= -90 && dc <= 90) << dc;
+            }
+        }
+
+        // Read from the files: only the star on the sky is charted.
+        TempFolder dir;
+        TinyCatalog cat{kind, {}};
+        const int area = 35 * 144 + 16 + 1;  // RA 40 .. 42.5, Dec 0 .. 2.5
+        cat.areas[area] = {Star{40.5, 0.5, 12000, 11000}, Star{400.5, 0.5, 12000, 11000},
+                           Star{220.5, 179.5, 12000, 11000}};
+        cat.Write(dir.Dir());
+        reader->SetSourceDirectory(dir.Dir());
+        testing::StarLimitOff limitOff;
+        TChartList list;
+        const Window w = ChartWindow(40.5, 0.5, 1);
+        reader->GetData(list, w.RACenter, w.DCCenter, w.RAMin, w.RAMax, w.DCMin, w.DCMax, w.MaxVal, w.XCenter,
+                        w.YCenter, w.Scale, w.Half);
+        ASSERT_EQ(list.size(), 1u) << NameOf(kind);
+        EXPECT_EQ(double{list[0]->RA}, 40.5);
     }
 }
 

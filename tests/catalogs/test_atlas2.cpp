@@ -164,7 +164,15 @@ TEST(ATLAS2, RecordRules) {
     TileStar nan, inf;
     nan.RA = std::numeric_limits<double>::quiet_NaN();
     inf.Dec = std::numeric_limits<double>::infinity();
-    const std::vector<Case> cases = {
+    TileStar overPole;
+    overPole.RA = 10.5;
+    overPole.Dec = 89.99999;
+    overPole.PMDec = 32000;  // 8.9e-5 degree a year
+    TileStar overSouthPole = overPole;
+    overSouthPole.RA = 350.5;
+    overSouthPole.Dec = -89.99999;
+    overSouthPole.PMDec = -32000;
+    std::vector<Case> cases = {
         {"Dec motion 3600 moves 1e-5 degree a year", moving, TMagBand::mbV, 10,
          [](bool kept, const TChartObj& co) {
              ASSERT_TRUE(kept);
@@ -202,7 +210,30 @@ TEST(ATLAS2, RecordRules) {
          [](bool kept, const TChartObj&) { EXPECT_FALSE(kept); }},
         {"RA not a number", nan, TMagBand::mbV, 0, [](bool kept, const TChartObj&) { EXPECT_FALSE(kept); }},
         {"Dec infinite", inf, TMagBand::mbV, 0, [](bool kept, const TChartObj&) { EXPECT_FALSE(kept); }},
+        {"carried over the north pole: down its far side", overPole, TMagBand::mbV, 10,
+         [](bool kept, const TChartObj& co) {
+             ASSERT_TRUE(kept);
+             EXPECT_NEAR(double{co.DC}, 90 - (89.99999 + 32000 / 360000000.0 * 10 - 90), 1e-8);
+             EXPECT_NEAR(double{co.RA}, 190.5, 1e-9);
+         }},
+        {"carried over the south pole: RA past 360 wraps", overSouthPole, TMagBand::mbV, 10,
+         [](bool kept, const TChartObj& co) {
+             ASSERT_TRUE(kept);
+             EXPECT_GE(double{co.DC}, -90);
+             EXPECT_NEAR(double{co.RA}, 170.5, 1e-9);
+         }},
+        {"carried past the pole and beyond the far side", overPole, TMagBand::mbV, 1e7,
+         [](bool kept, const TChartObj&) { EXPECT_FALSE(kept); }},
     };
+    // A catalog position off the sky is a damaged record, whatever the motion.
+    for (const auto& [ra, dec] : std::vector<std::pair<double, double>>{
+             {400.5, 0.5}, {360, 0.5}, {-0.5, 0.5}, {4000, 0}, {10.5, 90.5}, {10.5, -90.000001}, {10.5, -400}}) {
+        TileStar off;
+        off.RA = ra;
+        off.Dec = dec;
+        cases.push_back({"catalog position off the sky", off, TMagBand::mbV, 0,
+                         [](bool kept, const TChartObj&) { EXPECT_FALSE(kept); }});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reader.SetDefMagBand(c.band);
@@ -228,8 +259,11 @@ TEST(ATLAS2, DamagedTilesReadTheirWholeRecordsOnly) {
     b.RA = 10.6;
     bad.Id = 3;
     bad.Dec = std::numeric_limits<double>::quiet_NaN();
+    // Off the sky, and charted at RA 11 Dec 0.5 if the projection had it.
+    TileStar offSky = b;
+    offSky.RA = 371;
     WriteTile(dir, "000/010+00.rc2", {a, b}, 6);  // 100 bytes: two records and 6 bytes
-    WriteTile(dir, "000/011+00.rc2", {bad, b});
+    WriteTile(dir, "000/011+00.rc2", {bad, offSky, b});
     ASSERT_EQ(std::filesystem::file_size(dir.Path("000/010+00.rc2")), 100u);
     TCatalogATLAS2 reader;
     reader.SetSourceDirectory(dir.Dir());

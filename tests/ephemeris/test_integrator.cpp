@@ -241,6 +241,10 @@ TEST_F(TempDir, PlanetaryFileRejectsWhatIsNoPlanetaryFile)
         {"shorter than a record", CopyCommon("short.dat", 50), "holds no record"},
         {"first date off the quarter-day grid", CopyCommon("offgrid.dat", 104 * 10, 0, 2455790.6),
          "quarter day"},
+        {"first date not a number", CopyCommon("nan.dat", 104 * 10, 0, std::nan("")), "usable date"},
+        {"first date beyond a billion days", CopyCommon("far.dat", 104 * 10, 0, 1e300), "usable date"},
+        {"first date where quarter days are not told apart", CopyCommon("far2.dat", 104 * 10, 0, 0x1p53),
+         "usable date"},
         {"a folder", dir_.string(), "not a readable file"},
     };
     for (const Case& c : cases) {
