@@ -206,9 +206,15 @@ TEST(AstrometryResultFile, ReadsVersion10AndDamagedFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.Write("v10.ini", c.text);
-        TAstrometryRecord ar;
+        TAstrometryRecord ar = SampleRecord();
         EXPECT_EQ(red.ReadResultFile(ar, path), c.ok);
-        if (!c.ok) continue;
+        if (!c.ok) {
+            // Nothing of a refused file is taken, however far it was read.
+            EXPECT_EQ(test::V(ar.Obs.AstName), "Eros");
+            EXPECT_EQ(test::V(ar.Obs.MagBand), "V");
+            EXPECT_EQ(ar.Stars.size(), 4u);
+            continue;
+        }
         EXPECT_NEAR(ar.Obs.ObsDate, rtl::EncodeDateTime(2021, 3, 4, 5, 6, 7, 0), 1e-7);
         EXPECT_EQ(test::V(ar.Obs.AstCat), "USNO-B1");
         EXPECT_EQ(test::V(ar.Obs.PhotoCat), "USNO-B1");
