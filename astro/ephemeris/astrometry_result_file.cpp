@@ -310,9 +310,14 @@ bool TAstrometricReductions::LoadData(const std::string& FN, db::TTable& ATable)
             el.SMAxis = ATable.FieldByName("SMAxis").AsFloat();
             el.OscDate = ATable.FieldByName("OscDate").AsFloat();
             el.PerihelionJD = ATable.FieldByName("PerTime").AsFloat();
+            // Elements with a number that is not finite place the target nowhere.
+            for (double v : {el.H, el.G, el.MeanAnom, el.ArgPer, el.AscNode, el.OrbInc, el.OrbEc, el.SMAxis,
+                             el.OscDate, el.PerihelionJD})
+                if (!std::isfinite(v)) found = false;
         }
     } catch (const std::exception&) {
-        // A missing or unreadable elements table finds nothing.
+        // A missing or unreadable elements table, or a row with a text where a
+        // number belongs, finds nothing.
         found = false;
     }
     if (!found) {
