@@ -58,18 +58,19 @@ bool PixelsWithinLimit(const vxl::TChartBuilder& b)
     return true;
 }
 
-// Drawing an asteroid motion whose two points lie 2^31 pixels or more apart
-// (each at an opposite end of the charts' limit) overflows in the drawing;
-// that fault lies outside the backup and is reported, so such a list is not
-// drawn here.
-bool MotionsDrawable(const vxl::TChartBuilder& b)
+// Lists are drawn only while every object, and the start of every asteroid
+// motion, lies within a hundred million pixels of the chart, as in the lists
+// the program gathers: the drawing adds sizes and offsets to pixels in 32
+// bits and overflows for objects at the far ends of the pixel range (a fault
+// of the drawing, reported).
+bool Drawable(const vxl::TChartBuilder& b)
 {
-    const double lim = vxl::ChartPixelLimit;
-    auto px = [&](double v) { return std::isnan(v) ? 0.0 : std::nearbyint(std::clamp(v, -lim, lim)); };
+    constexpr double kNear = 1e8;
+    auto near = [](double v) { return std::fabs(v) <= kNear; };
     for (const auto& co : b.ChartList()) {
-        if (co->Catalog != vxl::TCatalogs::tcAstMo) continue;
-        const vxl::TCatalogMagsF m = co->ExtMag.Mags;
-        if (std::fabs(px(m.B) - px(m.R)) > INT32_MAX || std::fabs(px(m.V) - px(m.I)) > INT32_MAX) return false;
+        if (!near(co->X) || !near(co->Y)) return false;
+        if (co->Catalog == vxl::TCatalogs::tcAstMo && !(near(co->ExtMag.Mags.B) && near(co->ExtMag.Mags.V)))
+            return false;
     }
     return true;
 }
@@ -112,8 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ui::TBitmap bmp;
     bmp.SetSize(200, 200);
-    const bool drawable = MotionsDrawable(*b);
-    if (drawable) b->DrawChartOn(bmp, true);
+    if (Drawable(*b)) b->DrawChartOn(bmp, true);
     for (TSortMethod m : {TSortMethod::smBrightestFirst, TSortMethod::smXY, TSortMethod::smPriorityBrightestFirst,
                           TSortMethod::smPriorityBrightestLast}) {
         b->Sort(m);
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     b->TranslateChart();
     b->ScaleChart(1.5, 2);
     Check(PixelsWithinLimit(*b), "a pixel moved beyond the charts' limit");
-    if (drawable) b->DrawChartOn(bmp, false);
+    if (Drawable(*b)) b->DrawChartOn(bmp, false);
 
     std::filesystem::remove(fn);
     std::filesystem::remove(again);
