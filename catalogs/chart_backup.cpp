@@ -1,9 +1,11 @@
 // The chart backup file: the chart list as 278-byte chart-object records in
 // list order, without header, count or trailer.
+#include <algorithm>
 #include <array>
 #include <span>
 
 #include "catalogs/chart_builder.h"
+#include "foundation/chart_projections.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
@@ -37,6 +39,10 @@ void SanitizeRecord(std::span<std::uint8_t, kChartObjRecordSize> rec) {
     for (std::size_t at : kBooleans) rec[at] = rec[at] != 0 ? 1 : 0;
 }
 
+// A chart pixel held within the projections' limit, as in every list the
+// program makes, so that sums and differences of two still fit.
+std::int32_t ChartPixel(std::int32_t v) { return std::clamp(v, -ChartPixelLimit, ChartPixelLimit); }
+
 }  // namespace
 
 void TChartBuilder::SaveToBackup(const std::string& FN) {
@@ -64,6 +70,8 @@ void TChartBuilder::LoadFromBackup(const std::string& FN) {
         SanitizeRecord(rec);
         TChartObj co;
         ReadChartObj(rec, co);
+        co.X = ChartPixel(co.X);
+        co.Y = ChartPixel(co.Y);
         AppendToChartList(co);
     }
     if (size % kChartObjRecordSize != 0)

@@ -18,7 +18,14 @@ std::string Num(double v) { return rtl::FloatToStr(v); }
 double Field(const db::TQuery& Q, const char* name) { return Q.FieldByName(name).AsFloat(); }
 std::string Text(const db::TQuery& Q, const char* name) { return rtl::Trim(Q.FieldByName(name).AsString()); }
 
-bool FinitePosition(double ra, double dc) { return std::isfinite(ra) && std::isfinite(dc); }
+// The row's RA and DC; false when either is NULL, blank or not finite (a
+// missing position would otherwise read as 0).
+bool Position(const db::TQuery& Q, double& ra, double& dc) {
+    if (Text(Q, "RA").empty() || Text(Q, "DC").empty()) return false;
+    ra = Field(Q, "RA");
+    dc = Field(Q, "DC");
+    return std::isfinite(ra) && std::isfinite(dc);
+}
 
 }  // namespace
 
@@ -107,8 +114,8 @@ void TDatabaseCatalog::GetData(TChartList& AList, double RACenter, double DCCent
 TCatalogBrightStars::TCatalogBrightStars() : TDatabaseCatalog("mag7", "mag7 (BrightStars)") {}
 
 bool TCatalogBrightStars::RowToObject(const db::TQuery& Q, TChartObj& CO) const {
-    const double ra = Field(Q, "RA"), dc = Field(Q, "DC");
-    if (!FinitePosition(ra, dc)) return false;
+    double ra = 0, dc = 0;
+    if (!Position(Q, ra, dc)) return false;
     CO = TChartObj{};
     CO.Catalog = TCatalogs::tcMag7;
     CO.Priority = 1;
@@ -127,8 +134,8 @@ bool TCatalogBrightStars::RowToObject(const db::TQuery& Q, TChartObj& CO) const 
 TCatalogDeepSky::TCatalogDeepSky() : TDatabaseCatalog("deepsky", "deepsky") {}
 
 bool TCatalogDeepSky::RowToObject(const db::TQuery& Q, TChartObj& CO) const {
-    const double ra = Field(Q, "RA"), dc = Field(Q, "DC");
-    if (!FinitePosition(ra, dc)) return false;
+    double ra = 0, dc = 0;
+    if (!Position(Q, ra, dc)) return false;
     CO = TChartObj{};
     CO.Catalog = TCatalogs::tcDeepSky;
     CO.Priority = 1;
@@ -186,8 +193,8 @@ bool TCatalogLONEOS::PhotometricRow(const db::TQuery& Q, bool SloanStd, TCatalog
         case TMagBand::mbPZ: mag = m.SZ; break;
         default: return false;
     }
-    const double ra = Field(Q, "RA"), dc = Field(Q, "DC");
-    if (!FinitePosition(ra, dc)) return false;
+    double ra = 0, dc = 0;
+    if (!Position(Q, ra, dc)) return false;
 
     m.BV = rtl::RoundTo(m.B - m.V, -3);
     m.VR = rtl::RoundTo(m.V - m.R, -3);

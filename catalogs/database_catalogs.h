@@ -45,7 +45,8 @@ public:
 
     const std::string& TableName() const { return FTable; }
     // The chart object of the query's current row; false skips the row (a
-    // band the table does not give, a position that is not a number).
+    // band the table does not give, a position that is NULL, blank or not a
+    // number).
     virtual bool RowToObject(const db::TQuery& Q, TChartObj& CO) const = 0;
 
 protected:

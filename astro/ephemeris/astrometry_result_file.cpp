@@ -198,11 +198,11 @@ bool TAstrometricReductions::SaveData(const std::string& AstFileName,
 
 bool TAstrometricReductions::ReadResultFile(TAstrometryRecord& AR, const std::string& FN) const
 {
-    AR.Obs = TAstrometryObservation{};
-    AR.Stars.clear();
+    // Read aside: a file refused half-way leaves AR as it was.
+    TAstrometryRecord read;
     try {
         rtl::TMemIniFile ini(FN);
-        TAstrometryObservation& o = AR.Obs;
+        TAstrometryObservation& o = read.Obs;
         auto readF = [&](const char* section, const char* key, double def, int digits) {
             const double v = ini.ReadFloat(section, key, def);
             return digits > 0 ? rtl::RoundTo(v, -digits) : v;
@@ -259,12 +259,13 @@ bool TAstrometricReductions::ReadResultFile(TAstrometryRecord& AR, const std::st
         const int count = ini.ReadInteger(kStars, "Count", 0);
         if (count <= 0 || count > 65535) return false;
         o.NumStars = static_cast<std::uint16_t>(count);
-        AR.Stars.assign(static_cast<std::size_t>(count), TAstrometryStar{});
-        for (std::size_t i = 0; i < AR.Stars.size(); ++i) {
+        read.Stars.assign(static_cast<std::size_t>(count), TAstrometryStar{});
+        for (std::size_t i = 0; i < read.Stars.size(); ++i) {
             const std::vector<std::string> fields = Split(ini.ReadString(kStars, StarKey(i), ""), '|');
             if (fields.size() != 12) continue;
-            if (!ReadStarLine(fields, AR.Stars[i])) return false;
+            if (!ReadStarLine(fields, read.Stars[i])) return false;
         }
+        AR = std::move(read);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -309,9 +310,14 @@ bool TAstrometricReductions::LoadData(const std::string& FN, db::TTable& ATable)
             el.SMAxis = ATable.FieldByName("SMAxis").AsFloat();
             el.OscDate = ATable.FieldByName("OscDate").AsFloat();
             el.PerihelionJD = ATable.FieldByName("PerTime").AsFloat();
+            // Elements with a number that is not finite place the target nowhere.
+            for (double v : {el.H, el.G, el.MeanAnom, el.ArgPer, el.AscNode, el.OrbInc, el.OrbEc, el.SMAxis,
+                             el.OscDate, el.PerihelionJD})
+                if (!std::isfinite(v)) found = false;
         }
     } catch (const std::exception&) {
-        // A missing or unreadable elements table finds nothing.
+        // A missing or unreadable elements table, or a row with a text where a
+        // number belongs, finds nothing.
         found = false;
     }
     if (!found) {

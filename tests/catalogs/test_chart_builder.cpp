@@ -6,9 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <span>
 
 #include "catalogs/chart_builder.h"
 #include "foundation/byte_order.h"
+#include "foundation/chart_projections.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/std_controls.h"
 #include "tests/app/temp_folder.h"
@@ -390,6 +393,9 @@ TEST(ChartBackup, HostileRecordsLoadClampedAndMapped) {
     rec[146] = 7;    // LandoltStd
     rec[147] = 255;  // SloanStd
     rec[165] = 6;    // ExtMag.Cat
+    LEWriter xy(std::span<std::uint8_t>(rec.data() + 148, 8));
+    xy.put(std::numeric_limits<std::int32_t>::min());  // X
+    xy.put(std::numeric_limits<std::int32_t>::max());  // Y
     testing::WriteBytes(dir.Path("hostile.bak"), rec);
 
     auto b = MakeBuilder();
@@ -402,6 +408,9 @@ TEST(ChartBackup, HostileRecordsLoadClampedAndMapped) {
     EXPECT_EQ(co.Messier.length(), 4u);
     EXPECT_EQ(co.CIBand, TCIBand::cibNone);
     EXPECT_EQ(co.ExtMag.Cat, TCOExtendedType::coetNone);
+    // Pixels within the charts' limit: moving or drawing the chart stays in range.
+    EXPECT_EQ(std::int32_t{co.X}, -ChartPixelLimit);
+    EXPECT_EQ(std::int32_t{co.Y}, ChartPixelLimit);
     // Booleans are 0 or 1 again: saved, they are written as 1.
     b->SaveToBackup(dir.Path("saved.bak"));
     const auto saved = testing::ReadBytes(dir.Path("saved.bak"));

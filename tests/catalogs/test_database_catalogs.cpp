@@ -2,6 +2,7 @@
 // agreement with a scan of the whole table, failures of the query.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -218,6 +219,94 @@ TEST(DatabaseCatalogs, RowRules) {
     deep.SetOnCatalogProgress([&](TEventSender, std::int32_t p) { progress.push_back(p); });
     EXPECT_TRUE(Read(deep, ChartWindow(200, -40, 1), &db.q).empty());
     EXPECT_EQ(progress, (std::vector<std::int32_t>{0}));
+}
+
+// Rows a damaged or hand-edited database may hold. Around the pole the
+// SELECT has no RA condition, so every row of the Dec band is read: one
+// without a position is skipped, a value that is no number ends the reading
+// with the error (the objects before it stay), a magnitude beyond the limits
+// is dropped.
+TEST(DatabaseCatalogs, HostileRows) {
+    testing::StarLimitOff limitOff;
+    struct Case {
+        const char* what;
+        int reader;       // as MakeReader
+        const char* row;  // inserted after a good row of the same table
+        std::vector<std::string> charted;
+        bool error;
+    };
+    const char* const kCreate[] = {
+        "CREATE TABLE mag7 (PPM, Name, Con, RA, DC, Mag)",
+        "CREATE TABLE deepsky (Name, NGC, Messier, Type, Subtype, Con, RA, DC, Mag, MajAxis, MinAxis, PosAng)",
+        "CREATE TABLE loneos (MagB, MagV, MagR, MagI, MagSG, MagSR, MagSI, MagSZ, Name, GSC, RA, DC, LandoltStd)",
+        "CREATE TABLE userstars (MagB, MagV, MagR, MagI, MagSG, MagSR, MagSI, MagSZ, Name, GSC, RA, DC, "
+        "LandoltStd, SloanStd)"};
+    const char* const kGood[] = {
+        "INSERT INTO mag7 VALUES (1, 'good', 'UMi', 45, 89.6, 5)",
+        "INSERT INTO deepsky VALUES ('good', '', '', 'GX', 'E', 'UMi', 45, 89.6, 10, 1, 1, 0)",
+        "INSERT INTO loneos VALUES (12, 11, 10, 9, 12, 11, 10, 9, 'good', '', 45, 89.6, 0)",
+        "INSERT INTO userstars VALUES (12, 11, 10, 9, 12, 11, 10, 9, 'good', '', 45, 89.6, 0, 0)"};
+    const std::vector<std::string> good = {"good"};
+    const std::vector<std::string> both = {"good", "bad"};
+    const std::vector<Case> cases = {
+        {"RA NULL", 1, "('bad', '', '', 'GX', 'E', 'UMi', NULL, 89.7, 10, 1, 1, 0)", good, false},
+        {"RA blank", 1, "('bad', '', '', 'GX', 'E', 'UMi', '  ', 89.7, 10, 1, 1, 0)", good, false},
+        {"RA NULL, LONEOS", 2, "(12, 11, 10, 9, 12, 11, 10, 9, 'bad', '', NULL, 89.7, 0)", good, false},
+        {"RA NULL, user stars", 3, "(12, 11, 10, 9, 12, 11, 10, 9, 'bad', '', NULL, 89.7, 0, 0)", good, false},
+        {"RA NULL, bright stars", 0, "(2, 'bad', 'UMi', NULL, 89.7, 5)", good, false},
+        {"RA text", 1, "('bad', '', '', 'GX', 'E', 'UMi', 'north', 89.7, 10, 1, 1, 0)", good, true},
+        {"magnitude text", 1, "('bad', '', '', 'GX', 'E', 'UMi', 50, 89.7, 'bright', 1, 1, 0)", good, true},
+        {"magnitude infinite", 1, "('bad', '', '', 'GX', 'E', 'UMi', 50, 89.7, 9e999, 1, 1, 0)", good, false},
+        {"magnitude -1e308", 0, "(2, 'bad', 'UMi', 50, 89.7, -1e308)", good, false},
+        {"position angle past 64 bits", 1, "('bad', '', '', 'GX', 'E', 'UMi', 50, 89.7, 10, 1, 1, 1e300)", good,
+         true},
+        {"PPM text", 0, "('x', 'bad', 'UMi', 50, 89.7, 5)", good, true},
+        {"band magnitude text", 2, "(12, 'x', 10, 9, 12, 11, 10, 9, 'bad', '', 50, 89.7, 0)", good, true},
+        {"Landolt flag text", 2, "(12, 11, 10, 9, 12, 11, 10, 9, 'bad', '', 50, 89.7, 'yes')", good, true},
+        {"Sloan flag NULL", 3, "(12, 11, 10, 9, 12, 11, 10, 9, 'bad', '', 50, 89.7, 0, NULL)", both, false},
+        {"other bands infinite", 2, "(9e999, 11, 10, 9, -9e999, -9e999, 10, 9, 'bad', '', 50, 89.7, 0)", both,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogsDb db(true);
+        db.cn.ExecSQL(kCreate[c.reader]);
+        db.cn.ExecSQL(kGood[c.reader]);
+        auto reader = MakeReader(c.reader);
+        reader->SetDefMagBand(TMagBand::mbV);
+        db.cn.ExecSQL("INSERT INTO " + reader->TableName() + " VALUES " + c.row);
+        std::vector<std::string> shown;
+        TScopedMessageDlgHandler h([&](const TMessageRequest& r) -> TMessageReply {
+            shown.push_back(r.Msg);
+            return mrOk;
+        });
+        const TChartList list = Read(*reader, ChartWindow(0, 89.5, 1), &db.q);
+        std::vector<std::string> names;
+        for (const auto& co : list) {
+            names.push_back(co->Catalog == TCatalogs::tcMag7 ? co->Name2.str() : co->Name1.str());
+            EXPECT_TRUE(std::isfinite(co->RA) && std::isfinite(co->DC) && std::isfinite(co->Mag));
+        }
+        EXPECT_EQ(names, c.charted);
+        EXPECT_EQ(shown.size(), c.error ? 1u : 0u);
+        EXPECT_FALSE(db.q.Active());
+    }
+}
+
+// Names keep their quotes; the SELECT is made of the window alone.
+TEST(DatabaseCatalogs, QuotesInNames) {
+    CatalogsDb db(true);
+    db.cn.ExecSQL("CREATE TABLE deepsky (Name, NGC, Messier, Type, Subtype, Con, RA, DC, Mag, MajAxis, MinAxis, "
+                  "PosAng)");
+    db.cn.ExecSQL("INSERT INTO deepsky VALUES ('O''Neil \"x\"', 'a''b', '''', '''GX', ')--', ';', 10.5, 20.5, 10, "
+                  "1, 1, 0)");
+    TCatalogDeepSky deep;
+    const TChartList list = Read(deep, ChartWindow(10.5, 20.5, 1), &db.q);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->Name1, "O'Neil \"x\"");
+    EXPECT_EQ(list[0]->Name2, "a'b");
+    EXPECT_EQ(list[0]->Messier, "'");
+    EXPECT_EQ(list[0]->DSOType, "'GX/)--");
+    EXPECT_EQ(list[0]->Con, ";");
 }
 
 TEST(DatabaseCatalogs, AFailingQueryShowsAnErrorAndLeavesTheQueryClosedAndEmpty) {

@@ -206,9 +206,15 @@ TEST(AstrometryResultFile, ReadsVersion10AndDamagedFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.Write("v10.ini", c.text);
-        TAstrometryRecord ar;
+        TAstrometryRecord ar = SampleRecord();
         EXPECT_EQ(red.ReadResultFile(ar, path), c.ok);
-        if (!c.ok) continue;
+        if (!c.ok) {
+            // Nothing of a refused file is taken, however far it was read.
+            EXPECT_EQ(test::V(ar.Obs.AstName), "Eros");
+            EXPECT_EQ(test::V(ar.Obs.MagBand), "V");
+            EXPECT_EQ(ar.Stars.size(), 4u);
+            continue;
+        }
         EXPECT_NEAR(ar.Obs.ObsDate, rtl::EncodeDateTime(2021, 3, 4, 5, 6, 7, 0), 1e-7);
         EXPECT_EQ(test::V(ar.Obs.AstCat), "USNO-B1");
         EXPECT_EQ(test::V(ar.Obs.PhotoCat), "USNO-B1");
@@ -250,7 +256,12 @@ protected:
             "INSERT INTO mpcorb VALUES (433, 'Eros', '', 10.4, 0.46, 310.55, 178.9, 304.3, 10.83, "
             "0.2229, 1.4583, 2460600.5, 2460617.1);"
             "INSERT INTO mpcorb VALUES (0, '2004 MN4', '2004 MN4', 19.1, 0.15, 12.5, 126.6, "
-            "204.0, 3.34, 0.191, 0.9224, 2460600.5, 2460581.2);");
+            "204.0, 3.34, 0.191, 0.9224, 2460600.5, 2460581.2);"
+            // Damaged rows: an infinite axis, a text for the eccentricity.
+            "INSERT INTO mpcorb VALUES (9001, 'Inf', '', 19.1, 0.15, 12.5, 126.6, 204.0, 3.34, 0.191, 9e999, "
+            "2460600.5, 2460581.2);"
+            "INSERT INTO mpcorb VALUES (9002, 'Text', '', 19.1, 0.15, 12.5, 126.6, 204.0, 3.34, 'round', 0.9, "
+            "2460600.5, 2460581.2);");
         table.SetConnection(&conn);
         eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
         red.SetEphemeris(eph.get());
@@ -312,13 +323,17 @@ TEST_F(ElementsLookup, NotFoundIsReportedAndTheFileStillLoads)
         {"unknown number", 99999, "Eros", "mpcorb"},
         {"unknown name", 0, "Nobody", "mpcorb"},
         {"no such table", 433, "Eros", "nosuchtable"},
+        {"an infinite element", 9001, "Inf", "mpcorb"},
+        {"a text for an element", 9002, "Text", "mpcorb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         shown.clear();
         red.SetElementsLoaded(true);
+        const TOrbitalElements before = eph->Elements();
         EXPECT_TRUE(red.LoadData(ResultFile(c.number, c.name, c.table), table));
         EXPECT_FALSE(red.ElementsLoaded());
+        EXPECT_EQ(eph->Elements(), before);
         EXPECT_EQ(shown, std::vector<std::string>{
                              "Could not find elements. O-C values will not be computed"});
         EXPECT_EQ(test::V(red.AstrometryRecord().Obs.AstNumber), c.number);
