@@ -404,8 +404,11 @@ void TChartBuilder::DrawDeepSkyObjects(const TChartObj& CO) {
     SetFont(c, "Arial", FPrintingChart ? 40 : 20, {TFontStyle::fsBold, TFontStyle::fsItalic});
     c.Font().SetColor(FPrintingChart ? kBlack : Colour(FStarColor));
 
-    std::int32_t w = Px(CO.MajAxis / 60 * s);
-    std::int32_t h = Px(CO.MinAxis / 60 * s);
+    // An outline is held to a quarter of the pixel range, far beyond any
+    // chart, so that its corners stay within 32 bits wherever it stands.
+    constexpr double kMaxAxis = ChartPixelLimit / 4;
+    std::int32_t w = Px(std::min(CO.MajAxis / 60 * s, kMaxAxis));
+    std::int32_t h = Px(std::min(CO.MinAxis / 60 * s, kMaxAxis));
     if (w < h) std::swap(w, h);
     if (w < 40) {
         const double q = w < 1 ? 1.0 : static_cast<double>(h) / w;
@@ -545,8 +548,9 @@ void TChartBuilder::DrawAsteroidMotion(TChartObj& CO) {
     pump();
     // The second point is one day after the first.
     const double f = DateTimeToAJD(rtl::Now() - FUTDays) - CO.JD;
-    CO.X = Px(x0 + (x1 - x0) * f);
-    CO.Y = Px(y0 + (y1 - y0) * f);
+    // In double: the two points may stand at opposite ends of the pixel range.
+    CO.X = Px(x0 + (static_cast<double>(x1) - x0) * f);
+    CO.Y = Px(y0 + (static_cast<double>(y1) - y0) * f);
     CO.Mag = CO.ExtMag.Mags.SG + (CO.ExtMag.Mags.SR - CO.ExtMag.Mags.SG) * f;
     c->Brush().Style = TBrushStyle::bsSolid;
     c->Brush().Color = kRed;

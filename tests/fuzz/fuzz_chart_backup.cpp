@@ -58,23 +58,6 @@ bool PixelsWithinLimit(const vxl::TChartBuilder& b)
     return true;
 }
 
-// Lists are drawn only while every object, and the start of every asteroid
-// motion, lies within a hundred million pixels of the chart, as in the lists
-// the program gathers: the drawing adds sizes and offsets to pixels in 32
-// bits and overflows for objects at the far ends of the pixel range (a fault
-// of the drawing, reported).
-bool Drawable(const vxl::TChartBuilder& b)
-{
-    constexpr double kNear = 1e8;
-    auto near = [](double v) { return std::fabs(v) <= kNear; };
-    for (const auto& co : b.ChartList()) {
-        if (!near(co->X) || !near(co->Y)) return false;
-        if (co->Catalog == vxl::TCatalogs::tcAstMo && !(near(co->ExtMag.Mags.B) && near(co->ExtMag.Mags.V)))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -113,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ui::TBitmap bmp;
     bmp.SetSize(200, 200);
-    if (Drawable(*b)) b->DrawChartOn(bmp, true);
+    b->DrawChartOn(bmp, true);
     for (TSortMethod m : {TSortMethod::smBrightestFirst, TSortMethod::smXY, TSortMethod::smPriorityBrightestFirst,
                           TSortMethod::smPriorityBrightestLast}) {
         b->Sort(m);
@@ -130,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     b->TranslateChart();
     b->ScaleChart(1.5, 2);
     Check(PixelsWithinLimit(*b), "a pixel moved beyond the charts' limit");
-    if (Drawable(*b)) b->DrawChartOn(bmp, false);
+    b->DrawChartOn(bmp, false);
 
     std::filesystem::remove(fn);
     std::filesystem::remove(again);
