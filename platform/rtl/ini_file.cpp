@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <list>
+#include <unordered_map>
 #include <sys/stat.h>
 
 namespace vxl::rtl {
@@ -93,33 +94,44 @@ struct IniSection {
     std::string name;    // trimmed, as written
     std::string header;  // the header line as written
     std::vector<IniLine> lines;
-    // Key lines by name, built when first needed in a section of many lines.
-    mutable NameIndex keyIndex;
+    // The first key line of each name hash, built when first needed in a
+    // section of many lines and kept as keys are added, each in constant
+    // time. Two names of one hash (64 bits: only a file made for it) are told
+    // apart by reading the lines.
+    mutable std::unordered_map<std::uint64_t, std::uint32_t> keyIndex;
     mutable bool indexValid = false;
 
     static constexpr std::size_t kScanned = 16;  // up to this many lines a search reads them all
 
+    bool keyNamed(std::size_t i, std::string_view key) const
+    {
+        return lines[i].kind == LineKind::Key && lines[i].nameLen == key.size() && sameName(lines[i].name(), key);
+    }
+
     // Position of the first key line of the name (trimmed already), or npos.
     std::size_t findKey(std::string_view key) const
     {
-        if (lines.size() <= kScanned) {
+        const auto scan = [&] {
             for (std::size_t i = 0; i < lines.size(); ++i)
-                if (lines[i].kind == LineKind::Key && lines[i].nameLen == key.size() && sameName(lines[i].name(), key))
-                    return i;
+                if (keyNamed(i, key)) return i;
             return std::string::npos;
-        }
+        };
+        if (lines.size() <= kScanned) return scan();
         if (!indexValid) {
             keyIndex.clear();
+            keyIndex.reserve(lines.size());
             for (std::size_t i = 0; i < lines.size(); ++i)
-                if (lines[i].kind == LineKind::Key) keyIndex.emplace_back(nameHash(lines[i].name()), std::uint32_t(i));
-            std::sort(keyIndex.begin(), keyIndex.end());
+                if (lines[i].kind == LineKind::Key) keyIndex.try_emplace(nameHash(lines[i].name()), std::uint32_t(i));
             indexValid = true;
         }
-        const std::uint64_t h = nameHash(key);
-        for (auto it = std::lower_bound(keyIndex.begin(), keyIndex.end(), std::make_pair(h, std::uint32_t(0)));
-             it != keyIndex.end() && it->first == h; ++it)
-            if (sameName(lines[it->second].name(), key)) return it->second;
-        return std::string::npos;
+        const auto it = keyIndex.find(nameHash(key));
+        if (it == keyIndex.end()) return std::string::npos;
+        return keyNamed(it->second, key) ? it->second : scan();
+    }
+    // Records a key line added after every key line of the section.
+    void indexAppended(std::string_view key, std::size_t pos)
+    {
+        if (indexValid) keyIndex.try_emplace(nameHash(key), std::uint32_t(pos));
     }
     const IniLine* find(std::string_view key) const
     {
@@ -233,14 +245,9 @@ public:
                         break;
                     }
                 }
-                const bool atEnd = pos == s->lines.size();
                 s->lines.insert(s->lines.begin() + std::ptrdiff_t(pos), keyLine(k, value));
-                if (atEnd && s->indexValid) {
-                    const NameIndex::value_type entry(nameHash(k), std::uint32_t(pos));
-                    s->keyIndex.insert(std::upper_bound(s->keyIndex.begin(), s->keyIndex.end(), entry), entry);
-                } else {
-                    s->indexValid = false;
-                }
+                // Only lines that are no keys stood after it.
+                s->indexAppended(k, pos);
             }
         }
         // A line break inside the section name, key or value makes more lines

@@ -20,8 +20,6 @@ namespace {
 
 void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "astrometry result", what); }
 
-constexpr std::uint16_t kWrittenStars = 2000;
-
 std::string TempName(const char* what)
 {
     return (std::filesystem::temp_directory_path() /
@@ -99,9 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TAstrometryStar& s : ar.Stars) Check(Finite(s), "a star value that is not finite");
 
     // Written again it reads back; once written, it reads back unchanged.
-    // (Only for counts a reduction makes: the INI writer takes time growing
-    // with the square of the keys it adds to one section.)
-    if (ar.Obs.NumStars <= kWrittenStars) {
+    {
         TAstrometryRecord second, third;
         Check(red.SaveData(again, ar), "a record read could not be written");
         Check(red.ReadResultFile(second, again), "a written record was refused");

@@ -332,6 +332,20 @@ TEST(IniFile, LongSectionsAndManySectionsFindWhatAShortOneWould)
     ASSERT_TRUE(f->ReadValue("Sec1", "Key2", v));
     EXPECT_EQ(v, "102");
     EXPECT_FALSE(f->ReadValue("Sec1", "Key40", v));
+
+    // Keys added to a long section that ends in a comment go before it and
+    // are found at once, as are the keys that were there.
+    std::string tail = "[Tail]\n";
+    for (int k = 0; k < 20; ++k) tail += "Old" + std::to_string(k) + "=" + std::to_string(k) + "\n";
+    auto g = TMemIniFile::FromText(tail + "; end of the old keys\n\n[Next]\nx=1\n");
+    for (int k = 0; k < 30; ++k) {
+        g->WriteString("Tail", "New" + std::to_string(k), std::to_string(k));
+        EXPECT_EQ(g->ReadString("Tail", "new" + std::to_string(k), ""), std::to_string(k));
+    }
+    EXPECT_EQ(g->ReadString("Tail", "OLD19", ""), "19");
+    EXPECT_EQ(g->SectionKeys("Tail").size(), 50u);
+    EXPECT_EQ(g->ReadString("Next", "x", ""), "1");
+    EXPECT_NE(g->Text().find("New28=28\nNew29=29\n; end of the old keys\n\n[Next]"), std::string::npos);
 }
 
 TEST(IniFile, DeleteKey)
