@@ -330,7 +330,8 @@ public:
     // When FN exists, replaces the chart list by its records. What a record
     // holds is never trusted: a text's length is cut to its field, an
     // enumeration byte out of range reads as tcUnknown, mbUnknown, cibNone or
-    // coetNone, a Boolean byte as 0 or 1. A last record cut short is not
+    // coetNone, a Boolean byte as 0 or 1, X and Y are held within
+    // ChartPixelLimit. A last record cut short is not
     // added and raises rtl::EInOutError after the complete ones are in. A
     // missing file changes nothing.
     void LoadFromBackup(const std::string& FN);

@@ -154,6 +154,8 @@ public:
     // the ephemeris component. False, with a message, without an ephemeris
     // component or when the file cannot be read.
     bool LoadData(const std::string& FN, db::TTable& ATable);
+    // Reads FN into AR; false, with AR as it was, when the file cannot be
+    // read or is refused.
     bool ReadResultFile(TAstrometryRecord& AR, const std::string& FN) const;
 
 private:
