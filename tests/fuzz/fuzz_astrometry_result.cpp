@@ -20,6 +20,11 @@ namespace {
 
 void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "astrometry result", what); }
 
+// The round trip is run for the star counts a reduction makes: a file that
+// claims tens of thousands of stars takes a second to write twice under the
+// sanitizers and would hold the fuzzer to a few runs a second.
+constexpr std::uint16_t kWrittenStars = 2000;
+
 std::string TempName(const char* what)
 {
     return (std::filesystem::temp_directory_path() /
@@ -97,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TAstrometryStar& s : ar.Stars) Check(Finite(s), "a star value that is not finite");
 
     // Written again it reads back; once written, it reads back unchanged.
-    {
+    if (ar.Obs.NumStars <= kWrittenStars) {
         TAstrometryRecord second, third;
         Check(red.SaveData(again, ar), "a record read could not be written");
         Check(red.ReadResultFile(second, again), "a written record was refused");
