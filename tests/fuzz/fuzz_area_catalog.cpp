@@ -28,12 +28,6 @@ namespace {
 
 void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "area catalog", what); }
 
-void WriteFile(const std::filesystem::path& p, const std::uint8_t* data, std::size_t size)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 bool Finite(double v) { return std::isfinite(v); }
 
 void CheckObject(const vxl::TChartObj& co, const vxl::TAreaCatalog& reader)
@@ -70,11 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader->SetDefCIBand(TCIBand::cibBV);
     reader->SetNoReportErrors(true);
 
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("vxl_fuzz_area_" + std::to_string(::getpid()));
+    const std::filesystem::path dir = fuzz::TempPath("area");
     std::filesystem::create_directories(dir);
-    WriteFile(dir / reader->IndexFileName(), index, indexSize);
-    WriteFile(dir / reader->DataFileName(), records, recordsSize);
+    fuzz::WriteBytes(dir / reader->IndexFileName(), index, indexSize);
+    fuzz::WriteBytes(dir / reader->DataFileName(), records, recordsSize);
     reader->SetSourceDirectory(dir.string());
 
     // The first bytes of the data file taken as a window of any values: its

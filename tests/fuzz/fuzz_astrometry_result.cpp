@@ -27,9 +27,7 @@ constexpr std::uint16_t kWrittenStars = 2000;
 
 std::string TempName(const char* what)
 {
-    return (std::filesystem::temp_directory_path() /
-            ("vxl_fuzz_result_" + std::to_string(::getpid()) + "_" + what + ".ini"))
-        .string();
+    return vxl::fuzz::TempPath("result", std::string("_") + what + ".ini").string();
 }
 
 bool Finite(const vxl::TAstrometryObservation& o)
@@ -80,10 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 1 << 16) return 0;
     static const TScopedMessageDlgHandler quiet{[](const TMessageRequest&) { return TMessageReply(mrOk); }};
     const std::string fn = TempName("in"), again = TempName("again");
-    {
-        std::ofstream out(fn, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzz::WriteBytes(fn, data, size);
 
     TAstrometricReductions red;
     TAstrometryRecord ar;

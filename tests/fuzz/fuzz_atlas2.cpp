@@ -58,13 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (DateTimeToJD(rtl::EncodeDate(2015, 1, 1)) + DateTimeToJD(rtl::EncodeDate(2016, 1, 1))) / 2;
     reader.Clock = [&] { return epochJD + years * 365.25 - 2415018.5; };
 
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("vxl_fuzz_atlas2_" + std::to_string(::getpid()));
+    const std::filesystem::path dir = fuzz::TempPath("atlas2");
     std::filesystem::create_directories(dir / "000");
-    {
-        std::ofstream out(dir / "000" / "010+00.rc2", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(tile), static_cast<std::streamsize>(tileSize));
-    }
+    fuzz::WriteBytes(dir / "000" / "010+00.rc2", tile, tileSize);
     reader.SetSourceDirectory(dir.string());
 
     for (std::size_t off = 0; off + kATLAS2RecordSize <= tileSize; off += kATLAS2RecordSize) {

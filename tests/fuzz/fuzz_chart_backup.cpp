@@ -29,9 +29,7 @@ void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "chart backup", wha
 
 std::string TempName(const char* what)
 {
-    return (std::filesystem::temp_directory_path() /
-            ("vxl_fuzz_backup_" + std::to_string(::getpid()) + "_" + what + ".bak"))
-        .string();
+    return vxl::fuzz::TempPath("backup", std::string("_") + what + ".bak").string();
 }
 
 std::string Bytes(const std::string& fn)
@@ -66,10 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 64 * kChartObjRecordSize) return 0;
     ui::testing::TestApp();
     const std::string fn = TempName("in"), again = TempName("again");
-    {
-        std::ofstream out(fn, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    fuzz::WriteBytes(fn, data, size);
 
     ui::TOwned<TChartBuilder> b = ui::MakeOwned<TChartBuilder>(nullptr, 0.0);
     b->SetPixelsPerSide(200);

@@ -30,8 +30,7 @@ void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "fits file", what);
 
 std::string TempName()
 {
-    return (std::filesystem::temp_directory_path() / ("vxl_fuzz_fits_" + std::to_string(::getpid()) + ".fits"))
-        .string();
+    return vxl::fuzz::TempPath("fits", ".fits").string();
 }
 
 // The properties of one load; returns whether the image loaded.
@@ -110,10 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     CheckCardsAddedAtOnce(bytes);
     const std::string fn = TempName();
-    {
-        std::ofstream out(fn, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    fuzz::WriteBytes(fn, bytes.data(), bytes.size());
 
     std::vector<std::string> shown;
     ui::TScopedMessageDlgHandler handler{[&](const ui::TMessageRequest& r) -> ui::TMessageReply {

@@ -25,13 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace vxl;
     if (size > 1 << 18) return 0;
-    const std::string fn = (std::filesystem::temp_directory_path() /
-                            ("vxl_fuzz_pj2000_" + std::to_string(::getpid()) + ".dat"))
-                               .string();
-    {
-        std::ofstream out(fn, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string fn = fuzz::TempPath("pj2000", ".dat").string();
+    fuzz::WriteBytes(fn, data, size);
 
     TPlanetaryFile file;
     if (!file.Open(fn)) {

@@ -27,13 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace vxl;
     if (size > 1 << 18) return 0;
-    const std::string fn = (std::filesystem::temp_directory_path() /
-                            ("vxl_fuzz_stars_" + std::to_string(::getpid()) + "_STAR.DAT"))
-                               .string();
-    {
-        std::ofstream out(fn, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string fn = fuzz::TempPath("stars", "_STAR.DAT").string();
+    fuzz::WriteBytes(fn, data, size);
 
     ui::TOwned<TImageStars> stars = ui::MakeOwned<TImageStars>(nullptr, 0.0);
     std::vector<int> errors;

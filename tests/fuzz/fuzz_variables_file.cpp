@@ -22,15 +22,7 @@ void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "variables file", w
 
 std::string TempName(const char* leaf)
 {
-    return (std::filesystem::temp_directory_path() /
-            ("vxl_fuzz_variables_" + std::to_string(::getpid()) + "_" + leaf))
-        .string();
-}
-
-void Write(const std::string& fn, const std::uint8_t* data, std::size_t size)
-{
-    std::ofstream out(fn, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return vxl::fuzz::TempPath("variables", std::string("_") + leaf).string();
 }
 
 }  // namespace
@@ -40,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vxl;
     if (size > 1 << 16) return 0;
     const std::string fn = TempName("in.var");
-    Write(fn, data, size);
+    vxl::fuzz::WriteBytes(fn, data, size);
 
     TVariableList vars;
     auto kept = std::make_unique<TVariable>();
