@@ -7,13 +7,11 @@
 //
 // Input: a settings byte, a window byte, the index length (16 bits, little
 // endian), the index, then the data file.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>

@@ -3,12 +3,10 @@
 // star per counted star and only finite numbers. What was taken, written
 // again and read back, reads back the same a second time, and the plate
 // solution and the target's measured place made from it stay finite.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/fuzz/fuzz_check.h"

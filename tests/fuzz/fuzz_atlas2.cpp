@@ -6,12 +6,10 @@
 // comes from a trailing partial record.
 //
 // Input: a settings byte, then the tile.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 

@@ -5,7 +5,6 @@
 // loaded has its enumerations, texts and Booleans within their fields and
 // its pixel within the charts' limit. Saved again, the list reads back as
 // the same bytes.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>

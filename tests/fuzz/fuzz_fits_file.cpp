@@ -7,12 +7,10 @@
 // with an image next (statistics, display, brightest pixel) stays within
 // the pixels whether the file was taken or not. Cards added all at once
 // give what adding them one by one gives.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 

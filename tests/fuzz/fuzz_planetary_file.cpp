@@ -3,12 +3,10 @@
 // quarter day, counts its whole records only, finds each record's date in
 // that record, and every record either reads with the date its place implies
 // or is refused as damaged; nothing outside the file reads.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/fuzz/fuzz_check.h"

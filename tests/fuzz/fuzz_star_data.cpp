@@ -2,12 +2,10 @@
 // the program sorts it. Every kept star has finite numbers and lies within
 // the search floor; an empty file is reported as such; the file left behind
 // (sorted, CR LF) reads back as the same stars.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 

@@ -2,11 +2,9 @@
 // already hold something. A refused file raises the input/output error with
 // a cause and leaves both as they were; a taken file replaces the candidates,
 // appends its images, and reads back the same after it is written again.
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
