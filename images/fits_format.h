@@ -29,6 +29,8 @@ public:
     virtual std::int64_t Size() const = 0;
     // Reads n bytes at offset into dst; false when they are not all there.
     virtual bool Read(std::int64_t offset, void* dst, std::int64_t n) = 0;
+    // Why the last Read failed, as a line for the user.
+    virtual std::string ReadFailure() const { return "the bytes are not all there"; }
 };
 
 class TMemoryFitsSource final : public TFitsSource {
@@ -46,7 +48,11 @@ private:
     std::string_view bytes_;
 };
 
-// A file opened for reading; Size is -1 when it could not be opened.
+// A regular file opened for reading. Anything else named like an image (a
+// named pipe, a device or a link to one, a socket, a folder) is refused
+// without being opened for its contents, and the open itself never waits on
+// a pipe without a writer. When the file cannot be used, IsOpen is false,
+// Size -1 and Failure says why, naming the file.
 class TFileFitsSource final : public TFitsSource {
 public:
     explicit TFileFitsSource(const std::string& path);
@@ -54,14 +60,18 @@ public:
     TFileFitsSource(const TFileFitsSource&) = delete;
     TFileFitsSource& operator=(const TFileFitsSource&) = delete;
     bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Failure() const { return failure_; }
     std::int64_t Size() const override { return size_; }
     std::int64_t ModNs() const { return modNs_; }
     bool Read(std::int64_t offset, void* dst, std::int64_t n) override;
+    std::string ReadFailure() const override { return readFailure_; }
 
 private:
     int fd_ = -1;
     std::int64_t size_ = -1;
     std::int64_t modNs_ = 0;
+    std::string failure_;
+    std::string readFailure_;
 };
 
 // Writes a file through a temporary file in the same folder that is flushed
@@ -69,6 +79,9 @@ private:
 // any failure, the temporary file is removed and the target stays as it was.
 // Produce hands its bytes to the writer it is given. Raises EInOutError
 // naming the file when the file system fails.
+// The temporary file (".<name>.tmp" and six characters) is locked while it
+// is written; a write first removes the temporary files of the same target
+// that no writer holds any longer (left by a killed run).
 using TByteWriter = std::function<void(const void*, std::size_t)>;
 void WriteFileAtomicStreamed(const std::string& fileName, const std::function<bool(const TByteWriter&)>& Produce);
 

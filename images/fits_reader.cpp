@@ -108,14 +108,16 @@ void TCCDImage::SetFileName(const std::string& AName)
     FImageLoaded = false;
     try {
         if (!rtl::FileExists(AName)) {
-            if (FPromptOnError) ShowError("File does not exist");
+            FLastError = rtl::DirectoryExists(AName) ? "Cannot read \"" + AName + "\": it is a folder, not an image file"
+                                                     : std::string("File does not exist");
+            if (FPromptOnError) ShowError(FLastError);
             return;
         }
         ClearImage();
         TFileFitsSource source(AName);
         bool ok = false;
         if (!source.IsOpen()) {
-            FLastError = "File buffer not assigned or is empty";
+            FLastError = source.Failure();
         } else {
             ok = LoadFrom(source);
             if (ok) {
@@ -153,7 +155,9 @@ bool TCCDImage::LoadFrom(TFitsSource& Source)
 {
     FFileSize = Source.Size();
     if (FFileSize < kFITSBlock) {
-        FLastError = "File buffer not assigned or is empty";
+        FLastError = FFileSize <= 0 ? std::string("The file is empty: a FITS file begins with a header block of 2880 bytes")
+                                    : "The file is too short for FITS: " + std::to_string(FFileSize) +
+                                          " bytes, less than the header block of 2880 bytes a FITS file begins with";
         FChanged = FImageLoaded = false;
         return false;
     }
@@ -186,7 +190,7 @@ bool TCCDImage::LoadFrom(TFitsSource& Source)
             const std::size_t start = header.size();
             header.resize(start + kFITSBlock);
             if (!Source.Read(FHeaderSize, header.data() + start, kFITSBlock)) {
-                FLastError = "The FITS header is corrupt (no END found)";
+                FLastError = "Cannot read the file: " + Source.ReadFailure();
                 throw std::runtime_error(FLastError);
             }
             FHeaderSize += kFITSBlock;
@@ -232,7 +236,7 @@ bool TCCDImage::LoadFrom(TFitsSource& Source)
 
         const std::int64_t dataBytes = static_cast<std::int64_t>(FRows) * FCols * PixelWidth(FBitsPerPixel);
         if (!Source.Read(FHeaderSize, FImageBuffer.Memory(), dataBytes)) {
-            FLastError = "Image buffer bad: " + std::to_string(FFileSize - FHeaderSize - dataBytes);
+            FLastError = "Cannot read the file: " + Source.ReadFailure();
             throw std::runtime_error(FLastError);
         }
         FImageBuffer.ZeroFrom(dataBytes);
@@ -410,18 +414,23 @@ bool TCCDImage::ConvertImageToNative(std::int64_t DataBytes)
         }
         const std::int64_t needed = static_cast<std::int64_t>(FRows) * FCols * width;
         FFullScale = FBitsPerPixel == 8 ? 255 : 2147483647;
+        const std::string size = std::to_string(FCols) + " x " + std::to_string(FRows) + " pixels of " +
+                                 std::to_string(width) + (width == 1 ? " byte" : " bytes");
+        const std::string tooLarge = "The image is too large for memory: " + size + " need " +
+                                     std::to_string((needed + (1 << 20) - 1) >> 20) + " MB";
         if (needed > kMaxImageBytes) {
-            FLastError = "Could not allocate memory for FPixBuf";
+            FLastError = tooLarge + ", more than the " + std::to_string(kMaxImageBytes >> 20) + " MB an image can hold";
             return false;
         }
         if (DataBytes - needed < 0) {
-            FLastError = "Image buffer bad: " + std::to_string(DataBytes - needed);
+            FLastError = "The file is cut short: its image of " + size + " needs " + std::to_string(needed) +
+                         " bytes of data, the file holds " + std::to_string(DataBytes) + " after its header";
             return false;
         }
         try {
             FImageBuffer.SetSize(FITSPadded(needed));
         } catch (const std::bad_alloc&) {
-            FLastError = "Could not allocate memory for FPixBuf";
+            FLastError = tooLarge + ", which could not be allocated";
             return false;
         }
         FImageSize = static_cast<std::uint32_t>(FITSPadded(needed));

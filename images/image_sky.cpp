@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <regex>
 
 #include "foundation/angles.h"
@@ -264,11 +263,12 @@ TObjInfoRec TCCDImage::GetHeaderObjInfo()
 bool TCCDImage::GetObjNumberNameNoLoad(const std::string& AFileName, std::string& AName)
 {
     AName.clear();
-    std::ifstream in(AFileName, std::ios::binary);
-    if (!in) return false;
-    std::string text(23040, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Opened as the reader opens images: a pipe or a device named like an
+    // image is refused at once.
+    TFileFitsSource in(AFileName);
+    if (!in.IsOpen()) return false;
+    std::string text(static_cast<std::size_t>(std::min<std::int64_t>(in.Size(), 8 * kFITSBlock)), '\0');
+    if (!in.Read(0, text.data(), static_cast<std::int64_t>(text.size()))) return false;
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::size_t at = text.find("OBJECT  =");
     if (at == std::string::npos) return false;

@@ -1,8 +1,20 @@
 // Reading FITS files: pixels of every depth against cfitsio, header values,
 // dates against astropy.time, and hostile files.
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "image_test_support.h"
 #include "images/fits_format.h"
@@ -259,7 +271,9 @@ TEST(FitsReader, HostileFilesFailWithTheirMessage)
     std::string partial = FitsBytes({simple, b16, naxis, "NAXIS1  =                    1"}, "", true).substr(0, 2880);
     partial += std::string(40, ' ');
     const std::vector<Case> cases = {
-        {"short", std::string(2879, ' '), "File buffer not assigned or is empty", false},
+        {"empty", "", "The file is empty: a FITS file begins with a header block of 2880 bytes", false},
+        {"1000 bytes", std::string(1000, 'x'), "The file is too short for FITS: 1000 bytes, less than the header block of 2880 bytes a FITS file begins with", false},
+        {"short", std::string(2879, ' '), "The file is too short for FITS: 2879 bytes, less than the header block of 2880 bytes a FITS file begins with", false},
         {"no simple", FitsBytes({"BITPIX  =                   16"}, ""), "The first header block does not include \"SIMPLE\"\rIt is not a standard FITS file.", false},
         {"no end", FitsBytes({simple, b16, naxis}, std::string(5000, 'x'), true), "The FITS header is corrupt (no END found)", false},
         {"partial card", partial, "The FITS header is corrupt (no END found)", false},
@@ -270,9 +284,10 @@ TEST(FitsReader, HostileFilesFailWithTheirMessage)
         {"naxis1 0", FitsBytes({simple, b16, naxis, "NAXIS1  = 0", "NAXIS2  = 1"}, "ab"), "Cannot read NAXIS1", false},
         {"bad bzero", FitsBytes({simple, b16, naxis, "NAXIS1  = 1", "NAXIS2  = 1", "BZERO   = 'x'"}, "ab"), "Cannot read BZERO", false},
         {"bitpix 64", FitsBytes({simple, "BITPIX  =                   64", naxis, "NAXIS1  = 1", "NAXIS2  = 1"}, "abcdefgh"), "Invalid BitsPerPixel", true},
-        {"short data", FitsBytes({simple, b16, naxis, "NAXIS1  = 100", "NAXIS2  = 100"}, std::string(100, 'x')), "Image buffer bad: -17120", true},
-        {"beyond 32 bits", FitsBytes({simple, b16, naxis, "NAXIS1  = 65536", "NAXIS2  = 65536"}, "ab"), "Could not allocate memory for FPixBuf", true},
-        {"wraps to 0", FitsBytes({simple, "BITPIX  = 32", naxis, "NAXIS1  = 1073741824", "NAXIS2  = 4"}, "ab"), "Could not allocate memory for FPixBuf", true},
+        {"short data", FitsBytes({simple, b16, naxis, "NAXIS1  = 100", "NAXIS2  = 100"}, std::string(100, 'x')), "The file is cut short: its image of 100 x 100 pixels of 2 bytes needs 20000 bytes of data, the file holds 2880 after its header", true},
+        {"beyond 32 bits", FitsBytes({simple, b16, naxis, "NAXIS1  = 65536", "NAXIS2  = 65536"}, "ab"), "The image is too large for memory: 65536 x 65536 pixels of 2 bytes need 8192 MB, more than the 2047 MB an image can hold", true},
+        {"wraps to 0", FitsBytes({simple, "BITPIX  = 32", naxis, "NAXIS1  = 1073741824", "NAXIS2  = 4"}, "ab"), "The image is too large for memory: 1073741824 x 4 pixels of 4 bytes need 16384 MB, more than the 2047 MB an image can hold", true},
+        {"one byte deep", FitsBytes({simple, "BITPIX  = 8", naxis, "NAXIS1  = 3000", "NAXIS2  = 1"}, "ab"), "The file is cut short: its image of 3000 x 1 pixels of 1 byte needs 3000 bytes of data, the file holds 2880 after its header", true},
         {"no bitpix", FitsBytes({simple, naxis, "NAXIS1  = 1", "NAXIS2  = 1", "BZERO   = 0"}, "ab"), "Invalid BitsPerPixel", true},
         {"header without end", FitsBytes({simple, b16, naxis}, std::string(10001 * 2880, ' '), true), "The FITS header is corrupt (no END found)", false},
     };
@@ -399,6 +414,7 @@ TEST(FitsReader, MissingFilesAndDatesWithoutLoading)
     EXPECT_FALSE(f.image->ImageLoaded());
     ASSERT_EQ(f.messages.size(), 1u);
     EXPECT_EQ(f.messages[0], "File does not exist");
+    EXPECT_EQ(f.image->LastError(), "File does not exist");
     EXPECT_EQ(TCCDImage::GetImageDateTimeNoLoad(tmp.Path("none.fits")), -1);
     EXPECT_EQ(f.image->GetImageDateTime(tmp.Path("none.fits")), -1);
 
@@ -411,6 +427,133 @@ TEST(FitsReader, MissingFilesAndDatesWithoutLoading)
     const std::string path = tmp.Write("late.fits", FitsBytes(cards, "ab"));
     EXPECT_EQ(TCCDImage::GetImageDateTimeNoLoad(path), rtl::EncodeDate(2020, 1, 15));
     EXPECT_EQ(f.image->GetImageDateTime(path), rtl::EncodeDate(2021, 1, 1));
+}
+
+// Runs Read on this thread; when it has not returned after a while (a
+// blocking open of a named pipe waits for a writer for ever), the pipe is
+// opened for writing once so that it returns, and the result says so.
+bool ReturnsWithoutWaitingOnThePipe(const std::string& pipe, const std::function<void()>& Read)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, unblocked = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) return;
+        lock.unlock();
+        // Succeeds only while a reader has the pipe open.
+        while (true) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                std::lock_guard g(m);
+                unblocked = true;
+                return;
+            }
+            std::unique_lock again(m);
+            if (cv.wait_for(again, std::chrono::milliseconds(100), [&] { return done; })) return;
+        }
+    });
+    Read();
+    {
+        std::lock_guard g(m);
+        done = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    return !unblocked;
+}
+
+TEST(FitsReader, WhatIsNotARegularFileIsRefusedAtOnceWithItsCause)
+{
+    TempFolder tmp;
+    const std::string pipe = tmp.Path("pipe.fits");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0) << std::strerror(errno);
+    const std::string toNull = tmp.Path("null.fits"), toZero = tmp.Path("zero.fits");
+    std::filesystem::create_symlink("/dev/null", toNull);
+    std::filesystem::create_symlink("/dev/zero", toZero);
+    tmp.MakeDir("folder.fits");
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {pipe, "Cannot read \"" + pipe + "\": it is a named pipe (FIFO), not an image file"},
+        {toNull, "Cannot read \"" + toNull + "\": it is a character device, not an image file"},
+        {toZero, "Cannot read \"" + toZero + "\": it is a character device, not an image file"},
+        {tmp.Path("folder.fits"), "Cannot read \"" + tmp.Path("folder.fits") + "\": it is a folder, not an image file"},
+    };
+    for (const Case& c : cases) {
+        ImageFixture f;
+        f.image->SetPromptOnError(true);
+        EXPECT_TRUE(ReturnsWithoutWaitingOnThePipe(pipe, [&] { f.image->SetFileName(c.path); })) << c.path;
+        EXPECT_FALSE(f.image->ImageLoaded()) << c.path;
+        EXPECT_EQ(f.image->LastError(), c.error);
+        EXPECT_EQ(f.messages, std::vector<std::string>{c.error});
+
+        // The readers that take one value of a file without its pixels.
+        double date = 0, dateNoLoad = 0;
+        std::string object = "kept";
+        bool named = true;
+        EXPECT_TRUE(ReturnsWithoutWaitingOnThePipe(pipe, [&] { date = f.image->GetImageDateTime(c.path); })) << c.path;
+        EXPECT_TRUE(ReturnsWithoutWaitingOnThePipe(pipe, [&] { dateNoLoad = TCCDImage::GetImageDateTimeNoLoad(c.path); }))
+            << c.path;
+        EXPECT_TRUE(ReturnsWithoutWaitingOnThePipe(pipe, [&] { named = TCCDImage::GetObjNumberNameNoLoad(c.path, object); }))
+            << c.path;
+        EXPECT_EQ(date, -1) << c.path;
+        EXPECT_EQ(dateNoLoad, -1) << c.path;
+        EXPECT_FALSE(named) << c.path;
+        EXPECT_EQ(object, "") << c.path;
+    }
+}
+
+// Takes from this thread, while it lives, the privilege that lets root read
+// any file, so that file permissions apply to root as to anyone else.
+class WithoutReadingAnyFile {
+public:
+    WithoutReadingAnyFile()
+    {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, saved_, sizeof reduced);
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutReadingAnyFile()
+    {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutReadingAnyFile(const WithoutReadingAnyFile&) = delete;
+    WithoutReadingAnyFile& operator=(const WithoutReadingAnyFile&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
+TEST(FitsReader, AFileWithoutReadPermissionSaysSo)
+{
+    TempFolder tmp;
+    const std::string path = tmp.Write("locked.fits", Small16({"OBJECT  = 'M 31'", "DATE-OBS= '2020-01-15T03:00:00'"}));
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    WithoutReadingAnyFile unprivileged;
+    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        ::close(probe);
+        GTEST_SKIP() << "this process reads files whatever their permissions (its privilege to do so cannot be "
+                        "given up here), so no permission fault can be made";
+    }
+    ImageFixture f;
+    f.image->SetPromptOnError(true);
+    f.image->SetFileName(path);
+    EXPECT_FALSE(f.image->ImageLoaded());
+    const std::string error = "Cannot open \"" + path + "\": Permission denied";
+    EXPECT_EQ(f.image->LastError(), error);
+    EXPECT_EQ(f.messages, std::vector<std::string>{error});
+    EXPECT_EQ(TCCDImage::GetImageDateTimeNoLoad(path), -1);
+    std::string object;
+    EXPECT_FALSE(TCCDImage::GetObjNumberNameNoLoad(path, object));
 }
 
 }  // namespace

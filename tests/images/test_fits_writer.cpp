@@ -1,7 +1,12 @@
 // Writing FITS files: every file we make passes fitsverify, reads back in
 // cfitsio and astropy with our values, and survives failures intact.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 #include "image_test_support.h"
 #include "images/fits_format.h"
@@ -18,16 +23,20 @@ bool Save(TCCDImage& image, const std::string& path)
     return image.SaveImage(path, path, TSaveFormat::sfAsFITS, error, 0);
 }
 
-// Our pixels against cfitsio's physical values of the file we wrote.
+// Our pixels against cfitsio's physical values of the file we wrote (for
+// singles, its double value of a scaled single as a single).
 void ExpectCfitsioReadsOurPixels(TCCDImage& image, const std::string& path)
 {
     long rows = 0, cols = 0;
     const std::vector<double> ref = CfitsioPixels(path, rows, cols);
     ASSERT_EQ(rows, image.Rows());
     ASSERT_EQ(cols, image.Cols());
+    const bool single = image.BitsPerPixel() == -32;
     for (long r = 0; r < rows; ++r)
-        for (long c = 0; c < cols; ++c)
-            ASSERT_EQ(ref[static_cast<std::size_t>(r * cols + c)], image.GetImageBufferValue(r, c)) << path << " " << r << "," << c;
+        for (long c = 0; c < cols; ++c) {
+            const double v = ref[static_cast<std::size_t>(r * cols + c)];
+            ASSERT_EQ(single ? static_cast<float>(v) : v, image.GetImageBufferValue(r, c)) << path << " " << r << "," << c;
+        }
 }
 
 void ExpectFitsVerifyClean(const std::string& path)
@@ -304,6 +313,61 @@ TEST(FitsWriter, ResetWritesTheDataAsLoadedWhileTheFileIsUnchanged)
     std::filesystem::last_write_time(source, std::filesystem::last_write_time(source) + std::chrono::seconds(5));
     EXPECT_FALSE(f.image->WriteHeaderAndImage(bytes, true));
     EXPECT_NE(f.image->LastError().find("changed since it was loaded"), std::string::npos);
+}
+
+std::set<std::string> Names(const TempFolder& tmp)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.Dir())) names.insert(e.path().filename().string());
+    return names;
+}
+
+TEST(FitsWriter, ASaveRemovesTheTemporaryFilesAKilledRunLeftOfItsTarget)
+{
+    TempFolder tmp;
+    // Left by killed saves of img.fits: no writer holds them.
+    tmp.Write(".img.fits.tmpAb3xYz", "half a file");
+    tmp.Write(".img.fits.tmp000000", "");
+    // Held by a save of img.fits still running elsewhere.
+    const std::string held = tmp.Write(".img.fits.tmpHeLd00", "being written");
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    // Not temporary files of img.fits.
+    for (const char* other : {".other.fits.tmpAb3xYz", ".img.fits.tmpAb3xYz7", ".img.fits.tmpAb3xY", "img.fits.tmpAb3xYz",
+                              ".img.fit.tmpAb3xYz"})
+        tmp.Write(other, "kept");
+
+    ImageFixture f;
+    ASSERT_TRUE(f.image->CreateEmptyFITS(3, 4, 16));
+    ASSERT_TRUE(Save(*f.image, tmp.Path("img.fits"))) << f.image->LastError();
+    ::close(holder);
+    EXPECT_EQ(Names(tmp), (std::set<std::string>{"img.fits", ".img.fits.tmpHeLd00", ".other.fits.tmpAb3xYz",
+                                                 ".img.fits.tmpAb3xYz7", ".img.fits.tmpAb3xY", "img.fits.tmpAb3xYz",
+                                                 ".img.fit.tmpAb3xYz"}));
+    EXPECT_EQ(tmp.Read(".img.fits.tmpHeLd00"), "being written");
+}
+
+TEST(FitsWriter, TwoSavesOfOneTargetLeaveEachOthersTemporaryFileAlone)
+{
+    // A save that starts while another is writing the same file takes the
+    // other's temporary file for a live one: both complete.
+    TempFolder tmp;
+    const std::string path = tmp.Path("img.fits");
+    bool innerDone = false;
+    WriteFileAtomicStreamed(path, [&](const TByteWriter& write) {
+        write("outer", 5);
+        WriteFileAtomicStreamed(path, [&](const TByteWriter& inner) {
+            inner("inner", 5);
+            return true;
+        });
+        innerDone = true;
+        write(" done", 5);
+        return true;
+    });
+    EXPECT_TRUE(innerDone);
+    EXPECT_EQ(tmp.Read("img.fits"), "outer done");
+    EXPECT_EQ(Names(tmp), std::set<std::string>{"img.fits"});
 }
 
 }  // namespace
