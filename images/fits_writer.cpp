@@ -161,7 +161,17 @@ bool TCCDImage::ConvertToFITSOrder(const unsigned char* Native, unsigned char* O
         for (std::int64_t i = 0; i < Count; ++i) {
             double v;
             std::memcpy(&v, Native + 8 * i, 8);
-            PutBe64(Out + 8 * i, std::bit_cast<std::uint64_t>((v - bzero) / bscale));
+            double x = (v - bzero) / bscale;
+            // The quotient can miss by the last bit; then the stored value
+            // is the neighbour that reads back as the pixel.
+            if (std::isfinite(x) && x * bscale + bzero != v) {
+                const double up = std::nextafter(x, INFINITY), down = std::nextafter(x, -INFINITY);
+                if (up * bscale + bzero == v)
+                    x = up;
+                else if (down * bscale + bzero == v)
+                    x = down;
+            }
+            PutBe64(Out + 8 * i, std::bit_cast<std::uint64_t>(x));
         }
         return true;
     default: return false;

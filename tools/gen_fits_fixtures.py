@@ -2,7 +2,8 @@
 """Writes the FITS fixtures of the image tests with astropy and numpy.
 
 Output: tests/fixtures/fits/
-  read_*.fits        images of every depth, for the reader
+  read_*.fits        images of every depth, for the reader; *_scaled: floating
+                     point with BSCALE and BZERO
   header_cards.fits  a multi-block header with awkward cards
   date_*.fits        the forms of the observation date
   calib_*.fits       images and frames for the calibration, with the
@@ -66,6 +67,7 @@ def main():
     write("read_i32.fits", rng.integers(-2**31, 2**31 - 1, (7, 9), dtype=np.int32))
     write("read_f32.fits", (rng.standard_normal((8, 10)) * 1e4).astype(np.float32))
     write("read_f64.fits", rng.standard_normal((6, 5)) * 1e6)
+
 
     # --- a header of several blocks with awkward cards
     h = fits.Header()
@@ -157,6 +159,34 @@ def main():
     write("calib_expectedf32.fits", f)
 
     write("flat_ratios.fits", np.array([[1000, 2000, 3000]], dtype=np.uint16))
+
+    # --- floating-point data with BSCALE and BZERO: the stored values as
+    # they are, the two cards put in verbatim (astropy would rescale). A
+    # generator of their own keeps the files above as they were.
+    srng = np.random.default_rng(20261213)
+
+    def scaled_float(name, stored, bscale, bzero):
+        write(name, stored, raw_cards=[f"BSCALE  = {bscale:>20}", f"BZERO   = {bzero:>20}"])
+        with fits.open(os.path.join(OUT, name)) as f:
+            physical = f[0].data.astype(np.float64)
+        want = stored.astype(np.float64) * float(bscale) + float(bzero)
+        # astropy scales singles in single precision: close, not exact.
+        assert np.allclose(physical, want, rtol=1e-6, atol=1e-6 * abs(float(bzero))), name
+
+    scaled_float("read_f32_scaled.fits", (srng.standard_normal((9, 11)) * 1e4).astype(np.float32), "0.01", "-20.25")
+    scaled_float("read_f32_scaled_neg.fits", (srng.standard_normal((5, 8)) * 300).astype(np.float32), "-3.5", "1.0E4")
+    # Doubles whose physical value, divided back, misses the stored value by
+    # the last bit: a writer must store a neighbour for them to read back.
+    s64, z64 = 0.1, 0.3
+    hard = []
+    while len(hard) < 12:
+        r = srng.standard_normal() * 1e6
+        v = r * s64 + z64
+        if ((v - z64) / s64) * s64 + z64 != v:
+            hard.append(r)
+    f64 = srng.standard_normal((7, 6)) * 1e6
+    f64.reshape(-1)[:3 * len(hard):3] = hard
+    scaled_float("read_f64_scaled.fits", f64, "0.1", "0.3")
 
     with open(os.path.join(OUT, "expected.csv"), "w") as out:
         out.write("# file,quantity,value (dates: days since 1899-12-30 from astropy.time)\n")

@@ -69,7 +69,8 @@ TEST(FitsReader, FilesOfAstropyAtEveryDepthReadAsCfitsio)
     };
     for (const Case& c : {Case{"read_u8.fits", 8}, Case{"read_u16.fits", 16}, Case{"read_i16.fits", 16},
                           Case{"read_i16_scaled.fits", 16}, Case{"read_i32.fits", 32}, Case{"read_f32.fits", -32},
-                          Case{"read_f64.fits", -64}})
+                          Case{"read_f64.fits", -64}, Case{"read_f32_scaled.fits", -32},
+                          Case{"read_f32_scaled_neg.fits", -32}, Case{"read_f64_scaled.fits", -64}})
         ExpectPixelsAsCfitsio(FitsFixture(c.file), c.bits);
 }
 
@@ -85,7 +86,8 @@ TEST(FitsReader, FilesOfCfitsioAtEveryDepth)
     for (const Case& c : {Case{BYTE_IMG, TDOUBLE, 8, 0, 1}, Case{USHORT_IMG, TDOUBLE, 16, 32768, 1},
                           Case{SHORT_IMG, TDOUBLE, 16, 0, 1}, Case{SHORT_IMG, TDOUBLE, 16, 1000, 0.5},
                           Case{LONG_IMG, TDOUBLE, 32, 0, 1}, Case{ULONG_IMG, TDOUBLE, 32, 2147483648.0, 1},
-                          Case{FLOAT_IMG, TDOUBLE, -32, 0, 1}, Case{DOUBLE_IMG, TDOUBLE, -64, 0, 1}}) {
+                          Case{FLOAT_IMG, TDOUBLE, -32, 0, 1}, Case{DOUBLE_IMG, TDOUBLE, -64, 0, 1},
+                          Case{FLOAT_IMG, TDOUBLE, -32, -20.25, 0.01}, Case{DOUBLE_IMG, TDOUBLE, -64, 0.3, 0.1}}) {
         const std::string path = tmp.Path("cf" + std::to_string(c.imgType) + "_" + std::to_string(c.bzero) + ".fits");
         fitsfile* f = nullptr;
         int status = 0;

@@ -137,7 +137,8 @@ TEST(FitsWriter, LoadedFilesOfEveryDepthWriteBackExactly)
 {
     TempFolder tmp;
     for (const char* file : {"read_u8.fits", "read_u16.fits", "read_i16.fits", "read_i16_scaled.fits", "read_i32.fits",
-                             "read_f32.fits", "read_f64.fits", "calib_image16.fits"}) {
+                             "read_f32.fits", "read_f64.fits", "read_f32_scaled.fits", "read_f32_scaled_neg.fits",
+                             "read_f64_scaled.fits", "calib_image16.fits"}) {
         ImageFixture f;
         f.image->SetFileName(FitsFixture(file));
         ASSERT_TRUE(f.image->ImageLoaded()) << file;
@@ -151,6 +152,34 @@ TEST(FitsWriter, LoadedFilesOfEveryDepthWriteBackExactly)
         EXPECT_EQ(CfitsioKey(path, "NAXIS1"), CfitsioKey(FitsFixture(file), "NAXIS1")) << file;
         EXPECT_EQ(CfitsioKey(path, "BSCALE"), CfitsioKey(FitsFixture(file), "BSCALE")) << file;
         EXPECT_EQ(std::filesystem::file_size(path) % 2880, 0u);
+    }
+}
+
+TEST(FitsWriter, ScaledFloatingPointImagesComeBackBitForBit)
+{
+    // Singles and doubles with BSCALE and BZERO: the file we write holds the
+    // scale of the file we read, and reading it again gives every pixel bit
+    // for bit, the doubles whose quotient misses by the last bit included.
+    TempFolder tmp;
+    for (const char* file : {"read_f32_scaled.fits", "read_f32_scaled_neg.fits", "read_f64_scaled.fits"}) {
+        ImageFixture f;
+        f.image->SetFileName(FitsFixture(file));
+        ASSERT_TRUE(f.image->ImageLoaded()) << file;
+        ASSERT_NE(f.image->BScale(), 1.0) << file;
+        const std::string path = tmp.Path(file);
+        ASSERT_TRUE(Save(*f.image, path)) << file << ": " << f.image->LastError();
+        EXPECT_EQ(CfitsioKey(path, "BSCALE"), CfitsioKey(FitsFixture(file), "BSCALE")) << file;
+        EXPECT_EQ(CfitsioKey(path, "BZERO"), CfitsioKey(FitsFixture(file), "BZERO")) << file;
+        ImageFixture back;
+        back.image->SetFileName(path);
+        ASSERT_TRUE(back.image->ImageLoaded()) << file;
+        EXPECT_EQ(back.image->BScale(), f.image->BScale()) << file;
+        EXPECT_EQ(back.image->BZero(), f.image->BZero()) << file;
+        const std::size_t bytes = static_cast<std::size_t>(f.image->Rows()) * f.image->Cols() * (f.image->BitsPerPixel() == -32 ? 4 : 8);
+        int differ = 0;
+        for (std::size_t i = 0; i < bytes; ++i)
+            differ += f.image->ImageBuffer().Memory()[i] != back.image->ImageBuffer().Memory()[i];
+        EXPECT_EQ(differ, 0) << file << ": bytes of pixels that changed in the round trip";
     }
 }
 
