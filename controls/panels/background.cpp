@@ -1,13 +1,70 @@
 #include "controls/panels/background.h"
 
+#include <QEvent>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
 #include <cmath>
 
 #include "controls/panels/published.h"
+#include "platform/ui/application.h"
 #include "platform/ui/bitmap.h"
 
 namespace vxl {
 
 using ui::TRect;
+
+// Stands in the MDI client's window procedure: paints the background as the
+// client's own background and repaints it when the client changes size.
+class TRzCustomBackground::TMDIClientHook : public QObject {
+public:
+    TMDIClientHook(TRzCustomBackground* owner, QMdiArea* client) : owner_(owner), client_(client)
+    {
+        client->viewport()->installEventFilter(this);
+    }
+    ~TMDIClientHook() override
+    {
+        if (client_) client_->viewport()->removeEventFilter(this);
+    }
+    QMdiArea* Client() const { return client_; }
+    void Refresh()
+    {
+        if (!client_) return;
+        const TRect r = owner_->ClientRect();
+        client_->viewport()->update(QRect(r.Left, r.Top, std::max(r.Width(), 5), std::max(r.Height(), 5)));
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (!client_ || !owner_->Visible() || owner_->IsDestroying()) return false;
+        switch (e->type()) {
+        case QEvent::Resize:
+        case QEvent::Move: Refresh(); return false;
+        case QEvent::Paint: {
+            // Painted in place of the client's own background.
+            ui::Guarded(owner_, [&] {
+                if (owner_->Width() < 5 || owner_->Height() < 5)
+                    owner_->SetBounds(owner_->Left(), owner_->Top(), std::max(owner_->Width(), 5),
+                                      std::max(owner_->Height(), 5));
+                QPainter painter(client_->viewport());
+                ui::TCanvas canvas;
+                canvas.Attach(&painter);
+                owner_->DrawLayers(canvas);
+                canvas.Detach();
+            });
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    TRzCustomBackground* owner_;
+    QPointer<QMdiArea> client_;
+};
 
 TRzCustomBackground::TRzCustomBackground(ui::TComponent* AOwner) : ui::TGraphicControl(AOwner)
 {
@@ -29,11 +86,63 @@ TRzCustomBackground::~TRzCustomBackground()
 {
     FImage.OnChange = nullptr;
     FTexture.OnChange = nullptr;
+    UnhookMDIClient();
 }
 
 void TRzCustomBackground::RefreshBackground()
 {
-    if (!IsLoading()) Invalidate();
+    if (IsLoading()) return;
+    if (FClientHook)
+        FClientHook->Refresh();
+    else
+        Invalidate();
+}
+
+QWidget* TRzCustomBackground::MDIClient() const
+{
+    return FClientHook ? FClientHook->Client() : nullptr;
+}
+
+void TRzCustomBackground::SetAlign(ui::TAlign Value)
+{
+    ui::TGraphicControl::SetAlign(FMDIActive ? ui::TAlign::alClient : Value);
+}
+
+void TRzCustomBackground::SetParent(ui::TWinControl* AParent)
+{
+    ui::TGraphicControl::SetParent(AParent);
+    auto* form = dynamic_cast<ui::TCustomForm*>(AParent);
+    if (!form || form->FormStyle() != ui::TFormStyle::fsMDIForm) return;
+    ui::TGraphicControl::SetAlign(ui::TAlign::alClient);
+    FMDIActive = true;
+    if (!IsLoading()) HookMDIClient(form);
+}
+
+void TRzCustomBackground::Loaded()
+{
+    ui::TGraphicControl::Loaded();
+    if (FMDIActive && !ComponentState().contains(ui::TComponentStateItem::csDesigning))
+        if (auto* form = dynamic_cast<ui::TCustomForm*>(Parent())) HookMDIClient(form);
+}
+
+void TRzCustomBackground::HookMDIClient(ui::TCustomForm* Form)
+{
+    UnhookMDIClient();
+    if (!Form) return;
+    auto* client = Form->Widget()->findChild<QMdiArea*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!client) return;
+    FClientHook = std::make_unique<TMDIClientHook>(this, client);
+    // The client lies over the background's own place.
+    SendToBack();
+    FClientHook->Refresh();
+}
+
+void TRzCustomBackground::UnhookMDIClient()
+{
+    if (!FClientHook) return;
+    QMdiArea* client = FClientHook->Client();
+    FClientHook.reset();
+    if (client) client->viewport()->update();
 }
 
 void TRzCustomBackground::SetActive(bool Value)
@@ -176,17 +285,28 @@ void TRzCustomBackground::DrawTexture(ui::TCanvas& Canvas, ui::TPicture& Picture
     TileBitmap(Canvas, *graphic, ui::Rect(0, 0, Width(), Height()));
 }
 
-void TRzCustomBackground::Paint()
+int TRzCustomBackground::FrameInset() const
 {
-    ui::TCanvas& canvas = Canvas();
-    int x = 0;
     switch (FFrameStyle) {
-    case TFrameStyle::fsNone: x = 0; break;
+    case TFrameStyle::fsNone: return 0;
     case TFrameStyle::fsFlat:
     case TFrameStyle::fsStatus:
-    case TFrameStyle::fsPopup: x = 1; break;
-    default: x = 2; break;
+    case TFrameStyle::fsPopup: return 1;
+    default: return 2;
     }
+}
+
+void TRzCustomBackground::Paint()
+{
+    // The MDI client shows the background; the control itself lies under it.
+    const bool designing = ComponentState().contains(ui::TComponentStateItem::csDesigning);
+    if (FClientHook && FClientHook->Client() && !designing) return;
+    DrawLayers(Canvas());
+}
+
+void TRzCustomBackground::DrawLayers(ui::TCanvas& canvas)
+{
+    const int x = FrameInset();
     if (!FShowGradient || (Width() > 4 && Height() > 4)) {
         if (Width() > 0 && Height() > 0) {
             ui::TBitmap bmp(Width(), Height());

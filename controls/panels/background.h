@@ -8,6 +8,7 @@
 #include "controls/panels/frame_drawing.h"
 #include "controls/panels/gradients.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/picture.h"
 
 namespace vxl {
@@ -45,12 +46,24 @@ public:
     void SetShowTexture(bool Value);
     ui::TPicture& Texture() { return FTexture; }
 
+    // Placed on an MDI parent form.
+    bool MDIActive() const { return FMDIActive; }
+    // The MDI client being painted (nullptr when none is hooked).
+    QWidget* MDIClient() const;
+    // Keeps alClient while on an MDI parent form.
+    void SetAlign(ui::TAlign Value);
+    void SetParent(ui::TWinControl* AParent) override;
+    // Paints form's MDI client from now on (done when the background is
+    // loaded with the form, or placed on it at run time).
+    void HookMDIClient(ui::TCustomForm* Form);
+
     // Where DrawImage puts a picture of the given size with the current
     // ImageStyle on a control of the current size (empty when nothing is
     // drawn).
     ui::TRect ImageRect(int PictureWidth, int PictureHeight) const;
 
 protected:
+    void Loaded() override;
     void Paint() override;
     void PublishProperties(ui::TPropList& list) const override;
     virtual void RefreshBackground();
@@ -59,7 +72,18 @@ protected:
     virtual void DrawTexture(ui::TCanvas& Canvas, ui::TPicture& Picture);
 
 private:
+    class TMDIClientHook;
+    friend class TMDIClientHook;
+    // The frame inset of FrameStyle.
+    int FrameInset() const;
+    // Texture, gradient and image of the control's size, at the frame
+    // inset, then the frame.
+    void DrawLayers(ui::TCanvas& Canvas);
+    void UnhookMDIClient();
+
     bool FActive = true;
+    bool FMDIActive = false;
+    std::unique_ptr<TMDIClientHook> FClientHook;
     TFrameStyle FFrameStyle = TFrameStyle::fsNone;
     TColor FFrameColor = ui::clBtnShadow;
     TColor FColorStart = 0;

@@ -3,11 +3,18 @@
 // its state (DisabledColor, FocusColor, the normal colour) and whose
 // drop-down month calendar is configured at every drop-down: first day of
 // the week, today line and circle, week numbers, DropColumns x DropRows
-// months and the six CalColors. The frame settings are kept for a frame
-// controller; the own frame and flat button are drawn only with
-// FrameVisible, which no window of the program turns on.
+// months and the six CalColors.
+//
+// With FrameVisible (and UseThemes off) the picker draws its own frame in a
+// band of two pixels around the date field: FrameStyle in FrameColor, or,
+// with FrameHotTrack, FrameHotStyle in FrameHotColor while it is hot (has
+// the focus or the mouse). With FlatButtons too, a flat drop-down button is
+// drawn over the field's own: a plain arrow on the picker's colour when
+// cold, a raised (or, while dropped down, sunken) face in FlatButtonColor
+// when hot. No window of the program turns FrameVisible on.
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "controls/panels/colors.h"
 #include "controls/panels/frame_controller.h"
@@ -58,15 +65,46 @@ public:
     bool ShowWeekNumbers() const { return FShowWeekNumbers; }
     void SetShowWeekNumbers(bool Value) { FShowWeekNumbers = Value; }
     TColor FrameColor() const { return FFrameColor; }
-    void SetFrameColor(TColor Value) { FFrameColor = Value; }
+    virtual void SetFrameColor(TColor Value);
     bool FrameVisible() const { return FFrameVisible; }
-    void SetFrameVisible(bool Value) { FFrameVisible = Value; }
+    virtual void SetFrameVisible(bool Value);
     TFrameStyle FrameStyle() const { return FFrameStyle; }
-    void SetFrameStyle(TFrameStyle Value) { FFrameStyle = Value; }
+    virtual void SetFrameStyle(TFrameStyle Value);
+    TColor FrameHotColor() const { return FFrameHotColor; }
+    virtual void SetFrameHotColor(TColor Value);
+    TFrameStyle FrameHotStyle() const { return FFrameHotStyle; }
+    virtual void SetFrameHotStyle(TFrameStyle Value);
+    bool FrameHotTrack() const { return FFrameHotTrack; }
+    virtual void SetFrameHotTrack(bool Value);
+    TSides FrameSides() const { return FFrameSides; }
+    virtual void SetFrameSides(TSides Value);
+    TFramingPreference FramingPreference() const { return FFramingPreference; }
+    virtual void SetFramingPreference(TFramingPreference Value);
+    bool FlatButtons() const { return FFlatButtons; }
+    virtual void SetFlatButtons(bool Value);
+    TColor FlatButtonColor() const { return FFlatButtonColor; }
+    virtual void SetFlatButtonColor(TColor Value);
     TRzFrameController* FrameController() const { return FFrameController; }
     void SetFrameController(TRzFrameController* Value);
-    // Whether a colour may reach the calendar (true while it has no window).
+    // Gives a calendar colour slot (0..5) an RGB colour. True while there
+    // is no window (the colour waits for it) or when the calendar took it;
+    // false for a slot or colour it refuses.
     bool UpdateCalColors(int Index, TColor Value);
+    // The platform theme draws the frame: FramingPreference fpXPThemes with
+    // themed drawing available (never here).
+    virtual bool UseThemes() const;
+    // Hot: focused or under the mouse.
+    bool Hot() const { return FInControl || FOverControl; }
+    // Whether the own frame and flat button are drawn now.
+    bool DrawsOwnFrame() const { return FFrameVisible && !UseThemes(); }
+    bool DrawsFlatButton() const;
+    // The picker as on the screen, drawn on a canvas at (X, Y): with its own
+    // frame drawn cold and the flat button of a copy.
+    void PaintTo(ui::TCanvas& Canvas, int X, int Y);
+    // A property of forms stored by older versions: "FrameFlat" (Boolean),
+    // "FrameFocusStyle" (a frame style's name), "FrameFlatStyle" (dropped).
+    // True when the name is one of them; they are read, never written.
+    bool ReadOldProperty(std::string_view Name, const ui::TPropValue& Value);
 
 protected:
     void GetCalendarSettings(ui::TMonthCalendarSettings& settings) override;
@@ -77,9 +115,32 @@ protected:
     void Loaded() override;
     void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
     void PublishProperties(ui::TPropList& list) const override;
+    void Paint() override;
+    void Resize() override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void HostedWidgetCreated(QWidget* widget) override;
+    void HostedWidgetDestroying(QWidget* widget) override;
+    void DoDropDown() override;
+    void DoCloseUp() override;
     virtual void UpdateColors();
+    virtual void UpdateHotState(bool OverControl, bool Value);
+    virtual void RepaintFrame();
+    ui::TRect GetControlRect() const { return ClientRect(); }
+    std::string GetControlText() const { return DisplayText(); }
 
 private:
+    class TButtonFace;
+    friend class TButtonFace;
+    // The flat button in the date field's coordinates; copy: as PaintTo
+    // draws it.
+    ui::TRect FlatButtonRect(bool Copy) const;
+    void DrawFlatButton(ui::TCanvas& Canvas, bool Copy);
+    void ApplyFrame();
+    void PlaceButtonFace();
+
     TRzMonthCalColors FCalColors{this};
     bool FUpdatingColor = false;
     TColor FDisabledColor = ui::clBtnFace;
@@ -94,6 +155,18 @@ private:
     bool FFrameVisible = false;
     TFrameStyle FFrameStyle = TFrameStyle::fsFlat;
     TRzFrameController* FFrameController = nullptr;
+    TColor FFrameHotColor = ui::clBtnShadow;
+    TFrameStyle FFrameHotStyle = TFrameStyle::fsFlatBold;
+    bool FFrameHotTrack = false;
+    TSides FFrameSides = ui::sdAllSides;
+    TFramingPreference FFramingPreference = TFramingPreference::fpXPThemes;
+    bool FFlatButtons = false;
+    TColor FFlatButtonColor = ui::clBtnFace;
+    bool FInControl = false;
+    bool FOverControl = false;
+    bool FPaintingCopy = false;
+    std::string FSaveFormat;
+    QWidget* FButtonFace = nullptr;
 };
 
 }  // namespace vxl

@@ -96,13 +96,103 @@ TRzCustomRadioGroup::TRzCustomRadioGroup(ui::TComponent* AOwner) : TRzCustomGrou
     FItemFont.SetSize(8);
     FItemFont.OnChange = [this] { ItemFontChange(); };
     FItems.OnChange = [this] { ItemsChange(); };
+    FCustomGlyphs.OnChange = [this] {
+        SetUseCustomGlyphs(!FCustomGlyphs.Empty());
+        Invalidate();
+    };
+    FCustomGlyphImagesChangeLink.OnChange = [this](ui::TComponent*) {
+        if (FCustomGlyphImagesChangeLink.Sender() != FCustomGlyphImages || !FCustomGlyphImages) return;
+        SetUseCustomGlyphs(FCustomGlyphImages->Count() > 0);
+    };
 }
 
 TRzCustomRadioGroup::~TRzCustomRadioGroup()
 {
     FItemFont.OnChange = nullptr;
     FItems.OnChange = nullptr;
+    FCustomGlyphs.OnChange = nullptr;
+    if (FCustomGlyphImages) FCustomGlyphImages->UnRegisterChanges(&FCustomGlyphImagesChangeLink);
     SetButtonCount(0);
+}
+
+#define VXL_ITEM_SETTING(Type, Name, Field) \
+    void TRzCustomRadioGroup::Set##Name(Type Value) \
+    { \
+        if (Value == Field) return; \
+        Field = Value; \
+        ArrangeButtons(); \
+    }
+
+VXL_ITEM_SETTING(bool, LightTextStyle, FLightTextStyle)
+VXL_ITEM_SETTING(TColor, TextHighlightColor, FTextHighlightColor)
+VXL_ITEM_SETTING(TColor, TextShadowColor, FTextShadowColor)
+VXL_ITEM_SETTING(int, TextShadowDepth, FTextShadowDepth)
+VXL_ITEM_SETTING(TColor, ItemHotTrackColor, FItemHotTrackColor)
+VXL_ITEM_SETTING(TRzHotTrackColorType, ItemHotTrackColorType, FItemHotTrackColorType)
+VXL_ITEM_SETTING(TColor, ItemHighlightColor, FItemHighlightColor)
+VXL_ITEM_SETTING(TColor, ReadOnlyColor, FReadOnlyColor)
+VXL_ITEM_SETTING(bool, ReadOnlyColorOnFocus, FReadOnlyColorOnFocus)
+VXL_ITEM_SETTING(TColor, TransparentColor, FTransparentColor)
+VXL_ITEM_SETTING(TColor, WinMaskColor, FWinMaskColor)
+
+#undef VXL_ITEM_SETTING
+
+void TRzCustomRadioGroup::SetCustomGlyphs(const ui::TBitmap& Value)
+{
+    // The strip's change event sets UseCustomGlyphs.
+    FCustomGlyphs.Assign(Value);
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetCustomGlyphImages(ui::TCustomImageList* Value)
+{
+    if (FCustomGlyphImages) {
+        FCustomGlyphImages->UnRegisterChanges(&FCustomGlyphImagesChangeLink);
+        RemoveFreeNotification(FCustomGlyphImages);
+    }
+    FCustomGlyphImages = Value;
+    if (Value) {
+        Value->RegisterChanges(&FCustomGlyphImagesChangeLink);
+        FreeNotification(Value);
+        SetUseCustomGlyphs(Value->Count() > 0);
+    }
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::SetUseCustomGlyphs(bool Value)
+{
+    FUseCustomGlyphs = Value;
+    if (Value && FCustomGlyphImages) {
+        FGlyphWidth = FCustomGlyphImages->Width();
+        FGlyphHeight = FCustomGlyphImages->Height();
+    } else if (Value) {
+        FGlyphWidth = FCustomGlyphs.Width() / FNumGlyphs;
+        FGlyphHeight = FCustomGlyphs.Height();
+    } else {
+        FGlyphWidth = 13;
+        FGlyphHeight = 13;
+    }
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::Notification(ui::TComponent* AComponent, ui::TOperation Operation)
+{
+    TRzCustomGroupBox::Notification(AComponent, Operation);
+    if (Operation == ui::TOperation::opRemove && AComponent == FCustomGlyphImages) {
+        // The list is going: its change link goes with it, unregistered.
+        FCustomGlyphImages->UnRegisterChanges(&FCustomGlyphImagesChangeLink);
+        FCustomGlyphImages = nullptr;
+        for (TRzGroupButton* b : FButtons)
+            if (b->CustomGlyphImages() == AComponent) b->SetCustomGlyphImages(nullptr);
+        ArrangeButtons();
+    }
+}
+
+bool TRzCustomRadioGroup::ReadOldProperty(std::string_view Name, const ui::TPropValue& Value)
+{
+    if (!rtl::SameText(std::string(Name), "Flat")) return false;
+    if (const auto* flag = std::get_if<std::int64_t>(&Value)) SetItemHotTrack(*flag != 0);
+    return true;
 }
 
 void TRzCustomRadioGroup::SetColumns(int Value)
@@ -381,7 +471,7 @@ void TRzCustomRadioGroup::ArrangeButtons()
             TRect m = r;
             const std::string text = StripAccelerators(rtl::Trim(visible[p]->Caption()));
             CanvasDrawText(canvas, text, m, ui::DT_CALCRECT | ui::DT_NOPREFIX | ui::DT_EXPANDTABS);
-            const int w = m.Width() + visible[p]->GlyphWidth() + 8 + 4;
+            const int w = m.Width() + FGlyphWidth + 8 + 4;
             int& col = widths[std::min(p / rows, 15)];
             col = std::max(col, w);
         }
@@ -400,11 +490,25 @@ void TRzCustomRadioGroup::ArrangeButtons()
     }
     for (TRzGroupButton* b : visible) {
         b->Font().Assign(FItemFont);
+        b->SetTextHighlightColor(FTextHighlightColor);
+        b->SetTextShadowColor(FTextShadowColor);
+        b->SetTextShadowDepth(FTextShadowDepth);
+        b->SetLightTextStyle(FLightTextStyle);
         b->SetTextStyle(FTextStyle);
         b->SetTransparent(Transparent());
+        b->SetWinMaskColor(FWinMaskColor);
+        b->SetTransparentColor(FTransparentColor);
+        if (!FCustomGlyphs.Empty()) b->SetCustomGlyphs(FCustomGlyphs);
+        b->SetCustomGlyphImages(FCustomGlyphImages);
+        b->SetUseCustomGlyphs(FUseCustomGlyphs);
         b->SetFrameColor(FItemFrameColor);
         b->SetHotTrack(FItemHotTrack);
+        b->SetHighlightColor(FItemHighlightColor);
+        b->SetHotTrackColor(FItemHotTrackColor);
+        b->SetHotTrackColorType(FItemHotTrackColorType);
         b->SetReadOnly(FReadOnly);
+        b->SetReadOnlyColor(FReadOnlyColor);
+        b->SetReadOnlyColorOnFocus(FReadOnlyColorOnFocus);
     }
 }
 
@@ -437,6 +541,21 @@ void TRzCustomRadioGroup::PublishProperties(ui::TPropList& list) const
     list.push_back(Bool<C>("TabOnEnter", &C::TabOnEnter, &C::SetTabOnEnter));
     list.push_back(Enum<C>("TextStyle", &C::TextStyle, &C::SetTextStyle, TextStyleNames()));
     list.push_back(Int<C>("VerticalSpacing", &C::VerticalSpacing, &C::SetVerticalSpacing));
+    list.push_back(Bool<C>("LightTextStyle", &C::LightTextStyle, &C::SetLightTextStyle));
+    list.push_back(Int<C, TColor>("TextHighlightColor", &C::TextHighlightColor, &C::SetTextHighlightColor));
+    list.push_back(Int<C, TColor>("TextShadowColor", &C::TextShadowColor, &C::SetTextShadowColor));
+    list.push_back(Int<C>("TextShadowDepth", &C::TextShadowDepth, &C::SetTextShadowDepth));
+    list.push_back(Int<C, TColor>("ItemHotTrackColor", &C::ItemHotTrackColor, &C::SetItemHotTrackColor));
+    list.push_back(Enum<C>("ItemHotTrackColorType", &C::ItemHotTrackColorType, &C::SetItemHotTrackColorType,
+                           HotTrackColorTypeNames()));
+    list.push_back(Int<C, TColor>("ItemHighlightColor", &C::ItemHighlightColor, &C::SetItemHighlightColor));
+    list.push_back(Int<C, TColor>("ReadOnlyColor", &C::ReadOnlyColor, &C::SetReadOnlyColor));
+    list.push_back(Bool<C>("ReadOnlyColorOnFocus", &C::ReadOnlyColorOnFocus, &C::SetReadOnlyColorOnFocus));
+    list.push_back(Int<C, TColor>("TransparentColor", &C::TransparentColor, &C::SetTransparentColor));
+    list.push_back(Int<C, TColor>("WinMaskColor", &C::WinMaskColor, &C::SetWinMaskColor));
+    list.push_back(Bool<C>("UseCustomGlyphs", &C::UseCustomGlyphs, &C::SetUseCustomGlyphs));
+    list.push_back(ui::ComponentProperty<C, ui::TCustomImageList>("CustomGlyphImages", &C::CustomGlyphImages,
+                                                                  &C::SetCustomGlyphImages));
 }
 
 }  // namespace vxl

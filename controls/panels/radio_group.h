@@ -4,9 +4,16 @@
 // then left to right. ItemIndex follows the checked button; OnChanging may
 // refuse a choice; the arrow keys move the choice among the enabled items,
 // wrapping at the ends; ReadOnly keeps the choice as it is.
+//
+// The item settings (item font, text style and its colours, custom glyphs,
+// transparency colours, frame, hot-track and highlight colours, read-only
+// colours) belong to the group: every button receives them whenever the
+// buttons are arranged, so a setting changed after the buttons exist, and
+// a button made later for a new item, both end up with the group's values.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "controls/panels/panel.h"
@@ -69,6 +76,44 @@ public:
     void SetItemHotTrack(bool Value);
     TTextStyle TextStyle() const { return FTextStyle; }
     void SetTextStyle(TTextStyle Value);
+    bool LightTextStyle() const { return FLightTextStyle; }
+    void SetLightTextStyle(bool Value);
+    TColor TextHighlightColor() const { return FTextHighlightColor; }
+    void SetTextHighlightColor(TColor Value);
+    TColor TextShadowColor() const { return FTextShadowColor; }
+    void SetTextShadowColor(TColor Value);
+    int TextShadowDepth() const { return FTextShadowDepth; }
+    void SetTextShadowDepth(int Value);
+    TColor ItemHotTrackColor() const { return FItemHotTrackColor; }
+    void SetItemHotTrackColor(TColor Value);
+    TRzHotTrackColorType ItemHotTrackColorType() const { return FItemHotTrackColorType; }
+    void SetItemHotTrackColorType(TRzHotTrackColorType Value);
+    TColor ItemHighlightColor() const { return FItemHighlightColor; }
+    void SetItemHighlightColor(TColor Value);
+    TColor ReadOnlyColor() const { return FReadOnlyColor; }
+    void SetReadOnlyColor(TColor Value);
+    bool ReadOnlyColorOnFocus() const { return FReadOnlyColorOnFocus; }
+    void SetReadOnlyColorOnFocus(bool Value);
+    TColor TransparentColor() const { return FTransparentColor; }
+    void SetTransparentColor(TColor Value);
+    TColor WinMaskColor() const { return FWinMaskColor; }
+    void SetWinMaskColor(TColor Value);
+    // A strip of six glyph cells for every item; a non-empty strip turns
+    // UseCustomGlyphs on, an empty one off.
+    const ui::TBitmap& CustomGlyphs() const { return FCustomGlyphs; }
+    void SetCustomGlyphs(const ui::TBitmap& Value);
+    // Glyph images for every item (not owned; forgotten when freed).
+    ui::TCustomImageList* CustomGlyphImages() const { return FCustomGlyphImages; }
+    void SetCustomGlyphImages(ui::TCustomImageList* Value);
+    bool UseCustomGlyphs() const { return FUseCustomGlyphs; }
+    void SetUseCustomGlyphs(bool Value);
+    // The glyph size the columns are measured with.
+    int GlyphWidth() const { return FGlyphWidth; }
+    int GlyphHeight() const { return FGlyphHeight; }
+    // A property of forms stored by older versions: "Flat" (Boolean, as
+    // ItemHotTrack). True when the name is one of them; such properties are
+    // read, never written.
+    bool ReadOldProperty(std::string_view Name, const ui::TPropValue& Value);
     bool TabOnEnter() const { return FTabOnEnter; }
     void SetTabOnEnter(bool Value) { FTabOnEnter = Value; }
     void SetTransparent(bool Value) override;
@@ -95,6 +140,7 @@ protected:
     void UpdateButtons();
     void ItemsChange();
     void ItemFontChange();
+    void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
 
     void Loaded() override;
     void Resize() override;
@@ -124,6 +170,24 @@ private:
     TColor FItemFrameColor = ui::clBtnShadow;
     bool FItemHotTrack = false;
     bool FReadOnly = false;
+    bool FLightTextStyle = false;
+    TColor FTextHighlightColor = ui::clBtnHighlight;
+    TColor FTextShadowColor = ui::clBtnShadow;
+    int FTextShadowDepth = 2;
+    TColor FItemHotTrackColor = ui::MakeColor(0x149BF0);
+    TRzHotTrackColorType FItemHotTrackColorType = TRzHotTrackColorType::htctActual;
+    TColor FItemHighlightColor = ui::clHighlight;
+    TColor FReadOnlyColor = ui::clInfoBk;
+    bool FReadOnlyColorOnFocus = false;
+    TColor FTransparentColor = ui::clOlive;
+    TColor FWinMaskColor = ui::clLime;
+    int FGlyphWidth = 13;
+    int FGlyphHeight = 13;
+    int FNumGlyphs = 6;
+    ui::TBitmap FCustomGlyphs;
+    ui::TCustomImageList* FCustomGlyphImages = nullptr;
+    ui::TChangeLink FCustomGlyphImagesChangeLink;
+    bool FUseCustomGlyphs = false;
 };
 
 class TRzRadioGroup : public TRzCustomRadioGroup {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QEnterEvent>
+#include <QPainter>
 #include <QTableView>
 #include <QTextCharFormat>
 
@@ -8,8 +11,12 @@
 #include "platform/rtl/date_time.h"
 #include "tests/controls/panels_test_support.h"
 
+#include <cstdlib>
+
 namespace vxl {
 namespace {
+
+using ui::PixelColor;
 
 // The Review page's start date.
 class DateTimePickerTest : public testing::PanelsTest {
@@ -106,6 +113,207 @@ TEST_F(DateTimePickerTest, TheCalendarIsConfiguredAtEachDropDown)
     EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
     EXPECT_TRUE(calendar->dateTextFormat(QDate::currentDate()).hasProperty(QTextFormat::FontWeight));
     picker->CloseUp();
+}
+
+// The picker framed by itself with a flat drop-down button: 97 x 25, so the
+// date field is 93 x 21 at (2, 2) and the flat button covers field columns
+// 76..92, control columns 78..94.
+class FramedPickerTest : public DateTimePickerTest {
+protected:
+    void SetUp() override
+    {
+        DateTimePickerTest::SetUp();
+        picker->SetFrameColor(ui::clRed);
+    }
+    void Enter()
+    {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(picker->Widget(), &enter);
+    }
+    void Leave()
+    {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(picker->Widget(), &leave);
+    }
+    // A pixel of the flat button's face above its arrow.
+    static constexpr int kFaceX = 82, kFaceY = 7;
+    // A pixel inside the arrow of the cold button.
+    static constexpr int kArrowX = 85, kArrowY = 12;
+};
+
+TEST_F(FramedPickerTest, WithoutFrameVisibleNoOwnFrameOrFlatButtonIsDrawn)
+{
+    picker->SetFlatButtons(true);
+    picker->SetFrameHotTrack(false);
+    picker->SetFrameStyle(TFrameStyle::fsFlatBold);
+    const QImage img = Look(*picker, "dtp_unframed");
+    EXPECT_FALSE(picker->DrawsOwnFrame());
+    EXPECT_EQ(picker->FrameWidth(), 0);
+    EXPECT_NE(PixelColor(img, 0, 12), ui::clRed);
+    const QWidget* face = picker->HostedWidget()->findChild<QWidget*>("vxl_flat_button");
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(face->isVisible());
+}
+
+TEST_F(FramedPickerTest, TheFrameTakesTheHotStyleAndColourWhileTheMouseIsOver)
+{
+    picker->SetFrameVisible(true);
+    EXPECT_EQ(picker->FrameWidth(), 2);
+    const QImage cold = Look(*picker, "dtp_framed_cold");
+    // fsFlat: one line of FrameColor, inside it the picker's colour.
+    EXPECT_EQ(PixelColor(cold, 0, 12), ui::clRed);
+    EXPECT_EQ(PixelColor(cold, 1, 12), ui::ColorToRGB(picker->Color()));
+    EXPECT_EQ(PixelColor(cold, 96, 12), ui::clRed);
+
+    picker->SetFrameHotTrack(true);
+    picker->SetFrameHotColor(ui::clBlue);
+    EXPECT_EQ(PixelColor(Look(*picker, "dtp_hottrack_cold"), 1, 12), ui::ColorToRGB(picker->Color()));
+    Enter();
+    EXPECT_TRUE(picker->Hot());
+    const QImage hot = Look(*picker, "dtp_hottrack_hot");
+    // fsFlatBold: two lines of FrameHotColor.
+    EXPECT_EQ(PixelColor(hot, 0, 12), ui::clBlue);
+    EXPECT_EQ(PixelColor(hot, 1, 12), ui::clBlue);
+    Leave();
+    EXPECT_FALSE(picker->Hot());
+    EXPECT_EQ(PixelColor(Look(*picker, "dtp_hottrack_left"), 0, 12), ui::clRed);
+
+    // Sides left out of FrameSides keep the picker's colour.
+    picker->SetFrameSides({TSide::sdTop, TSide::sdBottom});
+    const QImage sides = Look(*picker, "dtp_frame_sides");
+    EXPECT_NE(PixelColor(sides, 0, 12), ui::clRed);
+    EXPECT_EQ(PixelColor(sides, 40, 0), ui::clRed);
+}
+
+TEST_F(FramedPickerTest, TheFlatButtonIsPlainWhenColdAndRaisedWhenHot)
+{
+    picker->SetFrameVisible(true);
+    picker->SetFlatButtons(true);
+    const TColor window = ui::ColorToRGB(picker->Color());
+    const QImage cold = Look(*picker, "dtp_flat_button_cold");
+    EXPECT_EQ(PixelColor(cold, kFaceX, kFaceY), window);
+    EXPECT_EQ(PixelColor(cold, kArrowX, kArrowY), ui::clBlack);
+
+    Enter();
+    const QImage hot = Look(*picker, "dtp_flat_button_hot");
+    EXPECT_EQ(PixelColor(hot, kFaceX, kFaceY), ui::ColorToRGB(ui::clBtnFace));
+    // The raised face: its upper-left ring in the highlight colour.
+    EXPECT_EQ(PixelColor(hot, 78, 8), ui::ColorToRGB(ui::clBtnHighlight));
+    EXPECT_EQ(PixelColor(hot, kArrowX + 1, kArrowY), ui::clBlack);
+    Leave();
+    EXPECT_EQ(PixelColor(Look(*picker, "dtp_flat_button_left"), kFaceX, kFaceY), window);
+
+    // Focus is hot too; a coloured flat button fills with its colour.
+    picker->SetFlatButtonColor(ui::clYellow);
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    Leave();  // the shown window may find the pointer over the picker
+    picker->SetFocus();
+    EXPECT_TRUE(picker->Hot());
+    EXPECT_EQ(PixelColor(Look(*picker, "dtp_flat_button_focused"), kFaceX, kFaceY), ui::clYellow);
+    edit->SetFocus();
+    EXPECT_FALSE(picker->Hot());
+
+    // Disabled and hot: a grey arrow.
+    picker->SetFlatButtonColor(ui::clBtnFace);
+    Enter();
+    picker->SetEnabled(false);
+    EXPECT_EQ(PixelColor(Look(*picker, "dtp_flat_button_disabled"), kArrowX + 1, kArrowY),
+              ui::ColorToRGB(ui::clBtnShadow));
+}
+
+TEST_F(FramedPickerTest, PaintToDrawsTheFrameColdAndTheButtonOfACopy)
+{
+    picker->SetFrameVisible(true);
+    picker->SetFlatButtons(true);
+    picker->SetFrameHotTrack(true);
+    picker->SetFrameHotColor(ui::clBlue);
+    Enter();
+    QImage image(120, 50, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    {
+        QPainter painter(&image);
+        ui::TCanvas canvas;
+        canvas.Attach(&painter);
+        picker->PaintTo(canvas, 10, 10);
+        canvas.Detach();
+    }
+    if (const char* folder = std::getenv("VXL_CONTROL_PICTURES"))
+        image.save(QString::fromStdString(std::string(folder) + "/dtp_paint_to.png"));
+    // The frame as when cold, at (10, 10); nothing outside the control.
+    EXPECT_EQ(PixelColor(image, 10, 22), ui::clRed);
+    EXPECT_EQ(PixelColor(image, 9, 22), ui::clLime);
+    EXPECT_EQ(PixelColor(image, 107, 36), ui::clLime);
+    // The text of the date field inside.
+    int ink = 0;
+    for (int x = 14; x < 80; ++x)
+        for (int y = 14; y < 31; ++y) ink += ui::GetRValue(PixelColor(image, x, y)) < 0x60;
+    EXPECT_GT(ink, 20);
+    // The hot button's face of a copy.
+    EXPECT_EQ(PixelColor(image, 10 + kFaceX, 10 + kFaceY), ui::ColorToRGB(ui::clBtnFace));
+
+    // Without the own frame it is the control as it is.
+    picker->SetFrameVisible(false);
+    image.fill(Qt::green);
+    {
+        QPainter painter(&image);
+        ui::TCanvas canvas;
+        canvas.Attach(&painter);
+        picker->PaintTo(canvas, 10, 10);
+        canvas.Detach();
+    }
+    EXPECT_NE(PixelColor(image, 10, 22), ui::clRed);
+    EXPECT_NE(PixelColor(image, 10, 22), ui::clLime);
+}
+
+TEST_F(FramedPickerTest, TheFormatOutlivesTheWindowMadeAgain)
+{
+    picker->SetFormat("dd.MM.yyyy");
+    picker->SetFrameVisible(true);
+    EXPECT_EQ(picker->DisplayText(), "01.01.2024");
+    picker->SetFrameVisible(false);
+    EXPECT_EQ(picker->DisplayText(), "01.01.2024");
+}
+
+TEST_F(DateTimePickerTest, CalendarColoursAnswerWhetherTheyWereTaken)
+{
+    auto* fresh = new TRzDateTimePicker(form.get());
+    EXPECT_TRUE(fresh->UpdateCalColors(9, ui::clRed));  // no window yet: waits for it
+    const struct {
+        int index;
+        TColor value;
+        bool taken;
+    } cases[] = {
+        {0, ui::clRed, true},   {5, ui::MakeColor(0x123456), true}, {6, ui::clRed, false},
+        {-1, ui::clRed, false}, {1, ui::clNone, false},
+    };
+    picker->HandleNeeded();
+    for (const auto& c : cases) EXPECT_EQ(picker->UpdateCalColors(c.index, c.value), c.taken) << c.index;
+    // The colours set reach the calendar at its next drop-down.
+    picker->CalColors().SetColor(ui::mccMonthBackground, ui::clYellow);
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    picker->DropDown();
+    ASSERT_NE(picker->Calendar(), nullptr);
+    EXPECT_EQ(picker->Calendar()->palette().color(QPalette::Base), QColor(Qt::yellow));
+    picker->CloseUp();
+}
+
+TEST_F(DateTimePickerTest, OldFormPropertiesAreRead)
+{
+    EXPECT_TRUE(picker->ReadOldProperty("FrameFlat", std::int64_t{1}));
+    EXPECT_TRUE(picker->FrameHotTrack());
+    EXPECT_TRUE(picker->FrameVisible());
+    EXPECT_EQ(picker->FrameStyle(), TFrameStyle::fsStatus);
+    EXPECT_EQ(picker->FrameHotStyle(), TFrameStyle::fsLowered);
+    EXPECT_TRUE(picker->ReadOldProperty("FrameFocusStyle", std::string("fsGroove")));
+    EXPECT_EQ(picker->FrameHotStyle(), TFrameStyle::fsGroove);
+    // Unknown style names and the dropped property change nothing.
+    EXPECT_TRUE(picker->ReadOldProperty("FrameFocusStyle", std::string("fsNoSuchStyle")));
+    EXPECT_TRUE(picker->ReadOldProperty("FrameFlatStyle", std::string("fsFlat")));
+    EXPECT_EQ(picker->FrameHotStyle(), TFrameStyle::fsGroove);
+    EXPECT_EQ(picker->FrameStyle(), TFrameStyle::fsStatus);
+    EXPECT_FALSE(picker->ReadOldProperty("FrameStyle", std::string("fsFlat")));
+    for (const char* name : {"FrameFlat", "FrameFocusStyle", "FrameFlatStyle"})
+        EXPECT_FALSE(ui::IsPublishedProp(*picker, name)) << name;
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
 
 #include "controls/entry/ini_file_store.h"
 #include "controls/entry/state_components.h"
 #include "controls/panels/radio_group.h"
+#include "platform/ui/image_list.h"
 #include "tests/controls/panels_test_support.h"
 
 namespace vxl {
@@ -308,6 +314,188 @@ TEST_F(RadioGroupTest, ReadOnlyKeepsTheChoice)
     EXPECT_EQ(group->ItemIndex(), 0);
     EXPECT_TRUE(B(0)->Checked());
     EXPECT_FALSE(B(1)->Checked());
+}
+
+// Every item setting the group holds, read from the group and from one
+// of its buttons.
+struct ItemSetting {
+    const char* name;
+    std::function<void(TRzRadioGroup&)> set;
+    std::function<bool(const TRzRadioGroup&, const TRzGroupButton&)> reached;
+};
+
+std::vector<ItemSetting> ItemSettings()
+{
+    using G = const TRzRadioGroup&;
+    using B = const TRzGroupButton&;
+    return {
+        {"LightTextStyle", [](TRzRadioGroup& g) { g.SetLightTextStyle(true); },
+         [](G g, B b) { return g.LightTextStyle() && b.LightTextStyle(); }},
+        {"TextHighlightColor", [](TRzRadioGroup& g) { g.SetTextHighlightColor(ui::clYellow); },
+         [](G, B b) { return b.TextHighlightColor() == ui::clYellow; }},
+        {"TextShadowColor", [](TRzRadioGroup& g) { g.SetTextShadowColor(ui::clNavy); },
+         [](G, B b) { return b.TextShadowColor() == ui::clNavy; }},
+        {"TextShadowDepth", [](TRzRadioGroup& g) { g.SetTextShadowDepth(4); },
+         [](G, B b) { return b.TextShadowDepth() == 4; }},
+        {"ItemHotTrackColor", [](TRzRadioGroup& g) { g.SetItemHotTrackColor(ui::clRed); },
+         [](G, B b) { return b.HotTrackColor() == ui::clRed; }},
+        {"ItemHotTrackColorType",
+         [](TRzRadioGroup& g) { g.SetItemHotTrackColorType(TRzHotTrackColorType::htctComplement); },
+         [](G, B b) { return b.HotTrackColorType() == TRzHotTrackColorType::htctComplement; }},
+        {"ItemHighlightColor", [](TRzRadioGroup& g) { g.SetItemHighlightColor(ui::clGreen); },
+         [](G, B b) { return b.HighlightColor() == ui::clGreen; }},
+        {"ReadOnlyColor", [](TRzRadioGroup& g) { g.SetReadOnlyColor(ui::clAqua); },
+         [](G, B b) { return b.ReadOnlyColor() == ui::clAqua; }},
+        {"ReadOnlyColorOnFocus", [](TRzRadioGroup& g) { g.SetReadOnlyColorOnFocus(true); },
+         [](G, B b) { return b.ReadOnlyColorOnFocus(); }},
+        {"TransparentColor", [](TRzRadioGroup& g) { g.SetTransparentColor(ui::clFuchsia); },
+         [](G, B b) { return b.TransparentColor() == ui::clFuchsia; }},
+        {"WinMaskColor", [](TRzRadioGroup& g) { g.SetWinMaskColor(ui::clTeal); },
+         [](G, B b) { return b.WinMaskColor() == ui::clTeal; }},
+    };
+}
+
+TEST_F(RadioGroupTest, ItemSettingsReachEveryButtonAlsoOnesAddedLater)
+{
+    for (const ItemSetting& s : ItemSettings()) {
+        auto* g = new TRzRadioGroup(form.get());
+        g->SetParent(form.get());
+        g->SetBounds(10, 60, 300, 80);
+        g->Items().Add("One");
+        g->Items().Add("Two");
+        // Changed after the buttons exist: every button follows.
+        s.set(*g);
+        for (int i = 0; i < g->ButtonCount(); ++i) EXPECT_TRUE(s.reached(*g, *g->Buttons(i))) << s.name << " " << i;
+        // A button made for a new item starts with the group's value.
+        g->Items().Add("Three");
+        ASSERT_EQ(g->ButtonCount(), 3);
+        EXPECT_TRUE(s.reached(*g, *g->Buttons(2))) << s.name << " (added later)";
+        ui::TComponent::Free(g);
+    }
+}
+
+// A strip of six cells of 16 x 16: unchecked red, checked blue, pressed
+// unchecked and checked, disabled unchecked and checked (greys).
+void MakeGlyphStrip(ui::TBitmap& strip)
+{
+    strip.SetSize(96, 16);
+    const ui::TColor cells[6] = {ui::clRed, ui::clBlue, ui::clMaroon, ui::clNavy, ui::clSilver, ui::clGray};
+    for (int i = 0; i < 6; ++i) {
+        strip.Canvas().Brush().Color = cells[i];
+        strip.Canvas().FillRect(ui::Rect(16 * i, 0, 16 * i + 16, 16));
+    }
+}
+
+TEST_F(RadioGroupTest, CustomGlyphsComeFromTheGroupsStrip)
+{
+    group->SetItemHeight(18);
+    group->SetBounds(10, 10, 260, 62);
+    ui::TBitmap strip;
+    MakeGlyphStrip(strip);
+    group->SetCustomGlyphs(strip);
+    EXPECT_TRUE(group->UseCustomGlyphs());
+    EXPECT_EQ(group->GlyphWidth(), 16);
+    EXPECT_EQ(group->GlyphHeight(), 16);
+    group->Items().Add(" Later\t");
+    for (int i = 0; i < group->ButtonCount(); ++i) {
+        EXPECT_TRUE(B(i)->UseCustomGlyphs()) << i;
+        EXPECT_EQ(B(i)->GlyphWidth(), 16) << i;
+    }
+    const QImage checked = Look(*B(0), "radiogroup_custom_checked");
+    const QImage unchecked = Look(*B(3), "radiogroup_custom_unchecked");
+    int x = 0, y = 0;
+    B(0)->GetGlyphPosition(x, y);
+    EXPECT_EQ(PixelColor(checked, x + 8, y + 8), ui::ColorToRGB(ui::clBlue));
+    B(3)->GetGlyphPosition(x, y);
+    EXPECT_EQ(PixelColor(unchecked, x + 8, y + 8), ui::ColorToRGB(ui::clRed));
+    group->SetEnabled(false);
+    EXPECT_EQ(PixelColor(Look(*B(3), "radiogroup_custom_disabled"), x + 8, y + 8), ui::ColorToRGB(ui::clSilver));
+    group->SetEnabled(true);
+    Look(*group, "radiogroup_custom_glyphs");
+
+    // An empty strip turns the custom glyphs off everywhere.
+    group->SetCustomGlyphs(ui::TBitmap());
+    EXPECT_FALSE(group->UseCustomGlyphs());
+    EXPECT_EQ(group->GlyphWidth(), 13);
+    for (int i = 0; i < group->ButtonCount(); ++i) EXPECT_FALSE(B(i)->UseCustomGlyphs()) << i;
+}
+
+TEST_F(RadioGroupTest, CustomGlyphImagesAreSharedAndForgottenWhenFreed)
+{
+    auto* images = new ui::TImageList(form.get());
+    images->SetSize(15, 15);
+    group->SetCustomGlyphImages(images);
+    EXPECT_FALSE(group->UseCustomGlyphs());  // no pictures yet
+    ui::TBitmap strip(15 * 6, 15);
+    images->Add(strip, nullptr);
+    EXPECT_TRUE(group->UseCustomGlyphs());  // through the list's change link
+    EXPECT_EQ(group->GlyphWidth(), 15);
+    for (int i = 0; i < group->ButtonCount(); ++i) {
+        EXPECT_EQ(B(i)->CustomGlyphImages(), images) << i;
+        EXPECT_TRUE(B(i)->UseCustomGlyphs()) << i;
+    }
+    ui::TComponent::Free(images);
+    EXPECT_EQ(group->CustomGlyphImages(), nullptr);
+    for (int i = 0; i < group->ButtonCount(); ++i) EXPECT_EQ(B(i)->CustomGlyphImages(), nullptr) << i;
+    Look(*group, "radiogroup_images_freed");
+}
+
+// Pixels of a colour family in an image: reds (R high, G and B low) or
+// greens.
+int CountReds(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const ui::TColor c = PixelColor(img, x, y);
+            n += ui::GetRValue(c) > 0x80 && ui::GetGValue(c) < 0x60 && ui::GetBValue(c) < 0x60;
+        }
+    return n;
+}
+
+int CountGreens(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const ui::TColor c = PixelColor(img, x, y);
+            n += ui::GetGValue(c) > 0x60 && ui::GetRValue(c) < 0x40 && ui::GetBValue(c) < 0x40;
+        }
+    return n;
+}
+
+TEST_F(RadioGroupTest, HotTrackedItemsDrawInTheGroupsColours)
+{
+    group->SetItemHotTrack(true);
+    group->SetItemHotTrackColor(ui::MakeColor(0x0000C0));
+    group->SetItemHighlightColor(ui::clGreen);
+    group->SetItemFrameColor(ui::clNavy);
+    // The checked item's dot in ItemHighlightColor.
+    EXPECT_GT(CountGreens(Look(*B(0), "radiogroup_item_checked_hot_track")), 3);
+    // Under the mouse, a glyph whose hot style is the frame rings it in
+    // ItemHotTrackColor (the group's interior style changes no colour).
+    B(1)->SetHotTrackStyle(TRzButtonHotTrackStyle::htsFrame);
+    EXPECT_EQ(CountReds(Look(*B(1), "radiogroup_item_cold")), 0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(B(1)->Widget(), &enter);
+    EXPECT_GT(CountReds(Look(*B(1), "radiogroup_item_hot")), 3);
+    Look(*group, "radiogroup_hot_tracking");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(B(1)->Widget(), &leave);
+    EXPECT_EQ(CountReds(Look(*B(1), "radiogroup_item_left")), 0);
+}
+
+TEST_F(RadioGroupTest, TheOldFlatPropertyIsReadAsItemHotTrack)
+{
+    EXPECT_TRUE(group->ReadOldProperty("Flat", std::int64_t{1}));
+    EXPECT_TRUE(group->ItemHotTrack());
+    EXPECT_TRUE(B(2)->HotTrack());
+    EXPECT_TRUE(group->ReadOldProperty("flat", std::int64_t{0}));
+    EXPECT_FALSE(group->ItemHotTrack());
+    EXPECT_FALSE(group->ReadOldProperty("Columns", std::int64_t{2}));
+    EXPECT_EQ(group->Columns(), 3);
+    // Never written back: the published properties have no "Flat".
+    EXPECT_FALSE(ui::IsPublishedProp(*group, "Flat"));
 }
 
 TEST_F(RadioGroupTest, TheFrameControllerReachesPanelRadioButtonAndGroup)
