@@ -44,8 +44,13 @@ test-asan: build-asan
 run: build
 	tools/run-demo $(BUILD)
 
+# Every benchmark program runs once and writes its figures to
+# $(BUILD)/bench-results; the summary then prints the speed table as ratios.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@rm -rf $(BUILD)/bench-results && mkdir -p $(BUILD)/bench-results
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" \
+	  --benchmark_out=$(BUILD)/bench-results/$$(basename $$b).json --benchmark_out_format=json; done; true
+	@tools/bench-summary $(BUILD)/bench-results
 
 # Each target starts from its committed corpus (tests/fuzz/corpus/<name>) and
 # keeps what it finds in $(FUZZ_BUILD)/corpus/<name>; a crash, leak or hang

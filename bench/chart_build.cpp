@@ -6,6 +6,10 @@
 // stars, VXLSC3 and deep-sky readers, as the build calls them). The summary
 // gives reading time / build time, to be at least 0.5: gathering the bodies,
 // sorting, drawing and solving cost at most as much as reading.
+// The summary also times the one step every build must take whatever it
+// draws, clearing the 2000 x 2000 chart to the sky colour, on the same kind
+// of bitmap (median of 50): "fill_ms" and the ratio the build would reach
+// without it, "readers_over_build_less_fill".
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -150,11 +154,32 @@ void BM_BuildSortDraw(benchmark::State& state) {
     });
 }
 
+double MedianFillMs() {
+    App();
+    ui::TBitmap bitmap;
+    bitmap.SetSize(kPixels, kPixels);
+    ui::TCanvas& c = bitmap.Canvas();
+    c.Brush().Color = 0x00400000;
+    c.Brush().Style = ui::TBrushStyle::bsSolid;
+    std::vector<double> ms;
+    for (int i = 0; i < 50; ++i) {
+        const auto t0 = Clock::now();
+        c.FillRect(ui::TRect{0, 0, kPixels, kPixels});
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
 void BM_Summary(benchmark::State& state) {
     for (auto _ : state) {
     }
-    if (medians.count("readers") && medians.count("build"))
+    if (medians.count("readers") && medians.count("build")) {
+        const double fill = MedianFillMs();
         state.counters["readers_over_build"] = medians["readers"] / medians["build"];
+        state.counters["fill_ms"] = fill;
+        state.counters["readers_over_build_less_fill"] = medians["readers"] / (medians["build"] - fill);
+    }
 }
 
 BENCHMARK(BM_ReadersAlone)->Iterations(1)->Unit(benchmark::kMillisecond);

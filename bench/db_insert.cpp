@@ -8,16 +8,18 @@
 //     way the importers write sessions (500 rows per statement);
 //   - through bare sqlite3 prepared statements: the baseline.
 // The layer benchmarks also time the baseline in the same iteration and
-// report rows/s of both and the ratio (layer time / bare time).
+// report rows/s of both and the ratio of the median times (layer / bare).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -175,20 +177,25 @@ void LayerBenchmark(benchmark::State& state, Run run, bool prepared) {
         q.SQL().SetText(
             "INSERT INTO phobs (ID, ObsID, JD, ObjMag, ObjInstMag, ObjSNR, Note) "
             "VALUES (:ID, :ObsID, :JD, :ObjMag, :ObjInstMag, :ObjSNR, :Note)");
-    double layerSeconds = 0, bareSeconds = 0;
+    std::vector<double> layerTimes, bareTimes;
     for (auto _ : state) {
         state.PauseTiming();
         cn.ExecSQL("DELETE FROM phobs");
-        bareSeconds += bare.TimedRun(n);
+        bareTimes.push_back(bare.TimedRun(n));
         state.ResumeTiming();
         const auto t0 = Clock::now();
         run(cn, q, n);
-        layerSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        layerTimes.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
     }
+    // Medians: one run slowed by the machine does not move the ratio.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double layerSeconds = median(layerTimes), bareSeconds = median(bareTimes);
     if (cn.ExecSQLScalar("SELECT count(*) FROM phobs").AsInteger() != n) state.SkipWithError("rows missing");
-    const double rows = double(n) * double(state.iterations());
-    state.counters["rows_per_s"] = rows / layerSeconds;
-    state.counters["bare_rows_per_s"] = rows / bareSeconds;
+    state.counters["rows_per_s"] = double(n) / layerSeconds;
+    state.counters["bare_rows_per_s"] = double(n) / bareSeconds;
     state.counters["ratio_layer_to_bare"] = layerSeconds / bareSeconds;
 }
 

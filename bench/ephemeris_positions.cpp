@@ -9,6 +9,8 @@
 //  - libnova's geocentric place on the same two orbits.
 // The counter "vs_libnova" is libnova's time per position divided by ours
 // (above 1: ours is faster), measured back to back after the main loop.
+// libnova takes the Earth from VSOP87, a longer series to higher accuracy
+// than our Sun theory; there is no independent routine of our accuracy.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -118,6 +120,7 @@ void BM_ComputeEphemeris_KernelRoad(benchmark::State& state)
     };
     for (auto _ : state) ours();
     state.SetItemsProcessed(state.iterations() * kPositions);
+    state.SetLabel("libnova: the Earth from VSOP87, a longer series to higher accuracy");
     const ln_ell_orbit orbit = NovaOrbit(Comet(), true);
     const double tOurs = SecondsPerPosition(ours, 200);
     const double tNova = SecondsPerPosition([&] { NovaBatch(orbit); }, 200);

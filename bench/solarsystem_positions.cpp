@@ -5,6 +5,13 @@
 // date (libnova caches the last one). The counter "vs_<baseline>" is the
 // baseline's time per position divided by ours (above 1: ours is faster),
 // measured back to back after the main loop.
+//
+// Like for like: ERFA's moon98 computes only the Moon's place (and velocity),
+// so BM_MoonSeries_Ours sets our lunar series alone beside it;
+// BM_Moon_Ours is the whole call (the series, the Sun for the phase, RA/Dec).
+// The Sun's baselines (libnova's VSOP87 Earth, ERFA's epv00) and libnova's
+// planets are longer series to higher accuracy than our short theories;
+// ERFA's plan94, a short theory, is the nearer planet baseline.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -108,6 +115,7 @@ auto moonErfa = [](double jd) {
 void BM_Sun_Ours(benchmark::State& state)
 {
     Run(state, sunOurs);
+    state.SetLabel("baselines: longer series (VSOP87, epv00) to higher accuracy");
     Compare(state, "libnova", sunOurs, sunNova);
     Compare(state, "erfa_epv00", sunOurs, sunErfa);
 }
@@ -117,10 +125,26 @@ void BM_Sun_ErfaEpv00(benchmark::State& state) { Run(state, sunErfa); }
 void BM_Moon_Ours(benchmark::State& state)
 {
     Run(state, moonOurs);
+    state.SetLabel("ours: series + Sun + phase + RA/Dec; moon98: the place only");
     Compare(state, "libnova", moonOurs, moonNova);
     Compare(state, "erfa_moon98", moonOurs, moonErfa);
 }
 void BM_Moon_Libnova(benchmark::State& state) { Run(state, moonNova); }
+
+// The lunar series alone (ecliptic place of date) beside moon98.
+auto moonSeries = [](double jd) {
+    double lon = 0, lat = 0, dist = 0;
+    solarsystem_detail::MoonEclipticOfDate(jd, lon, lat, dist);
+    benchmark::DoNotOptimize(lon);
+    benchmark::DoNotOptimize(lat);
+    benchmark::DoNotOptimize(dist);
+};
+void BM_MoonSeries_Ours(benchmark::State& state)
+{
+    Run(state, moonSeries);
+    state.SetLabel("the series alone, the same work as moon98");
+    Compare(state, "erfa_moon98", moonSeries, moonErfa);
+}
 void BM_Moon_ErfaMoon98(benchmark::State& state) { Run(state, moonErfa); }
 
 BENCHMARK(BM_Sun_Ours);
@@ -128,6 +152,7 @@ BENCHMARK(BM_Sun_Libnova);
 BENCHMARK(BM_Sun_ErfaEpv00);
 BENCHMARK(BM_Moon_Ours);
 BENCHMARK(BM_Moon_Libnova);
+BENCHMARK(BM_MoonSeries_Ours);
 BENCHMARK(BM_Moon_ErfaMoon98);
 
 // Heliocentric planet places: ours, libnova's and ERFA plan94's (body number).
@@ -159,7 +184,8 @@ void BM_Planet_Ours(benchmark::State& state)
         benchmark::DoNotOptimize(h);
     };
     Run(state, ours);
-    state.SetLabel(p.name);
+    state.SetLabel(std::string(p.name) + (p.plan94 ? "; libnova: longer series; plan94: a short theory nearer ours"
+                                                   : "; libnova: longer series"));
     Compare(state, "libnova", ours, nova);
     if (p.plan94 != 0) {
         auto erfa = [&](double jd) {

@@ -370,9 +370,12 @@ bool ReadRootDirs()
 void SaveRootDirs(bool showConfirmation)
 {
     {
-        rtl::TMemIniFile ini(rootDirsFileIn(VXLIniFilesDir));
+        // One write, and none when the file already holds these values (as
+        // at every start after the first).
+        rtl::TIniFile ini(rootDirsFileIn(VXLIniFilesDir));
+        ini.BeginUpdate();
         for (const TRootDirKey& k : RootDirKeys()) ini.WriteString(kSection, k.Key, *k.Global);
-        ini.UpdateFile();
+        ini.EndUpdate();
     }
     if (showConfirmation) tellUser("Root directories saved", false);
     ReadRootDirs();

@@ -1,6 +1,7 @@
 #include "astro/ephemeris/orbit_integrator.h"
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <numbers>
 
@@ -409,8 +410,8 @@ bool TOrbitIntegrator::Kernel(TPlanetaryFile& file, double EphemStart, std::int3
             // Shift the table up by one point.
             for (int i = 0; i < 3; ++i) {
                 auto& t = T[i];
-                for (int r = 1; r <= 13; ++r)
-                    for (int c = 1; c <= 10; ++c) t[r][c] = t[r + 2][c];
+                // Rows 3..15 move to 1..13 (column 0 is unused and stays 0).
+                std::memmove(&t[1][0], &t[3][0], sizeof(double) * 13 * 11);
                 t[15][10] = 0;
                 for (int c = 1; c <= 9; ++c) t[14][c] = 0;
                 for (int c = 2; c <= 9; ++c) t[15][c] = 0;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <bit>
 
 #include "platform/rtl/paths.h"
 
@@ -39,6 +41,10 @@ void TPlanetaryFile::Close()
     FFd = -1;
     FRecordCount = 0;
     FBaseJD = 0;
+    FBlock.clear();
+    FBlock.shrink_to_fit();
+    FBlockFirst = 0;
+    FBlockCount = 0;
 }
 
 bool TPlanetaryFile::Open(const std::string& fileName)
@@ -105,19 +111,52 @@ bool TPlanetaryFile::ReadRecord(std::int64_t index, TPJ2000& rec)
         FLastError = "Date outside the planetary file " + FFileName;
         return false;
     }
-    std::uint8_t buf[kPJ2000RecordSize];
-    const off_t offset = static_cast<off_t>(index) * static_cast<off_t>(kPJ2000RecordSize);
-    if (::pread(FFd, buf, sizeof buf, offset) != static_cast<ssize_t>(sizeof buf)) {
-        FLastError = "Cannot read the planetary file " + FFileName;
-        return false;
+    if (index < FBlockFirst || index >= FBlockFirst + FBlockCount) {
+        if (!readBlock(index)) return false;
     }
-    rec = ReadPJ2000(std::span<const std::uint8_t, kPJ2000RecordSize>(buf));
+    const std::uint8_t* buf = FBlock.data() + std::size_t(index - FBlockFirst) * kPJ2000RecordSize;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The packed record has the file's layout: the bytes are the record.
+        static_assert(sizeof(TPJ2000) == kPJ2000RecordSize);
+        std::memcpy(&rec, buf, kPJ2000RecordSize);
+    } else {
+        rec = ReadPJ2000(std::span<const std::uint8_t, kPJ2000RecordSize>(buf, kPJ2000RecordSize));
+    }
     const double expected = FBaseJD + double(index) / kPJ2000RecordsPerDay;
     if (!(std::fabs(rec.Date - expected) <= kDateTolerance)) {
         FLastError = "The planetary file " + FFileName + " is damaged (record " +
                      std::to_string(index) + ")";
         return false;
     }
+    return true;
+}
+
+// Reads the block holding index: starting at it when the dates go forward
+// (or nothing was read yet), ending at it when they go back.
+bool TPlanetaryFile::readBlock(std::int64_t index)
+{
+    const bool backward = FBlockCount > 0 && index < FBlockFirst;
+    std::int64_t first = backward ? index - kPJ2000BlockRecords + 1 : index;
+    if (first < 0) first = 0;
+    const std::int64_t count = std::min(kPJ2000BlockRecords, FRecordCount - first);
+    FBlock.resize(std::size_t(count) * kPJ2000RecordSize);
+    FBlockCount = 0;
+    std::size_t done = 0;
+    const off_t offset = static_cast<off_t>(first) * static_cast<off_t>(kPJ2000RecordSize);
+    while (done < FBlock.size()) {
+        const ssize_t got = ::pread(FFd, FBlock.data() + done, FBlock.size() - done, offset + off_t(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += std::size_t(got);
+    }
+    // A file cut short since it was opened keeps the whole records read.
+    const std::int64_t whole = std::int64_t(done / kPJ2000RecordSize);
+    if (index - first >= whole) {
+        FLastError = "Cannot read the planetary file " + FFileName;
+        return false;
+    }
+    FBlockFirst = first;
+    FBlockCount = whole;
     return true;
 }
 

@@ -4,12 +4,15 @@
 // heliocentric J2000 equatorial positions of the eight major planets in units
 // of 1e-7 AU (layout in foundation/types_records.h).
 //
-// The reader keeps the file open and reads one record at a time (seek and
-// read); nothing is cached. The name is looked up whatever its case, so
+// The reader keeps the file open and reads it in blocks of records
+// (kPJ2000BlockRecords at a time, in the direction the dates go), so that
+// walking the file record by record costs one read per block. A block is
+// read again only when a record outside it is asked for; Close drops it. The name is looked up whatever its case, so
 // "pj2000.dat" finds "PJ2000.DAT".
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "astro/solarsystem/solar_types.h"
 #include "foundation/types_records.h"
@@ -23,6 +26,9 @@ inline constexpr int PJ2000Bodies = 8;
 inline constexpr double PJ2000UnitsPerAU = 1e7;
 
 using TPlanetPositions = std::array<TRectangular, PJ2000Bodies>;
+
+// Records read from the file at a time.
+inline constexpr std::int64_t kPJ2000BlockRecords = 512;
 
 class TPlanetaryFile {
 public:
@@ -68,6 +74,11 @@ private:
     std::int64_t FRecordCount = 0;
     double FBaseJD = 0;
     std::string FLastError;
+    // The block read last: records FBlockFirst .. FBlockFirst + FBlockCount - 1.
+    std::vector<std::uint8_t> FBlock;
+    std::int64_t FBlockFirst = 0;
+    std::int64_t FBlockCount = 0;
+    bool readBlock(std::int64_t index);
 };
 
 }  // namespace vxl

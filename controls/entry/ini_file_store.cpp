@@ -162,9 +162,19 @@ void TOvcIniFileStore::PublishProperties(ui::TPropList& list) const
                                             {"False", "True"}));
 }
 
-void TOvcIniFileStore::DoOpen() { store_ = std::make_unique<rtl::TIniFile>(FilePath()); }
+// The writes of one bracket go to the disk together when it closes: a form's
+// state is one write of the file, not one per key.
+void TOvcIniFileStore::DoOpen()
+{
+    store_ = std::make_unique<rtl::TIniFile>(FilePath());
+    store_->BeginUpdate();
+}
 
-void TOvcIniFileStore::DoClose() { store_.reset(); }
+void TOvcIniFileStore::DoClose()
+{
+    const std::unique_ptr<rtl::TIniFile> store = std::move(store_);
+    if (store) store->EndUpdate();
+}
 
 std::string TOvcIniFileStore::ReadString(const std::string& section, const std::string& item,
                                          const std::string& defaultValue)

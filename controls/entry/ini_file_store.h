@@ -12,7 +12,9 @@
 // ("FORMS\Carry.ini"): the path is resolved against existing folders without
 // regard to case when the store opens, so "FORMS" finds an existing "Forms".
 // The file is opened anew by the outermost Open, so a change of IniFileName
-// or UseExeDir takes effect at the next one.
+// or UseExeDir takes effect at the next one. The writes between the outermost
+// Open and its Close reach the disk together at the Close (one atomic write;
+// none when nothing changed); a write that fails raises from the Close.
 #include <memory>
 #include <string>
 #include <string_view>

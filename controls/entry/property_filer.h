@@ -22,6 +22,7 @@
 // Loading re-sets every property from the stored text, or from its own
 // present text when the key is missing; a property that cannot be set keeps
 // its value and loading goes on.
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,16 +69,32 @@ private:
     int refCount_ = 0;
 };
 
-// Keeps a store open for the life of the object.
+// Keeps a store open for the life of the object. A store that writes its
+// changes when it closes may raise then; while another exception already
+// leaves the scope that failure gives way to it.
 class TStoreBracket {
 public:
-    explicit TStoreBracket(TOvcAbstractStore& store) : store_(store) { store_.Open(); }
-    ~TStoreBracket() { store_.Close(); }
+    explicit TStoreBracket(TOvcAbstractStore& store) : store_(store), unwinding_(std::uncaught_exceptions())
+    {
+        store_.Open();
+    }
+    ~TStoreBracket() noexcept(false)
+    {
+        if (std::uncaught_exceptions() > unwinding_) {
+            try {
+                store_.Close();
+            } catch (...) {
+            }
+        } else {
+            store_.Close();
+        }
+    }
     TStoreBracket(const TStoreBracket&) = delete;
     TStoreBracket& operator=(const TStoreBracket&) = delete;
 
 private:
     TOvcAbstractStore& store_;
+    int unwinding_;
 };
 
 // One published property of one object; Info.Name may carry a prefix.

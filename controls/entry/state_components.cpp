@@ -104,8 +104,24 @@ void TOvcAbstractState::RestoreState()
 void TOvcAbstractState::SaveState()
 {
     if (!isRestored_ && active_) return;
-    DoSave();
-    ui::FireEvent(OnSaveState, this);
+    // The values the event handler adds join the state's own in one write,
+    // made when the store closes; a failed write leaves the state unsaved.
+    TOvcAbstractStore* store = storage_;
+    if (store) store->Open();
+    try {
+        DoSave();
+        ui::FireEvent(OnSaveState, this);
+    } catch (...) {
+        if (store) {
+            try {
+                store->Close();
+            } catch (...) {
+                // The first failure is the one reported.
+            }
+        }
+        throw;
+    }
+    if (store) store->Close();
     isSaved_ = true;
 }
 

@@ -85,10 +85,20 @@ TParam& TQuery::Params(int index) {
     return *params_[std::size_t(index)];
 }
 
+// Names are unique (the scan keeps one parameter per name). Callers mostly
+// set the parameters in the order of the text, so the search starts after
+// the one found last.
 TParam* TQuery::FindParam(std::string_view name) {
     EnsureParams();
-    for (const auto& p : params_)
-        if (!p->Name().empty() && rtl::SameText(p->Name(), name)) return p.get();
+    const std::size_t n = params_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (findHint_ + k) % n;
+        const std::string& p = params_[i]->Name();
+        if (!p.empty() && rtl::SameText(p, name)) {
+            findHint_ = i + 1;
+            return params_[i].get();
+        }
+    }
     return nullptr;
 }
 
@@ -101,6 +111,7 @@ TParam& TQuery::ParamByName(std::string_view name) {
 void TQuery::Unprepare() {
     for (sqlite3_stmt* s : stmts_) sqlite3_finalize(s);
     stmts_.clear();
+    bindMaps_.clear();
     preparedOn_ = nullptr;
 }
 
@@ -109,20 +120,44 @@ void TQuery::ConnectionClosing() {
     Unprepare();
 }
 
-void TQuery::BindParams(TConnection& cn, sqlite3_stmt* stmt, int& positional) {
-    sqlite3_clear_bindings(stmt);
+const std::vector<int>& TQuery::BindMap(std::size_t stmtIndex) {
+    if (bindMaps_.size() < stmts_.size()) bindMaps_.resize(stmts_.size());
+    std::vector<int>& map = bindMaps_[stmtIndex];
+    sqlite3_stmt* stmt = stmts_[stmtIndex];
     const int n = sqlite3_bind_parameter_count(stmt);
-    const std::vector<TParam*>& unnamed = unnamed_;
+    if (int(map.size()) == n) return map;
+    map.assign(std::size_t(n), kNoParam);
     for (int i = 1; i <= n; ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
-        TParam* p = nullptr;
         if (!raw) {
+            map[std::size_t(i - 1)] = kPositional;
+        } else if (raw[0] == ':' || raw[0] == '@') {
+            if (const TParam* p = FindParam(raw + 1))
+                for (std::size_t k = 0; k < params_.size(); ++k)
+                    if (params_[k].get() == p) map[std::size_t(i - 1)] = int(k);
+        }
+    }
+    return map;
+}
+
+// The markers are matched to the parameters once per prepared statement
+// (BindMap); each run only binds the values.
+void TQuery::BindParams(TConnection& cn, std::size_t stmtIndex, int& positional) {
+    // Every marker is bound on every run, so no old value can stay behind.
+    sqlite3_stmt* stmt = stmts_[stmtIndex];
+    const std::vector<int>& map = BindMap(stmtIndex);
+    const std::vector<TParam*>& unnamed = unnamed_;
+    for (int i = 1; i <= int(map.size()); ++i) {
+        const int m = map[std::size_t(i - 1)];
+        TParam* p = nullptr;
+        if (m >= 0) {
+            p = params_[std::size_t(m)].get();
+        } else if (m == kPositional) {
             if (std::size_t(positional) < unnamed.size()) p = unnamed[std::size_t(positional)];
             ++positional;
-        } else if (raw[0] == ':' || raw[0] == '@') {
-            p = FindParam(raw + 1);
         }
         if (!p || !p->Bound()) {
+            const char* raw = sqlite3_bind_parameter_name(stmt, i);
             const std::string label = raw ? std::string(raw) : "?" + std::to_string(positional);
             if (!p) Fail("Parameter '" + label + "' not found");
             Fail("Parameter '" + (p->Name().empty() ? label : p->Name()) + "' has no value");
@@ -140,8 +175,9 @@ void TQuery::ExecSQL() {
     rowsAffected_ = 0;
     sqlite3* db = cn.Handle();
     int positional = 0;
-    auto run = [&](sqlite3_stmt* stmt) {
-        BindParams(cn, stmt, positional);
+    auto run = [&](std::size_t index) {
+        sqlite3_stmt* stmt = stmts_[index];
+        BindParams(cn, index, positional);
         const std::int64_t before = sqlite3_total_changes64(db);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -154,7 +190,7 @@ void TQuery::ExecSQL() {
         sqlite3_reset(stmt);
     };
     if (preparedOn_) {
-        for (sqlite3_stmt* s : stmts_) run(s);
+        for (std::size_t i = 0; i < stmts_.size(); ++i) run(i);
         return;
     }
     // First run: prepare each statement just before it runs, as a batch
@@ -171,7 +207,7 @@ void TQuery::ExecSQL() {
             if (rc != SQLITE_OK) cn.RaiseError(rc);
             if (stmt) {
                 stmts_.push_back(stmt);
-                run(stmt);
+                run(stmts_.size() - 1);
             }
             if (!tail || tail == p) break;
             p = tail;
@@ -233,7 +269,7 @@ void TQuery::ReadRows(TConnection& cn) {
     sqlite3_stmt* stmt = stmts_.front();
     const int cols = sqlite3_column_count(stmt);
     int positional = 0;
-    BindParams(cn, stmt, positional);
+    BindParams(cn, 0, positional);
     std::vector<std::vector<TValue>> rows;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

@@ -50,7 +50,17 @@ public:
     const TValue& Value() const { return value_; }
 
     void SetValue(TValue v) { value_ = std::move(v); bound_ = true; }
-    void SetAsString(std::string_view v) { SetValue(TValue(v)); }
+    // A text replacing a text keeps its buffer: a query run row after row
+    // allocates nothing for it.
+    void SetAsString(std::string_view v)
+    {
+        if (std::string* text = value_.IfText()) {
+            text->assign(v);
+            bound_ = true;
+        } else {
+            SetValue(TValue(v));
+        }
+    }
     void SetAsInteger(std::int64_t v) { SetValue(TValue(v)); }
     void SetAsFloat(double v) { SetValue(TValue(v)); }
     void SetAsBoolean(bool v) { SetValue(TValue::Boolean(v)); }
@@ -103,14 +113,20 @@ private:
     void EnsureParams();
     void Prepare(TConnection& cn);
     void Unprepare();
-    void BindParams(TConnection& cn, sqlite3_stmt* stmt, int& positional);
+    void BindParams(TConnection& cn, std::size_t stmtIndex, int& positional);
+    const std::vector<int>& BindMap(std::size_t stmtIndex);
     void ReadRows(TConnection& cn);
 
     TSQLStrings sql_;
     std::vector<std::unique_ptr<TParam>> params_;
     std::vector<TParam*> unnamed_;  // the unnamed ones, in order
     bool paramsValid_ = false;
+    std::size_t findHint_ = 0;  // where FindParam starts looking
     std::vector<sqlite3_stmt*> stmts_;
+    // For each prepared statement, what each of its markers binds: an index
+    // into params_, kPositional for a '?' or kNoParam; made at its first run.
+    static constexpr int kPositional = -1, kNoParam = -2;
+    std::vector<std::vector<int>> bindMaps_;
     TConnection* preparedOn_ = nullptr;
     std::vector<std::vector<TValue>> rows_;
     std::int64_t rowsAffected_ = 0;

@@ -74,6 +74,7 @@ public:
     const double* IfFloat() const { return std::get_if<double>(&v_); }
     const std::string* IfText() const { return std::get_if<std::string>(&v_); }
     const TBytes* IfBlob() const { return std::get_if<TBytes>(&v_); }
+    std::string* IfText() { return std::get_if<std::string>(&v_); }
 
 private:
     std::variant<std::monostate, std::int64_t, double, std::string, TBytes> v_;

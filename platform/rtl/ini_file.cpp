@@ -594,28 +594,55 @@ TCustomIniFile::FileStamp TCustomIniFile::currentStamp() const
 void TCustomIniFile::load()
 {
     stamp_ = currentStamp();
+    diskText_.reset();
     if (!stamp_.exists) {
         doc_->parse(std::string());
         return;
     }
-    doc_->parse(ReadTextFile(fileName_));
+    TDecodeInfo info;
+    std::string text = ReadTextFile(fileName_, &info);
+    doc_->parse(text);
+    // Kept only when it is the file's bytes as they are (UTF-8, no
+    // byte-order mark): a batch that leaves them so need not write.
+    if (immediate_ && !info.Utf16 && info.Windows1252Bytes == 0 && std::int64_t(text.size()) == stamp_.size)
+        diskText_ = std::move(text);
 }
 
 void TCustomIniFile::refresh()
 {
-    if (immediate_ && currentStamp() != stamp_) load();
+    if (!immediate_ || currentStamp() == stamp_) return;
+    load();
+    for (const auto& change : pending_) change(*doc_);
 }
 
 void TCustomIniFile::changed()
 {
-    if (immediate_) UpdateFile();
+    if (immediate_ && updating_ == 0) UpdateFile();
+}
+
+void TCustomIniFile::EndUpdate()
+{
+    if (updating_ == 0 || --updating_ > 0) return;
+    if (pending_.empty() || fileName_.empty()) {
+        pending_.clear();
+        return;
+    }
+    refresh();
+    pending_.clear();
+    std::string text = doc_->text();
+    if (stamp_.exists && diskText_ && text == *diskText_) return;
+    WriteFileAtomic(fileName_, text);
+    stamp_ = currentStamp();
+    diskText_ = std::move(text);
 }
 
 void TCustomIniFile::UpdateFile()
 {
     if (fileName_.empty()) return;
-    WriteFileAtomic(fileName_, doc_->text());
+    std::string text = doc_->text();
+    WriteFileAtomic(fileName_, text);
     stamp_ = currentStamp();
+    if (immediate_) diskText_ = std::move(text);
 }
 
 bool TCustomIniFile::SectionExists(std::string_view section)
@@ -710,7 +737,12 @@ void TCustomIniFile::WriteString(std::string_view section, std::string_view iden
 {
     refresh();
     doc_->write(section, ident, value);
-    changed();
+    if (batching())
+        pending_.push_back([s = std::string(section), k = std::string(ident), v = std::string(value)](IniDocument& d) {
+            d.write(s, k, v);
+        });
+    else
+        changed();
 }
 
 void TCustomIniFile::WriteInteger(std::string_view section, std::string_view ident, std::int64_t value)
@@ -783,14 +815,20 @@ void TCustomIniFile::EraseSection(std::string_view section)
 {
     refresh();
     doc_->eraseSection(section);
-    changed();
+    if (batching())
+        pending_.push_back([s = std::string(section)](IniDocument& d) { d.eraseSection(s); });
+    else
+        changed();
 }
 
 void TCustomIniFile::DeleteKey(std::string_view section, std::string_view ident)
 {
     refresh();
     doc_->deleteKey(section, ident);
-    changed();
+    if (batching())
+        pending_.push_back([s = std::string(section), k = std::string(ident)](IniDocument& d) { d.deleteKey(s, k); });
+    else
+        changed();
 }
 
 std::string TCustomIniFile::Text()
@@ -808,7 +846,10 @@ void TCustomIniFile::GetStrings(TStringList& lines)
 void TCustomIniFile::SetText(std::string_view text)
 {
     doc_->parse(text);
-    changed();
+    if (batching())
+        pending_.push_back([t = std::string(text)](IniDocument& d) { d.parse(t); });
+    else
+        changed();
 }
 
 void TCustomIniFile::SetStrings(const TStringList& lines)

@@ -59,10 +59,19 @@
 // MaxValueLength). Unlike the Windows functions it does not strip quotes
 // around a value: the importers split quoted fields themselves.
 //
+// Batches: between BeginUpdate and the matching EndUpdate a TIniFile keeps
+// its changes in memory and EndUpdate writes the file once (atomically, one
+// fsync), and not at all when the text is what the disk already holds. Reads
+// inside a batch still see changes other objects made on disk since: the
+// file is read again and this object's pending changes are applied to it
+// again, in their order, so nothing written by either side is lost.
+//
 // Date and time values (ReadDate, WriteDateTime, ...) are not here yet: they
 // need the date-time formatting of platform/rtl/date_time.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -135,6 +144,13 @@ public:
     // Writes the text to FileName (atomically); nothing when FileName is empty.
     virtual void UpdateFile();
 
+    // Immediate mode only (TIniFile): changes wait for the outermost
+    // EndUpdate, which writes them in one go (see the batches above). A
+    // failed write raises EInOutError from EndUpdate; the batch is over then.
+    void BeginUpdate() { ++updating_; }
+    void EndUpdate();
+    bool Updating() const { return updating_ > 0; }
+
     // Longest value ReadString returns, in characters (0: no limit).
     std::size_t MaxValueLength() const { return maxValueLength_; }
     void SetMaxValueLength(std::size_t n) { maxValueLength_ = n; }
@@ -143,7 +159,7 @@ protected:
     TCustomIniFile(std::string fileName, bool immediate, std::size_t maxValueLength);
     void load();                 // (re)reads fileName_ (missing: empty)
     void refresh();              // immediate mode: re-read when the file changed
-    void changed();              // immediate mode: write now
+    void changed();              // immediate mode: write now (in a batch: at its end)
     void setFileName(std::string fileName) { fileName_ = std::move(fileName); }
 
 private:
@@ -151,6 +167,12 @@ private:
     bool immediate_;
     std::size_t maxValueLength_;
     std::unique_ptr<IniDocument> doc_;
+    // A batch: its depth, the changes made in it (applied again when the
+    // file is re-read) and the text on disk when it was last read or written.
+    int updating_ = 0;
+    std::vector<std::function<void(IniDocument&)>> pending_;
+    std::optional<std::string> diskText_;
+    bool batching() const { return immediate_ && updating_ > 0; }
     struct FileStamp {
         bool exists = false;
         std::int64_t size = 0, mtimeNs = 0, ctimeNs = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/os/program_file.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/paths.h"
 #include "tests/platform/rtl_test_support.h"
 
@@ -87,11 +88,13 @@ TEST_F(IniStoreTest, ValuesRoundTripAndNonAnsiOnesAreCoded)
         {"UTF7-coded:plain", true, ""},  // would otherwise read back decoded
     };
     store->SetIniFileName(dir + "values.ini");
-    const TStoreBracket open(*store);
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const std::string key = "k" + std::to_string(i);
-        store->WriteString("S", key, cases[i].value);
-        EXPECT_EQ(store->ReadString("S", key, ""), cases[i].value) << i;
+    {
+        const TStoreBracket open(*store);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const std::string key = "k" + std::to_string(i);
+            store->WriteString("S", key, cases[i].value);
+            EXPECT_EQ(store->ReadString("S", key, ""), cases[i].value) << i;
+        }
     }
     const std::string text = rtl::testing::ReadBytes(dir + "values.ini");
     std::istringstream lines(text);
@@ -159,6 +162,40 @@ TEST_F(IniStoreTest, EraseSectionAndReopenAfterRename)
     store->SetIniFileName(dir + "b");
     store->WriteString("S", "k", "3");
     EXPECT_EQ(rtl::testing::ReadBytes(dir + "b.INI"), "[S]\nk=3\n");
+}
+
+// The writes of one bracket (a form saving its state) reach the disk together
+// when it closes; a write that fails raises from the close, unless another
+// exception is already on its way out, which then wins.
+TEST_F(IniStoreTest, BracketWritesTheFileOnceWhenItCloses)
+{
+    const std::string file = dir + "Carry.ini";
+    store->SetIniFileName(file);
+    {
+        const TStoreBracket open(*store);
+        store->WriteString("FormState", "Flags", "0");
+        store->WriteInteger("FormState", "ShowCmd", 1);
+        store->WriteString("Carryover", "flxV10Path.Text", "/home/x");
+        EXPECT_FALSE(fs::exists(file)) << "written before the bracket closed";
+        EXPECT_EQ(store->ReadString("FormState", "ShowCmd", ""), "1");
+    }
+    EXPECT_EQ(rtl::testing::ReadBytes(file),
+              "[FormState]\nFlags=0\nShowCmd=1\n[Carryover]\nflxV10Path.Text=/home/x\n");
+
+    store->SetIniFileName(dir + "no-such-folder/Carry.ini");
+    auto saveInto = [&] {
+        const TStoreBracket open(*store);
+        store->WriteString("FormState", "Flags", "0");
+    };
+    EXPECT_THROW(saveInto(), rtl::EInOutError);
+    EXPECT_FALSE(store->IsOpen());
+    auto failWhileSaving = [&] {
+        const TStoreBracket open(*store);
+        store->WriteString("FormState", "Flags", "0");
+        throw std::runtime_error("the form failed");
+    };
+    EXPECT_THROW(failWhileSaving(), std::runtime_error);
+    EXPECT_FALSE(store->IsOpen());
 }
 
 // A store over a map, counting how often it is opened and closed.

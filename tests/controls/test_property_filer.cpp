@@ -138,7 +138,14 @@ protected:
     }
     void TearDown() override { store->Close(); }
     void writeIni(const std::string& text) { rtl::testing::WriteBytes(scratch / "state.ini", text); }
-    std::string ini() { return rtl::testing::ReadBytes(scratch / "state.ini"); }
+    // The store writes what it holds when it closes: the file as a save leaves it.
+    std::string ini()
+    {
+        store->Close();
+        std::string text = rtl::testing::ReadBytes(scratch / "state.ini");
+        store->Open();
+        return text;
+    }
 
     rtl::testing::ScratchFolder scratch;
     ui::TOwned<TOvcIniFileStore> store = ui::MakeOwned<TOvcIniFileStore>(nullptr);

@@ -261,6 +261,53 @@ TEST_F(TempDir, PlanetaryFileRejectsWhatIsNoPlanetaryFile)
     EXPECT_NE(f.LastError().find("damaged"), std::string::npos) << f.LastError();
 }
 
+// The reader serves records from blocks: whatever order they are asked in
+// (forward, back, jumping across block edges), each must be the file's own.
+TEST(PlanetaryFile, RecordsReadInAnyOrderAreTheFilesRecords)
+{
+    std::ifstream in(CommonFile(), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto fileRecord = [&](std::int64_t i) {
+        return ReadPJ2000(std::span<const std::uint8_t, kPJ2000RecordSize>(&bytes[std::size_t(i) * 104], 104));
+    };
+    TPlanetaryFile f;
+    ASSERT_TRUE(f.Open(CommonFile())) << f.LastError();
+    const std::int64_t n = f.RecordCount();
+    std::vector<std::int64_t> order;
+    for (std::int64_t i = 0; i < n; ++i) order.push_back(i);
+    for (std::int64_t i = n; i-- > 0;) order.push_back(i);
+    for (std::int64_t i = 0; i < 200; ++i) order.push_back((i * 977) % n);
+    for (const std::int64_t edge : {kPJ2000BlockRecords - 1, kPJ2000BlockRecords, 2 * kPJ2000BlockRecords + 1})
+        for (const std::int64_t i : {edge, edge - 1, edge + 1, std::int64_t(0), n - 1, edge})
+            if (i >= 0 && i < n) order.push_back(i);
+    TPJ2000 rec;
+    for (const std::int64_t i : order) {
+        ASSERT_TRUE(f.ReadRecord(i, rec)) << i << ": " << f.LastError();
+        ASSERT_EQ(rec, fileRecord(i)) << "record " << i;
+    }
+    EXPECT_FALSE(f.ReadRecord(n, rec));
+    EXPECT_FALSE(f.ReadRecord(-1, rec));
+}
+
+// A file cut short after it was opened: the records still there are read,
+// the ones gone fail with a message, never with stale or partial data.
+TEST_F(TempDir, PlanetaryFileCutShortWhileOpen)
+{
+    const std::string path = CopyCommon("cut.dat", 1000 * 104);
+    TPlanetaryFile f;
+    ASSERT_TRUE(f.Open(path)) << f.LastError();
+    ASSERT_EQ(f.RecordCount(), 1000);
+    ASSERT_EQ(::truncate(path.c_str(), 600 * 104 + 50), 0);
+    TPJ2000 rec;
+    EXPECT_FALSE(f.ReadRecord(700, rec));
+    EXPECT_NE(f.LastError().find("Cannot read"), std::string::npos) << f.LastError();
+    EXPECT_FALSE(f.ReadRecord(600, rec));
+    EXPECT_TRUE(f.ReadRecord(599, rec)) << f.LastError();
+    EXPECT_EQ(rec.Date, kFileStart + 599 / 4.0);
+    EXPECT_TRUE(f.ReadRecord(100, rec)) << f.LastError();
+    EXPECT_EQ(rec.Date, kFileStart + 25.0);
+}
+
 // ---------------------------------------------------------- two-body motion
 
 struct TTwoBodyCase {

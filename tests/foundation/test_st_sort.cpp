@@ -149,6 +149,45 @@ TEST(SortRecords, ToleranceCompareStaysInsideTheArray)
     }
 }
 
+// Large records are sorted by address and moved once at the end; small ones
+// are moved as they go. Both must give the same order, ties included, with a
+// plain compare routine and with a wrapped one, and the large records must
+// come out whole.
+struct BigRec {
+    double key;
+    std::int32_t id;
+    char payload[52];
+};
+
+TEST(SortRecords, LargeRecordsComeOutInTheSameOrderAsSmallOnes)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> few(0, 9);  // many ties
+    const TStSortCompare plain = ByKey;
+    const TStSortCompare wrapped = [](const void* a, const void* b) { return ByKey(a, b); };
+    for (int n : {2, 15, 16, 17, 100, 2000}) {
+        std::vector<double> keys(n);
+        for (double& k : keys) k = few(random);
+        auto small = Records(keys);
+        SortRecords(small.data(), Size(), n, plain);
+        for (const TStSortCompare* compare : {&plain, &wrapped}) {
+            std::vector<BigRec> big(std::size_t(n), BigRec{});
+            for (int i = 0; i < n; ++i) {
+                big[std::size_t(i)].key = keys[std::size_t(i)];
+                big[std::size_t(i)].id = i;
+                std::memset(big[std::size_t(i)].payload, 'a' + i % 26, sizeof big[0].payload);
+            }
+            SortRecords(big.data(), static_cast<std::int32_t>(sizeof(BigRec)), n, *compare);
+            for (int i = 0; i < n; ++i) {
+                const BigRec& r = big[std::size_t(i)];
+                ASSERT_EQ(r.id, small[std::size_t(i)].id) << "n " << n << " at " << i;
+                ASSERT_EQ(r.key, keys[std::size_t(r.id)]);
+                for (const char c : r.payload) ASSERT_EQ(c, 'a' + r.id % 26);
+            }
+        }
+    }
+}
+
 TEST(SortRecords, InconsistentCompareStaysInsideTheArray)
 {
     // A compare routine that answers at random is as bad as they come.

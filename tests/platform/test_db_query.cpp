@@ -112,6 +112,73 @@ TEST_F(DbQuery, ExecSQLRunsEveryStatementAndReusesThem) {
     EXPECT_EQ(testing::CountRows(cn, "extra"), 1);
 }
 
+// Markers are matched to parameters once per prepared statement; every run
+// must still bind each row's own values, whatever order they are set in and
+// whatever kind they change to, and a parameter left without a value must
+// stop the run before anything is written.
+TEST_F(DbQuery, PreparedTextRunRowAfterRowBindsEachRowsValues) {
+    TQuery q(&cn);
+    q.SQL().SetText(
+        "INSERT INTO phobs (ID, ObsID, Note) VALUES (:ID, ?, :Note);\n"
+        "UPDATE phobs SET JD = ? WHERE ObsID = :obsid;");
+    ASSERT_EQ(q.ParamCount(), 5);  // ID, ?, Note, ?, obsid
+    struct Row {
+        std::int64_t obs;
+        TValue note;
+        double jd;
+        TValue stored;  // after the column's text affinity
+    };
+    const std::vector<Row> rows = {
+        {100, TValue("a'b"), 1.5, TValue("a'b")},
+        {101, TValue(std::int64_t(7)), 2.5, TValue("7")},
+        {102, TValue(), 3.5, TValue()},
+        {103, TValue("a longer text than the first one, so that its buffer grows"), 4.5,
+         TValue("a longer text than the first one, so that its buffer grows")},
+        {104, TValue("x"), 5.5, TValue("x")}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        // Set in a different order every other row.
+        if (i % 2 == 0) {
+            q.ParamByName("id").SetAsInteger(5);
+            q.Params(1).SetAsInteger(r.obs);
+            if (const std::string* t = r.note.IfText()) q.ParamByName("NOTE").SetAsString(*t);
+            else q.ParamByName("NOTE").SetValue(r.note);
+        } else {
+            if (const std::string* t = r.note.IfText()) q.ParamByName("note").SetAsString(*t);
+            else q.ParamByName("note").SetValue(r.note);
+            q.ParamByName("ObsID").SetAsInteger(r.obs);
+            q.Params(1).SetAsInteger(r.obs);
+            q.ParamByName("ID").SetAsInteger(5);
+        }
+        q.Params(3).SetAsFloat(r.jd);
+        q.ParamByName("obsid").SetAsInteger(r.obs);
+        q.ExecSQL();
+    }
+    TQuery check(&cn);
+    check.SQL().SetText("select ObsID, Note, JD from phobs where ID = 5 order by ObsID");
+    check.Open();
+    ASSERT_EQ(check.RecordCount(), int(rows.size()));
+    for (const Row& r : rows) {
+        EXPECT_EQ(check.FieldByName("ObsID").AsInteger(), r.obs);
+        EXPECT_EQ(check.FieldByName("Note").Value(), r.stored) << r.obs;
+        EXPECT_EQ(check.FieldByName("JD").AsFloat(), r.jd);
+        check.Next();
+    }
+
+    q.ParamByName("Note").Unbind();
+    q.Params(1).SetAsInteger(200);
+    try {
+        q.ExecSQL();
+        ADD_FAILURE() << "a parameter without a value was run";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("'Note' has no value"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(cn.ExecSQLScalar("SELECT count(*) FROM phobs WHERE ObsID = 200").AsInteger(), 0);
+    q.ParamByName("Note").SetAsString("back");
+    q.ExecSQL();
+    EXPECT_EQ(cn.ExecSQLScalar("SELECT Note FROM phobs WHERE ObsID = 200").AsString(), "back");
+}
+
 TEST_F(DbQuery, OpenRefusesTextsThatAreNotOneResultSet) {
     TQuery q(&cn);
     q.SQL().Add("DELETE FROM phobs");

@@ -105,6 +105,13 @@ const std::vector<DurableCase>& durableCases()
              ini.SetText(t);
              ini.UpdateFile();
          }},
+        {"TIniFile batch (BeginUpdate .. EndUpdate)",
+         [](const std::string& f, const std::string& t) {
+             TIniFile ini(f + "target.txt");
+             ini.BeginUpdate();
+             ini.SetText(t);
+             ini.EndUpdate();
+         }},
         {"CopyFile over the target",
          [](const std::string& f, const std::string& t) {
              WriteFileAtomic(f + "source.txt", t);
@@ -148,6 +155,30 @@ TEST(DurableWrites, FlushTheNewBytesBeforeTheRenameAndTheFolderAfter)
         EXPECT_TRUE(fileSynced) << "the new bytes were not flushed before the rename";
         EXPECT_TRUE(folderSynced) << "the folder was not flushed after the rename";
     }
+}
+
+// A batch of many keys reaches the disk with one write: one flush of the
+// new file and one of its folder, not two per key.
+TEST(DurableWrites, IniBatchOfManyKeysFlushesOnce)
+{
+    ScratchFolder dir;
+    {
+        std::lock_guard g(syncLog().lock);
+        syncLog().records.clear();
+        syncLog().recording = true;
+    }
+    vxl::rtl::TIniFile ini(dir / "state.ini");
+    ini.BeginUpdate();
+    for (int i = 0; i < 18; ++i) ini.WriteInteger("FormState", "Key" + std::to_string(i), i);
+    ini.EndUpdate();
+    std::vector<SyncRecord> records;
+    {
+        std::lock_guard g(syncLog().lock);
+        syncLog().recording = false;
+        records = syncLog().records;
+    }
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(ini.ReadInteger("FormState", "Key17", -1), 17);
 }
 
 }  // namespace

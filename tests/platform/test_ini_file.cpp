@@ -532,6 +532,95 @@ TEST(IniFile, TwoTIniFilesOnOneFileSeeEachOther)
     EXPECT_EQ(ReadBytes(file), "[S]\nfromA=1\nfromB=2\n");
 }
 
+// ------------------------------------------------------------- batches
+
+TEST(IniFile, BatchWritesOnceAtTheOutermostEnd)
+{
+    ScratchFolder dir;
+    const std::string file = dir / "batch.ini";
+    WriteBytes(file, "[Old]\nkeep=1\n");
+    TIniFile f(file);
+    f.BeginUpdate();
+    f.WriteString("FormState", "Flags", "0");
+    f.BeginUpdate();
+    f.WriteInteger("FormState", "ShowCmd", 1);
+    f.DeleteKey("Old", "keep");
+    f.EndUpdate();
+    EXPECT_EQ(ReadBytes(file), "[Old]\nkeep=1\n") << "written before the outermost EndUpdate";
+    EXPECT_EQ(f.ReadString("FormState", "ShowCmd", ""), "1");  // the object sees its own changes
+    f.EndUpdate();
+    EXPECT_EQ(ReadBytes(file), "[Old]\n[FormState]\nFlags=0\nShowCmd=1\n");
+    // Out of the batch every change is written at once again.
+    f.WriteString("FormState", "Flags", "2");
+    EXPECT_EQ(ReadBytes(file), "[Old]\n[FormState]\nFlags=2\nShowCmd=1\n");
+    f.EndUpdate();  // unmatched: nothing happens
+}
+
+TEST(IniFile, BatchLeavingTheTextAsItWasDoesNotWrite)
+{
+    ScratchFolder dir;
+    const std::string file = dir / "same.ini";
+    WriteBytes(file, "[S]\na=1\nb=2\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    TIniFile f(file);
+    f.BeginUpdate();
+    f.WriteString("S", "a", "1");
+    f.WriteString("S", "b", "2");
+    f.EndUpdate();
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+
+    // A file that is not yet in the written form (CR LF) is written.
+    WriteBytes(file, "[S]\r\na=1\r\n");
+    TIniFile g(file);
+    g.BeginUpdate();
+    g.WriteString("S", "a", "1");
+    g.EndUpdate();
+    EXPECT_EQ(ReadBytes(file), "[S]\na=1\n");
+
+    // A missing file is created even by an empty batch result.
+    const std::string fresh = dir / "fresh.ini";
+    TIniFile h(fresh);
+    h.BeginUpdate();
+    h.WriteString("S", "k", "v");
+    h.DeleteKey("S", "k");
+    h.EndUpdate();
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+}
+
+TEST(IniFile, BatchKeepsWhatAnotherObjectWroteMeanwhile)
+{
+    ScratchFolder dir;
+    const std::string file = dir / "shared.ini";
+    TIniFile a(file);
+    TIniFile b(file);
+    a.BeginUpdate();
+    a.WriteString("FormState", "Flags", "0");
+    a.EraseSection("Gone");
+    b.WriteString("Components", "Path", "/data");
+    b.WriteString("Gone", "x", "1");
+    // a reads the file again and applies its own changes to it again.
+    EXPECT_EQ(a.ReadString("Components", "Path", ""), "/data");
+    EXPECT_EQ(a.ReadString("Gone", "x", "<none>"), "<none>");
+    b.WriteString("Components", "Other", "2");
+    a.WriteString("FormState", "ShowCmd", "1");
+    a.EndUpdate();
+    EXPECT_EQ(ReadBytes(file), "[Components]\nPath=/data\nOther=2\n[FormState]\nFlags=0\nShowCmd=1\n");
+}
+
+TEST(IniFile, BatchThatCannotBeWrittenRaisesAtTheEnd)
+{
+    ScratchFolder dir;
+    const std::string file = dir / "missing-folder/x.ini";
+    TIniFile f(file);
+    f.BeginUpdate();
+    EXPECT_NO_THROW(f.WriteString("S", "k", "v"));
+    EXPECT_THROW(f.EndUpdate(), EInOutError);
+    EXPECT_FALSE(f.Updating());
+}
+
 TEST(IniFile, RoundTripKeepsSectionOrderCommentsAndBlankLines)
 {
     ScratchFolder dir;
