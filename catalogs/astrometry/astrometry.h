@@ -260,6 +260,11 @@ private:
     // The alignment with the best triangle pair: the chart laid on the
     // image, references collected, the plate solved, the chart re-centred.
     bool AlignWithTrianglePair(const TBestTriMatch& Best);
+    // ProcessMatchTriangles drawing every trial, or only the pairs whose
+    // vertices meet (the many pairs of windowed triplets).
+    bool ProcessMatchTriangles(const std::vector<TTriMatch>& Matches, std::int32_t& MaxMatched, bool DrawEveryTrial);
+    // Image pixels per chart pixel at the profile's focal length.
+    double ExpectedTriangleScale() const;
     // The tests of a measured reference star (CentroidData) for chart
     // object CO: not saturated unless that is ignored, bright enough, and
     // a catalog magnitude.

@@ -339,12 +339,19 @@ TEST(TriangleMatch, ChartObjectsOnImageStars)
             EXPECT_EQ(+refs[0].ImgStar.X, 100 + c.dx);
         }
     }
-    // One star may serve two objects; the first star in the list is taken.
+    // Each object takes its nearest star, and one star serves one object:
+    // of two objects near one star the nearer keeps it and the other finds
+    // none, so chance coincidences in a crowd are not counted twice.
     std::vector<TRefMatch> refs;
     EXPECT_EQ(MatchChartToImage({Obj(10, 10), Obj(11, 11)}, {Star(10.5, 10.5, 1), Star(10.4, 10.4, 2)}, identity, refs),
               2);
-    EXPECT_EQ(+refs[0].ImgStar.Mag, 1);
+    EXPECT_EQ(+refs[0].ImgStar.Mag, 2);
     EXPECT_EQ(+refs[1].ImgStar.Mag, 1);
+    EXPECT_EQ(MatchChartToImage({Obj(10, 10), Obj(11, 11), Obj(12, 12)}, {Star(11.2, 11.2, 1)}, identity, refs), 1);
+    EXPECT_EQ(+refs[0].ChtStar.X, 11);
+    // Of two stars at one distance the first in the list.
+    EXPECT_EQ(MatchChartToImage({Obj(10, 10)}, {Star(11, 10, 1), Star(9, 10, 2)}, identity, refs), 1);
+    EXPECT_EQ(+refs[0].ImgStar.Mag, 1);
     // A transform that throws a point out of range matches nothing.
     TTriTransform wild;
     wild.Scale = 1e30;
