@@ -45,7 +45,9 @@ bool WriteVXLSC3(const std::string& dir, const std::vector<CatalogStar>& stars) 
         w.put(ra);
         w.put(dc);
         // B V R I and the three Sloan bands.
-        for (double m : {s.Mag + s.Colour, s.Mag, s.Mag - 0.4, s.Mag - 0.8, s.Mag - 0.2, s.Mag + 0.4, s.Mag - 0.5})
+        // The chart reads B: the band the image is taken in, but for the
+        // colour term (see SkyFieldSpec::ColourTerm).
+        for (double m : {s.Mag + 0.6, s.Mag, s.Mag - 0.4, s.Mag - 0.8, s.Mag - 0.2, s.Mag + 0.4, s.Mag - 0.5})
             w.put(static_cast<std::int16_t>(std::nearbyint(m * 1000)));
         w.put(std::uint8_t{0});
         byArea[static_cast<std::size_t>(AreaZoneOf(dc / 1e6) * kAreaBins + AreaBinOf(ra / 1e6) + 1)].push_back(rec);

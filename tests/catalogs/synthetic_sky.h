@@ -42,9 +42,10 @@ struct SkyFieldSpec {
     double SpuriousFraction = 0.1;  // image stars in no catalog, as a share of FieldStars
     double MinFlux = 6e3, MaxFlux = 5e5;
     double MagNoise = 0.03;        // catalog magnitude error
-    // The image band against the catalog's V: each star has a colour
-    // (B - V drawn about 0.65 with a scatter of 0.35) and its image
-    // magnitude is V + ColourTerm (B - V - 0.65).
+    // The image band against the catalog's: each star has a colour (drawn
+    // about 0.65 with a scatter of 0.35, a spread of B - V) and its
+    // catalog magnitudes are those of the image band less
+    // ColourTerm (colour - 0.65).
     double ColourTerm = 0;
     // Hot pixels (single pixels) and cosmic-ray hits (tracks of 2 to 5
     // pixels) put on the image after it was rendered, in no catalog.
@@ -79,7 +80,7 @@ struct SkyFieldSpec {
 struct CatalogStar {
     double RA = 0, Dec = 0;  // degrees
     double Mag = 0;          // V
-    double Colour = 0.6;     // B - V
+    double Colour = 0.65;    // the star's colour (see SkyFieldSpec::ColourTerm)
     bool OnImage = false;    // rendered on the image
 };
 
