@@ -13,6 +13,11 @@
 // and pixels) and measured focal length; the failing fields and the share
 // solved by turn, star count and scale go to stderr.
 //
+// BM_Conditions: ordinary-image conditions, each changed alone from an easy
+// baseline, all drawn together, ideal fields and fields to refuse (see its
+// comment below); solved / false / refused per condition and the time of
+// the match.
+//
 // BM_Ours / BM_SolveField: one 1024 x 1024 field of about 200 stars, matched
 // and solved by MatchChartToStarsEx, and solved by astrometry.net's
 // solve-field from the same extracted star list with scale hints (an index

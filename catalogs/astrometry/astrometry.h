@@ -198,9 +198,15 @@ public:
     void CleanBadResiduals2();
 
     // ---- matching by triangles (triangle_align.cpp)
-    // Lays the chart on the image at an unknown scale and turn. True when
-    // an alignment was found and accepted (at least 6 references in use,
-    // both RMS residuals within 1"): the chart's objects, centre, first
+    // Lays the chart on the image at an unknown scale and turn. Triangles of
+    // stars next to each other in brightness order are tried first, then
+    // triangles of stars within a window of neighbours, then (for a
+    // non-square image) the same within the disc about the image's middle;
+    // only pairs of a scale the profile's focal length allows (within 15 %)
+    // count. True when an alignment was found and accepted (enough matched
+    // chart objects spread over the image before it is laid; at least 6
+    // references in use, most of those given kept by the cleaning and
+    // spread over the image, both RMS residuals within 1"): the chart's objects, centre, first
     // position and plate are then the aligned ones, while its scale, turn
     // and middle are back at their values before. Anything short of that
     // leaves the chart and the plate reduction as they were; a missing

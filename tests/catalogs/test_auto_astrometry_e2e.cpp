@@ -291,6 +291,11 @@ TEST_F(AutoAstrometryE2E, OrdinaryImagesSolve) {
         c.change(spec);
         SyntheticSky sky(spec);
         ASSERT_EQ(sky.Error(), "");
+        // The extractor keeps the stars and leaves out all but a few of the
+        // hot pixels and cosmic rays (one in twenty at most).
+        const std::size_t drawn = sky.Field().Stars.size(), extracted = sky.Stars().Stars().size();
+        EXPECT_GE(extracted + drawn / 50, drawn) << spec.Describe();
+        EXPECT_LE(extracted, drawn + static_cast<std::size_t>((spec.HotPixels + spec.CosmicRays) / 20)) << spec.Describe();
         EXPECT_TRUE(sky.Ast().MatchChartToStarsEx()) << spec.Describe();
         EXPECT_LE(sky.WorstPlateError(), 1.0) << spec.Describe();
         const TAstrometryRecord& rec = sky.Ast().Reductions().AstrometryRecord();
