@@ -13,6 +13,11 @@
 // and pixels) and measured focal length; the failing fields and the share
 // solved by turn, star count and scale go to stderr.
 //
+// BM_Conditions: ordinary-image conditions, each changed alone from an easy
+// baseline, all drawn together, ideal fields and fields to refuse (see its
+// comment below); solved / false / refused per condition and the time of
+// the match.
+//
 // BM_Ours / BM_SolveField: one 1024 x 1024 field of about 200 stars, matched
 // and solved by MatchChartToStarsEx, and solved by astrometry.net's
 // solve-field from the same extracted star list with scale hints (an index
@@ -33,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +169,192 @@ void BM_Sweep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Sweep)->Unit(benchmark::kSecond)->Iterations(1);
+
+// ------------------------------------------------------------ conditions of ordinary images
+//
+// BM_Conditions: fields of an easy baseline (1024 x 1024, 1-2"/px, turned
+// within 5 degrees, 60-120 catalog stars, nothing missing or extra, catalog
+// magnitudes right to 0.03, the focal length right to 2 %, the hint 5 % of
+// the field off) with one condition changed at a time, the same conditions
+// all drawn at random together, ideal fields, and fields that must be
+// refused. VXL_SWEEP_PER_LEVEL sets the fields per level (default 8). A
+// table of solved / false / refused per condition goes to stderr; counters
+// give the totals and the median and 95th percentile time of the match on
+// 1024 x 1024 fields.
+
+struct SweepLevel {
+    std::string condition;  // the row of the table
+    std::string level;
+    std::function<void(SkyFieldSpec&, testing::FieldRandom&)> change;
+    bool mustRefuse = false;
+};
+
+SkyFieldSpec BaselineField(testing::FieldRandom& random, std::uint64_t seed) {
+    SkyFieldSpec spec;
+    spec.Seed = seed;
+    spec.RotationDeg = std::fmod(360 + 10 * (random.Uniform() - 0.5), 360.0);
+    spec.ArcsecPerPixel = 1.0 + random.Uniform();
+    spec.FocalLengthFactor = 0.98 + 0.04 * random.Uniform();
+    spec.FieldStars = 60 + static_cast<int>(61 * random.Uniform());
+    spec.RACentre = 360 * random.Uniform();
+    spec.DecCentre = -60 + 120 * random.Uniform();
+    spec.MissingFraction = 0;
+    spec.SpuriousFraction = 0;
+    return spec;
+}
+
+std::vector<SweepLevel> SweepLevels() {
+    using R = testing::FieldRandom;
+    std::vector<SweepLevel> v;
+    v.push_back({"ideal", "baseline", [](SkyFieldSpec&, R&) {}});
+    for (double m : {0.1, 0.2, 0.3})
+        v.push_back({"magnitude error", "sigma " + std::to_string(m).substr(0, 3), [m](SkyFieldSpec& s, R&) { s.MagNoise = m; }});
+    for (double k : {0.5, 1.0, 1.5})
+        v.push_back({"colour term", "k " + std::to_string(k).substr(0, 3), [k](SkyFieldSpec& s, R&) { s.ColourTerm = k; }});
+    for (double e : {0.3, 0.6, 1.0})
+        v.push_back({"extra image stars", std::to_string(static_cast<int>(e * 100)) + " %",
+                     [e](SkyFieldSpec& s, R&) { s.SpuriousFraction = e; }});
+    for (double m : {0.1, 0.2, 0.3})
+        v.push_back({"catalog stars missing", std::to_string(static_cast<int>(m * 100)) + " %",
+                     [m](SkyFieldSpec& s, R&) { s.MissingFraction = m; }});
+    v.push_back({"hot pixels, cosmic rays", "100 + 20", [](SkyFieldSpec& s, R&) { s.HotPixels = 100, s.CosmicRays = 20; }});
+    v.push_back({"hot pixels, cosmic rays", "300 + 50", [](SkyFieldSpec& s, R&) { s.HotPixels = 300, s.CosmicRays = 50; }});
+    for (auto [w, h] : {std::pair{2048, 512}, std::pair{512, 2048}, std::pair{768, 768}, std::pair{2048, 2048}})
+        v.push_back({"image shape", std::to_string(w) + "x" + std::to_string(h),
+                     [w, h](SkyFieldSpec& s, R&) { s.Width = w, s.Height = h; }});
+    v.push_back({"dense small image", "512x512, 120 stars",
+                 [](SkyFieldSpec& s, R&) { s.Width = s.Height = 512, s.FieldStars = 120, s.ArcsecPerPixel *= 2; }});
+    v.push_back({"dense small image", "768x768, 250 stars",
+                 [](SkyFieldSpec& s, R&) { s.Width = s.Height = 768, s.FieldStars = 250, s.ArcsecPerPixel *= 2; }});
+    for (double o : {0.2, 0.35, 0.5})
+        v.push_back({"hint offset", std::to_string(o).substr(0, 4) + " field", [o](SkyFieldSpec& s, R&) { s.PointingError = o; }});
+    for (double f : {0.9, 0.95, 1.05, 1.1})
+        v.push_back({"focal length off", "x " + std::to_string(f).substr(0, 4), [f](SkyFieldSpec& s, R&) { s.FocalLengthFactor = f; }});
+    v.push_back({"rotation", "0-360", [](SkyFieldSpec& s, R& r) { s.RotationDeg = 360 * r.Uniform(); }});
+    v.push_back({"mirror", "image and profile mirrored", [](SkyFieldSpec& s, R&) { s.Mirrored = s.ProfileReverseEW = true; }});
+    for (double d : {-88.0, -75.0, 75.0, 88.0})
+        v.push_back({"declination", std::to_string(static_cast<int>(d)),
+                     [d](SkyFieldSpec& s, R& r) { s.DecCentre = d + (d > 0 ? -1 : 1) * r.Uniform(); }});
+    v.push_back({"all at random", "mix", [](SkyFieldSpec& s, R& r) {
+                     s.MagNoise = 0.03 + 0.27 * r.Uniform();
+                     s.ColourTerm = 1.5 * r.Uniform();
+                     s.SpuriousFraction = r.Uniform();
+                     s.MissingFraction = 0.3 * r.Uniform();
+                     if (r.Uniform() < 0.5) s.HotPixels = static_cast<int>(300 * r.Uniform()), s.CosmicRays = static_cast<int>(50 * r.Uniform());
+                     const std::pair<int, int> shapes[] = {{1024, 1024}, {2048, 512}, {512, 2048}, {768, 768}, {2048, 2048}, {1024, 1536}};
+                     const auto [w, h] = shapes[static_cast<int>(6 * r.Uniform()) % 6];
+                     s.Width = w, s.Height = h;
+                     s.FieldStars = 20 + static_cast<int>(180 * r.Uniform());
+                     s.PointingError = 0.5 * r.Uniform();
+                     s.FocalLengthFactor = 0.9 + 0.2 * r.Uniform();
+                     s.RotationDeg = 360 * r.Uniform();
+                     s.Mirrored = s.ProfileReverseEW = r.Uniform() < 0.5;
+                     s.DecCentre = -88 + 176 * r.Uniform();
+                 }});
+    v.push_back({"must refuse", "image mirrored, profile not", [](SkyFieldSpec& s, R&) { s.Mirrored = true; }, true});
+    v.push_back({"must refuse", "profile mirrored, image not", [](SkyFieldSpec& s, R&) { s.ProfileReverseEW = true; }, true});
+    v.push_back({"must refuse", "another part of the sky", [](SkyFieldSpec& s, R& r) { s.OtherSkyDeg = 2 + 3 * r.Uniform(); }, true});
+    v.push_back({"must refuse", "another sky, dense 768x768",
+                 [](SkyFieldSpec& s, R& r) {
+                     s.OtherSkyDeg = 2 + 3 * r.Uniform();
+                     s.Width = s.Height = 768, s.FieldStars = 250, s.ArcsecPerPixel *= 2;
+                 }, true});
+    v.push_back({"must refuse", "five stars", [](SkyFieldSpec& s, R&) { s.FieldStars = 5; }, true});
+    return v;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+void BM_Conditions(benchmark::State& state) {
+    App();
+    Quiet();
+    const char* per = std::getenv("VXL_SWEEP_PER_LEVEL");
+    const int perLevel = per ? std::max(1, std::atoi(per)) : 8;
+    const char* only = std::getenv("VXL_SWEEP_ONLY");
+    for (auto _ : state) {
+        struct Tally {
+            int fields = 0, solved = 0, wrong = 0, refused = 0;
+        };
+        std::vector<std::pair<std::string, Tally>> rows;
+        auto row = [&rows](const std::string& name) -> Tally& {
+            for (auto& r : rows)
+                if (r.first == name) return r.second;
+            rows.push_back({name, {}});
+            return rows.back().second;
+        };
+        Tally total, oneChanged;
+        std::vector<double> ms1024, msAll;
+        const std::vector<SweepLevel> levels = SweepLevels();
+        std::fprintf(stderr, "fields not solved or solved wrongly:\n");
+        for (std::size_t li = 0; li < levels.size(); ++li) {
+            const SweepLevel& level = levels[li];
+            if (only && level.condition.find(only) == std::string::npos) continue;
+            const int n = level.condition == "all at random" ? 6 * perLevel : level.condition == "ideal" ? 4 * perLevel : perLevel;
+            Tally t;
+            for (int i = 0; i < n; ++i) {
+                const std::uint64_t seed = 90000 + 1000 * li + static_cast<std::uint64_t>(i);
+                testing::FieldRandom random(seed * 31 + 7);
+                SkyFieldSpec spec = BaselineField(random, seed);
+                level.change(spec, random);
+                SyntheticSky sky(spec);
+                if (!sky.Error().empty()) {
+                    state.SkipWithError(("field not made: " + sky.Error()).c_str());
+                    return;
+                }
+                const auto t0 = Clock::now();
+                const bool accepted = sky.Ast().MatchChartToStarsEx();
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                msAll.push_back(ms);
+                if (spec.Width == 1024 && spec.Height == 1024) ms1024.push_back(ms);
+                const double error = accepted ? sky.WorstPlateError() : 0;
+                const bool wrong = accepted && (level.mustRefuse || error > 1.0);
+                ++t.fields;
+                t.wrong += wrong;
+                t.solved += accepted && !wrong;
+                t.refused += !accepted;
+                if (wrong || (!accepted && !level.mustRefuse))
+                    std::fprintf(stderr, "  [%s %s] %s: %s, %zu stars extracted, %d references, error %.2f\", %.0f ms\n",
+                                 level.condition.c_str(), level.level.c_str(), spec.Describe().c_str(),
+                                 accepted ? "WRONG PLATE" : "refused", sky.Stars().Stars().size(),
+                                 int{sky.Ast().Reductions().NumberStars()}, error, ms);
+            }
+            Tally& r = row(level.condition);
+            for (Tally* x : {&r, &total}) {
+                x->fields += t.fields, x->solved += t.solved, x->wrong += t.wrong, x->refused += t.refused;
+            }
+            if (level.condition != "all at random" && level.condition != "ideal" && !level.mustRefuse) {
+                oneChanged.fields += t.fields, oneChanged.solved += t.solved, oneChanged.wrong += t.wrong,
+                    oneChanged.refused += t.refused;
+            }
+            std::fprintf(stderr, "%-24s %-28s solved %3d  false %d  refused %3d  of %3d\n", level.condition.c_str(),
+                         level.level.c_str(), t.solved, t.wrong, t.refused, t.fields);
+        }
+        std::fprintf(stderr, "\n%-24s %8s %6s %8s %7s\n", "condition", "solved", "false", "refused", "fields");
+        for (const auto& [name, t] : rows)
+            std::fprintf(stderr, "%-24s %7.1f%% %6d %7.1f%% %7d\n", name.c_str(), 100.0 * t.solved / t.fields, t.wrong,
+                         100.0 * t.refused / t.fields, t.fields);
+        std::fprintf(stderr, "%-24s %7.1f%% %6d %7.1f%% %7d\n", "one condition changed", 100.0 * oneChanged.solved / std::max(1, oneChanged.fields),
+                     oneChanged.wrong, 100.0 * oneChanged.refused / std::max(1, oneChanged.fields), oneChanged.fields);
+        std::fprintf(stderr, "match time: 1024x1024 median %.0f ms, 95th percentile %.0f ms; all fields median %.0f ms, "
+                     "95th percentile %.0f ms\n", Percentile(ms1024, 0.5), Percentile(ms1024, 0.95), Percentile(msAll, 0.5),
+                     Percentile(msAll, 0.95));
+        state.counters["fields"] = total.fields;
+        state.counters["false_plates"] = total.wrong;
+        state.counters["one_changed_solved_pct"] = 100.0 * oneChanged.solved / std::max(1, oneChanged.fields);
+        for (const auto& [name, t] : rows) {
+            if (name == "all at random") state.counters["mix_solved_pct"] = 100.0 * t.solved / t.fields;
+            if (name == "ideal") state.counters["ideal_solved_pct"] = 100.0 * t.solved / t.fields;
+            if (name == "must refuse") state.counters["must_refuse_refused_pct"] = 100.0 * t.refused / t.fields;
+        }
+        state.counters["match_ms_1024_median"] = Percentile(ms1024, 0.5);
+        state.counters["match_ms_1024_p95"] = Percentile(ms1024, 0.95);
+    }
+}
+BENCHMARK(BM_Conditions)->Unit(benchmark::kSecond)->Iterations(1);
 
 // ------------------------------------------------------------ one field beside solve-field
 

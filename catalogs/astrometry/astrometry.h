@@ -198,9 +198,15 @@ public:
     void CleanBadResiduals2();
 
     // ---- matching by triangles (triangle_align.cpp)
-    // Lays the chart on the image at an unknown scale and turn. True when
-    // an alignment was found and accepted (at least 6 references in use,
-    // both RMS residuals within 1"): the chart's objects, centre, first
+    // Lays the chart on the image at an unknown scale and turn. Triangles of
+    // stars next to each other in brightness order are tried first, then
+    // triangles of stars within a window of neighbours, then (for a
+    // non-square image) the same within the disc about the image's middle;
+    // only pairs of a scale the profile's focal length allows (within 15 %)
+    // count. True when an alignment was found and accepted (enough matched
+    // chart objects spread over the image before it is laid; at least 6
+    // references in use, most of those given kept by the cleaning and
+    // spread over the image, both RMS residuals within 1"): the chart's objects, centre, first
     // position and plate are then the aligned ones, while its scale, turn
     // and middle are back at their values before. Anything short of that
     // leaves the chart and the plate reduction as they were; a missing
@@ -260,6 +266,11 @@ private:
     // The alignment with the best triangle pair: the chart laid on the
     // image, references collected, the plate solved, the chart re-centred.
     bool AlignWithTrianglePair(const TBestTriMatch& Best);
+    // ProcessMatchTriangles drawing every trial, or only the pairs whose
+    // vertices meet (the many pairs of windowed triplets).
+    bool ProcessMatchTriangles(const std::vector<TTriMatch>& Matches, std::int32_t& MaxMatched, bool DrawEveryTrial);
+    // Image pixels per chart pixel at the profile's focal length.
+    double ExpectedTriangleScale() const;
     // The tests of a measured reference star (CentroidData) for chart
     // object CO: not saturated unless that is ignored, bright enough, and
     // a catalog magnitude.

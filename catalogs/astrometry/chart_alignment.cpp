@@ -163,6 +163,12 @@ bool AlignmentAccepted(const TAstrometricReductions& Red) {
     return Red.NumberStars() >= 6 && std::fabs(obs.RMSRA) <= 1 && std::fabs(obs.RMSDC) <= 1;
 }
 
+TChartSizedAxis ChartSizedAxis(const TAstrometry& Ast, const TChartBuilder& Chart) {
+    if (double{Ast.FieldOfViewH} * Chart.HPixelSize() >= double{Ast.FieldOfViewV} * Chart.VPixelSize())
+        return {static_cast<double>(Ast.FieldOfViewH), Chart.HPixelSize(), true};
+    return {static_cast<double>(Ast.FieldOfViewV), Chart.VPixelSize(), false};
+}
+
 ui::TPoint TrialPoint(TPointF P, std::int32_t ZoomPC) {
     auto pixel = [](double v) { return static_cast<std::int32_t>(rtl::Round(v)); };
     ui::TPoint p{pixel(P.X), pixel(P.Y)};

@@ -71,6 +71,17 @@ bool RecentreAlignedChart(TAstrometry& Ast, std::int32_t ShiftDivisor);
 // and both RMS residuals lie within 1 arc second (a NaN fails).
 bool AlignmentAccepted(const TAstrometricReductions& Red);
 
+// The camera side the chart is sized by (the longer one, pixels times pixel
+// size, as the profile sizes it): its pixel count, pixel size in microns and
+// whether it is the horizontal one. Measured focal lengths and image scales
+// come from the chart's degrees along that side.
+struct TChartSizedAxis {
+    double Pixels = 0;
+    double PixelSize = 0;
+    bool Horizontal = true;
+};
+TChartSizedAxis ChartSizedAxis(const TAstrometry& Ast, const TChartBuilder& Chart);
+
 // Where a trial vertex is drawn on the displayed image: rounded to a pixel
 // and, at a zoom other than 100 %, scaled by it and rounded again.
 ui::TPoint TrialPoint(TPointF P, std::int32_t ZoomPC);

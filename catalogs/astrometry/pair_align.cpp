@@ -189,7 +189,8 @@ bool TAstrometry::TranslateChart(bool Redraw, double& FocalLen) {
 
         cb.SetDegreesPerSide(cb.DegreesPerSide() / s);
         cb.ScaleChart(s, R);
-        FocalLen = kDegPerRad / (cb.DegreesPerSide() / FieldOfViewH / cb.HPixelSize() * 1000);
+        const TChartSizedAxis axis = ChartSizedAxis(*this, cb);
+        FocalLen = kDegPerRad / (cb.DegreesPerSide() / axis.Pixels / axis.PixelSize * 1000);
 
         const double aI = Direction(dxI, dyI), aC = Direction(dxC, dyC);
         cb.RotateChart(cb.PixelsPerSide() / 2, cb.PixelsPerSide() / 2, (aC - aI) / kDegPerRad);
@@ -198,8 +199,13 @@ bool TAstrometry::TranslateChart(bool Redraw, double& FocalLen) {
         cb.SetLastChartAngle(last);
         ImageRotationAngle = aI - aC;
         FReductions->ImageAngle = aI - aC;
-        FReductions->ImageScaleX = cb.DegreesPerSide() / FieldOfViewH;
-        FReductions->ImageScaleY = FReductions->ImageScaleX / R;
+        if (axis.Horizontal) {
+            FReductions->ImageScaleX = cb.DegreesPerSide() / axis.Pixels;
+            FReductions->ImageScaleY = FReductions->ImageScaleX / R;
+        } else {
+            FReductions->ImageScaleY = cb.DegreesPerSide() / axis.Pixels;
+            FReductions->ImageScaleX = FReductions->ImageScaleY * R;
+        }
 
         const std::int32_t ix = FCCDImage->ImageWidth() / 2 - ChartPixel(s1.X);
         const std::int32_t iy = FCCDImage->ImageHeight() / 2 - ChartPixel(s1.Y);

@@ -283,7 +283,8 @@ bool TAstrometry::AutoAstrometryEx(TChartBuilder& TmpCB, const std::vector<TRefM
 
     // The scratch chart is the caller's copy: a focal length it cannot give
     // is left at 0 rather than made of a division by zero.
-    const double fl = kDegPerRad / (TmpCB.DegreesPerSide() / FieldOfViewH / TmpCB.HPixelSize() * 1000);
+    const TChartSizedAxis axis = ChartSizedAxis(*this, TmpCB);
+    const double fl = kDegPerRad / (TmpCB.DegreesPerSide() / axis.Pixels / axis.PixelSize * 1000);
     FReductions->AstrometryRecord().Obs.MeasuredFL =
         std::isfinite(fl) && std::fabs(fl) < 2e9 ? static_cast<std::int32_t>(rtl::Round(fl)) : 0;
 
@@ -293,8 +294,15 @@ bool TAstrometry::AutoAstrometryEx(TChartBuilder& TmpCB, const std::vector<TRefM
 
     ImageRotationAngle = RotAng;
     FReductions->ImageAngle = RotAng;
-    FReductions->ImageScaleX = TmpCB.DegreesPerSide() / FieldOfViewH;
-    FReductions->ImageScaleY = FReductions->ImageScaleX / (ImageScaleH / ImageScaleV);
+    // The scale along the side the chart was sized by, the other through the
+    // pixels' aspect.
+    if (axis.Horizontal) {
+        FReductions->ImageScaleX = TmpCB.DegreesPerSide() / axis.Pixels;
+        FReductions->ImageScaleY = FReductions->ImageScaleX / (ImageScaleH / ImageScaleV);
+    } else {
+        FReductions->ImageScaleY = TmpCB.DegreesPerSide() / axis.Pixels;
+        FReductions->ImageScaleX = FReductions->ImageScaleY * (ImageScaleH / ImageScaleV);
+    }
 
     // Where the chart's middle went.
     std::int32_t xc = 0, yc = 0;

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace vxl {
@@ -117,19 +118,66 @@ void OrderTriangleVertices(TPointF& A, TPointF& B, TPointF& C);
 bool MakeChartTriangle(TTriIdx& T);
 bool MakeImageTriangle(TTriImg& T);
 
+// The part of the chart whose objects may be triangle vertices: chart
+// pixels X0 <= X <= X1 and Y0 <= Y <= Y1 (the image's place on the chart;
+// the chart is square and may reach beyond a non-square image).
+struct TChartArea {
+    double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    bool Holds(double X, double Y) const { return X >= X0 && X <= X1 && Y >= Y0 && Y <= Y1; }
+};
+
 // The chart triangles of a chart list sorted brightest first (at most the
 // first 1000 objects). Each qualifying leader gives at most one triangle of
 // the first three qualifying followers, and only when a fourth exists.
+// Leaders lie at least one pixel inside the area, followers within it; the
+// first form takes the whole chart square 0..PixelsPerSide.
 std::vector<TTriIdx> BuildChartTriangles(const std::vector<TChartObj>& Chart, std::int32_t PixelsPerSide);
+std::vector<TTriIdx> BuildChartTriangles(const std::vector<TChartObj>& Chart, const TChartArea& Area);
+
+// Triplets within a window of neighbours in brightness order: every three
+// usable stars whose ranks among the usable stars lie less than Window apart
+// (so a star swapped with a neighbour or an extra star between them still
+// leaves the triangle whole). Chart: objects of priority 1 within the area;
+// image: stars with a real magnitude (and a zero flag with ZeroFlagOnly).
+// At most (Window - 1) (Window - 2) / 2 triangles per star.
+inline constexpr std::int32_t kTriWindow = 8;
+std::vector<TTriIdx> BuildWindowChartTriangles(const std::vector<TChartObj>& Chart, const TChartArea& Area,
+                                               std::int32_t Window = kTriWindow);
+std::vector<TTriImg> BuildWindowImageTriangles(const std::vector<TStarData>& Stars, bool ZeroFlagOnly,
+                                               std::int32_t Window = kTriWindow);
 
 // The image triangles of a star list sorted by magnitude (at most the first
 // 1000 stars); with ZeroFlagOnly stars with a non-zero flag are no vertex.
 std::vector<TTriImg> BuildImageTriangles(const std::vector<TStarData>& Stars, bool ZeroFlagOnly);
 
+// The scales (image length over chart length) a pair may have: pairs of
+// another scale cannot give a plate the observer's focal length allows and
+// are not collected. The default takes every scale.
+struct TScaleRange {
+    double Lo = 0;
+    double Hi = std::numeric_limits<double>::infinity();
+    bool Holds(double S) const { return S >= Lo && S <= Hi; }
+};
+
+// How far the focal length found may lie from the profile's: 15 %.
+inline constexpr double kTriFocalLengthTolerance = 0.15;
+// The scales of pairs within the tolerance about the expected one.
+TScaleRange ScaleRangeAbout(double ExpectedScale, double Tolerance = kTriFocalLengthTolerance);
+
 // Pairs image triangles (outer loop) with chart triangles of equal shape, at
 // most 200 pairs. True when at least one pair was found.
 bool CollectTriangleMatches(const std::vector<TTriIdx>& ChartTriangles, const std::vector<TTriImg>& ImageTriangles,
-                            std::vector<TTriMatch>& Matches, std::int32_t& MatchCount);
+                            std::vector<TTriMatch>& Matches, std::int32_t& MatchCount, const TScaleRange& Scales = {});
+
+// The same pairing for the many triangles of windowed triplets: the chart
+// triangles are sorted by their largest angle and each image triangle meets
+// only those within the tolerance of its own, so the work grows with the
+// number of triangles rather than with their product. Pairs come in the
+// order of the image triangles, at most MaxMatches.
+inline constexpr std::int32_t kTriMaxWindowMatches = 5000;
+bool CollectWindowTriangleMatches(const std::vector<TTriIdx>& ChartTriangles,
+                                  const std::vector<TTriImg>& ImageTriangles, std::vector<TTriMatch>& Matches,
+                                  const TScaleRange& Scales, std::int32_t MaxMatches = kTriMaxWindowMatches);
 
 // The chart-to-image transform of a pair, in single precision: scale, turn
 // about the origin by RotAng degrees, then subtract Offset (which makes the
@@ -151,8 +199,10 @@ bool TriMatchPasses(const TTriMatch& M, const TTriTransform& T);
 
 // Places every chart object on the image with T (rounded to whole pixels)
 // and keeps those with an image star within the pixel tolerance in X and in
-// Y (the first such star in list order; one star may serve several objects).
-// Refs keeps the chart's order; the result is their number.
+// Y: the nearest such star (the first of equals in list order). One image
+// star serves one chart object only, the nearest (the first in chart order
+// of equals); the others find none. Refs keeps the chart's order; the
+// result is their number.
 std::int32_t MatchChartToImage(const std::vector<TChartObj>& Chart, const std::vector<TStarData>& Stars,
                                const TTriTransform& T, std::vector<TRefMatch>& Refs);
 
@@ -174,6 +224,21 @@ TBestTriMatch FindBestTriangleMatch(const std::vector<TTriMatch>& Matches, const
 // The whole matcher on two lists: the chart sorted brightest first, the
 // stars sorted by magnitude. Nothing is tried with fewer than 6 stars or 8
 // chart objects, or when no pair of triangles is found.
+// Whether a best match can be a plate of the image rather than a few chance
+// coincidences: the chart objects the transform puts on the image (W x H
+// pixels) are counted, and the matched ones must be at least 6 and at least
+// a quarter of those objects or of the image stars, whichever is fewer;
+// and the matched stars must spread over the image (their scatter in each
+// axis at least a tenth of the image's side, where stars strewn evenly give
+// 0.29).
+inline constexpr double kTriMinMatchedShare = 0.25;
+inline constexpr double kTriMinSpread = 0.1;
+std::int32_t ReferencesNeeded(const std::vector<TChartObj>& Chart, std::size_t ImageStars, const TTriTransform& T,
+                              std::int32_t W, std::int32_t H);
+bool SpreadOverImage(const std::vector<TPointF>& Points, std::int32_t W, std::int32_t H);
+bool PlausiblePlate(const TBestTriMatch& Best, const std::vector<TChartObj>& Chart, std::size_t ImageStars,
+                    std::int32_t W, std::int32_t H);
+
 TBestTriMatch MatchListsByTriangles(const std::vector<TChartObj>& Chart, std::int32_t PixelsPerSide,
                                     const std::vector<TStarData>& Stars, bool ZeroFlagOnly);
 

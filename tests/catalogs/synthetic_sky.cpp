@@ -45,6 +45,8 @@ bool WriteVXLSC3(const std::string& dir, const std::vector<CatalogStar>& stars) 
         w.put(ra);
         w.put(dc);
         // B V R I and the three Sloan bands.
+        // The chart reads B: the band the image is taken in, but for the
+        // colour term (see SkyFieldSpec::ColourTerm).
         for (double m : {s.Mag + 0.6, s.Mag, s.Mag - 0.4, s.Mag - 0.8, s.Mag - 0.2, s.Mag + 0.4, s.Mag - 0.5})
             w.put(static_cast<std::int16_t>(std::nearbyint(m * 1000)));
         w.put(std::uint8_t{0});
@@ -97,7 +99,15 @@ std::string SkyFieldSpec::Describe() const {
     std::ostringstream s;
     s << "seed " << Seed << ", " << Width << "x" << Height << ", " << ArcsecPerPixel << "\"/px, turned "
       << RotationDeg << " deg" << (Mirrored ? ", mirrored" : "") << ", " << FieldStars << " stars, FL x "
-      << FocalLengthFactor << (OtherSkyDeg != 0 ? ", chart of another sky" : "");
+      << FocalLengthFactor << (OtherSkyDeg != 0 ? ", chart of another sky" : "") << ", RA " << RACentre
+      << " Dec " << DecCentre;
+    if (MagNoise != 0.03) s << ", mag error " << MagNoise;
+    if (ColourTerm != 0) s << ", colour term " << ColourTerm;
+    if (MissingFraction != 0.1 || SpuriousFraction != 0.1)
+        s << ", missing " << MissingFraction << " extra " << SpuriousFraction;
+    if (HotPixels || CosmicRays) s << ", " << HotPixels << " hot pixels " << CosmicRays << " cosmic rays";
+    if (PointingError != 0.05) s << ", hint off " << PointingError;
+    if (ProfileReverseEW) s << ", profile mirrored";
     return s.str();
 }
 
@@ -184,6 +194,7 @@ void SyntheticSky::Make() {
     FField.Exposure = s.Exposure;
 
     FieldRandom random(s.Seed * 104729 + 3);
+    FieldRandom colours(s.Seed * 7727 + 11);
     FieldProjection projection(FField);
     // The chart reaches MaxVal * sqrt(2) / 4 beyond its sides; the sky made
     // covers that at any rotation and focal-length error.
@@ -211,9 +222,13 @@ void SyntheticSky::Make() {
             sky.emplace_back(star, -1);
             continue;
         }
-        const double mag = kCatalogZeroPoint - 2.5 * std::log10(star.Flux) + s.MagNoise * random.Normal();
+        // The colour is drawn from its own stream, so fields without a
+        // colour term are the same as before it existed.
+        const double colour = std::clamp(0.65 + 0.35 * colours.Normal(), -0.3, 2.0);
+        const double mag = kCatalogZeroPoint - 2.5 * std::log10(star.Flux) + s.MagNoise * random.Normal() -
+                           s.ColourTerm * (colour - 0.65);
         sky.emplace_back(star, static_cast<std::ptrdiff_t>(FCatalog.size()));
-        FCatalog.push_back(CatalogStar{star.RA, star.Dec, mag, OnImage(x, y, s.Width, s.Height)});
+        FCatalog.push_back(CatalogStar{star.RA, star.Dec, mag, colour, OnImage(x, y, s.Width, s.Height)});
     }
     // Catalog stars missing from the image, drawn among those on it.
     std::vector<std::size_t> onCatalog;
@@ -260,6 +275,26 @@ void SyntheticSky::Make() {
 
     // The image.
     FRendered = MakeStarField(FField, drawn);
+    // Hot pixels and cosmic rays: sharp, bright, in no catalog.
+    {
+        FieldRandom hits(s.Seed * 6151 + 5);
+        auto put = [this](int x, int y, double add) {
+            if (x < 0 || y < 0 || x >= FRendered.Width || y >= FRendered.Height) return;
+            std::uint16_t& p = FRendered.Pixels[static_cast<std::size_t>(y) * FRendered.Width + x];
+            p = static_cast<std::uint16_t>(std::min(65535.0, p + add));
+        };
+        for (int k = 0; k < s.HotPixels; ++k)
+            put(static_cast<int>(hits.Uniform() * s.Width), static_cast<int>(hits.Uniform() * s.Height),
+                2000 + 40000 * hits.Uniform());
+        for (int k = 0; k < s.CosmicRays; ++k) {
+            double x = hits.Uniform() * s.Width, y = hits.Uniform() * s.Height;
+            const double a = 2 * M_PI * hits.Uniform();
+            const int length = 2 + static_cast<int>(4 * hits.Uniform());
+            const double level = 3000 + 30000 * hits.Uniform();
+            for (int i = 0; i < length; ++i, x += std::cos(a), y += std::sin(a))
+                put(static_cast<int>(x), static_cast<int>(y), level * (0.5 + 0.5 * hits.Uniform()));
+        }
+    }
     const std::string fits = FFolder + "field.fits";
     if (!WriteStarFieldFits(FRendered, FField, fits)) {
         FError = "cannot write the image";
@@ -330,8 +365,10 @@ void SyntheticSky::Make() {
     b.SetAllowRedraw(false);
     b.SetChartImage(p.chartImage.get());
     b.SetCatQ(&p.q);
+    // As the profile sizes it: the camera's longer side.
     b.SetPixelsPerSide(pixels);
-    b.SetDegreesPerSide(s.Width * profileScale / 3600);
+    b.SetDegreesPerSide(pixels * profileScale / 3600);
+    b.SetReverseEW(s.ProfileReverseEW);
     b.SetMidX(pixels / 2);
     b.SetMidY(pixels / 2);
     b.SetXC(pixels / 2);

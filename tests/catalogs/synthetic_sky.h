@@ -42,6 +42,18 @@ struct SkyFieldSpec {
     double SpuriousFraction = 0.1;  // image stars in no catalog, as a share of FieldStars
     double MinFlux = 6e3, MaxFlux = 5e5;
     double MagNoise = 0.03;        // catalog magnitude error
+    // The image band against the catalog's: each star has a colour (drawn
+    // about 0.65 with a scatter of 0.35, a spread of B - V) and its
+    // catalog magnitudes are those of the image band less
+    // ColourTerm (colour - 0.65).
+    double ColourTerm = 0;
+    // Hot pixels (single pixels) and cosmic-ray hits (tracks of 2 to 5
+    // pixels) put on the image after it was rendered, in no catalog.
+    int HotPixels = 0;
+    int CosmicRays = 0;
+    // The profile's mirror setting: the chart is drawn with east and west
+    // reversed.
+    bool ProfileReverseEW = false;
     double FocalLengthFactor = 1;  // the profile's focal length over the true one
     // The chart is built about a place this far (in units of the field
     // width) from the true centre, in a seeded direction.
@@ -68,6 +80,7 @@ struct SkyFieldSpec {
 struct CatalogStar {
     double RA = 0, Dec = 0;  // degrees
     double Mag = 0;          // V
+    double Colour = 0.65;    // the star's colour (see SkyFieldSpec::ColourTerm)
     bool OnImage = false;    // rendered on the image
 };
 

@@ -221,6 +221,15 @@ TEST_F(AutoAstrometryE2E, RefusesFieldsItCannotSolveAndKeepsTheChart) {
         {"mirrored and turned", [](SkyFieldSpec& s) { s.Mirrored = true, s.RotationDeg = 140; }},
         {"another part of the sky", [](SkyFieldSpec& s) { s.OtherSkyDeg = 3; }},
         {"five stars", [](SkyFieldSpec& s) { s.FieldStars = 5, s.SpuriousFraction = 0, s.MissingFraction = 0; }},
+        {"profile mirrored, image not", [](SkyFieldSpec& s) { s.ProfileReverseEW = true; }},
+        // Dense small fields of another sky: a triangle pair of chance
+        // coincidences and a few stars by chance near chart objects.
+        {"another sky, dense 768 x 768",
+         [](SkyFieldSpec& s) { s.OtherSkyDeg = 3, s.Width = s.Height = 768, s.FieldStars = 250, s.ArcsecPerPixel = 3; }},
+        {"another sky, dense 768 x 768, turned",
+         [](SkyFieldSpec& s) {
+             s.OtherSkyDeg = 2.5, s.Width = s.Height = 768, s.FieldStars = 300, s.ArcsecPerPixel = 2.5, s.RotationDeg = 200;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,6 +248,58 @@ TEST_F(AutoAstrometryE2E, RefusesFieldsItCannotSolveAndKeepsTheChart) {
         if (sky.Ast().Reductions().ReductionsConsts().Found) {
             EXPECT_GT(sky.WorstPlateError(), 1.0);
         }
+        shown.clear();
+    }
+}
+
+// ------------------------------------------------------------ ordinary images
+
+// One seeded field per condition of the benchmark's sweep of ordinary
+// images (bench/auto_astrometry.cpp, BM_Conditions), each changed alone from
+// an easy baseline: every one is solved within 1" of the truth, and the
+// measured focal length is the true one (also for a tall image, whose chart
+// is sized by its height).
+TEST_F(AutoAstrometryE2E, OrdinaryImagesSolve) {
+    struct Case {
+        const char* what;
+        std::function<void(SkyFieldSpec&)> change;
+    };
+    const Case cases[] = {
+        {"catalog magnitudes off by 0.3", [](SkyFieldSpec& s) { s.MagNoise = 0.3; }},
+        {"colour term 1.5", [](SkyFieldSpec& s) { s.ColourTerm = 1.5; }},
+        {"as many extra image stars as catalog stars", [](SkyFieldSpec& s) { s.SpuriousFraction = 1.0; }},
+        {"30 % of the catalog stars missing", [](SkyFieldSpec& s) { s.MissingFraction = 0.3; }},
+        {"hot pixels and cosmic rays", [](SkyFieldSpec& s) { s.HotPixels = 300, s.CosmicRays = 50; }},
+        {"2048 x 512", [](SkyFieldSpec& s) { s.Width = 2048, s.Height = 512; }},
+        {"512 x 2048", [](SkyFieldSpec& s) { s.Width = 512, s.Height = 2048; }},
+        {"1024 x 1536", [](SkyFieldSpec& s) { s.Width = 1024, s.Height = 1536; }},
+        {"dense 768 x 768", [](SkyFieldSpec& s) { s.Width = s.Height = 768, s.FieldStars = 250, s.ArcsecPerPixel = 3; }},
+        {"hint off by half the field", [](SkyFieldSpec& s) { s.PointingError = 0.5; }},
+        {"focal length 10 % long", [](SkyFieldSpec& s) { s.FocalLengthFactor = 1.1; }},
+        {"image and profile mirrored", [](SkyFieldSpec& s) { s.Mirrored = s.ProfileReverseEW = true; }},
+        {"declination -88", [](SkyFieldSpec& s) { s.DecCentre = -88; }},
+        {"declination -45", [](SkyFieldSpec& s) { s.DecCentre = -45; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkyFieldSpec spec;
+        spec.Seed = 3100 + static_cast<std::uint64_t>(&c - cases);
+        spec.RotationDeg = 3;
+        spec.FieldStars = 80;
+        spec.MissingFraction = 0;
+        spec.SpuriousFraction = 0;
+        c.change(spec);
+        SyntheticSky sky(spec);
+        ASSERT_EQ(sky.Error(), "");
+        // The extractor keeps the stars and leaves out all but a few of the
+        // hot pixels and cosmic rays (one in twenty at most).
+        const std::size_t drawn = sky.Field().Stars.size(), extracted = sky.Stars().Stars().size();
+        EXPECT_GE(extracted + drawn / 50, drawn) << spec.Describe();
+        EXPECT_LE(extracted, drawn + static_cast<std::size_t>((spec.HotPixels + spec.CosmicRays) / 20)) << spec.Describe();
+        EXPECT_TRUE(sky.Ast().MatchChartToStarsEx()) << spec.Describe();
+        EXPECT_LE(sky.WorstPlateError(), 1.0) << spec.Describe();
+        const TAstrometryRecord& rec = sky.Ast().Reductions().AstrometryRecord();
+        EXPECT_NEAR(test::V(rec.Obs.MeasuredFL), sky.TrueFocalLength(), 0.01 * sky.TrueFocalLength());
         shown.clear();
     }
 }

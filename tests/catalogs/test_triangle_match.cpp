@@ -12,6 +12,7 @@
 
 #include "catalogs/astrometry/triangle_match.h"
 #include "tests/catalogs/triangle_fields.h"
+#include "tests/images/star_field.h"
 
 namespace vxl {
 namespace {
@@ -180,6 +181,17 @@ TEST(TriangleMatch, ChartTriangleLeadersAndFollowers)
         {"follower at X = 0", chart(500, 1, 0), true},
         {"follower beyond the edge", chart(500, 1, pps + 1), false},
     };
+    // The area the image covers on the chart is tested in both axes.
+    {
+        auto list = chart(500, 1, 50);
+        EXPECT_EQ(BuildChartTriangles(list, pps).size(), 1u);
+        list[1].Y = pps + 1;  // a follower below the chart square
+        EXPECT_TRUE(BuildChartTriangles(list, pps).empty());
+        list = chart(500, 1, 50);
+        // A wide image's strip of the square: the follower at Y 100 is off it.
+        EXPECT_TRUE(BuildChartTriangles(list, TChartArea{0, 120, 1000, 880}).empty());
+        EXPECT_EQ(BuildChartTriangles(list, TChartArea{0, 90, 1000, 910}).size(), 1u);
+    }
     for (const Case& c : cases) {
         const auto tris = BuildChartTriangles(c.list, pps);
         ASSERT_EQ(tris.size(), c.triangle ? 1u : 0u) << c.what;
@@ -322,6 +334,124 @@ TEST(TriangleMatch, PairingStopsAtTheLimit)
     EXPECT_FALSE(CollectTriangleMatches(chart, {other}, m, count));
 }
 
+TEST(TriangleMatch, PairsOfAScaleTheFocalLengthAllowsOnly)
+{
+    for (const double scale : {0.8, 0.9, 1.0, 1.14, 1.3}) {
+        std::vector<TTriIdx> chart;
+        std::vector<TTriImg> image;
+        PairOf(25, scale, chart, image);
+        std::vector<TTriMatch> m;
+        std::int32_t count = 0;
+        const bool allowed = scale >= 1 / 1.15 && scale <= 1.15;
+        EXPECT_EQ(CollectTriangleMatches(chart, image, m, count, ScaleRangeAbout(1.0)), allowed) << scale;
+        EXPECT_EQ(CollectWindowTriangleMatches(chart, image, m, ScaleRangeAbout(1.0)), allowed) << scale;
+        // Without a range every scale pairs.
+        EXPECT_TRUE(CollectTriangleMatches(chart, image, m, count)) << scale;
+    }
+    // No expected scale to be had: every scale.
+    EXPECT_TRUE(ScaleRangeAbout(std::numeric_limits<double>::quiet_NaN()).Holds(7));
+}
+
+// Stars of one field in brightness order on both sides, but the image's
+// order has neighbours swapped and extra stars between: the consecutive
+// triplets pair no triangle, those of a window still do, and the pairs
+// found by sorting on the largest angle are those of the plain double loop.
+TEST(TriangleMatch, WindowedTripletsSurviveSwapsAndExtraStars)
+{
+    testing::FieldRandom random(42);
+    std::vector<TChartObj> chart;
+    for (int i = 0; i < 40; ++i)
+        chart.push_back(Obj(static_cast<std::int32_t>(50 + 900 * random.Uniform()),
+                            static_cast<std::int32_t>(50 + 900 * random.Uniform())));
+    std::vector<TStarData> stars;
+    for (std::size_t i = 0; i < chart.size(); ++i) {
+        // Every pair of neighbours swapped, an extra star after every
+        // fourth.
+        const std::size_t k = i % 2 == 0 ? i + 1 : i - 1;
+        stars.push_back(Star(chart[k].X + 0.3, chart[k].Y - 0.2, 10 + 0.1 * static_cast<double>(stars.size())));
+        if (i % 4 == 3)
+            stars.push_back(Star(30 + 950 * random.Uniform(), 30 + 950 * random.Uniform(),
+                                 10 + 0.1 * static_cast<double>(stars.size())));
+    }
+    const TChartArea all{0, 0, 1000, 1000};
+
+    std::vector<TTriMatch> plain;
+    std::int32_t count = 0;
+    CollectTriangleMatches(BuildChartTriangles(chart, all), BuildImageTriangles(stars, false), plain, count);
+    EXPECT_LT(FindBestTriangleMatch(plain, chart, stars).MaxMatched, kTriMinReferences);
+
+    const auto chartTris = BuildWindowChartTriangles(chart, all);
+    const auto imageTris = BuildWindowImageTriangles(stars, false);
+    EXPECT_LE(chartTris.size(), chart.size() * (kTriWindow - 1) * (kTriWindow - 2) / 2);
+    for (const TTriImg& T : imageTris) EXPECT_TRUE(AllFinite(T));
+    std::vector<TTriMatch> windowed;
+    ASSERT_TRUE(CollectWindowTriangleMatches(chartTris, imageTris, windowed, {}));
+    const TBestTriMatch best = FindBestTriangleMatch(windowed, chart, stars);
+    EXPECT_EQ(best.MaxMatched, static_cast<std::int32_t>(chart.size()));
+    EXPECT_NEAR(best.Transform.Scale, 1, 1e-4);
+    EXPECT_TRUE(PlausiblePlate(best, chart, stars.size(), 1000, 1000));
+
+    // The sorted pairing finds what the double loop finds.
+    std::vector<TTriMatch> loop;
+    CollectTriangleMatches(chartTris, imageTris, loop, count);
+    if (count < kTriMaxMatches) {
+        EXPECT_EQ(windowed.size(), loop.size());
+    }
+
+    // Chart objects outside the area, or of another priority, are no vertex.
+    std::vector<TChartObj> some = chart;
+    for (std::size_t i = 0; i < some.size(); i += 2) some[i].Priority = 2;
+    for (const TTriIdx& T : BuildWindowChartTriangles(some, TChartArea{0, 0, 1000, 500}))
+        for (const TTriStar& v : T.CatStars) {
+            EXPECT_EQ(v.CO.Priority, 1);
+            EXPECT_LE(v.CO.Y, 500);
+        }
+}
+
+// What a best match must show to be laid on the image: enough matched
+// objects for those the plate puts on the image, spread over it.
+TEST(TriangleMatch, PlausiblePlates)
+{
+    // 100 chart objects on a grid of a 1000 x 1000 image, stars at all.
+    std::vector<TChartObj> chart;
+    std::vector<TStarData> stars;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            chart.push_back(Obj(50 + 100 * i, 50 + 100 * j));
+            stars.push_back(Star(50 + 100 * i, 50 + 100 * j));
+        }
+    const TTriTransform identity;
+    auto bestOf = [&](const std::vector<std::size_t>& which) {
+        TBestTriMatch b;
+        b.Index = 0;
+        for (std::size_t k : which) b.Refs.push_back(TRefMatch{chart[k], stars[k]});
+        b.MaxMatched = static_cast<std::int32_t>(b.Refs.size());
+        return b;
+    };
+    EXPECT_EQ(ReferencesNeeded(chart, stars.size(), identity, 1000, 1000), 25);
+    // A quarter of a few: at least 6.
+    EXPECT_EQ(ReferencesNeeded(chart, 8, identity, 1000, 1000), 6);
+    // Objects the transform puts off the image do not count.
+    TTriTransform away;
+    away.Offset = {500, 0};
+    EXPECT_EQ(ReferencesNeeded(chart, stars.size(), away, 1000, 1000), 13);
+
+    std::vector<std::size_t> spread, sevenSpread;
+    for (std::size_t k = 0; k < 100; k += 3) spread.push_back(k);
+    for (std::size_t k : {0, 9, 90, 99, 45, 27, 63}) sevenSpread.push_back(k);
+    EXPECT_TRUE(PlausiblePlate(bestOf(spread), chart, stars.size(), 1000, 1000));
+    EXPECT_FALSE(PlausiblePlate(bestOf(sevenSpread), chart, stars.size(), 1000, 1000)) << "7 of 100";
+    // Many matches crowded in one corner.
+    TBestTriMatch corner = bestOf(spread);
+    for (TRefMatch& r : corner.Refs) r.ImgStar.X = 20 + 0.1 * r.ImgStar.X, r.ImgStar.Y = 20 + 0.1 * r.ImgStar.Y;
+    EXPECT_FALSE(PlausiblePlate(corner, chart, stars.size(), 1000, 1000)) << "crowded in one corner";
+    TBestTriMatch none;
+    EXPECT_FALSE(PlausiblePlate(none, chart, stars.size(), 1000, 1000));
+    // A wide image: the spread is measured against each side.
+    EXPECT_TRUE(SpreadOverImage({{100, 100}, {1900, 400}, {1000, 250}, {300, 450}}, 2000, 500));
+    EXPECT_FALSE(SpreadOverImage({{100, 240}, {1900, 250}, {1000, 260}, {300, 250}}, 2000, 500));
+}
+
 TEST(TriangleMatch, ChartObjectsOnImageStars)
 {
     const TTriTransform identity;
@@ -339,12 +469,19 @@ TEST(TriangleMatch, ChartObjectsOnImageStars)
             EXPECT_EQ(+refs[0].ImgStar.X, 100 + c.dx);
         }
     }
-    // One star may serve two objects; the first star in the list is taken.
+    // Each object takes its nearest star, and one star serves one object:
+    // of two objects near one star the nearer keeps it and the other finds
+    // none, so chance coincidences in a crowd are not counted twice.
     std::vector<TRefMatch> refs;
     EXPECT_EQ(MatchChartToImage({Obj(10, 10), Obj(11, 11)}, {Star(10.5, 10.5, 1), Star(10.4, 10.4, 2)}, identity, refs),
               2);
-    EXPECT_EQ(+refs[0].ImgStar.Mag, 1);
+    EXPECT_EQ(+refs[0].ImgStar.Mag, 2);
     EXPECT_EQ(+refs[1].ImgStar.Mag, 1);
+    EXPECT_EQ(MatchChartToImage({Obj(10, 10), Obj(11, 11), Obj(12, 12)}, {Star(11.2, 11.2, 1)}, identity, refs), 1);
+    EXPECT_EQ(+refs[0].ChtStar.X, 11);
+    // Of two stars at one distance the first in the list.
+    EXPECT_EQ(MatchChartToImage({Obj(10, 10)}, {Star(11, 10, 1), Star(9, 10, 2)}, identity, refs), 1);
+    EXPECT_EQ(+refs[0].ImgStar.Mag, 1);
     // A transform that throws a point out of range matches nothing.
     TTriTransform wild;
     wild.Scale = 1e30;
