@@ -14,7 +14,8 @@
 //   - /1: every session finds its elements and the ephemeris component
 //     computes its values (three positions each).
 // BM_ImportSeries/N: N pairs (100, 1000, 10000) into empty tables, as a new
-// user's first run: the tree is made once and kept in the cache folder. The
+// user's first run, every session with its elements and ephemeris values:
+// the tree is made once and kept in the cache folder. The
 // baseline inserts the rows of the first 10 pairs N/10 times (identifiers
 // moved on each time), so it writes as many rows of the same shape.
 // Counters per tenth of the pairs (tenth_1_s .. tenth_10_s) show whether the
@@ -32,6 +33,7 @@
 // The trees are made with /usr/bin/python3 from the source tree's tools folder.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -260,23 +262,42 @@ void BM_ImportIntoHistory(benchmark::State& state)
     state.counters["stored_observations"] = double(kHistoryObservations);
 }
 
-// Notes when each tenth of the pairs was reached.
+// The processor time of the process so far, in seconds.
+double CpuSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Notes when each tenth of the pairs was reached, in real and in processor
+// time (the latter holds on a machine that is busy with other work).
 class TenthsReporter : public QuietReporter {
 public:
     std::array<Clock::time_point, 11> at{};
+    std::array<double, 11> cpu{};
     int reached = 0;
     void Start()
     {
         reached = 0;
         at[0] = Clock::now();
+        cpu[0] = CpuSeconds();
     }
     void SetProgress(TImportMeter, int percent) override
     {
-        while (reached < 9 && percent >= (reached + 1) * 10) at[++reached] = Clock::now();
+        while (reached < 9 && percent >= (reached + 1) * 10) note();
     }
     void Stop()
     {
-        while (reached < 10) at[++reached] = Clock::now();
+        while (reached < 10) note();
+    }
+
+private:
+    void note()
+    {
+        ++reached;
+        at[std::size_t(reached)] = Clock::now();
+        cpu[std::size_t(reached)] = CpuSeconds();
     }
 };
 
@@ -332,7 +353,9 @@ void BM_ImportSeries(benchmark::State& state)
         return;
     }
     TenthsReporter reporter;
-    Rig rig(reporter, false);
+    // Every session finds its elements: the run writes no failure line per
+    // session, whose list would grow with the run whatever the importer keeps.
+    Rig rig(reporter, true);
     double importSeconds = 0;
     for (auto _ : state) {
         reporter.Start();
@@ -354,9 +377,13 @@ void BM_ImportSeries(benchmark::State& state)
     state.counters["import_to_bare_rate"] = bareSeconds / importSeconds;
     state.counters["import_s"] = importSeconds;
     state.counters["peak_rss_mb"] = peak;
-    for (int t = 1; t <= 10; ++t)
+    state.counters["failure_lines"] = double(rig.book->FailedSL.Count());
+    state.counters["import_cpu_s"] = reporter.cpu[10] - reporter.cpu[0];
+    for (std::size_t t = 1; t <= 10; ++t) {
         state.counters["tenth_" + std::to_string(t) + "_s"] =
             std::chrono::duration<double>(reporter.at[t] - reporter.at[t - 1]).count();
+        state.counters["tenth_" + std::to_string(t) + "_cpu_s"] = reporter.cpu[t] - reporter.cpu[t - 1];
+    }
 }
 
 }  // namespace
