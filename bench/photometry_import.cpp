@@ -5,11 +5,13 @@
 // photometry importer, beside a bare SQLite insert of the same rows in one
 // transaction with prepared statements, in the same run.
 //
-// BM_ImportIntoHistory: 10 pairs into a database that already holds an
+// BM_ImportIntoHistory: 100 pairs into a database that already holds an
 // observer's years of work: 200000 sessions with 5 comparison stars each and
 // 4500000 observations (built once with bare inserts and kept in the cache
 // folder, see CacheDir). Each round starts from a copy of it, for the import
-// and the baseline alike.
+// and the baseline alike; the baseline inserts the rows of the first 10
+// pairs 10 times over (identifiers moved on each time). The run reads the
+// stored sessions and the highest identifiers once, at its start.
 //   - /0: the asteroid lookup finds no elements, so no ephemeris is computed;
 //   - /1: every session finds its elements and the ephemeris component
 //     computes its values (three positions each).
@@ -32,6 +34,7 @@
 //
 // The trees are made with /usr/bin/python3 from the source tree's tools folder.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>
@@ -215,53 +218,6 @@ struct Rig {
     }
 };
 
-void BM_ImportIntoHistory(benchmark::State& state)
-{
-    const bool withElements = state.range(0) != 0;
-    const std::string history = HistoryDatabase();
-    QuietReporter reporter;
-    Rig rig(reporter, withElements);
-    const std::string tree = rig.scratch.Path("V12Exports");
-    const std::string generate = "/usr/bin/python3 '" + std::string(VXL_SOURCE_DIR) + "/tools/gen-v10-tree' '" +
-                                 tree + "' --pairs 10 --sessions 20 --obs 50 --comps 5 > /dev/null";
-    if (std::system(generate.c_str()) != 0) {
-        state.SkipWithError("tools/gen-v10-tree failed (needs /usr/bin/python3)");
-        return;
-    }
-    const std::string target = rig.dbDir + "photometry.sdb";
-    const std::string bare = rig.dbDir + "bare.sdb";
-
-    // One run outside the timing gives the rows of the baseline.
-    CopyFile(history, target);
-    rig.ImportOnce(tree);
-    const std::vector<TableRows> rows =
-        ReadRows(target, kTables, " WHERE ID > " + std::to_string(kHistorySessions));
-    std::int64_t rowCount = 0;
-    for (const auto& t : rows) rowCount += std::int64_t(t.rows.size());
-    const TPhotometryImportCounts& counts = rig.importer->Counts();
-    if (rowCount != 10 * kRowsPerPair || counts.RowsWritten != rowCount || counts.SessionsWritten != 200 ||
-        counts.SessionsReplaced != 0) {
-        state.SkipWithError("the synthetic tree did not import completely");
-        return;
-    }
-    if (withElements != (rows[0].rows.front()[29] != Value(std::string()))) {
-        state.SkipWithError("the sessions' elements were not found as intended");
-        return;
-    }
-
-    // Each round starts from the stored history, for both.
-    const auto restore = [&] {
-        CopyFile(history, target);
-        CopyFile(history, bare);
-    };
-    const double importSeconds =
-        TimeImportBesideBare(state, bare, rows, rowCount, "", restore, [&] { rig.ImportOnce(tree); },
-                             [&] { return std::int64_t(rig.importer->Counts().RowsWritten); });
-    state.counters["sessions_per_s"] = 200.0 * double(state.iterations()) / importSeconds;
-    state.counters["stored_sessions"] = double(kHistorySessions);
-    state.counters["stored_observations"] = double(kHistoryObservations);
-}
-
 // The processor time of the process so far, in seconds.
 double CpuSeconds()
 {
@@ -384,6 +340,73 @@ void BM_ImportSeries(benchmark::State& state)
             std::chrono::duration<double>(reporter.at[t] - reporter.at[t - 1]).count();
         state.counters["tenth_" + std::to_string(t) + "_cpu_s"] = reporter.cpu[t] - reporter.cpu[t - 1];
     }
+}
+
+// A copy of the stored history, on disk before the clock starts: its pages
+// are not left for the first commit of the timed work to write.
+void CopyDurably(const std::string& from, const std::string& to)
+{
+    CopyFile(from, to);
+    const int fd = ::open(to.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("cannot write " + to);
+    ::close(fd);
+}
+
+void BM_ImportIntoHistory(benchmark::State& state)
+{
+    const bool withElements = state.range(0) != 0;
+    constexpr int kPairs = 100;
+    const std::string history = HistoryDatabase();
+    const std::string tree = CachedTree(kPairs);
+    if (tree.empty()) {
+        state.SkipWithError("tools/gen-v10-tree failed (needs /usr/bin/python3)");
+        return;
+    }
+    QuietReporter reporter;
+    Rig rig(reporter, withElements);
+    const std::string target = rig.dbDir + "photometry.sdb";
+    const std::string bare = rig.dbDir + "bare.sdb";
+
+    // One run outside the timing gives the rows of the baseline: those of
+    // the first 10 pairs, inserted 10 times over.
+    CopyDurably(history, target);
+    rig.ImportOnce(tree);
+    const std::vector<TableRows> first =
+        ReadRows(target, kTables,
+                 " WHERE ID > " + std::to_string(kHistorySessions) + " AND ID <= " +
+                     std::to_string(kHistorySessions + 10 * kSessionsPerPair));
+    const TPhotometryImportCounts& counts = rig.importer->Counts();
+    const std::int64_t rowCount = kPairs * kRowsPerPair;
+    if (counts.RowsWritten != rowCount || counts.SessionsWritten != kPairs * kSessionsPerPair ||
+        counts.SessionsReplaced != 0 || first[0].rows.size() != std::size_t(10 * kSessionsPerPair)) {
+        state.SkipWithError("the synthetic tree did not import completely");
+        return;
+    }
+    if (withElements != (first[0].rows.front()[29] != Value(std::string()))) {
+        state.SkipWithError("the sessions' elements were not found as intended");
+        return;
+    }
+
+    // Each round starts from the stored history, for both.
+    double importSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CopyDurably(history, target);
+        CopyDurably(history, bare);
+        bareSeconds += BareInsertRepeated(bare, first, kPairs / 10);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        rig.ImportOnce(tree);
+        importSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    if (rig.importer->Counts().RowsWritten != rowCount) state.SkipWithError("rows missing");
+    const double total = double(rowCount) * double(state.iterations());
+    state.counters["rows_per_s"] = total / importSeconds;
+    state.counters["bare_rows_per_s"] = total / bareSeconds;
+    state.counters["import_to_bare_rate"] = bareSeconds / importSeconds;
+    state.counters["sessions_per_s"] = double(kPairs * kSessionsPerPair) * double(state.iterations()) / importSeconds;
+    state.counters["stored_sessions"] = double(kHistorySessions);
+    state.counters["stored_observations"] = double(kHistoryObservations);
 }
 
 }  // namespace
