@@ -4,9 +4,11 @@
 // those rows in one transaction (the baseline), and a scratch folder.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -42,8 +44,10 @@ struct TableRows {
     std::vector<std::vector<Value>> rows;
 };
 
-// The rows of the four tables as the importer wrote them.
-inline std::vector<TableRows> ReadRows(const std::string& dbFile, const std::vector<std::string>& tables)
+// The rows of the tables as the importer wrote them (those Where selects,
+// when it is given: " WHERE ID > 200000").
+inline std::vector<TableRows> ReadRows(const std::string& dbFile, const std::vector<std::string>& tables,
+                                       const std::string& where = "")
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(dbFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -51,7 +55,7 @@ inline std::vector<TableRows> ReadRows(const std::string& dbFile, const std::vec
     std::vector<TableRows> out;
     for (const std::string& t : tables) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, ("SELECT * FROM " + t).c_str(), -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, ("SELECT * FROM " + t + where).c_str(), -1, &st, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
         TableRows tr;
         const int n = sqlite3_column_count(st);
@@ -116,6 +120,24 @@ inline double BareInsert(const std::string& dbFile, const std::vector<TableRows>
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     sqlite3_close(db);
     return seconds;
+}
+
+// A folder that keeps what the benchmarks build once (trees, stored
+// histories) between runs: $VXL_BENCH_CACHE, else /tmp/vxl-bench-cache.
+inline std::string CacheDir()
+{
+    const char* env = std::getenv("VXL_BENCH_CACHE");
+    const std::string dir = env && *env ? env : "/tmp/vxl-bench-cache";
+    fs::create_directories(dir);
+    return dir + "/";
+}
+
+// The peak resident memory of the process so far, in MB.
+inline double PeakRssMB()
+{
+    struct rusage ru {};
+    ::getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss) / 1024.0;
 }
 
 class Scratch {

@@ -143,12 +143,13 @@ struct ERefused {
 // refuses the set.
 template <std::size_t N>
 void readSection(rtl::TMemIniFile& ini, const std::string& fileName, const std::string& section,
-                 const TKey (&keys)[N], int position, std::vector<db::TValue>& out)
+                 const TKey (&keys)[N], int position, std::vector<db::TValue>& out,
+                 import_values::TLostCharacters& lost)
 {
     std::string problem;
     for (const TKey& key : keys) {
         db::TValue v;
-        if (!import_values::ReadKey(ini, section, key, position, v, problem))
+        if (!import_values::ReadKey(ini, section, key, position, v, problem, &lost))
             throw ERefused{"Error with " + fileName + "\r" + "Section: " + section + ", " + problem};
         out.push_back(std::move(v));
     }
@@ -400,7 +401,9 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
     data.headerName = rtl::ExtractFileName(Set.Header);
     ++counts_.SetsSeen;
     const auto refuse = [&](const std::string& why) {
-        book_.AddFailure(data.headerName, ": Error adding AAVSO data", why);
+        // The reason's parts on one line: a CR inside it would split the
+        // line of a CR LF log.
+        book_.AddFailure(data.headerName, ": Error adding AAVSO data", rtl::StringReplace(why, "\r", "; ", true));
         const std::int64_t obs = data.numObs >= 0 ? data.numObs : declaredObservations(Set.Obs);
         ++counts_.SetsSkipped;
         counts_.ObservationsSeen += obs;
@@ -408,6 +411,13 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
         return false;
     };
 
+    // Per file, the texts that lost characters to the code page.
+    std::vector<std::string> cautions;
+    import_values::TLostCharacters lost;
+    const auto noteLost = [&](const std::string& name) {
+        if (lost.Any()) cautions.push_back(name + std::string(FailCaution) + lost.Caution());
+        lost.Clear();
+    };
     try {
         // Header.
         {
@@ -417,8 +427,9 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
             const std::string idText = rtl::Trim(ini.ReadString("HEADERDATA", "HeaderID", ""));
             if (idText.empty() || !rtl::IniTextToInt64(idText, id) || id == 0)
                 return refuse("Error in " + name + "\r" + "Invalid Header ID");
-            readSection(ini, name, "HEADERDATA", kHeaderKeys, 0, data.header);
+            readSection(ini, name, "HEADERDATA", kHeaderKeys, 0, data.header, lost);
             data.headerID = data.header[0].AsInteger();
+            noteLost(name);
         }
         // Header comparison stars: every section, in file order.
         {
@@ -429,10 +440,11 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
             data.headerComps.reserve(sections.size() * kHeaderCompCols);
             for (std::size_t i = 0; i < sections.size(); ++i) {
                 const std::size_t start = data.headerComps.size();
-                readSection(ini, name, sections[i], kHeaderCompKeys, int(i) + 1, data.headerComps);
+                readSection(ini, name, sections[i], kHeaderCompKeys, int(i) + 1, data.headerComps, lost);
                 if (isZero(data.headerComps, start, 0))
                     return refuse("Error with " + name + "\r" + "Section: " + sections[i]);
             }
+            noteLost(name);
         }
         // Observations: OBSERVATION-1 .. NumObs.
         {
@@ -450,10 +462,11 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
             for (std::int64_t j = 1; j <= data.numObs; ++j) {
                 const std::string S = "OBSERVATION-" + std::to_string(j);
                 const std::size_t start = data.obs.size();
-                readSection(ini, name, S, kObsKeys, int(j), data.obs);
+                readSection(ini, name, S, kObsKeys, int(j), data.obs, lost);
                 if (isZero(data.obs, start, 0) || isZero(data.obs, start, 1) || isZero(data.obs, start, kObsDate))
                     return refuse("Error with " + name + "\r" + "Section: " + S);
             }
+            noteLost(name);
         }
         // Observation comparison stars: the sections named "OBSCOMP...".
         {
@@ -472,12 +485,13 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
                 if (!rtl::StartsText("OBSCOMP", S)) continue;
                 ++i;
                 const std::size_t start = data.obsComps.size();
-                readSection(ini, name, S, kObsCompKeys, i, data.obsComps);
+                readSection(ini, name, S, kObsCompKeys, i, data.obsComps, lost);
                 if (isZero(data.obsComps, start, 0) || isZero(data.obsComps, start, 1))
                     return refuse("Error with " + name + "\r" + "Section: " + S + ", Comp: " + std::to_string(i) +
                                   " has no HeaderID or ObsID");
             }
             if (i == 0) return refuse("Error with " + name + "\r" + "No section OBSCOMP... in the file");
+            noteLost(name);
         }
     } catch (const ERefused& r) {
         return refuse(r.text);
@@ -485,6 +499,7 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
         // A file that cannot be read.
         return refuse(e.what());
     }
+    for (const std::string& c : cautions) book_.AddFailure(c, "", "");
 
     const int failedBefore = counts_.SetsFailed;
     const std::int64_t rows = 1 + std::int64_t((data.headerComps.size() / kHeaderCompCols) +

@@ -119,7 +119,7 @@ std::vector<std::string> SplitDoubleStarLine(std::string_view Line)
 }
 
 bool DoubleStarRow(const std::string& RefName, const std::vector<std::string>& Fields, std::vector<db::TValue>& Row,
-                   std::string& Problem)
+                   std::string& Problem, import_values::TLostCharacters* Lost, std::string_view Line)
 {
     Row.clear();
     Row.reserve(kFields + 1);
@@ -130,7 +130,8 @@ bool DoubleStarRow(const std::string& RefName, const std::vector<std::string>& F
         if (i == 0) {
             Row.push_back(db::TValue::Boolean(text == "1"));
         } else if (!f.Mask) {
-            Row.emplace_back(import_values::CutText(rtl::Trim(text), f.Digits));
+            Row.emplace_back(import_values::CutText(rtl::Trim(text), f.Digits,
+                                                    Lost ? std::string(Line) + " " + f.Name : std::string(), Lost));
         } else {
             double v = 0;
             if (!import_values::ParseNumber(text, v)) {
@@ -221,13 +222,14 @@ bool TDoubleStarImporter::ImportDoubleStarFile(const std::string& FileName)
     std::int64_t declared = 0;
     std::string refName;
     std::vector<std::vector<db::TValue>> rows;
+    import_values::TLostCharacters lost;  // texts that lost characters to the code page
     try {
         rtl::TMemIniFile ini(FileName);
         const std::string S = DoubleStarHeadSection(FileName);
         const import_values::TKey observationsKey{"Observations", import_values::TKeyKind::Word, 0, 0, "", ""};
         db::TValue count;
         std::string problem;
-        refName = import_values::CutText(rtl::Trim(ini.ReadString(S, "RefName", "")), 40);
+        refName = import_values::CutText(rtl::Trim(ini.ReadString(S, "RefName", "")), 40, S + " RefName", &lost);
         if (!import_values::ReadKey(ini, S, observationsKey, 0, count, problem))
             throw ERefused{"Section " + S + ": " + problem};
         declared = count.AsInteger();
@@ -241,7 +243,7 @@ bool TDoubleStarImporter::ImportDoubleStarFile(const std::string& FileName)
                 throw ERefused{"Invalid number of values for observation " + std::to_string(j) + " (" +
                                std::to_string(fields.size()) + " instead of 20)"};
             rows.emplace_back();
-            if (!DoubleStarRow(refName, fields, rows.back(), problem))
+            if (!DoubleStarRow(refName, fields, rows.back(), problem, &lost, "OBS-" + std::to_string(j)))
                 throw ERefused{"Invalid value for observation " + std::to_string(j) + ": " + problem};
         }
     } catch (const std::exception& e) {
@@ -259,6 +261,7 @@ bool TDoubleStarImporter::ImportDoubleStarFile(const std::string& FileName)
     }
 
     counts_.ObservationsSeen += declared;
+    if (lost.Any()) book_.AddFailure(F + std::string(FailCaution) + lost.Caution(), "", "");
     if (!book_.Options.Debug) {
         db::TConnection& conn = dm_.fdcnxDoubleStars;
         TStatements& st = *stmts_;

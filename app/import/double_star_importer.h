@@ -51,9 +51,14 @@ std::vector<std::string> SplitDoubleStarLine(std::string_view Line);
 
 // The 21 values of one row (RefName first) from the 20 fields of a line.
 // False, with Problem naming the field, when a number field does not read
-// as a number.
+// as a number. A text field that loses characters to the code page is
+// noted in Lost (as "Line field") when it is given.
+namespace import_values {
+class TLostCharacters;
+}
 bool DoubleStarRow(const std::string& RefName, const std::vector<std::string>& Fields,
-                   std::vector<db::TValue>& Row, std::string& Problem);
+                   std::vector<db::TValue>& Row, std::string& Problem,
+                   import_values::TLostCharacters* Lost = nullptr, std::string_view Line = {});
 
 struct TDoubleStarImportCounts {
     int FilesFound = 0;

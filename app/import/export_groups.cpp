@@ -164,6 +164,14 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
     PrepareImportConnection(userExports_, book_.BusyTimeout);
     const std::string source = primary ? mainFile : workFile;
 
+    // The pairs of all groups are one run of the pair importer: each
+    // database's next identifiers and stored sessions are read once.
+    struct TPairRun {
+        TPhotometryImporter& p;
+        explicit TPairRun(TPhotometryImporter& i) : p(i) { p.BeginRun(); }
+        ~TPairRun() { p.EndRun(); }
+    } pairRun(photometry_);
+
     const int n = Groups.Count();
     int reached = 0;
     for (int i = 0; i < n && stopReason_.empty(); ++i) {
@@ -266,7 +274,9 @@ bool TExportSetsImporter::emptyWorkDatabase()
             userExports_.ExecSQL("DELETE from " + std::string(t));
         }
         userExports_.Commit();
+        photometry_.ForgetRunMemory(userExports_);
     } catch (const std::exception& e) {
+        photometry_.ForgetRunMemory(userExports_);
         userExports_.Rollback();
         userExports_.Close();
         ui.ShowMessage("Error clearing " + std::string(table) + "\r" + "Processing will stop" + "\r" + e.what());

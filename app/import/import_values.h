@@ -38,15 +38,41 @@ struct TKey {
     const char* Column;       // the column that receives the value
 };
 
+// The texts of one file that held characters the single-byte code page
+// cannot hold (stored as '?'): the fields with their texts as read, for
+// one CAUTION line per file.
+class TLostCharacters {
+public:
+    void Note(std::string_view Field, std::string_view Text);
+    bool Any() const { return count_ > 0; }
+    // The fields and texts, the first few of them named: `Section Key
+    // "text"; ...; and 3 more`.
+    std::string Text() const;
+    // The CAUTION line's text after the file's name and FailCaution.
+    std::string Caution() const;
+    void Clear();
+
+private:
+    std::string named_;
+    int count_ = 0;
+};
+
+// True when every character of the UTF-8 text has a byte in the
+// single-byte code page.
+bool FitsCodePage(std::string_view Text);
+
 // The value of key in section, as the column stores it (integers for the
 // whole-number kinds and Bool, doubles for Number, texts). False, with
-// Problem saying which key held what, when the value cannot be taken.
+// Problem saying which key held what, when the value cannot be taken. A
+// text cut to its width that loses characters to the code page is noted in
+// Lost (as "Section Key") when it is given.
 bool ReadKey(rtl::TCustomIniFile& Ini, const std::string& Section, const TKey& Key, int Position, db::TValue& Out,
-             std::string& Problem);
+             std::string& Problem, TLostCharacters* Lost = nullptr);
 
 // A text cut to Width characters of the single-byte code page (characters
-// it cannot hold become '?'), returned as UTF-8.
-std::string CutText(std::string_view Text, int Width);
+// it cannot hold become '?'), returned as UTF-8; a text that loses
+// characters so is noted in Lost under Field when Lost is given.
+std::string CutText(std::string_view Text, int Width, std::string_view Field = {}, TLostCharacters* Lost = nullptr);
 
 // A decimal number with '.' as point (blanks around it allowed); false for
 // anything else, including values beyond the range of a double.

@@ -1,5 +1,8 @@
 #include "app/import/photometry_importer.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -7,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/import/kind_database.h"
@@ -117,9 +121,19 @@ std::string ObsFieldName(std::size_t i)
 
 // The session stored before under the same name, date (to the 7 decimals
 // stored), filter and band: an import of the same session replaces it.
+// No index serves the date's tolerance, so this reads the whole table; a
+// run asks kIsStoredSession instead about the identifiers its table of the
+// stored sessions (kStoredSessions, read once) gives.
 constexpr std::string_view kFindSession =
     "SELECT ID FROM phsess WHERE SessName = ? AND abs(SessDate - ?) < 5e-8 AND Filter = ? AND MagBand = ? "
     "ORDER BY ID LIMIT 1";
+constexpr std::string_view kIsStoredSession =
+    "SELECT ID FROM phsess WHERE ID = ? AND SessName = ? AND abs(SessDate - ?) < 5e-8 AND Filter = ? AND "
+    "MagBand = ? LIMIT 1";
+constexpr const char* kStoredSessions =
+    "SELECT ID, SessName, SessDate, Filter, MagBand FROM phsess WHERE ID IS NOT NULL AND SessName IS NOT NULL "
+    "AND SessDate IS NOT NULL AND Filter IS NOT NULL AND MagBand IS NOT NULL";
+constexpr double kSameSessionDate = 5e-8;
 constexpr std::string_view kSessionObsIDs = "SELECT ObsID FROM phobs WHERE ID = ? ORDER BY ObsID";
 constexpr std::string_view kDeleteSessionRows[] = {"DELETE FROM phsesscomps WHERE ID = ?",
                                                    "DELETE FROM phobs WHERE ID = ?",
@@ -170,6 +184,30 @@ std::string ObsRange(std::int64_t first, std::int64_t last)
     std::string r = "OBS-" + std::to_string(first);
     if (last > first) r += " to OBS-" + std::to_string(last);
     return r;
+}
+
+// The keys a session is kept under in a run's table of stored sessions:
+// its name, filter and band, and its date in steps of 1e-7 days (the
+// decimals stored). Dates within 5e-8 of each other are at most one step
+// apart; dates beyond any session's share one step, always looked at.
+std::size_t SessionTextKey(std::string_view name, std::string_view filter, std::string_view band)
+{
+    std::string key;
+    key.reserve(name.size() + filter.size() + band.size() + 2);
+    key.append(name).append(1, '\0').append(filter).append(1, '\0').append(band);
+    return std::hash<std::string>{}(key);
+}
+
+constexpr std::int64_t kFarDateStep = std::numeric_limits<std::int64_t>::min();
+
+std::int64_t SessionDateStep(double date)
+{
+    return std::isfinite(date) && std::fabs(date) < 1e11 ? std::llround(date * 1e7) : kFarDateStep;
+}
+
+std::uint64_t StoredSessionKey(std::size_t textKey, std::int64_t dateStep)
+{
+    return std::uint64_t(textKey) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(dateStep);
 }
 
 std::string JoinNames(const std::vector<std::string>& names)
@@ -461,6 +499,7 @@ struct TPhotometryImporter::PairState {
     std::vector<std::string> sections;
     std::int64_t sessID = 1;
     std::int64_t obsID = 1;
+    bool idsKnown = false;  // sessID and obsID follow the database's highest
     TAsteroidRun run;
     bool anyWritten = false;
     int failedSessions = 0;
@@ -493,7 +532,7 @@ struct TPhotometryImporter::TPendingPair {
 // The statements of the kind, prepared once on the connection of the pair
 // (one row per execution).
 struct TPhotometryImporter::TStatements {
-    db::TQuery sess, comps, obs, obsComps, findSession, sessionObsIDs;
+    db::TQuery sess, comps, obs, obsComps, findSession, isStoredSession, sessionObsIDs;
     db::TQuery deleteRows[std::size(kDeleteSessionRows)];
     TStatements()
     {
@@ -502,12 +541,13 @@ struct TPhotometryImporter::TStatements {
         obs.SQL().Add(kPhObsInsert);
         obsComps.SQL().Add(kPhObsCompsInsert);
         findSession.SQL().Add(kFindSession);
+        isStoredSession.SQL().Add(kIsStoredSession);
         sessionObsIDs.SQL().Add(kSessionObsIDs);
         for (std::size_t i = 0; i < std::size(deleteRows); ++i) deleteRows[i].SQL().Add(kDeleteSessionRows[i]);
     }
     void SetConnection(db::TConnection* cn)
     {
-        for (db::TQuery* q : {&sess, &comps, &obs, &obsComps, &findSession, &sessionObsIDs})
+        for (db::TQuery* q : {&sess, &comps, &obs, &obsComps, &findSession, &isStoredSession, &sessionObsIDs})
             if (q->Connection() != cn) q->SetConnection(cn);
         for (db::TQuery& q : deleteRows)
             if (q.Connection() != cn) q.SetConnection(cn);
@@ -531,20 +571,131 @@ TPhotometryImporter::TPhotometryImporter(TRunBookkeeping& Book, TdmVXLSQLite& DM
 {
 }
 
+// What a run keeps of one database: its next identifiers, and its stored
+// sessions by name, filter and band (with their dates and identifiers). The
+// table only proposes: each identifier it gives is checked against the
+// database (by its unique index) before it counts, so an entry of a session
+// whose transaction was undone afterwards does no harm.
+struct TPhotometryImporter::TRunMemory {
+    const db::TConnection* conn = nullptr;
+    bool idsKnown = false;
+    std::int64_t sessID = 0, obsID = 0;
+    bool sessionsRead = false;
+    struct TStored {
+        double date;
+        std::int64_t id;
+    };
+    std::unordered_multimap<std::uint64_t, TStored> sessions;
+
+    void Add(std::string_view name, std::string_view filter, std::string_view band, double date, std::int64_t id)
+    {
+        sessions.emplace(StoredSessionKey(SessionTextKey(name, filter, band), SessionDateStep(date)),
+                         TStored{date, id});
+    }
+
+    // Reads the stored sessions once.
+    void ReadSessions(db::TConnection& cn)
+    {
+        sessions.clear();
+        sqlite3* db = cn.Handle();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, kStoredSessions, -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("The stored sessions could not be read: ") + sqlite3_errmsg(db));
+        int rc;
+        const auto text = [&](int i) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            return std::string_view(p ? p : "", std::size_t(sqlite3_column_bytes(st, i)));
+        };
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            Add(text(1), text(3), text(4), sqlite3_column_double(st, 2), sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("The stored sessions could not be read: ") + sqlite3_errmsg(db));
+        sessionsRead = true;
+    }
+};
+
+void TPhotometryImporter::BeginRun()
+{
+    runMemory_.clear();
+    inRun_ = true;
+}
+
+void TPhotometryImporter::EndRun()
+{
+    runMemory_.clear();
+    inRun_ = false;
+}
+
+void TPhotometryImporter::ForgetRunMemory(const db::TConnection& Connection)
+{
+    std::erase_if(runMemory_, [&](const std::unique_ptr<TRunMemory>& m) { return m->conn == &Connection; });
+}
+
+TPhotometryImporter::TRunMemory* TPhotometryImporter::runMemory(const db::TConnection& conn)
+{
+    if (!inRun_) return nullptr;
+    for (const std::unique_ptr<TRunMemory>& m : runMemory_)
+        if (m->conn == &conn) return m.get();
+    runMemory_.push_back(std::make_unique<TRunMemory>());
+    runMemory_.back()->conn = &conn;
+    return runMemory_.back().get();
+}
+
+// The identifier of the stored session (the lowest when several match).
+bool TPhotometryImporter::findStoredSessionID(PairState& ps, const TSessRec& sess, std::int64_t& ID)
+{
+    TRunMemory* mem = runMemory(*ps.conn);
+    if (!mem) {
+        db::TQuery& q = st_->findSession;
+        q.Params(0).SetAsString(sess.SessName);
+        q.Params(1).SetAsFloat(sess.SessDate);
+        q.Params(2).SetAsString(sess.Filter);
+        q.Params(3).SetAsString(sess.MagBand);
+        q.Open();
+        const bool found = !q.Eof() && !q.Fields(0).IsNull();
+        if (found) ID = q.Fields(0).AsInteger();
+        q.Close();
+        return found;
+    }
+    if (!mem->sessionsRead) mem->ReadSessions(*ps.conn);
+    std::vector<std::int64_t> candidates;
+    const std::size_t textKey = SessionTextKey(sess.SessName, sess.Filter, sess.MagBand);
+    const std::int64_t step = SessionDateStep(sess.SessDate);
+    const auto look = [&](std::int64_t dateStep) {
+        const auto [first, last] = mem->sessions.equal_range(StoredSessionKey(textKey, dateStep));
+        for (auto it = first; it != last; ++it)
+            if (!(std::fabs(it->second.date - sess.SessDate) >= kSameSessionDate)) candidates.push_back(it->second.id);
+    };
+    if (step != kFarDateStep)
+        for (std::int64_t d = step - 1; d <= step + 1; ++d) look(d);
+    look(kFarDateStep);
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    db::TQuery& q = st_->isStoredSession;
+    for (std::int64_t id : candidates) {
+        q.Params(0).SetAsInteger(id);
+        q.Params(1).SetAsString(sess.SessName);
+        q.Params(2).SetAsFloat(sess.SessDate);
+        q.Params(3).SetAsString(sess.Filter);
+        q.Params(4).SetAsString(sess.MagBand);
+        q.Open();
+        const bool found = !q.Eof();
+        q.Close();
+        if (found) {
+            ID = id;
+            return true;
+        }
+    }
+    return false;
+}
+
 // True when the session is stored already: ID is its identifier and ObsIDs
 // the identifiers of its observations, in order.
-bool TPhotometryImporter::findStoredSession(const TSessRec& sess, std::int64_t& ID, std::vector<std::int64_t>& ObsIDs)
+bool TPhotometryImporter::findStoredSession(PairState& ps, const TSessRec& sess, std::int64_t& ID,
+                                            std::vector<std::int64_t>& ObsIDs)
 {
-    db::TQuery& q = st_->findSession;
-    q.Params(0).SetAsString(sess.SessName);
-    q.Params(1).SetAsFloat(sess.SessDate);
-    q.Params(2).SetAsString(sess.Filter);
-    q.Params(3).SetAsString(sess.MagBand);
-    q.Open();
-    const bool found = !q.Eof() && !q.Fields(0).IsNull();
-    if (found) ID = q.Fields(0).AsInteger();
-    q.Close();
-    if (!found) return false;
+    if (!findStoredSessionID(ps, sess, ID)) return false;
     db::TQuery& o = st_->sessionObsIDs;
     o.Params(0).SetAsInteger(ID);
     o.Open();
@@ -636,13 +787,19 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
     // flush to disk for many pairs. Each pair keeps its savepoint, so a
     // failing pair or session still leaves nothing of itself behind; pairs
     // are marked after the commit that holds them.
+    // The run reads the next identifiers and the stored sessions once.
     struct TGroup {
         TPhotometryImporter& self;
-        explicit TGroup(TPhotometryImporter& s) : self(s) { self.grouping_ = true; }
+        explicit TGroup(TPhotometryImporter& s) : self(s)
+        {
+            self.grouping_ = true;
+            self.BeginRun();
+        }
         ~TGroup()
         {
             self.commitPending();
             self.grouping_ = false;
+            self.EndRun();
             self.st_->SetConnection(nullptr);
         }
     } group(*this);
@@ -711,7 +868,12 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
         result && !ps.aborted && !ps.lost && !ps.incomplete && ps.failedSessions == 0 && !book_.Options.Debug;
     lastSessRead_ = ps.sessRead;
     lastObsRead_ = ps.obsRead;
-    groupIDs_ = {ps.grouped && ps.conn->InTransaction(), ps.sessID, ps.obsID};
+    if (TRunMemory* mem = runMemory(*ps.conn); mem && ps.idsKnown) {
+        // Identifiers a failed pair took stay unused: gaps, never a clash.
+        mem->idsKnown = true;
+        mem->sessID = ps.sessID;
+        mem->obsID = ps.obsID;
+    }
     if (ps.pending && result)
         pending_.push_back({SessFile, ObsFile, ps.F, ps.sessRead, ps.obsRead, lastPairComplete_, ps.writtenSessions,
                             ps.writtenObservations, ps.writtenRows});
@@ -725,7 +887,6 @@ void TPhotometryImporter::commitPending()
     db::TConnection& conn = dm_.fdcnxPhotometry;
     std::vector<TPendingPair> pairs;
     pairs.swap(pending_);
-    groupIDs_.valid = false;
     const std::string error = conn.Connected() && conn.InTransaction() ? CommitOrRollback(conn) : std::string();
     if (!error.empty()) {
         pending_.swap(pairs);
@@ -855,17 +1016,19 @@ bool TPhotometryImporter::importPair(PairState& ps)
             return false;
         }
     };
-    if (ps.grouped && groupIDs_.valid && conn.InTransaction()) {
-        // Nobody else writes while the run's transaction is open: the
-        // identifiers follow on from the pair before.
-        ps.sessID = groupIDs_.sessID;
-        ps.obsID = groupIDs_.obsID;
+    if (const TRunMemory* mem = runMemory(conn); mem && mem->idsKnown) {
+        // Nobody else writes during a run: the identifiers follow on from
+        // the pair before, also across the run's commits.
+        ps.sessID = mem->sessID;
+        ps.obsID = mem->obsID;
     } else {
         if (!nextID("select ID as SessMax from phsess order by ID DESC LIMIT 1", "session ID", ps.sessID))
             return false;
-        // No index leads with ObsID: max() reads the table once and sorts nothing.
+        // No index leads with ObsID: max() reads the table once and sorts
+        // nothing (once per run, or per pair imported alone).
         if (!nextID("select max(ObsID) as ObsMax from phobs", "observation ID", ps.obsID)) return false;
     }
+    ps.idsKnown = true;
 
     // Both files are read whole first: a file that is missing, unreadable,
     // not a regular file or too large is said to be so (and not taken for
@@ -971,58 +1134,123 @@ bool TPhotometryImporter::importPair(PairState& ps)
     return ps.anyWritten;
 }
 
+// One session of the pair: its DATA line, its values from the ephemeris,
+// its comparison stars, its observation lines, then its rows in one
+// savepoint. Each step that refuses the session has said why.
+struct TPhotometryImporter::TSessionWork {
+    TSessRec sess;
+    std::int64_t sessID = 0;
+    bool replaces = false;
+    std::vector<std::int64_t> storedObsIDs;  // of the session it replaces
+    std::vector<TCompRec> comps;
+    std::vector<db::TValue> sessRow;
+    std::vector<std::vector<db::TValue>> compsRows;
+    std::int64_t numObs = 0;
+    int numComps = 0;
+    ObsLines lines;
+    // The rows of the observations, as they will be bound.
+    std::vector<std::int64_t> obsIDs;
+    std::vector<db::TValue> obsValues;   // kObsFields per row
+    std::vector<db::TValue> compValues;  // kObsCompFields per row, numComps rows per observation
+    std::int64_t seen = 0, accepted = 0, rejected = 0;
+};
+
 void TPhotometryImporter::importSession(PairState& ps, int k)
 {
-    const std::string& F = ps.F;
     const std::string S = ps.sections[std::size_t(k)];
-    rtl::TMemIniFile& ini = *ps.sess;
+    TSessionWork w;
+    if (!readSessionData(ps, S, w)) return skipSession(ps, S);
+    applyEphemeris(ps, w);
+    if (!readComps(ps, S, w)) return skipSession(ps, S);
+    w.sessRow = PhSessValues(w.sess, w.sessID);
+    w.compsRows.reserve(w.comps.size());
+    for (std::size_t i = 0; i < w.comps.size(); ++i) w.compsRows.push_back(PhSessCompValues(w.sessID, i, w.comps[i]));
+    if (!checkObservationLines(ps, S, w)) return skipSession(ps, S);
+    if (!readObservations(ps, S, w)) return;
+
+    ++counts_.SessionsSeen;
+    counts_.ObservationsSeen += w.seen;
+    counts_.ObservationsSkipped += w.rejected;
+    if (w.accepted == 0) {
+        book_.AddFailure(ps.F + " Session " + w.sess.SessName + std::string(FailSkippedColon) + "No observations", "",
+                         "");
+        ++counts_.SessionsSkipped;
+        return;
+    }
+    if (book_.Options.Debug) {
+        ps.anyWritten = true;
+        ++counts_.SessionsWritten;
+        counts_.SessionsReplaced += w.replaces;
+        counts_.ObservationsWritten += w.accepted;
+        counts_.RowsWritten += 1 + std::int64_t(w.comps.size()) + w.accepted + w.accepted * w.numComps;
+        return;
+    }
+    writeSession(ps, w);
+}
+
+// The session's DATA line, and the session it replaces when it is stored
+// already.
+bool TPhotometryImporter::readSessionData(PairState& ps, const std::string& S, TSessionWork& w)
+{
+    const std::string& F = ps.F;
     std::vector<std::string>& fields = ps.fields;
     std::string err;
-
-    const std::string data = rtl::Trim(ini.ReadString(S, "DATA", ""));
+    const std::string data = rtl::Trim(ps.sess->ReadString(S, "DATA", ""));
     if (data.empty()) {
         book_.AddFailure(F + " Session " + S + ": No data", "", "");
-        return skipSession(ps, S);
+        return false;
     }
     if (!SplitImportLine(data, fields)) {
         book_.AddFailure(SessionPrefix(F, S) + " Semi-colon or pipe not used as delimiter", "", "");
-        return skipSession(ps, S);
+        return false;
     }
     if (fields.size() != std::size_t(kDataFields)) {
         book_.AddFailure(SessionPrefix(F, S) + "Number of values <> " + "28", "", "");
-        return skipSession(ps, S);
+        return false;
     }
-    TSessRec sess;
-    if (!SessionFromDataFields(fields, sess, err)) {
+    if (!SessionFromDataFields(fields, w.sess, err)) {
         book_.AddFailure(SessionPrefix(F, S) + "SKIPPED  " + err, "", "");
-        return skipSession(ps, S);
+        return false;
     }
-    if (!rtl::Trim(ps.nameOverride).empty()) sess.SessName = ps.nameOverride;
+    if (!rtl::Trim(ps.nameOverride).empty()) w.sess.SessName = ps.nameOverride;
     // A session imported before is replaced under its identifier, and its
     // observations keep theirs as far as they go.
-    std::int64_t sessID = ps.sessID;
-    std::vector<std::int64_t> storedObsIDs;
-    const bool replaces = findStoredSession(sess, sessID, storedObsIDs);
-    sess.ObsSession = std::uint32_t(sessID);
-    sess.Catalog = DefaultCatalog;
-    sess.Notes.clear();
+    w.sessID = ps.sessID;
+    w.replaces = findStoredSession(ps, w.sess, w.sessID, w.storedObsIDs);
+    w.sess.ObsSession = std::uint32_t(w.sessID);
+    w.sess.Catalog = DefaultCatalog;
+    w.sess.Notes.clear();
+    return true;
+}
 
-    switch (GetSessionElements(dm_.fdqAsteroids, ps.run, eph_, F, sess, err, &ps.elements)) {
+// The session's values from the ephemeris when its asteroid has elements;
+// otherwise the file's values stay.
+void TPhotometryImporter::applyEphemeris(PairState& ps, TSessionWork& w)
+{
+    std::string err;
+    switch (GetSessionElements(dm_.fdqAsteroids, ps.run, eph_, ps.F, w.sess, err, &ps.elements)) {
     case seError:
-        book_.AddFailure(sess.SessName, err, "");
+        book_.AddFailure(w.sess.SessName, err, "");
         break;
     case seNotFound:
     case seNoEphemeris:
         // Nothing computed: the file's values stay, and the user is told.
-        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailCaution) + err +
+        book_.AddFailure(ps.F + " Session " + w.sess.SessName + std::string(FailCaution) + err +
                              "; the values of the file were kept",
                          "", "");
         break;
     default:
         break;
     }
+}
 
-    std::vector<TCompRec> comps;
+// The comparison stars COMP1..COMP15; false when none is valid.
+bool TPhotometryImporter::readComps(PairState& ps, const std::string& S, TSessionWork& w)
+{
+    const std::string& F = ps.F;
+    rtl::TMemIniFile& ini = *ps.sess;
+    std::vector<std::string>& fields = ps.fields;
+    std::string err;
     for (int n = 1; n <= kMaxComps; ++n) {
         const std::string key = "COMP" + std::to_string(n);
         if (!ini.ValueExists(S, key)) continue;
@@ -1039,109 +1267,115 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
             book_.AddFailure(SessionPrefix(F, S) + key + " " + err, "", "");
             continue;
         }
-        comps.push_back(std::move(c));
+        w.comps.push_back(std::move(c));
     }
     std::vector<std::string> beyondComps;
     for (const std::string& key : ini.SectionKeys(S))
         if (KeyNumber(key, "COMP") > kMaxComps) beyondComps.push_back(key);
     if (!beyondComps.empty())
-        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailCaution) + JoinNames(beyondComps) +
+        book_.AddFailure(F + " Session " + w.sess.SessName + std::string(FailCaution) + JoinNames(beyondComps) +
                              " not imported: a session holds at most " + std::to_string(kMaxComps) +
                              " comparison stars",
                          "", "");
-    if (comps.empty()) {
-        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailSkipped) + "No valid comp star data lines",
+    if (w.comps.empty()) {
+        book_.AddFailure(F + " Session " + w.sess.SessName + std::string(FailSkipped) + "No valid comp star data lines",
                          "", "");
-        return skipSession(ps, S);
+        return false;
     }
-    if (comps.size() == 1)
-        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailCaution) + "Only ONE valid comp star found",
+    if (w.comps.size() == 1)
+        book_.AddFailure(F + " Session " + w.sess.SessName + std::string(FailCaution) + "Only ONE valid comp star found",
                          "", "");
+    return true;
+}
 
-    std::vector<db::TValue> sessRow = PhSessValues(sess, sessID);
-    std::vector<std::vector<db::TValue>> compsRows;
-    compsRows.reserve(comps.size());
-    for (std::size_t i = 0; i < comps.size(); ++i) compsRows.push_back(PhSessCompValues(sessID, i, comps[i]));
-
+// The session's section of the observation file: its NumObs and NumComps
+// within range (checked before they size anything), and the lines missing
+// below NumObs (the file ends early) or beyond it named.
+bool TPhotometryImporter::checkObservationLines(PairState& ps, const std::string& S, TSessionWork& w)
+{
+    const std::string& F = ps.F;
+    const TSessRec& sess = w.sess;
     if (!ps.obsSections.count(rtl::UpperCase(S))) {
         book_.AddFailure(F + ": " + S + ": SKIPPED  No observations in the section", "", "");
-        return skipSession(ps, S);
+        return false;
     }
     rtl::TMemIniFile& obsIni = *ps.obs;
-    // Both counts are checked before they size anything: NumComps within the
-    // comparison stars a session can have, NumObs within the lines the file
-    // holds.
-    const std::int64_t numObs = obsIni.ReadInt64(S, "NumObs", 0);
+    w.numObs = obsIni.ReadInt64(S, "NumObs", 0);
     const std::int64_t numCompsRead = obsIni.ReadInt64(S, "NumComps", 0);
     if (numCompsRead < 0 || numCompsRead > kMaxComps) {
         book_.AddFailure(F + " Session " + sess.SessName + std::string(FailSkipped) + "NumComps " +
                              std::to_string(numCompsRead) + " is outside 0 to " + std::to_string(kMaxComps),
                          "", "");
-        return skipSession(ps, S);
+        return false;
     }
-    if (numObs < 0 || numObs > ps.obsLines) {
+    if (w.numObs < 0 || w.numObs > ps.obsLines) {
         book_.AddFailure(F + " Session " + sess.SessName + std::string(FailSkipped) + "NumObs " +
-                             std::to_string(numObs) + " is out of range: " + rtl::ExtractFileName(ps.obsFile) +
+                             std::to_string(w.numObs) + " is out of range: " + rtl::ExtractFileName(ps.obsFile) +
                              " holds " + std::to_string(ps.obsLines) + " lines",
                          "", "");
-        return skipSession(ps, S);
+        return false;
     }
-    const int numComps = int(numCompsRead);
-    const std::size_t needed = std::size_t(std::max(kMinObsFields, kObsFields + kObsCompFields * numComps));
+    w.numComps = int(numCompsRead);
 
-    // Lines missing below NumObs (the file ends early) and lines beyond it.
-    const ObsLines lines = ListObsLines(obsIni, S);
+    w.lines = ListObsLines(obsIni, S);
     std::vector<std::string> missing, beyond;
     std::int64_t expected = 1;
-    for (const auto& [j, key] : lines.byNumber) {
-        if (j > numObs) {
+    for (const auto& [j, key] : w.lines.byNumber) {
+        if (j > w.numObs) {
             beyond.push_back(key);
             continue;
         }
         if (j > expected) missing.push_back(ObsRange(expected, j - 1));
         expected = j + 1;
     }
-    if (expected <= numObs) missing.push_back(ObsRange(expected, numObs));
-    beyond.insert(beyond.end(), lines.unnumbered.begin(), lines.unnumbered.end());
+    if (expected <= w.numObs) missing.push_back(ObsRange(expected, w.numObs));
+    beyond.insert(beyond.end(), w.lines.unnumbered.begin(), w.lines.unnumbered.end());
     if (!missing.empty()) {
         book_.AddFailure(SessionPrefix(F, sess.SessName) + JoinNames(missing) + " missing below NumObs " +
-                             std::to_string(numObs) + "; the file is not marked PROCESSED",
+                             std::to_string(w.numObs) + "; the file is not marked PROCESSED",
                          "", "");
         ps.incomplete = true;
     }
     if (!beyond.empty())
         book_.AddFailure(SessionPrefix(F, sess.SessName) + JoinNames(beyond) + " beyond NumObs " +
-                             std::to_string(numObs) + "; not imported",
+                             std::to_string(w.numObs) + "; not imported",
                          "", "");
+    return true;
+}
 
-    // The rows of the observations, as they will be bound.
-    std::vector<std::int64_t> obsIDs;
-    std::vector<db::TValue> obsValues;   // kObsFields per row
-    std::vector<db::TValue> compValues;  // kObsCompFields per row, numComps rows per observation
+// The observation lines up to NumObs: each one's numbers checked and
+// bound in order, each refused line named. False when an abort cut the
+// session short.
+bool TPhotometryImporter::readObservations(PairState& ps, const std::string& S, TSessionWork& w)
+{
+    const std::string& F = ps.F;
+    const TSessRec& sess = w.sess;
+    rtl::TMemIniFile& obsIni = *ps.obs;
+    std::vector<std::string>& fields = ps.fields;
+    const std::size_t needed = std::size_t(std::max(kMinObsFields, kObsFields + kObsCompFields * w.numComps));
+    const std::size_t bound = std::size_t(kObsFields + kObsCompFields * w.numComps);
     std::vector<db::TValue> lineValues;
     std::vector<double> numbers;
     std::size_t nextStored = 0;
-    const std::size_t bound = std::size_t(kObsFields + kObsCompFields * numComps);
-    std::int64_t seen = 0, accepted = 0, rejected = 0;
-    for (const auto& [j, key] : lines.byNumber) {
-        if (j > numObs) break;
+    for (const auto& [j, key] : w.lines.byNumber) {
+        if (j > w.numObs) break;
         if (book_.Abort) {
             ps.aborted = true;
-            return;
+            return false;
         }
         const std::string line = obsIni.ReadString(S, key, "");
         if (rtl::Trim(line).empty()) continue;
-        ++seen;
+        ++w.seen;
         if (!SplitImportLine(line, fields)) {
             book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " Semi-colon or pipe not used as delimiter", "",
                              "");
-            ++rejected;
+            ++w.rejected;
             continue;
         }
         if (fields.size() < needed) {
             book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " Number of values < " + std::to_string(needed),
                              "", "");
-            ++rejected;
+            ++w.rejected;
             continue;
         }
         // Every value is a number: a text would be stored in a numeric column.
@@ -1155,14 +1389,14 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
             book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " " + ObsFieldName(bad) + " \"" + fields[bad] +
                                  "\" is not a number",
                              "", "");
-            ++rejected;
+            ++w.rejected;
             continue;
         }
         // One row per comparison star: a Number given twice would replace
         // the first measurement with the second.
         numbers.clear();
         std::string twice;
-        for (int c = 0; c < numComps && twice.empty(); ++c) {
+        for (int c = 0; c < w.numComps && twice.empty(); ++c) {
             const std::size_t at = std::size_t(kObsFields + kObsCompFields * c);
             const double number = lineValues[at].AsFloat();
             if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) twice = fields[at];
@@ -1172,58 +1406,44 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
             book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " comparison star Number " + rtl::Trim(twice) +
                                  " is given twice; the line is not imported",
                              "", "");
-            ++rejected;
+            ++w.rejected;
             continue;
         }
-        obsIDs.push_back(nextStored < storedObsIDs.size() ? storedObsIDs[nextStored++] : ps.obsID++);
+        w.obsIDs.push_back(nextStored < w.storedObsIDs.size() ? w.storedObsIDs[nextStored++] : ps.obsID++);
         for (std::size_t i = 0; i < bound; ++i)
-            (i < std::size_t(kObsFields) ? obsValues : compValues).push_back(std::move(lineValues[i]));
-        ++accepted;
+            (i < std::size_t(kObsFields) ? w.obsValues : w.compValues).push_back(std::move(lineValues[i]));
+        ++w.accepted;
     }
-    if (accepted == 0) {
-        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailSkippedColon) + "No observations", "", "");
-        ++counts_.SessionsSeen;
-        ++counts_.SessionsSkipped;
-        counts_.ObservationsSeen += seen;
-        counts_.ObservationsSkipped += rejected;
-        return;
-    }
+    return true;
+}
 
-    ++counts_.SessionsSeen;
-    counts_.ObservationsSeen += seen;
-    counts_.ObservationsSkipped += rejected;
-    const std::int64_t compRows = accepted * numComps;
-    const std::int64_t rows = 1 + std::int64_t(comps.size()) + accepted + compRows;
-    if (book_.Options.Debug) {
-        ps.anyWritten = true;
-        ++counts_.SessionsWritten;
-        counts_.SessionsReplaced += replaces;
-        counts_.ObservationsWritten += accepted;
-        counts_.RowsWritten += rows;
-        return;
-    }
+// The session's rows under its savepoint: all of them, or none after an
+// error (then the pair may be lost with the transaction SQLite undid).
+void TPhotometryImporter::writeSession(PairState& ps, TSessionWork& w)
+{
     db::TConnection& conn = *ps.conn;
+    const std::int64_t rows = 1 + std::int64_t(w.comps.size()) + w.accepted + w.accepted * w.numComps;
     conn.Savepoint(kSessionSavepoint);
     try {
-        if (replaces)
+        if (w.replaces)
             for (db::TQuery& del : st_->deleteRows) {
-                del.Params(0).SetAsInteger(sessID);
+                del.Params(0).SetAsInteger(w.sessID);
                 del.ExecSQL();
             }
-        ExecRow(st_->sess, sessRow);
-        for (std::vector<db::TValue>& row : compsRows) ExecRow(st_->comps, row);
+        ExecRow(st_->sess, w.sessRow);
+        for (std::vector<db::TValue>& row : w.compsRows) ExecRow(st_->comps, row);
         db::TQuery& qo = st_->obs;
         db::TQuery& qc = st_->obsComps;
         std::size_t v = 0, cv = 0;
-        for (std::int64_t obsID : obsIDs) {
-            qo.Params(0).SetAsInteger(sessID);
+        for (std::int64_t obsID : w.obsIDs) {
+            qo.Params(0).SetAsInteger(w.sessID);
             qo.Params(1).SetAsInteger(obsID);
-            for (int i = 0; i < kObsFields; ++i) qo.Params(2 + i).SetValue(std::move(obsValues[v++]));
+            for (int i = 0; i < kObsFields; ++i) qo.Params(2 + i).SetValue(std::move(w.obsValues[v++]));
             qo.ExecSQL();
-            for (int c = 0; c < numComps; ++c) {
-                qc.Params(0).SetAsInteger(sessID);
+            for (int c = 0; c < w.numComps; ++c) {
+                qc.Params(0).SetAsInteger(w.sessID);
                 qc.Params(1).SetAsInteger(obsID);
-                for (int i = 0; i < kObsCompFields; ++i) qc.Params(2 + i).SetValue(std::move(compValues[cv++]));
+                for (int i = 0; i < kObsCompFields; ++i) qc.Params(2 + i).SetValue(std::move(w.compValues[cv++]));
                 qc.ExecSQL();
             }
         }
@@ -1239,22 +1459,27 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
             ps.lost = true;
         }
         if (ps.lost && !conn.TransactionLostError().empty()) cause = conn.TransactionLostError();
-        book_.AddFailure(F + " Session " + sess.SessName + std::string(FailFatal) +
+        book_.AddFailure(ps.F + " Session " + w.sess.SessName + std::string(FailFatal) +
                              "Failed adding session/comps to database",
                          "\r", cause);
         ++ps.failedSessions;
         ++counts_.SessionsFailed;
-        counts_.ObservationsFailed += accepted;
+        counts_.ObservationsFailed += w.accepted;
         return;
     }
-    if (!replaces) ++ps.sessID;
+    if (!w.replaces) {
+        // Later sessions of the run find this one without asking the table.
+        if (TRunMemory* mem = runMemory(conn); mem && mem->sessionsRead)
+            mem->Add(w.sess.SessName, w.sess.Filter, w.sess.MagBand, w.sess.SessDate, w.sessID);
+        ++ps.sessID;
+    }
     ps.anyWritten = true;
     ++ps.writtenSessions;
-    ps.writtenObservations += accepted;
+    ps.writtenObservations += w.accepted;
     ps.writtenRows += rows;
     ++counts_.SessionsWritten;
-    counts_.SessionsReplaced += replaces;
-    counts_.ObservationsWritten += accepted;
+    counts_.SessionsReplaced += w.replaces;
+    counts_.ObservationsWritten += w.accepted;
     counts_.RowsWritten += rows;
 }
 

@@ -29,7 +29,10 @@
 // - A session stored before (same name, same date to the 7 decimals
 //   stored, same filter and band) is replaced under its identifier with its
 //   comparison stars and observations, which keep their identifiers as far
-//   as they go; importing a pair again adds nothing.
+//   as they go; importing a pair again adds nothing. A run (BeginRun) reads
+//   each database's stored sessions and next identifiers once and keeps
+//   them in memory, so its time grows with the rows it writes, not with
+//   those stored before; a proposed match is confirmed by its identifier.
 // - Hostile files: a file that cannot be read (missing, a FIFO, socket or
 //   device, above the size limit) is named with the cause; bytes that are
 //   not UTF-8 are read as Windows-1252 with a CAUTION line; SessionCount,
@@ -185,6 +188,17 @@ public:
     // on its own.
     std::chrono::milliseconds CommitInterval{1000};
 
+    // A run of pairs (DoPHSessObsImport does this itself; the export groups
+    // around their pairs): while it lasts, each database's next identifiers
+    // are read once and then kept in memory, and the sessions it stores are
+    // looked up in a table read once from it. Nothing else may write the
+    // databases during the run. ForgetRunMemory drops what is kept of
+    // Connection's database (after it was emptied, or when another program
+    // may have written it).
+    void BeginRun();
+    void EndRun();
+    void ForgetRunMemory(const db::TConnection& Connection);
+
     // Totals since construction or ResetCounts.
     const TPhotometryImportCounts& Counts() const { return counts_; }
     void ResetCounts() { counts_ = {}; }
@@ -196,8 +210,18 @@ private:
     bool importPair(PairState& ps);
     void commitPending();
     void failPending(const std::string& cause);
-    bool findStoredSession(const TSessRec& sess, std::int64_t& ID, std::vector<std::int64_t>& ObsIDs);
+    struct TRunMemory;
+    struct TSessionWork;
+    bool findStoredSession(PairState& ps, const TSessRec& sess, std::int64_t& ID, std::vector<std::int64_t>& ObsIDs);
+    bool findStoredSessionID(PairState& ps, const TSessRec& sess, std::int64_t& ID);
+    TRunMemory* runMemory(const db::TConnection& conn);
     void importSession(PairState& ps, int k);
+    bool readSessionData(PairState& ps, const std::string& S, TSessionWork& w);
+    void applyEphemeris(PairState& ps, TSessionWork& w);
+    bool readComps(PairState& ps, const std::string& S, TSessionWork& w);
+    bool checkObservationLines(PairState& ps, const std::string& S, TSessionWork& w);
+    bool readObservations(PairState& ps, const std::string& S, TSessionWork& w);
+    void writeSession(PairState& ps, TSessionWork& w);
     void skipSession(PairState& ps, const std::string& section);
     std::int64_t countObservations(PairState& ps, const std::string& section);
     void finishPair(PairState& ps, bool Commit);
@@ -215,11 +239,9 @@ private:
     bool grouping_ = false;
     std::chrono::steady_clock::time_point groupStarted_;
     std::vector<TPendingPair> pending_;
-    // The next identifiers while the run's transaction stays open.
-    struct {
-        bool valid = false;
-        std::int64_t sessID = 0, obsID = 0;
-    } groupIDs_;
+    // Inside a run (BeginRun): what is kept of each database written.
+    bool inRun_ = false;
+    std::vector<std::unique_ptr<TRunMemory>> runMemory_;
 };
 
 }  // namespace vxl

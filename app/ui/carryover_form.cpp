@@ -433,6 +433,7 @@ void TfrmCarryover::FormCreate(ui::TComponent*)
         SetControlStates(nullptr);
     };
     engine_->Routines.ExportSets = [this](TImportEngine& e) {
+        photometry_->DefaultCatalog = rtl::Trim(cmbxDefCat->Text());
         const TExportTarget target = rbtnPrimary->Checked() ? TExportTarget::Primary
                                      : rbtnUser->Checked()  ? TExportTarget::NewDatabase
                                                             : TExportTarget::None;

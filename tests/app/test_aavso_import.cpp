@@ -34,13 +34,15 @@ std::vector<std::vector<std::vector<std::string>>> Snapshot(CoreImportSandbox& s
 }
 
 const std::vector<std::string> kFixtureFailures = {
-    "Gap_HEADER.ini  : Error adding AAVSO data  Error with Gap_OBS.ini\rSection: OBSERVATION-2",
+    "Gap_HEADER.ini  : Error adding AAVSO data  Error with Gap_OBS.ini; Section: OBSERVATION-2",
     "Lonely_HEADER.ini SKIPPED  Missing file(s) of the set: Lonely_OBS_COMPS.ini    ",
-    "NoNum_HEADER.ini  : Error adding AAVSO data  Error with NoNum_OBS.ini\rSection: OBSERVATION-1, AirMass: \"abc\" "
+    "NoNum_HEADER.ini  : Error adding AAVSO data  Error with NoNum_OBS.ini; Section: OBSERVATION-1, AirMass: \"abc\" "
     "is not a number",
-    "Wrap_HEADER.ini  : Error adding AAVSO data  Error with Wrap_HEADER.ini\rSection: HEADERDATA, Exposure: 70000 does "
+    "RCas_2024-03-10_HEADER.ini: CAUTION  Characters the code page cannot hold were stored as '?': HEADERDATA "
+    "CheckName \"K\xc3\xb6" "del \xe2\x98\x83 star\"    ",
+    "Wrap_HEADER.ini  : Error adding AAVSO data  Error with Wrap_HEADER.ini; Section: HEADERDATA, Exposure: 70000 does "
     "not fit its field (0 to 65535)",
-    "ZeroID_HEADER.ini  : Error adding AAVSO data  Error in ZeroID_HEADER.ini\rInvalid Header ID",
+    "ZeroID_HEADER.ini  : Error adding AAVSO data  Error in ZeroID_HEADER.ini; Invalid Header ID",
 };
 
 const std::vector<std::string> kMarkedSets = {
@@ -79,7 +81,7 @@ TEST(AAVSOImportRun, FixtureTreeGivesTheGoldenRowsFailureLinesAndProcessedNames)
     EXPECT_EQ(c.SetsSkippedProcessed, 1);
     EXPECT_EQ(c.SetsSeen, 7);
     EXPECT_EQ(c.SetsWritten + c.SetsSkipped + c.SetsFailed, c.SetsSeen);
-    EXPECT_EQ(c.SetsSkipped, int(kFixtureFailures.size()));
+    EXPECT_EQ(c.SetsSkipped, int(kFixtureFailures.size()) - 1);  // one line cautions about a set written
     EXPECT_EQ(c.SetsMarked, 2);
     EXPECT_EQ(c.ObservationsSeen, 9);
     EXPECT_EQ(c.ObservationsWritten + c.ObservationsSkipped + c.ObservationsFailed, c.ObservationsSeen);
@@ -216,34 +218,34 @@ TEST(AAVSOImportSet, HostileFilesAreRefusedWithALineAndWriteNothing)
         std::string reason;  // third part of the line; "" when the set is written
     };
     const Case cases[] = {
-        {"HEADER", "[HEADERDATA]\nHeaderID=7'; DROP TABLE aavso_obs; --\n", "Error in H_HEADER.ini\rInvalid Header ID"},
+        {"HEADER", "[HEADERDATA]\nHeaderID=7'; DROP TABLE aavso_obs; --\n", "Error in H_HEADER.ini; Invalid Header ID"},
         {"HEADER", "[HEADERDATA]\nHeaderID=-7\n",
-         "Error with H_HEADER.ini\rSection: HEADERDATA, HeaderID: -7 does not fit its field (0 to 4294967295)"},
-        {"HEADER", "", "Error in H_HEADER.ini\rInvalid Header ID"},
+         "Error with H_HEADER.ini; Section: HEADERDATA, HeaderID: -7 does not fit its field (0 to 4294967295)"},
+        {"HEADER", "", "Error in H_HEADER.ini; Invalid Header ID"},
         {"HEADER", header + "FocalLen=1,5\n",
-         "Error with H_HEADER.ini\rSection: HEADERDATA, FocalLen: \"1,5\" is not a number"},
+         "Error with H_HEADER.ini; Section: HEADERDATA, FocalLen: \"1,5\" is not a number"},
         {"HEADER", header + "Temp=\"ID\"\n",
-         "Error with H_HEADER.ini\rSection: HEADERDATA, Temp: \"\"ID\"\" is not a whole number"},
+         "Error with H_HEADER.ini; Section: HEADERDATA, Temp: \"\"ID\"\" is not a whole number"},
         {"HEADER_COMPS", "", "No header comp stars: H_HEADER_COMPS.ini"},
         {"HEADER_COMPS", comps + "Number=65536\n",
-         "Error with H_HEADER_COMPS.ini\rSection: C1, Number: 65536 does not fit its field (0 to 65535)"},
+         "Error with H_HEADER_COMPS.ini; Section: C1, Number: 65536 does not fit its field (0 to 65535)"},
         {"HEADER_COMPS", comps + "Flag=70000\n",
-         "Error with H_HEADER_COMPS.ini\rSection: C1, Flag: 70000 does not fit its field (0 to 65535)"},
+         "Error with H_HEADER_COMPS.ini; Section: C1, Flag: 70000 does not fit its field (0 to 65535)"},
         {"OBS", "[GENERAL]\nNumObs=70000\n",
-         "Error with H_OBS.ini\rSection: GENERAL, NumObs: 70000 does not fit its field (0 to 65535)"},
-        {"OBS", "[GENERAL]\nNumObs=1\n[OBSERVATION-1]\nHeaderID=7\nObsI", "Error with H_OBS.ini\rSection: OBSERVATION-1"},
-        {"OBS", obs + "ObjSNR=1e3\n", "Error with H_OBS.ini\rSection: OBSERVATION-1, ObjSNR: \"1e3\" is not a whole number"},
+         "Error with H_OBS.ini; Section: GENERAL, NumObs: 70000 does not fit its field (0 to 65535)"},
+        {"OBS", "[GENERAL]\nNumObs=1\n[OBSERVATION-1]\nHeaderID=7\nObsI", "Error with H_OBS.ini; Section: OBSERVATION-1"},
+        {"OBS", obs + "ObjSNR=1e3\n", "Error with H_OBS.ini; Section: OBSERVATION-1, ObjSNR: \"1e3\" is not a whole number"},
         {"OBS", obs + "CheckSNR=65536\n",
-         "Error with H_OBS.ini\rSection: OBSERVATION-1, CheckSNR: 65536 does not fit its field (0 to 65535)"},
+         "Error with H_OBS.ini; Section: OBSERVATION-1, CheckSNR: 65536 does not fit its field (0 to 65535)"},
         {"OBS", "[GENERAL]\nNumObs=0\n", "No observations: 7"},
-        {"OBS_COMPS", "[GENERAL]\nSections=0\n", "Error with H_OBS_COMPS.ini\rNumber of observations = 0"},
-        {"OBS_COMPS", "[GENERAL]\nSections=1\n", "Error with H_OBS_COMPS.ini\rNo section OBSCOMP... in the file"},
+        {"OBS_COMPS", "[GENERAL]\nSections=0\n", "Error with H_OBS_COMPS.ini; Number of observations = 0"},
+        {"OBS_COMPS", "[GENERAL]\nSections=1\n", "Error with H_OBS_COMPS.ini; No section OBSCOMP... in the file"},
         {"OBS_COMPS", obsComps + "SNR=65536\n",
-         "Error with H_OBS_COMPS.ini\rSection: OBSCOMP1, SNR: 65536 does not fit its field (0 to 65535)"},
+         "Error with H_OBS_COMPS.ini; Section: OBSCOMP1, SNR: 65536 does not fit its field (0 to 65535)"},
         {"OBS_COMPS", "[GENERAL]\nSections=1\n[OBSCOMP1]\nHeaderID=7\n",
-         "Error with H_OBS_COMPS.ini\rSection: OBSCOMP1, Comp: 1 has no HeaderID or ObsID"},
+         "Error with H_OBS_COMPS.ini; Section: OBSCOMP1, Comp: 1 has no HeaderID or ObsID"},
         {"OBS_COMPS", obsComps + "Mag=\xff\xfe\n",
-         "Error with H_OBS_COMPS.ini\rSection: OBSCOMP1, Mag: \"\xc3\xbf\xc3\xbe\" is not a number"},
+         "Error with H_OBS_COMPS.ini; Section: OBSCOMP1, Mag: \"\xc3\xbf\xc3\xbe\" is not a number"},
         // A huge line: the text is cut to its field's width and stored.
         {"HEADER", header + "Note=" + std::string(200000, 'n') + "\n", ""},
     };
@@ -271,6 +273,34 @@ TEST(AAVSOImportSet, HostileFilesAreRefusedWithALineAndWriteNothing)
         }
         EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM sqlite_master WHERE name = 'aavso_obs'"), 1);
     }
+}
+
+// A text with characters the single-byte code page cannot hold is stored
+// with '?' in their place, and one CAUTION line per file names each such
+// field with its text as read; characters the code page holds pass silently.
+TEST(AAVSOImportSet, TextsThatLoseCharactersToTheCodePageAreNamedOncePerFile)
+{
+    CoreImportSandbox sb;
+    sb.book->BeginRun(RunOptions(false, true, true, false));
+    const std::string dir = sb.Root() + "set/";
+    std::filesystem::create_directories(dir);
+    const std::pair<const char*, std::string> files[] = {
+        {"HEADER", "[HEADERDATA]\nHeaderID=7\nTelescope=\xce\xa9mega 35\nCamera=\xc3\x87" "amera\n"
+                   "TargetName=\xe2\x98\x86 Cyg\n"},
+        {"HEADER_COMPS", "[C1]\nHeaderID=7\n"},
+        {"OBS", "[GENERAL]\nNumObs=1\n[OBSERVATION-1]\nHeaderID=7\nObsID=70\nObsDate=2460382.5\n"},
+        {"OBS_COMPS", "[GENERAL]\nSections=1\n[OBSCOMP1]\nHeaderID=7\nObsID=70\n"}};
+    for (const auto& [tag, text] : files) std::ofstream(dir + "H_" + tag + ".ini", std::ios::binary) << text;
+    sb.dma->fdcnxAAVSO.Close();
+    sb.dma->fdcnxAAVSO.SetDatabase(sb.DatabaseDir() + "aavso.sdb");
+    sb.dma->fdcnxAAVSO.Open();
+    ASSERT_TRUE(sb.aavso->AddAAVSOData(AAVSOPartnersOf(dir + "H_HEADER.ini")));
+    EXPECT_EQ(sb.Failures(), std::vector<std::string>{
+                                 "H_HEADER.ini: CAUTION  Characters the code page cannot hold were stored as '?': "
+                                 "HEADERDATA Telescope \"\xce\xa9mega 35\"; HEADERDATA TargetName \"\xe2\x98\x86 Cyg\"    "});
+    auto cn = sb.Open("aavso.sdb");
+    EXPECT_EQ(RowTexts(*cn, "SELECT Telescope, Camera, VarStarName FROM aavso_header"),
+              (std::vector<std::vector<std::string>>{{"?mega 35", "\xc3\x87" "amera", "? Cyg"}}));
 }
 
 TEST(AAVSOImportSet, NamesOfASetAndItsLabel)

@@ -162,6 +162,25 @@ TEST(DoubleStarImportRun, HostileFilesGiveALineEachAndWriteNothingOfThemselves)
     }
 }
 
+// Characters the single-byte code page cannot hold are stored as '?', and
+// the file gets one CAUTION line naming each such field with its text.
+TEST(DoubleStarImportRun, TextsThatLoseCharactersToTheCodePageAreNamedOncePerFile)
+{
+    CoreImportSandbox sb;
+    for (const auto& e : std::filesystem::directory_iterator(sb.DoublesDir())) std::filesystem::remove(e.path());
+    rtl::testing::WriteBytes(sb.DoublesDir() + "Host_DBLStar.ini",
+                             "[HOST]\nObservations=1\nRefName=STF \xce\xa9 AB\n[OBSERVATIONS]\n"
+                             "OBS-1=1|2460379.5|ut|2024.1867|1.2|V\xe2\x98\x86|12.3|123.4|10.1|00 40 29.6|41.2|"
+                             "+41 16 08|8.1|-9.8|10.1|00 40 29.8|41.2|+41 16 12|9.8|-8.1\n");
+    ASSERT_TRUE(sb.RunDoubles(RunOptions(false, true, true, false)));
+    EXPECT_EQ(sb.Failures(),
+              std::vector<std::string>{"Host_DBLStar.ini: CAUTION  Characters the code page cannot hold were stored as "
+                                       "'?': Host RefName \"STF \xce\xa9 AB\"; OBS-1 MagBand \"V\xe2\x98\x86\"    "});
+    auto cn = sb.Open("doublestars.sdb");
+    EXPECT_EQ(RowTexts(*cn, "SELECT RefName, MagBand FROM doublesobs"),
+              (std::vector<std::vector<std::string>>{{"STF ? AB", "V?"}}));
+}
+
 TEST(DoubleStarImportFile, HeadSectionOfAFile)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -135,6 +135,9 @@ TEST(ExportGroupsImport, NewDatabaseGivesEachGroupADatabaseOfExactlyItsSessions)
         auto cn = sb.OpenFile(r.DestFile);
         EXPECT_EQ(cn->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
         EXPECT_EQ(SessionNames(*cn), std::set<std::string>{r.Name});
+        // Each group's database numbers its own sessions and observations.
+        EXPECT_EQ(Scalar(*cn, "SELECT min(ID) FROM phsess"), 1);
+        EXPECT_EQ(Scalar(*cn, "SELECT min(ObsID) FROM phobs"), 1);
         EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), r.Counts.SessionsWritten);
         EXPECT_GT(Scalar(*cn, "SELECT count(*) FROM phsesscomps"), 0);
         EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phobs"), r.Counts.ObservationsWritten);

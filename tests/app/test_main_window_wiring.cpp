@@ -103,6 +103,9 @@ TEST(MainWindowWiring, ExportGroupAddedThroughTheDialogImportsIntoThePrimaryData
 
     EXPECT_FALSE(sb.Forms("frmConfirmOptions").empty());
     EXPECT_FALSE(Query(sb, "photometry.sdb", "select ID from phsess").empty());
+    // Groups imported first after start take the window's default catalog.
+    ASSERT_FALSE(w.cmbxDefCat->Text().empty());
+    EXPECT_EQ(Query(sb, "photometry.sdb", "select distinct Catalog from phsess"), (Rows{{w.cmbxDefCat->Text()}}));
     EXPECT_FALSE(w.rbtnPrimary->Checked());  // the next run needs a new choice
     EXPECT_FALSE(w.btnProcessExports->Enabled());
 }

@@ -10,6 +10,7 @@
 // VXL_WRITE_GOLDEN=1 to rewrite the golden files after an intended change.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -419,6 +420,33 @@ TEST(PhotometryImportRun, ImportingAgainReplacesEverySessionUnderItsIdentifiers)
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps WHERE ObsID = 6"), 0);
     const std::size_t before = first[2].size();
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), std::int64_t(before) - 1);
+}
+
+// A run keeps the stored sessions and the next identifiers in memory across
+// its commits: a pair met again under another name (committed pair by pair)
+// replaces the sessions the run wrote a moment before, and the identifiers
+// go on from the run's own, neither clashing nor leaving a gap.
+TEST(PhotometryImportRun, PairMetTwiceInOneRunReplacesTheSessionsItWroteAcrossCommits)
+{
+    const auto run = [](bool copy) {
+        ImportSandbox sb;
+        sb.importer->CommitInterval = std::chrono::milliseconds(0);
+        FillOldRows(*sb.Open("photometry.sdb"));
+        if (copy)
+            for (const char* part : {"SESS", "OBS"})
+                fs::copy_file(sb.PhotometryDir() + "2024-03-10_Eros_" + part + ".ini",
+                              sb.PhotometryDir() + "2024-03-10_Eros_again_" + part + ".ini");
+        EXPECT_TRUE(sb.Run(Options(false, true, false, false)));
+        auto cn = sb.Open("photometry.sdb");
+        std::vector<std::vector<std::vector<std::string>>> all;
+        for (const auto& t : kTables) all.push_back(TableRows(*cn, t[0], t[1]));
+        return std::make_pair(all, sb.importer->Counts());
+    };
+    const auto [once, onceCounts] = run(false);
+    const auto [twice, twiceCounts] = run(true);
+    EXPECT_EQ(twice, once);
+    EXPECT_GT(twiceCounts.SessionsReplaced, 0);
+    EXPECT_EQ(twiceCounts.SessionsWritten, onceCounts.SessionsWritten + twiceCounts.SessionsReplaced);
 }
 
 TEST(PhotometryImportRun, MissingDatabaseOrMissingPairsEndTheKindWithAMessage)
