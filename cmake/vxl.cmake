@@ -40,8 +40,9 @@ function(vxl_test label folder)
   if(NOT srcs)
     return()
   endif()
-  add_executable(test_${label} ${srcs})
-  target_link_libraries(test_${label} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test program takes a window namespace of its own when it starts.
+  add_executable(test_${label} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/private_window_namespace.cpp)
+  target_link_libraries(test_${label} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${label} PRIVATE
     VXL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     VXL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -6,8 +6,8 @@
 // - the lock was free: this object holds it until it is destroyed or
 //   Release is called; AlreadyExisted() is false (first instance);
 // - another holder has it (another process, or another TNamedMutex of this
-//   process): AlreadyExisted() is true and this object holds nothing, like
-//   the original's handle with ERROR_ALREADY_EXISTS.
+//   process): AlreadyExisted() is true and this object holds nothing (as a
+//   Windows named mutex that reports ERROR_ALREADY_EXISTS).
 // A lock held by a process that ends is released by the system, so a crash
 // never leaves a stale "already existed".
 //
@@ -49,8 +49,8 @@ private:
 };
 
 // Creates or opens the named mutex. Returns nullptr when the lock folder or
-// file cannot be made (the reason in *errorText when given); callers that
-// follow the original go on without it.
+// file cannot be made (the reason in *errorText when given); the program's
+// callers then go on without it, as if they were the first instance.
 std::unique_ptr<TNamedMutex> CreateNamedMutex(std::string_view name, std::string* errorText = nullptr);
 
 // The lock file name used for a mutex name (without folder).

@@ -1,6 +1,6 @@
 #pragma once
-// The running program's own file (the original's ParamStr(0) /
-// Application.ExeName) and its folder.
+// The running program's own file (what ParamStr(0) and Application.ExeName
+// give under the Windows run-time library) and its folder.
 #include <string>
 
 namespace vxl::os {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <poll.h>
@@ -64,18 +65,21 @@ private:
 
 std::string WindowClassSocketName(std::string_view className)
 {
-    std::string name = "vxl-window/" + std::to_string(::getuid()) + "/";
+    std::string name = "vxl-window/" + std::to_string(::getuid());
+    if (const char* ns = std::getenv(kWindowNamespaceVariable); ns && *ns) name += std::string("@") + ns;
+    name += "/";
+    name += className;
     // An abstract name may hold any bytes; only its length is limited.
     constexpr std::size_t maxLen = sizeof(sockaddr_un::sun_path) - 1;
-    if (name.size() + className.size() <= maxLen) return name + std::string(className);
-    std::uint64_t h = 14695981039346656037ull;  // FNV-1a of the whole class name
-    for (char ch : className) {
+    if (name.size() <= maxLen) return name;
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a of the whole name
+    for (char ch : name) {
         h ^= static_cast<unsigned char>(ch);
         h *= 1099511628211ull;
     }
     char buf[24];
     std::snprintf(buf, sizeof buf, "~%016llx", static_cast<unsigned long long>(h));
-    name += std::string(className.substr(0, maxLen - name.size() - 17));
+    name.resize(maxLen - 17);
     return name + buf;
 }
 

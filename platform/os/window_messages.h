@@ -35,9 +35,16 @@ struct TWindowHandle {
     std::string ClassName;
 };
 
+// The environment variable that names a private window namespace. Unset or
+// empty (as for every user), classes are found among all applications of
+// the user. Set, a process finds and is found only by processes with the
+// same value: the test programs set it to one of their own so that a shard,
+// or the program the user runs meanwhile, never reaches their listeners.
+inline constexpr char kWindowNamespaceVariable[] = "VXL_WINDOW_NAMESPACE";
+
 // The socket name (in the abstract namespace, without its leading NUL) of a
-// window class for this user. Long class names are cut and completed by a
-// hash so that the name fits a socket address.
+// window class for this user and window namespace. Long names are cut and
+// completed by a hash so that the name fits a socket address.
 std::string WindowClassSocketName(std::string_view className);
 
 // The window of class className when an application listens for it.

@@ -471,7 +471,7 @@ bool IniTextToInt64(std::string_view text, std::int64_t& value)
     ParsedInt p;
     if (!parseInt(text, p)) return false;
     if (p.hex) {
-        const auto v = static_cast<std::int64_t>(p.magnitude);  // wraps like the original
+        const auto v = static_cast<std::int64_t>(p.magnitude);  // wraps to 32 bits, as under Windows
         value = p.negative ? static_cast<std::int64_t>(0 - p.magnitude) : v;
         return true;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Our own INI file classes (the original run-time library's TIniFile and
-// TMemIniFile, not QSettings).
+// Our own INI file classes TIniFile and TMemIniFile, with the behaviour of
+// the Windows run-time library's classes of those names (not QSettings).
 //
 // The text: "[Section]" lines open sections; "key=value" lines inside a
 // section are its keys; the key is the text before the FIRST '=', the value
@@ -30,20 +30,20 @@
 //
 // Numbers: ReadInteger accepts decimal and hexadecimal with a "$" or "0x"
 // prefix (either may follow a '-'); a hexadecimal value up to FFFFFFFF wraps
-// into the 32-bit range, as in the original. ReadFloat accepts '.' as decimal
+// into the 32-bit range, as under Windows. ReadFloat accepts '.' as decimal
 // point and an exponent, no group separators. Anything unparsable, out of
 // range or missing gives the caller's default. WriteFloat writes the general
 // format with at most 15 significant digits, '.' and no trailing zeros
 // ("0.1", "3050", "1.5E-5"; exponent form below 0.0001 and from 1E15 on),
-// as the original FloatToStr did. Booleans are
+// as FloatToStr of the Windows run-time library writes it. Booleans are
 // written "1" / "0" and read as integers, non-zero meaning true.
 //
 // A value (or key or section name) holding a line break is written as it is,
-// as the original did; what follows the break is then a line of its own, and
+// as the Windows profile functions write it; what follows the break is then a line of its own, and
 // the object reads it back that way at once.
 //
 // SectionExists is true only when the section holds at least one key (the
-// original TIniFile's rule, which the profile text relies on); ValueExists
+// rule of the Windows TIniFile, which the profile text relies on); ValueExists
 // tells whether the key is present in the section.
 //
 // TMemIniFile works on its text in memory and touches the disk only in its
@@ -51,7 +51,7 @@
 // (SetStrings / SetText) and dumped to text (GetStrings / Text) without any
 // file, which is how INI texts kept in database columns are handled.
 //
-// TIniFile behaves like the original's Windows-backed class: every write,
+// TIniFile, like the Windows class on the profile functions: every write,
 // erase and delete reaches the disk at once, and each operation first re-reads
 // the file when it changed on disk since this object last read or wrote it,
 // so two objects on one file see each other's writes. ReadString cuts a value

@@ -2,7 +2,7 @@
 // Paths and files of the run-time library, on Linux.
 //
 // The delimiter is '/'. Name helpers work on the text only. File operations
-// report failure by their Boolean result (the original's style) unless stated.
+// report failure by their Boolean result and raise nothing, unless stated.
 //
 // Case: version 10 trees and installations come from a case-insensitive file
 // system. The plain operations (FileExists, DirectoryExists, FindFiles, ...)
@@ -11,8 +11,8 @@
 // *AnyCase helpers, which do exactly that), so every place that relies on it
 // can be seen. MapWindowsPath resolves as part of its job.
 //
-// Date-time values are days since 1899-12-30 (local time), the original's
-// TDateTime.
+// Date-time values are days since 1899-12-30 (local time), as TDateTime
+// counts them in the Windows run-time library.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,7 +34,7 @@ std::string ExtractFileDir(std::string_view fileName);
 // Part after the last '/'.
 std::string ExtractFileName(std::string_view fileName);
 // Extension of the name part including its '.' ("" when none; ".bashrc" is
-// all extension, as in the original).
+// all extension, as the Windows run-time library has it).
 std::string ExtractFileExt(std::string_view fileName);
 // Replaces the extension (or appends extension when there is none);
 // extension includes its '.', or is empty to remove it.
@@ -67,8 +67,8 @@ bool ForceDirectories(const std::string& dir);
 bool CreateDir(const std::string& dir);
 bool RemoveDir(const std::string& dir);  // an empty folder
 bool DeleteFile(const std::string& fileName);
-// Renames (moves) a file or folder. Like the Windows move the original used,
-// it fails when newName already exists (a rename onto itself succeeds).
+// Renames (moves) a file or folder. Like the Windows MoveFile, it fails when
+// newName already exists (a rename onto itself succeeds).
 bool RenameFile(const std::string& oldName, const std::string& newName);
 // Copies contents, permission bits and modification time. With failIfExists
 // an existing target makes it fail; otherwise the target is replaced. A copy

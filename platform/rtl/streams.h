@@ -36,7 +36,8 @@ public:
     void WriteString(std::string_view bytes) { WriteBuffer(bytes.data(), std::int64_t(bytes.size())); }
 
     // Copies count bytes from source's position; count 0 copies the whole
-    // source from its beginning (the original's convention). Returns the count.
+    // source from its beginning (as in the Windows run-time library).
+    // Returns the count.
     // Raises EStreamError when the source holds fewer bytes.
     std::int64_t CopyFrom(TStream& source, std::int64_t count);
 
@@ -85,7 +86,8 @@ public:
     std::string DataString() const { return Bytes(); }
 };
 
-// Open modes of TFileStream, with the original's values. The share flags are
+// Open modes of TFileStream, with the Windows run-time library's values (callers
+// and stored settings use the numbers). The share flags are
 // accepted and ignored (Linux has no mandatory sharing modes).
 inline constexpr std::uint16_t fmCreate = 0xFF00;        // create or truncate, read and write
 inline constexpr std::uint16_t fmOpenRead = 0x0000;

@@ -7,7 +7,8 @@
 //   (ASCII) case unless CaseSensitive is set.
 // - Sorted keeps the list ordered on Add; Insert on a sorted list raises
 //   EListError. Duplicates decides what Add does with a text already present
-//   in a sorted list (the original checks duplicates only when sorted).
+//   in a sorted list (duplicates are checked only when sorted, as the Windows
+//   run-time library does).
 // - Text joins the lines, each followed by LineBreak (LF by default; set
 //   TrailingLineBreak false to leave the last one out). SetText splits at CR
 //   LF, LF or a lone CR; a final line break makes no empty last line.
@@ -113,7 +114,7 @@ public:
     int IndexOfName(std::string_view name) const;
     std::string Values(std::string_view name) const;  // empty when absent
     // Sets name=value: replaces the first line of that name or adds one; an
-    // empty value deletes the line (the original's rule).
+    // empty value deletes the line.
     void SetValues(std::string_view name, std::string_view value);
 
     // --- files and streams

@@ -83,8 +83,9 @@ TEST(MainWindowStart, PostsTheNoticeToARunningVersion12Program)
 {
     MainWindowSandbox sb;
     std::string error;
+    // The test program's own window namespace: no other program reaches it.
     auto listener = os::CreateWindowClassListener(V12WindowClass, &error);
-    if (!listener) GTEST_SKIP() << "another program listens as the version 12 window: " << error;
+    ASSERT_NE(listener, nullptr) << error;
     TTestCarryover& w = sb.OpenWindow();
     os::TPostedMessage m;
     EXPECT_FALSE(listener->Receive(m, 0));  // not before the window shows

@@ -174,21 +174,29 @@ TEST(PhotometryImportRun, EverySessionAndObservationIsWrittenOrNamedInAFailureLi
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), observationsKept);
 }
 
-// The computed values of the Eros sessions against a two-body position of
-// the same elements with the Earth of ERFA's epv00 (computed outside this
-// program): distances, phase angle, H-G magnitude, and the magnitude changes
-// against the positions 0.25 days before and after.
+// The computed values of the Eros sessions against an independent two-body
+// computation of the same elements with the Earth of ERFA's epv00, made by
+// tools/gen_session_ephemeris_reference.py (nothing of this program used):
+// geometric distances, phase angle, H-G magnitude, all taken 0.25 days
+// after the session time, and the magnitude changes against the session
+// time and 0.5 days after it. The database holds the distances to 4
+// decimals, the phase to 1 and the magnitude to 2: each tolerance is half
+// that last digit and what the two computations may differ by (the
+// integrated orbit against the two-body one). The changes are differences
+// of magnitudes rounded to 4 decimals, so they may be off by a whole last
+// digit.
 TEST(PhotometryImportRun, ComputedValuesAgreeWithAnIndependentTwoBodyComputation)
 {
     struct Ref {
         const char* name;
         double sessDate, earth, sun, phase, mag, dMinus, dPlus;
     };
+    // name, session date, Earth distance, Sun distance, phase, magnitude, M1 - M0, M1 - M2
     const Ref refs[] = {
-        {"433 Eros", 45361.25, 1.6623, 1.5775, 35.59, 13.484, -0.0006, 0.0006},
-        {"(433) Eros", 45362.35, 1.6556, 1.5805, 35.67, 13.481, -0.0007, 0.0007},
-        {"433 Eros", 45362.1, 1.6571, 1.5798, 35.65, 13.482, -0.0007, 0.0007},
-        {"433", 45361.9, 1.6583, 1.5793, 35.63, 13.482, -0.0007, 0.0007},
+        {"433 Eros", 45361.25, 1.66228, 1.57753, 35.585, 13.4837, -0.00063, 0.00064},
+        {"(433) Eros", 45362.35, 1.65556, 1.58052, 35.665, 13.4808, -0.00068, 0.00069},
+        {"433 Eros", 45362.1, 1.65709, 1.57985, 35.647, 13.4815, -0.00066, 0.00068},
+        {"433", 45361.9, 1.65832, 1.57930, 35.633, 13.4820, -0.00066, 0.00067},
     };
     ImportSandbox sb;
     ASSERT_TRUE(sb.Run(Options(false, true, false, false)));
@@ -201,12 +209,12 @@ TEST(PhotometryImportRun, ComputedValuesAgreeWithAnIndependentTwoBodyComputation
         q.Params(1).SetAsFloat(r.sessDate);
         q.Open();
         ASSERT_EQ(q.RecordCount(), 1);
-        EXPECT_NEAR(q.FieldByName("EarthDist").AsFloat(), r.earth, 2e-4);
-        EXPECT_NEAR(q.FieldByName("SunDist").AsFloat(), r.sun, 2e-4);
-        EXPECT_NEAR(q.FieldByName("Phase").AsFloat(), r.phase, 0.1);
-        EXPECT_NEAR(q.FieldByName("EstMag").AsFloat(), r.mag, 0.011);
-        EXPECT_NEAR(q.FieldByName("DeltaMagMinus").AsFloat(), r.dMinus, 2e-4);
-        EXPECT_NEAR(q.FieldByName("DeltaMagPlus").AsFloat(), r.dPlus, 2e-4);
+        EXPECT_NEAR(q.FieldByName("EarthDist").AsFloat(), r.earth, 5e-5 + 3e-5);
+        EXPECT_NEAR(q.FieldByName("SunDist").AsFloat(), r.sun, 5e-5 + 3e-5);
+        EXPECT_NEAR(q.FieldByName("Phase").AsFloat(), r.phase, 0.05 + 0.01);
+        EXPECT_NEAR(q.FieldByName("EstMag").AsFloat(), r.mag, 0.005 + 0.001);
+        EXPECT_NEAR(q.FieldByName("DeltaMagMinus").AsFloat(), r.dMinus, 1e-4 + 3e-5);
+        EXPECT_NEAR(q.FieldByName("DeltaMagPlus").AsFloat(), r.dPlus, 1e-4 + 3e-5);
         EXPECT_NE(q.FieldByName("Notes").AsString().find("[ORBITAL_ELEMENTS]"), std::string::npos);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QPointer>
 
 #include <cstdint>
 #include <stdexcept>
@@ -44,6 +45,21 @@ void Enter(ui::TControl* c)
     QEnterEvent e(QPointF(1, 1), QPointF(1, 1), QPointF(c->ClientToScreen({1, 1}).X, c->ClientToScreen({1, 1}).Y));
     QApplication::sendEvent(c->Widget(), &e);
 }
+
+// Counts the watched components as they are freed.
+class FreeLog : public ui::TComponent {
+public:
+    FreeLog() : ui::TComponent(nullptr) {}
+    void Watch(ui::TComponent* c) { FreeNotification(c); }
+    int freed = 0;
+
+protected:
+    void Notification(ui::TComponent* component, ui::TOperation operation) override
+    {
+        ui::TComponent::Notification(component, operation);
+        if (operation == ui::TOperation::opRemove) ++freed;
+    }
+};
 
 class TabButtonTest : public ::testing::Test {
 protected:
@@ -449,11 +465,24 @@ TEST_F(TabButtonTest, MenuButtonFreedWithItsForm)
     tabs->AddTab("a");
     tabs->AddTab("b");
     auto* button = Make<TRzTabMenuButton>(270, 5, 16, 16);
-    // Shown for real, then everything goes at once.
+    // Shown for real (the second time the menu is filled afresh), then
+    // everything goes at once: the button, its menu, the menu's items and
+    // the popup on the screen.
     button->DisplayMenu();
     button->DisplayMenu();
+    ASSERT_EQ(button->Menu().Count(), 2);
+    QPointer<QWidget> popup = QApplication::activePopupWidget();
+    EXPECT_FALSE(popup.isNull()) << "the menu is on the screen";
+    FreeLog log;
+    log.Watch(button);
+    log.Watch(&button->Menu());
+    for (int i = 0; i < button->Menu().Count(); ++i) log.Watch(button->Menu().Items(i));
     form.reset();
-    QApplication::processEvents();
+    EXPECT_EQ(log.freed, 4);
+    // The popup is hidden at once and deleted by the event loop.
+    if (!popup.isNull()) EXPECT_FALSE(popup->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull()) << "the popup went with its menu";
 }
 
 TEST_F(TabButtonTest, MenuButtonArrowPointsAwayFromTheTabs)

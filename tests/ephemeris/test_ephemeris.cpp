@@ -280,12 +280,18 @@ TEST_F(EphemerisRun, ImportRoadFillsEveryFieldTheImporterReads)
         EXPECT_NE(double{pos[i].GalLong}, 0.0);
         EXPECT_NE(double{pos[i].MoonElong}, 0.0);
     }
-    // The elements now osculate at 0h UT of the session date, angles in degrees.
+    // The elements now osculate at 0h UT of the session date, angles in
+    // degrees: those of an independent integration of the same equations
+    // from the same start (tools/gen_osculating_reference.py). Over these 46
+    // days the planets turn the perihelion by -0.0265 degrees; the
+    // tolerances are what the integrator reaches.
     const TOrbitalElements& el = eph->Elements();
     EXPECT_EQ(double{el.OscDate}, DayNumberToAJD(kDayJun20));
-    EXPECT_NEAR(el.OrbInc, ceres.elements.OrbInc, 0.01);
-    EXPECT_NEAR(el.AscNode, ceres.elements.AscNode, 0.01);
-    EXPECT_NEAR(el.ArgPer, ceres.elements.ArgPer, 1.0);
+    EXPECT_NEAR(el.OrbInc, 10.588008035, 1e-5);
+    EXPECT_NEAR(el.AscNode, 80.249918059, 1e-5);
+    EXPECT_NEAR(el.ArgPer, 73.263496092, 1e-3);
+    EXPECT_NEAR(el.OrbEc, 0.079601780, 1e-6);
+    EXPECT_NEAR(el.SMAxis, 2.765679365, 1e-5);
     EXPECT_TRUE(shown.empty());
 }
 

@@ -124,10 +124,24 @@ TEST(StStats, NaNDoesNotDerailSelection)
 {
     // No order holds with a NaN; the selection must still stay inside the
     // array and end.
-    std::vector<double> v = {3, NAN, 1, NAN, 2, 8, NAN, 5, 4, 7, 6};
-    for (std::int32_t k = 1; k <= Count(v); ++k) (void)SelectKthLargest(v.data(), Count(v), k);
-    (void)MedianOf(v.data(), Count(v));
-    (void)ModeOf(v.data(), Count(v));
+    // Each answer is one of the array's values (a NaN or a number of it, no
+    // value read from outside), and the caller's array is left as it was.
+    const std::vector<double> v = {3, NAN, 1, NAN, 2, 8, NAN, 5, 4, 7, 6};
+    const std::vector<double> before = v;
+    auto fromTheArray = [&v](double x) {
+        return std::isnan(x) || std::find(v.begin(), v.end(), x) != v.end();
+    };
+    for (std::int32_t k = 1; k <= Count(v); ++k) {
+        const double x = SelectKthLargest(v.data(), Count(v), k);
+        EXPECT_TRUE(fromTheArray(x)) << "k = " << k << ": " << x;
+    }
+    const double median = MedianOf(v.data(), Count(v));  // an odd count: one selection
+    EXPECT_TRUE(fromTheArray(median)) << median;
+    const double mode = ModeOf(v.data(), Count(v));
+    EXPECT_TRUE(fromTheArray(mode)) << mode;
+    ASSERT_EQ(v.size(), before.size());
+    for (std::size_t i = 0; i < v.size(); ++i)
+        EXPECT_TRUE(std::isnan(before[i]) ? std::isnan(v[i]) : v[i] == before[i]) << "index " << i;
 }
 
 TEST(StStats, HeapSortFloats)

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -127,6 +129,82 @@ TEST(WindowMessages, LongClassNamesStayDistinct)
     TPostedMessage m;
     EXPECT_FALSE(la->Receive(m, 50));
     EXPECT_TRUE(lb->Receive(m, 2000));
+}
+
+namespace {
+
+// Sets the window namespace for one scope and puts the previous one back.
+class WindowNamespace {
+public:
+    explicit WindowNamespace(const char* value)
+    {
+        if (const char* v = std::getenv(kWindowNamespaceVariable)) saved_ = v;
+        if (value) ::setenv(kWindowNamespaceVariable, value, 1);
+        else ::unsetenv(kWindowNamespaceVariable);
+    }
+    ~WindowNamespace()
+    {
+        if (saved_) ::setenv(kWindowNamespaceVariable, saved_->c_str(), 1);
+        else ::unsetenv(kWindowNamespaceVariable);
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+}  // namespace
+
+TEST(WindowMessages, WindowNamespacesDoNotMeet)
+{
+    // Every test program runs in a namespace of its own.
+    const char* own = std::getenv(kWindowNamespaceVariable);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(std::string(own), "test-" + std::to_string(::getpid()));
+
+    const std::string cls = uniqueClass("Namespace");
+    auto listener = CreateWindowClassListener(cls);
+    ASSERT_NE(listener, nullptr);
+    const std::string uid = std::to_string(::getuid());
+    EXPECT_EQ(WindowClassSocketName(cls), "vxl-window/" + uid + "@" + own + "/" + cls);
+    struct Case {
+        const char* what;
+        const char* ns;
+        std::string socketName;
+    } cases[] = {
+        // The user's own programs: the name every running program uses.
+        {"no namespace (as for a user)", nullptr, "vxl-window/" + uid + "/" + cls},
+        {"an empty namespace is none", "", "vxl-window/" + uid + "/" + cls},
+        {"another namespace", "other", "vxl-window/" + uid + "@other/" + cls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowNamespace scope(c.ns);
+        EXPECT_EQ(WindowClassSocketName(cls), c.socketName);
+        EXPECT_FALSE(FindWindowByClass(cls).has_value());
+        EXPECT_FALSE(PostWindowMessage(TWindowHandle{cls}, 0x101C, 0, 1));
+        // The same class may listen there at the same time.
+        auto there = CreateWindowClassListener(cls);
+        ASSERT_NE(there, nullptr);
+        ASSERT_TRUE(PostWindowMessage(TWindowHandle{cls}, 5, 0, 0));
+        TPostedMessage m;
+        EXPECT_TRUE(there->Receive(m, 2000));
+    }
+    TPostedMessage m;
+    EXPECT_FALSE(listener->Receive(m, 0)) << "nothing from the other namespaces";
+    ASSERT_TRUE(PostWindowMessage(TWindowHandle{cls}, 6, 0, 0));
+    ASSERT_TRUE(listener->Receive(m, 2000));
+    EXPECT_EQ(m.Msg, 6u);
+
+    // A namespace too long for a socket address still gives distinct names
+    // that fit.
+    const std::string longNs(200, 'N');
+    WindowNamespace scope(longNs.c_str());
+    EXPECT_LT(WindowClassSocketName(cls).size(), sizeof(sockaddr_un::sun_path));
+    EXPECT_NE(WindowClassSocketName(cls), WindowClassSocketName(cls + "X"));
+    auto far = CreateWindowClassListener(cls);
+    ASSERT_NE(far, nullptr);
+    ASSERT_TRUE(PostWindowMessage(TWindowHandle{cls}, 7, 0, 0));
+    EXPECT_TRUE(far->Receive(m, 2000));
 }
 
 TEST(WindowMessages, DeliveredFromTheEventLoop)

@@ -218,7 +218,7 @@ TEST(StringList, NamesAndValues)
     EXPECT_EQ(l.IndexOfName("novalue"), -1);
 
     l.SetValues("key", "New");
-    EXPECT_EQ(l[0], "key=New");  // the caller's spelling of the name, as in the original
+    EXPECT_EQ(l[0], "key=New");  // the name as the caller spells it
     l.SetValues("added", "1");
     EXPECT_EQ(l[l.Count() - 1], "added=1");
     l.SetValues("Key", "");  // an empty value deletes the line

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -348,10 +349,30 @@ TEST_F(ControlTest, HandlersMayReassignTheirOwnEventWhileRunning)
     EXPECT_EQ(capturesAfterReassign, (std::vector<std::string>{"OnTimer kept"}));
 }
 
+// The other tests of this program start the application, so this one runs
+// in a fresh process of its own, where nothing has started it: exit code 0
+// when the control refuses to be made, 1 when it is made, 2 when something
+// else is thrown, 3 when the application exists after all.
 TEST(ControlsWithoutGui, CannotBeCreatedWithoutTheApplication)
 {
-    if (TApplication::HasGui()) GTEST_SKIP() << "the application exists in this process";
-    EXPECT_THROW(TCustomControl(nullptr), EInvalidOperation);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int code = 1;
+            if (TApplication::HasGui()) {
+                code = 3;
+            } else {
+                try {
+                    TCustomControl control(nullptr);
+                } catch (const EInvalidOperation&) {
+                    code = 0;
+                } catch (...) {
+                    code = 2;
+                }
+            }
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
