@@ -215,6 +215,13 @@ bool TDateTimePicker::DroppedDown() const
     return c && c->window()->isVisible();
 }
 
+TDialogCodes TDateTimePicker::DialogCodes() const
+{
+    TDialogCodes codes = THostControl::DialogCodes();
+    if (DroppedDown()) codes.insert(TDialogCode::dcWantAllKeys);
+    return codes;
+}
+
 void TDateTimePicker::DropDown()
 {
     HandleNeeded();
