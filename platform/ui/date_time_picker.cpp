@@ -215,13 +215,6 @@ bool TDateTimePicker::DroppedDown() const
     return c && c->window()->isVisible();
 }
 
-TDialogCodes TDateTimePicker::DialogCodes() const
-{
-    TDialogCodes codes = THostControl::DialogCodes();
-    if (DroppedDown()) codes.insert(TDialogCode::dcWantAllKeys);
-    return codes;
-}
-
 void TDateTimePicker::DropDown()
 {
     HandleNeeded();

@@ -87,8 +87,6 @@ protected:
     void HostedWidgetCreated(QWidget* widget) override;
     void HostedWidgetDestroying(QWidget* widget) override;
     void PublishProperties(TPropList& list) const override;
-    // While the calendar shows, Return and Escape are the calendar's.
-    TDialogCodes DialogCodes() const override;
     // Called as the calendar drops down: fill in how it is to look.
     virtual void GetCalendarSettings(TMonthCalendarSettings& settings);
     virtual void Change();
