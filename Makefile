@@ -1,7 +1,7 @@
 # Carryover: the two commands of the README, plus the sanitizer run of CI.
 #   make test       install missing packages, build, run every test
 #   make test-asan  the same in a Debug build under ASan and UBSan
-#   make run        build and start the program
+#   make run        build the program alone and start it on the demo installation
 #   make bench      build and run the benchmarks
 #   make fuzz       build the fuzz targets with clang's libFuzzer and the
 #                   sanitizers and run each for FUZZ_SECONDS (not part of test)
@@ -41,7 +41,9 @@ test-asan: build-asan
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_FLAGS)
 
-run: build
+# The program alone: tests and benchmarks are not built for a run.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j$(JOBS) --target carryover
 	tools/run-demo $(BUILD)
 
 # Every benchmark program runs once and writes its figures to

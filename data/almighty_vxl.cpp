@@ -64,7 +64,9 @@ void TdmAlmightyVXL::FormCreate() {
 
     FProfileData->QCatalogs = &FdmCatalogs->fdqGeneric;
     FProfileData->QLookups = &FdmLookups->fdqGeneric;
-    if (SettingsHoldAProfile(FdmSQL->fdcnxSettings)) FProfileData->GetLastProfile(FdmSQL->fdqGeneric);
+    // Profiles without a last one are what a profiles import leaves: the
+    // start takes the first one quietly. A damaged row is still reported.
+    if (SettingsHoldAProfile(FdmSQL->fdcnxSettings)) FProfileData->GetLastProfile(FdmSQL->fdqGeneric, false);
 
     FdmVXL = ui::Construct<TdmVXLComponents>(this);
     // Both chart builders read the database catalogs through the catalogs

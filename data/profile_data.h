@@ -133,8 +133,10 @@ public:
     // profiles used"). With neither: "No records in lastprofile or profiles
     // tables", false, the profile unchanged. When TSettings is set and holds
     // a row of the loaded profile's name, that row gets the text as loaded.
-    // Q is closed and emptied afterwards.
-    bool GetLastProfile(db::TQuery& Q);
+    // Q is closed and emptied afterwards. Without NoticeFallback the first
+    // profile is taken without a word (a start after a profiles import, which
+    // stores profiles but no last one).
+    bool GetLastProfile(db::TQuery& Q, bool NoticeFallback = true);
     // Every ProfileName of "profiles", sorted; an error ends the list
     // silently.
     void GetProfileNames(db::TQuery& Q, rtl::TStringList& Names);

@@ -113,7 +113,7 @@ bool TProfileData::loadLastProfileRow(db::TQuery& Q)
     return loaded;
 }
 
-bool TProfileData::GetLastProfile(db::TQuery& Q)
+bool TProfileData::GetLastProfile(db::TQuery& Q, bool NoticeFallback)
 {
     TQueryReset reset(Q);
     bool result = false;
@@ -136,7 +136,7 @@ bool TProfileData::GetLastProfile(db::TQuery& Q)
         }
         Q.First();
         result = loadLastProfileRow(Q);
-        showError("No records in lastprofile\rFirst record in profiles used");
+        if (NoticeFallback) showError("No records in lastprofile\rFirst record in profiles used");
     } catch (const std::exception& e) {
         showError(std::string(fromProfiles ? "Exception reading profiles in lieu of lastprofiles\r"
                                            : "Exception reading lastprofile\r") +

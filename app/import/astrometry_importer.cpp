@@ -309,11 +309,11 @@ void TAstrometryImporter::Report()
     IImportReporter& ui = book_.Reporter();
     const int failures = book_.FailedSL.Count();
     if (failures > 0)
-        ui.ShowMessage("Done processing\rThere were " + std::to_string(failures) + " errors reported.\r" +
+        ui.ShowInformation("Done processing\rThere were " + std::to_string(failures) + " errors reported.\r" +
                        "They were saved in " + book_.LogFilePath(FailedAstrometryLog) + "\r\r" +
                        "Click OK to review the errors list.");
     book_.FinishKind(kMeter, FailedAstrometryLog);
-    if (failures == 0) ui.ShowMessage("Done processing");
+    if (failures == 0) ui.ShowInformation("Done processing");
 }
 
 TAstImportResult TAstrometryImporter::ImportAstFile(const std::string& FileName, std::int64_t HeaderID,

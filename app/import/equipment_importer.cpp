@@ -188,6 +188,7 @@ private:
     IImportReporter& reporter_;
     const TImportDialogs& dialogs_;
     int busyTimeout_;
+    bool checkOnly_ = true;  // nothing is written (Debug, or No to committing)
     db::TConnection cn_;
 };
 
@@ -201,13 +202,15 @@ bool TEquipmentRun::Run()
                       {"Yes", "No"},
                       TMsgDlgBtn::mbNo}) != TMsgDlgBtn::mbYes)
         return false;
-    // Only Yes goes on: No means "do not commit", and a run that must not
-    // write has nothing to do here.
-    if (dialogs_.Ask({std::string("Commit data to tables: ") + (request_.Debug ? "OFF" : "ON") + "?",
-                      {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel},
-                      {"Yes", "No"},
-                      TMsgDlgBtn::mbCancel}) != TMsgDlgBtn::mbYes)
-        return false;
+    // Yes and No both go on; No is "do not commit": the files are read and
+    // checked as in a debug run and nothing is written. Only Yes to "ON"
+    // writes.
+    const TMsgDlgBtn commit = dialogs_.Ask({std::string("Commit data to tables: ") + (request_.Debug ? "OFF" : "ON") + "?",
+                                            {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel},
+                                            {"Yes", "No"},
+                                            TMsgDlgBtn::mbCancel});
+    if (commit != TMsgDlgBtn::mbYes && commit != TMsgDlgBtn::mbNo) return false;
+    checkOnly_ = request_.Debug || commit == TMsgDlgBtn::mbNo;
 
     const std::string v12 = LocalFolderPath(request_.V12Path);
     const std::string folder = v12.empty() ? v12 : rtl::IncludeTrailingPathDelimiter(v12);
@@ -290,7 +293,7 @@ bool TEquipmentRun::importFile(const std::string& file)
         return false;
     }
 
-    if (!request_.Debug) {
+    if (!checkOnly_) {
         const char* failure = texts_.AddFailed;
         try {
             cn_.StartTransaction();

@@ -71,6 +71,11 @@ public:
     // --- messages and questions (lines broken by '\r')
     // A plain message: error type, OK button, centred.
     virtual void ShowMessage(const std::string& text) = 0;
+    // An information box: OK button, centred. The error box when a reporter
+    // knows no other.
+    virtual void ShowInformation(const std::string& text) { ShowMessage(text); }
+    // The platform's plain box (no icon, the program's title), centred.
+    virtual void ShowPlainMessage(const std::string& text) { ShowMessage(text); }
     // A confirmation with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& question) = 0;
     // The options window: the lines in a read-only memo, "Accept All" (true)

@@ -1,6 +1,10 @@
 #include "app/import/import_request.h"
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
+
+#include <unistd.h>
 
 #include "foundation/global_vars.h"
 #include "foundation/number_text.h"
@@ -110,6 +114,35 @@ std::vector<std::string> ConfirmationLines(const TRunOptions& options) {
     };
 }
 
+std::string V12WriteProblem(const TImportRequest& Request, const std::string& DatabaseDir) {
+    if (Request.Options.Debug) return {};
+    const std::string dir = rtl::IncludeTrailingPathDelimiter(DatabaseDir);
+    const auto refused = [](const std::string& path, int mode) {
+        return ::access(path.c_str(), mode) == 0 ? std::string() : std::string(std::strerror(errno));
+    };
+    if (const std::string why = refused(dir, W_OK | X_OK); !why.empty())
+        return "The folder " + dir + " cannot be written: " + why;
+    std::vector<const char*> databases;
+    switch (Request.Button) {
+    case TImportButton::CoreFiles: {
+        const char* const kinds[] = {"photometry.sdb", "aavso.sdb", "doublestars.sdb"};
+        for (std::size_t i = 0; i < std::size(kinds); ++i)
+            if (Request.CoreFiles[i]) databases.push_back(kinds[i]);
+        break;
+    }
+    case TImportButton::Exports: databases = {"photometry.sdb", "tmpphotometry.sdb"}; break;
+    case TImportButton::Astrometry: databases = {"astrometry.sdb"}; break;
+    case TImportButton::Profiles: databases = {"settings.sdb", "astrometry.sdb"}; break;
+    }
+    for (const char* name : databases) {
+        const std::string file = rtl::ResolvePathCase(dir + name);
+        if (!rtl::FileExists(file)) continue;  // the kind itself reports a missing database
+        if (const std::string why = refused(file, W_OK); !why.empty())
+            return "The database " + file + " cannot be written: " + why;
+    }
+    return {};
+}
+
 TImportEngine::TImportEngine(IImportReporter& reporter) : Book(reporter) {}
 
 bool TImportEngine::HandleProcessRequest(const TImportRequest& request) {
@@ -124,6 +157,13 @@ bool TImportEngine::HandleProcessRequest(const TImportRequest& request) {
     }
     if (request.Button == TImportButton::Exports && !request.HasExportGroups) {
         reporter.ShowMessage("You must have at least one item in the Exports list");
+        return false;
+    }
+    // A folder that cannot be written is refused here, once, rather than by
+    // every session of the run.
+    if (const std::string why = V12WriteProblem(request, LocalFolderPath(request.V12Path)); !why.empty()) {
+        reporter.ShowMessage("Nothing was imported: the version 12 databases cannot be written.\r" + why +
+                             "\r\rMake the folder and its databases writable, or tick Debug to only check the files.");
         return false;
     }
     if (!reporter.ConfirmOptions(ConfirmationLines(request.Options))) return false;

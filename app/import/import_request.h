@@ -97,6 +97,12 @@ struct TImportRequest {
     bool HasExportGroups = false;      // the exports list holds at least one group
 };
 
+// Why a run of Request cannot write to the version 12 databases it uses in
+// DatabaseDir ("" when it can): the folder itself (SQLite keeps its journal
+// there), then each of those databases that exists. A debug run writes
+// nothing and is never refused.
+std::string V12WriteProblem(const TImportRequest& Request, const std::string& DatabaseDir);
+
 class TImportEngine;
 
 // A kind of the core files: runs on the given meter; false stops the run.

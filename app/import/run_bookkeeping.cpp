@@ -99,7 +99,7 @@ std::string TRunBookkeeping::SaveFailureLog(std::string_view FileName) {
     for (const auto& line : FailedSL) lines.push_back(line);
     reporter_.ShowFailureLog(lines);
     if (saveError.empty())
-        reporter_.ShowMessage("Errors saved in " + path);
+        reporter_.ShowPlainMessage("Errors saved in " + path);
     else
         reporter_.ShowMessage("The errors could not be saved in " + path + "\r" + saveError +
                               "\rCheck that the Logs folder exists and can be written.");

@@ -673,21 +673,27 @@ void TfrmCarryover::SeekDirectory(ui::TComponent* Sender)
                              0))
         return;
     folder = rtl::IncludeTrailingPathDelimiter(folder);
+    // A refused pick keeps what the edit held; the message names the folder
+    // picked and the one the edit needs (the subfolder of that name when the
+    // pick holds one).
+    const auto needed = [&folder](const char* name, const std::string& example) {
+        const std::string inside = rtl::ResolvePathCase(folder + name);
+        return rtl::DirectoryExists(inside) ? rtl::IncludeTrailingPathDelimiter(inside)
+                                            : std::string("a folder named ") + name + ", such as " + example;
+    };
     if (edit == flxV10Path) {
-        if (folder.find("V12Exports") != std::string::npos) {
+        if (folder.find("V12Exports") != std::string::npos)
             SetV10Paths(folder);
-        } else {
-            ShowError("The path must point to the <v10Directory>\\V12Exports");
-            flxV10Path->SetText("");
-        }
+        else
+            ShowError("The path must point to the V12Exports folder of the version 10 exports\r\rPicked: " + folder +
+                      "\rNeeded: " + needed("V12Exports", DefaultV10Folder()));
         return;
     }
-    if (rtl::UpperCase(folder).find("DATABASES") != std::string::npos) {
+    if (rtl::UpperCase(folder).find("DATABASES") != std::string::npos)
         flxV12Path->SetText(rtl::IncludeTrailingPathDelimiter(rtl::Trim(folder)));
-    } else {
-        ShowError("The path does not contain the Databases directory");
-        flxV12Path->SetText("");
-    }
+    else
+        ShowError("The path does not contain the Databases directory\r\rPicked: " + folder + "\rNeeded: " +
+                  needed("Databases", rtl::IncludeTrailingPathDelimiter(LocalFolderPath("C:\\VXLv12\\Databases\\"))));
 }
 
 void TfrmCarryover::flxV10PathChange(ui::TComponent*)

@@ -43,6 +43,16 @@ void TWindowReporter::ShowMessage(const std::string& text)
     ShowMessageDlg(text, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtError, 0, -1, -1);
 }
 
+void TWindowReporter::ShowInformation(const std::string& text)
+{
+    ShowMessageDlg(text, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtInformation, 0, -1, -1);
+}
+
+void TWindowReporter::ShowPlainMessage(const std::string& text)
+{
+    ShowMessageDlg(text, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtCustom, 0, -1, -1);
+}
+
 bool TWindowReporter::AskYesNo(const std::string& question)
 {
     return ShowMessageDlg(question, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbYes,

@@ -24,6 +24,8 @@ public:
     void CloseProgressWindow() override;
     void ProcessMessages() override;
     void ShowMessage(const std::string& text) override;
+    void ShowInformation(const std::string& text) override;
+    void ShowPlainMessage(const std::string& text) override;
     bool AskYesNo(const std::string& question) override;
     bool ConfirmOptions(const std::vector<std::string>& lines) override;
     // The memo window, through the seam as a dkForm request titled with

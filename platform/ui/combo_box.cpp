@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "platform/ui/application.h"
 #include "platform/ui/bool_property.h"
@@ -27,13 +28,19 @@ public:
         QComboBox::hidePopup();
         if (!open_) return;
         open_ = false;
+        // The list closes on the shortcut override of Return or Escape,
+        // before the key itself arrives: that key is still the list's.
+        closing_ = true;
+        QTimer::singleShot(0, this, [this] { closing_ = false; });
         Guarded(owner_, [this] { FireEvent(owner_->OnCloseUp, owner_); });
     }
     bool Open() const { return open_; }
+    bool OwnsKeys() const { return open_ || closing_; }
 
 private:
     TComboBox* owner_;
     bool open_ = false;
+    bool closing_ = false;
 };
 
 namespace {
@@ -171,6 +178,14 @@ void TComboBox::Clear()
     const TSyncScope sync(syncing_);
     SetText("");
     ShowSelection();
+}
+
+TDialogCodes TComboBox::DialogCodes() const
+{
+    TDialogCodes codes = THostControl::DialogCodes();
+    const auto* box = static_cast<TComboWidget*>(HostedWidgetIfAllocated());
+    if (box && box->OwnsKeys()) codes.insert(TDialogCode::dcWantAllKeys);
+    return codes;
 }
 
 void TComboBox::TextChanged()

@@ -8,7 +8,9 @@
 // order (Items sorts). Choosing an entry by the user fires OnClick, then
 // OnSelect (OnChange when OnSelect is not set); typing fires OnChange;
 // opening the list fires OnDropDown, closing it OnCloseUp. Changes made by
-// the program fire nothing.
+// the program fire nothing. While its list is open the box owns Return and
+// Escape (Return picks the item, Escape closes the list); the form's default
+// and cancel buttons see them only when the list is closed.
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +50,7 @@ protected:
     QWidget* CreateHostedWidget() override;
     void HostedWidgetCreated(QWidget* widget) override;
     void TextChanged() override;
+    TDialogCodes DialogCodes() const override;
     void PublishProperties(TPropList& list) const override;
 
 private:

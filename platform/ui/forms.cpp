@@ -65,8 +65,33 @@ void TCustomForm::ApplyWindowFlags()
     if (formStyle_ == TFormStyle::fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
     const bool shown = Widget()->isVisible();
     Widget()->setWindowFlags(f);
+    ReleaseSizeLimits();
     ApplyGeometry();
+    ApplySizeLimits();
     if (shown) Widget()->show();
+}
+
+void TCustomForm::ReleaseSizeLimits()
+{
+    Widget()->setMinimumSize(0, 0);
+    Widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void TCustomForm::ApplySizeLimits()
+{
+    QWidget* w = Widget();
+    if (borderStyle_ != TFormBorderStyle::bsSizeable && borderStyle_ != TFormBorderStyle::bsSizeToolWin) {
+        // A fixed border: neither dragging nor maximising changes the size.
+        const TRect client = ClientRect();
+        w->setFixedSize(client.Width(), client.Height());
+        return;
+    }
+    const TFrameExtents fe = FrameExtents();
+    const auto inner = [](int outer, int frame, int none) { return outer > 0 ? std::max(outer - frame, 0) : none; };
+    w->setMinimumSize(inner(constraints_.MinWidth, fe.Left + fe.Right, 0),
+                      inner(constraints_.MinHeight, fe.Top + fe.Bottom, 0));
+    w->setMaximumSize(inner(constraints_.MaxWidth, fe.Left + fe.Right, QWIDGETSIZE_MAX),
+                      inner(constraints_.MaxHeight, fe.Top + fe.Bottom, QWIDGETSIZE_MAX));
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle value)
@@ -111,7 +136,9 @@ void TCustomForm::SetBounds(int left, int top, int width, int height)
         normalRect_ = Bounds(left, top, std::max(width, 0), std::max(height, 0));
         return;
     }
+    ReleaseSizeLimits();
     TWinControl::SetBounds(left, top, width, height);
+    ApplySizeLimits();
     normalRect_ = BoundsRect();
 }
 
@@ -137,7 +164,7 @@ void TCustomForm::ApplyWindowState()
     }
     Widget()->setWindowState(st);
     if (windowState_ == TWindowState::wsNormal)
-        TWinControl::SetBounds(normalRect_.Left, normalRect_.Top, normalRect_.Width(), normalRect_.Height());
+        SetBounds(normalRect_.Left, normalRect_.Top, normalRect_.Width(), normalRect_.Height());
 }
 
 void TCustomForm::WindowStateChanged()

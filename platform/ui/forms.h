@@ -207,6 +207,12 @@ private:
     void AddHook(THookKind kind, TComponent* component, THook hook);
     void RunHooks(THookKind kind, bool* canClose);
     void ApplyWindowFlags();
+    // The sizes the window system may give the window: only its own for a
+    // border that cannot be dragged (bsNone, bsSingle, bsDialog,
+    // bsToolWindow), else those of Constraints. ReleaseSizeLimits lifts
+    // them while the program itself places the window.
+    void ApplySizeLimits();
+    void ReleaseSizeLimits();
     void PlaceOnFirstShow();
     void KeepOnScreen();
     void ApplyWindowState();

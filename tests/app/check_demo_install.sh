@@ -41,10 +41,16 @@ check "the folders the program writes first" test -d "$root/Logs" -a -d "$root/I
 check "the export tree's files" same \
   "$(ls "$v10/Photometry" | wc -l) $(ls "$v10/AAVSO" | wc -l) $(ls "$v10/DoubleStars" | wc -l)" "4 8 2"
 check "the photometry sessions are named after Eros" grep -q '^DATA=1;433 Eros;' "$v10/Photometry/Demo_0001_SESS.ini"
+check "every other kind has something to import" same \
+  "$(ls "$v10/Astrometry" | tr '\n' ' ')|$(ls "$v10/Profiles" | wc -l)|$(ls "$v10/IniFiles/Common")|$(ls "$v10/Equipment" | tr '\n' ' ')" \
+  "Demo_Eros_AST.ini Demo_Vesta_AST.ini |3|Transforms.Ini|CameraGroupsDemo.csv CameraUpdatesDemo.sql TelescopeGroupsDemo.csv TelescopeUpdatesDemo.sql "
+check "the lookup lists are filled" same \
+  "$(q "$root/Databases/lookups.sdb" 'SELECT (SELECT count(*) FROM magband_lookup), (SELECT count(*) FROM filter_lookup), (SELECT count(*) FROM ciband_lookup), (SELECT count(*) FROM flunits_Lookup)')" "8|5|4|3"
 
 # --- the user imports and marks a file processed; a second call keeps both.
 q "$root/Databases/photometry.sdb" "CREATE TABLE kept (x); INSERT INTO kept VALUES (42);"
 mv "$v10/Photometry/Demo_0001_SESS.ini" "$v10/Photometry/Demo_0001_SESS_P.ini"
+mv "$v10/Astrometry/Demo_Eros_AST.ini" "$v10/Astrometry/Demo_Eros_AST_P.ini"
 rm "$root/Databases/lookups.sdb"
 "$make_demo" > "$work/second.log"
 check "a second call keeps the imported rows" same "$(q "$root/Databases/photometry.sdb" 'SELECT x FROM kept')" "42"
@@ -52,6 +58,10 @@ check "a second call keeps the processed marks" same \
   "$(ls "$v10/Photometry" | tr '\n' ' ')" "Demo_0001_OBS.ini Demo_0001_SESS_P.ini Demo_0002_OBS.ini Demo_0002_SESS.ini "
 check "a second call adds no second orbit" same "$(q "$root/Databases/asteroids.sdb" 'SELECT count(*) FROM mpcorb')" "1"
 check "a second call makes what went missing" test -s "$root/Databases/lookups.sdb"
+check "a processed astrometry file is not put back" same "$(ls "$v10/Astrometry" | tr '\n' ' ')" \
+  "Demo_Eros_AST_P.ini Demo_Vesta_AST.ini "
+check "the lists of a remade lookups database are filled" same \
+  "$(q "$root/Databases/lookups.sdb" 'SELECT count(*) FROM magband_lookup')" "8"
 
 # --- an installation and an export tree of the user's own, in any case.
 export HOME="$work/user"

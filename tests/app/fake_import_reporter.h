@@ -25,7 +25,8 @@ inline const char* MeterName(TImportMeter meter) {
 class FakeImportReporter : public IImportReporter {
 public:
     std::vector<std::string> calls;          // every call, in order
-    std::vector<std::string> messages;       // ShowMessage texts
+    std::vector<std::string> messages;       // texts of the message boxes
+    std::vector<std::string> boxes;          // their kinds: error, information, plain
     std::vector<std::string> questions;      // AskYesNo texts
     std::vector<std::vector<std::string>> confirmations;  // ConfirmOptions lines
     std::vector<std::vector<std::string>> logsShown;      // ShowFailureLog lines
@@ -61,8 +62,12 @@ public:
         calls.push_back("pump");
         if (onProcessMessages) onProcessMessages();
     }
-    void ShowMessage(const std::string& text) override {
+    void ShowMessage(const std::string& text) override { Box("error", text); }
+    void ShowInformation(const std::string& text) override { Box("information", text); }
+    void ShowPlainMessage(const std::string& text) override { Box("plain", text); }
+    void Box(const char* kind, const std::string& text) {
         messages.push_back(text);
+        boxes.push_back(kind);
         calls.push_back("message " + text);
     }
     bool AskYesNo(const std::string& question) override {

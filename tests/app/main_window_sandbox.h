@@ -131,13 +131,25 @@ public:
     // Runs when the request comes, before it is answered.
     std::function<void(const ui::TMessageRequest&)> onRequest;
 
-    // The texts of the message boxes, "kind: text" in order.
+    static std::string KindName(ui::TMsgDlgType type)
+    {
+        switch (type) {
+        case ui::TMsgDlgType::mtWarning: return "warning";
+        case ui::TMsgDlgType::mtError: return "error";
+        case ui::TMsgDlgType::mtInformation: return "information";
+        case ui::TMsgDlgType::mtConfirmation: return "question";
+        case ui::TMsgDlgType::mtCustom: return "plain";
+        }
+        return "?";
+    }
+    // The texts of the message boxes, "kind: text" in order (kinds: error,
+    // warning, information, question, plain).
     std::vector<std::string> Messages() const
     {
         std::vector<std::string> out;
         for (const auto& r : requests)
             if (r.Kind == ui::TDialogKind::dkMessage)
-                out.push_back(std::string(r.DlgType == ui::TMsgDlgType::mtError ? "error: " : "question: ") + r.Msg);
+                out.push_back(KindName(r.DlgType) + ": " + r.Msg);
         return out;
     }
     // The requests of the program's own windows with that title.

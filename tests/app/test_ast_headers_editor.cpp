@@ -3,7 +3,9 @@
 // through the header selection.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QPlainTextEdit>
 
 #include <string>
@@ -152,6 +154,45 @@ TEST_F(AstHeadersEditorTest, UpdateTakesNumbersOnlyInsideTheirRanges)
     editor->btnOK->PerformClick();
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_NE(editor->ModalResult(), ui::mrOk);
+}
+
+// Return in an open drop-down list picks the item and closes the list; the
+// editor stays open. Only Return with the lists closed presses OK.
+TEST_F(AstHeadersEditorTest, ReturnInAnOpenListPicksTheItemAndKeepsTheEditorOpen)
+{
+    Open();
+    ASSERT_TRUE(ui::testing::ShowAndActivate(editor.get()));
+    const auto answers = Answer();
+    editor->cmbxHeaderName->SetText("Home");
+    for (ui::TComboBox* combo : {editor->cmbxMPCType, editor->cmbxMPCCatalog, editor->cmbxMPCMagBand}) {
+        SCOPED_TRACE(combo->Name());
+        ASSERT_GE(combo->Items().Count(), 2);
+        ASSERT_TRUE(combo->SetFocus());
+        combo->SetItemIndex(0);
+        combo->SetDroppedDown(true);
+        ASSERT_TRUE(combo->DroppedDown());
+        QAbstractItemView* list = static_cast<QComboBox*>(combo->HostedWidget())->view();
+        ui::testing::KeyClick(list, Qt::Key_Down);
+        ASSERT_TRUE(combo->DroppedDown());
+        ui::testing::KeyClick(list, Qt::Key_Return, "\r");
+        QApplication::processEvents();
+        EXPECT_FALSE(combo->DroppedDown());
+        EXPECT_EQ(combo->ItemIndex(), 1);
+        EXPECT_EQ(editor->ModalResult(), ui::mrNone);
+        EXPECT_EQ(s.Count("SELECT COUNT(*) FROM headers"), 0);
+        // Escape closes an open list, not the editor.
+        combo->SetDroppedDown(true);
+        ui::testing::KeyClick(static_cast<QComboBox*>(combo->HostedWidget())->view(), Qt::Key_Escape, "\x1b");
+        QApplication::processEvents();
+        EXPECT_FALSE(combo->DroppedDown());
+        EXPECT_EQ(editor->ModalResult(), ui::mrNone);
+    }
+    EXPECT_TRUE(asked.empty());
+    // With the list closed, Return is the default button's: OK closes the
+    // editor with the band picked above.
+    ui::testing::KeyClick(editor->cmbxMPCMagBand->HostedWidget(), Qt::Key_Return, "\r");
+    EXPECT_EQ(editor->ModalResult(), ui::mrOk);
+    EXPECT_EQ(editor->FMPCData.MagBand, "R");
 }
 
 TEST_F(AstHeadersEditorTest, HeadersAreAddedEditedAndFoundByTheirOwnName)

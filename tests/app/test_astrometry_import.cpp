@@ -99,6 +99,7 @@ TEST_F(AstrometryImportTest, FilesBecomeObservationsUnderTheHeaderChosenInTheEdi
     EXPECT_TRUE(s.Failures().empty());
     EXPECT_FALSE(std::filesystem::exists(s.LogFile()));
     EXPECT_EQ(s.reporter.messages, std::vector<std::string>{"Done processing"});
+    EXPECT_EQ(s.reporter.boxes, std::vector<std::string>{"information"});
     EXPECT_EQ(s.reporter.percent, 0);
     EXPECT_EQ(s.reporter.status, "Waiting");
     EXPECT_EQ(s.importer->Counts().ObservationsAdded, 3);
@@ -240,6 +241,10 @@ TEST_F(AstrometryImportTest, FilesWithoutAnObservationAreRefusedWithALine)
                                                  0),
               0u);
     EXPECT_EQ(s.reporter.logsShown.size(), 1u);
+    // An information box first, the plain box naming the log last.
+    EXPECT_EQ(s.reporter.boxes.front(), "information");
+    EXPECT_EQ(s.reporter.boxes.back(), "plain");
+    EXPECT_EQ(s.reporter.messages.back(), "Errors saved in " + s.LogFile());
 
     // A later run without errors removes the log and says only that it is done.
     s.reporter.messages.clear();

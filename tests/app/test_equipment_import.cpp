@@ -216,9 +216,11 @@ TEST_F(EquipmentImport, ADebugRunOrAnyAnswerButYesWritesNothing)
         std::string commitQuestion;
         int done;  // success messages
     };
+    // No at the commit question goes on as a check of the files.
     const std::vector<Case> cases{
         {"a debug run", true, {}, "Commit data to tables: OFF?", 2},
-        {"No at the commit question", false, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, "Commit data to tables: ON?", 0},
+        {"No at the commit question", false, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, "Commit data to tables: ON?", 2},
+        {"a debug run and No", true, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, "Commit data to tables: OFF?", 2},
         {"Cancel at the commit question", false, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbCancel}, "Commit data to tables: ON?", 0},
         {"No at the warning", false, {TMsgDlgBtn::mbNo}, "", 0},
     };
@@ -229,7 +231,7 @@ TEST_F(EquipmentImport, ADebugRunOrAnyAnswerButYesWritesNothing)
         script.OpenRequests.clear();
         script.Answers.assign(c.answers.begin(), c.answers.end());
         Choose({"CameraGroups1.csv", "CameraGroups2.csv"});
-        EXPECT_EQ(Run(TEquipmentKind::Cameras, c.debug), c.debug);
+        EXPECT_EQ(Run(TEquipmentKind::Cameras, c.debug), c.done > 0);
         EXPECT_EQ(TreeBytes(sb.Root()), before);
         const std::vector<std::string> asked = script.QuestionTexts();
         ASSERT_FALSE(asked.empty());
@@ -241,7 +243,7 @@ TEST_F(EquipmentImport, ADebugRunOrAnyAnswerButYesWritesNothing)
             EXPECT_EQ(script.Questions[1].Default, TMsgDlgBtn::mbCancel);
         }
         EXPECT_EQ(int(asked.size()) - (c.commitQuestion.empty() ? 1 : 2), c.done);
-        EXPECT_EQ(script.OpenRequests.size(), c.debug ? 1u : 0u);
+        EXPECT_EQ(script.OpenRequests.size(), c.done > 0 ? 1u : 0u);
         EXPECT_TRUE(reporter.messages.empty());
     }
 }

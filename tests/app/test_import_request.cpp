@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +15,10 @@
 #include "tests/app/fake_import_reporter.h"
 #include "tests/app/installation_scope.h"
 #include "tests/app/temp_folder.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vxl {
 namespace {
@@ -364,6 +370,80 @@ TEST_F(CoreFiles, TheRunStateIsResetWhenAKindRaises) {
     EXPECT_FALSE(engine.Processing);
     EXPECT_EQ(reporter.status, "Waiting");
     EXPECT_EQ(reporter.messages.back(), "The import stopped on an error:\rbroken");
+}
+
+// --- a version 12 folder that cannot be written
+
+// Runs what in a process of an ordinary user and returns the text it gives:
+// file permissions do not stop the super-user. The tree under dir is handed
+// to that user first.
+std::string AsOrdinaryUser(const std::string& dir, const std::function<std::string()>& what) {
+    if (::geteuid() != 0) return what();
+    constexpr uid_t kNobody = 65534;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+        EXPECT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+    int out[2];
+    if (::pipe(out) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        std::string text = (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) ? what() : "setuid failed";
+        const ssize_t n = ::write(out[1], text.data(), text.size());
+        ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return text;
+}
+
+TEST_F(Requests, AFolderOrDatabaseThatCannotBeWrittenIsRefusedOnceWithItsCause) {
+    for (const char* name : {"photometry.sdb", "astrometry.sdb", "settings.sdb"}) std::ofstream(databases + name) << "";
+    const std::string photometry = databases + "photometry.sdb";
+    request.Button = TImportButton::CoreFiles;
+    request.CoreFiles = {true, false, false, false};
+    const std::string refusal = "Nothing was imported: the version 12 databases cannot be written.\r";
+    const std::string advice = "\r\rMake the folder and its databases writable, or tick Debug to only check the files.";
+    struct Case {
+        const char* what;
+        mode_t folderMode, fileMode;
+        bool debug;
+        std::string said;  // the one message; empty: the run goes on
+    } cases[] = {
+        {"everything writable", 0755, 0644, false, ""},
+        {"a read-only folder", 0555, 0644, false,
+         refusal + "The folder " + databases + " cannot be written: Permission denied" + advice},
+        {"a read-only database", 0755, 0444, false,
+         refusal + "The database " + photometry + " cannot be written: Permission denied" + advice},
+        {"a debug run writes nothing and goes on", 0555, 0444, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string result = AsOrdinaryUser(tmp.Dir(), [&] {
+            reporter.messages.clear();
+            ::chmod(photometry.c_str(), c.fileMode);
+            ::chmod(databases.c_str(), c.folderMode);
+            request.Options.Debug = c.debug;
+            int runs = 0;
+            engine.Routines.PhSessObs = [&](TImportEngine&, TImportMeter) {
+                ++runs;
+                return true;
+            };
+            const bool accepted = engine.HandleProcessRequest(request);
+            ::chmod(databases.c_str(), 0755);
+            ::chmod(photometry.c_str(), 0644);
+            std::string text = std::to_string(accepted) + std::to_string(runs) + "|";
+            for (const std::string& m : reporter.messages) text += m + "|";
+            return text;
+        });
+        EXPECT_EQ(result, c.said.empty() ? std::string("11|") : "00|" + c.said + "|");
+    }
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(MainWindowRun, TypedFoldersTickedKindAndAcceptedOptionsImportThePhotometryP
     std::string logText;
     for (const auto& l : phot_test::kFixtureFailures) logText += l + "\r\n";
     EXPECT_EQ(ReadFile(log), logText);
-    EXPECT_EQ(sb.Messages(), std::vector<std::string>{"error: Errors saved in " + log});
+    EXPECT_EQ(sb.Messages(), std::vector<std::string>{"plain: Errors saved in " + log});
     EXPECT_TRUE(w.mdlgErrors->ReadOnly());
     EXPECT_FALSE(w.mdlgErrors->ShowSaveButton);
 

@@ -4,6 +4,8 @@
 // there as PNG files (docs/screenshots is made so, under Xvfb).
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 
@@ -16,6 +18,7 @@
 #include "app/ui/loading_form.h"
 #include "app/ui/review_page.h"
 #include "app/ui/window_reporter.h"
+#include "foundation/message_dialogs.h"
 #include "platform/ui/render.h"
 #include "tests/app/main_window_sandbox.h"
 
@@ -185,15 +188,65 @@ TEST(MainWindowLook, RunInProgressAndFailureMemo)
     // The memo as the run showed it.
     const auto memo = sb.Forms("Astrometry Import Errors");
     ASSERT_EQ(memo.size(), 1u);
+    // A long line is shown whole, to be scrolled to: no wrap, a horizontal bar.
+    w.mdlgErrors->Lines().Add("Demo_0002_SESS.ini  ERROR  The database /home/user/VXLv12/Databases/photometry.sdb "
+                              "cannot be written: attempt to write a readonly database (the folder is read-only)");
     ui::testing::WhenModalShows([](QWidget* modal) {
         auto* form = dynamic_cast<TOvcfrmMemoDlg*>(ui::TControl::FromWidget(modal));
         ASSERT_NE(form, nullptr);
+        auto* edit = static_cast<QPlainTextEdit*>(form->Memo->HostedWidget());
+        EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+        EXPECT_EQ(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         EXPECT_TRUE(form->Memo->ReadOnly());
         EXPECT_FALSE(form->btnSave && form->btnSave->Visible());
         Keep(ui::RenderControl(*form), "failure_memo");
         form->btnCancel->PerformClick();
     });
     w.mdlgErrors->Execute();
+}
+
+// The boxes of a refused folder and of a refused run, shown for real: each
+// line of the text whole inside the box.
+TEST(MainWindowLook, RefusalBoxesShowTheirTextsWhole)
+{
+    MainWindowSandbox sb;
+    const ui::TScopedMessageDlgHandler real({});
+    const std::string home = "/home/observer/";
+    const struct {
+        const char* name;
+        TMsgDlgType type;
+        std::string text;
+    } boxes[] = {
+        {"box_v10_pick", TMsgDlgType::mtError,
+         "The path must point to the V12Exports folder of the version 10 exports\r\rPicked: " + home +
+             "Documents/Observatory/\rNeeded: a folder named V12Exports, such as " + home + "VXL/V12Exports/"},
+        {"box_read_only", TMsgDlgType::mtError,
+         "Nothing was imported: the version 12 databases cannot be written.\rThe folder " + home +
+             "VXLv12/Databases/ cannot be written: Permission denied\r\rMake the folder and its databases "
+             "writable, or tick Debug to only check the files."},
+        {"box_done", TMsgDlgType::mtInformation, "Done processing"},
+        {"box_errors_saved", TMsgDlgType::mtCustom, "Errors saved in " + home + "VXLv12/Logs/FailedAstrometryImport.txt"},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.name);
+        bool seen = false;
+        ui::testing::WhenModalShows([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            const QImage picture = modal->grab().toImage();
+            Keep(picture, b.name);
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->text() != box->text()) continue;
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+                EXPECT_LE(label->geometry().right(), box->width());
+            }
+            EXPECT_EQ(box->icon() == QMessageBox::NoIcon, b.type == TMsgDlgType::mtCustom);
+            box->done(0);
+        });
+        ShowMessageDlg(b.text, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, b.type, 0, -1, -1);
+        EXPECT_TRUE(seen);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // pickers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -77,6 +79,66 @@ TEST(MainWindowStart, FillsItsListsFoldersCaptionAndTellsOfAMissingDefaultFolder
     // The window's declared size.
     EXPECT_EQ(w.ClientWidth(), 738);
     EXPECT_EQ(w.ClientHeight(), 612);
+}
+
+// A profiles import stores profiles but no last one: the next start takes
+// the first profile without a word.
+TEST(MainWindowStart, AStartAfterAProfilesImportSaysNothingOfTheLastProfile)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    ASSERT_FALSE(w.StartupFailed());
+    const std::string profiles = sb.v10 + "Profiles/";
+    fs::create_directories(profiles);
+    fs::create_directories(sb.v10 + "IniFiles/Common");
+    for (const char* name : {"Backyard.ini", "Roof.ini"})
+        fs::copy_file(phot_test::FixturePath(std::string("profiles_import/Profiles/") + name), profiles + name);
+    fs::copy_file(phot_test::FixturePath("profiles_import/IniFiles/Common/Transforms.Ini"),
+                  sb.v10 + "IniFiles/Common/Transforms.Ini");
+    const std::string backups = sb.tmp.MakeDir("backups");
+    sb.onRequest = [&](const ui::TMessageRequest& r) {
+        if (r.Kind == ui::TDialogKind::dkOpenFile)
+            sb.answers.push_front({ui::mrOk, {profiles + "Backyard.ini", profiles + "Roof.ini"}});
+        else if (r.Kind == ui::TDialogKind::dkFolder)
+            sb.answers.push_front({ui::mrOk, {backups}});
+    };
+    w.flxV10Path->SetText(sb.v10);
+    w.flxV12Path->SetText(sb.databases);
+    sb.requests.clear();
+    w.btnProcessProfiles->PerformClick();
+    sb.onRequest = nullptr;
+    ASSERT_EQ(sb.Messages().back(), "error: Profiles (and transforms) imported")
+        << ::testing::PrintToString(sb.Messages());
+    ASSERT_EQ(sb.Open("settings.sdb")->ExecSQLScalar("select count(*) from profiles").AsInteger(), 2);
+    ASSERT_EQ(sb.Open("settings.sdb")->ExecSQLScalar("select count(*) from lastprofile").AsInteger(), 0);
+    ASSERT_TRUE(sb.CloseWindow());
+
+    sb.requests.clear();
+    TTestCarryover& again = sb.OpenWindow();
+    ASSERT_FALSE(again.StartupFailed());
+    for (const std::string& m : sb.Messages()) EXPECT_EQ(m.find("lastprofile"), std::string::npos) << m;
+    const std::string first = sb.Open("settings.sdb")->ExecSQLScalar("select ProfileName from profiles").AsString();
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(again.PD->ProfName, first);
+}
+
+// The window has the fixed size of its single border: neither the window
+// system nor a maximise changes it, so the layout always fits.
+TEST(MainWindowStart, TheWindowKeepsItsFixedSize)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+    QWidget* window = w.Widget();
+    const QSize client(738, 612);
+    EXPECT_EQ(window->size(), client);
+    EXPECT_EQ(window->minimumSize(), client);
+    EXPECT_EQ(window->maximumSize(), client);
+    window->resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), client);
+    EXPECT_EQ(w.Width(), 750);
+    EXPECT_EQ(w.Height(), 650);
 }
 
 TEST(MainWindowStart, PostsTheNoticeToARunningVersion12Program)
@@ -290,6 +352,7 @@ TEST(MainWindowFolders, PickersCheckTheChosenFolder)
     MainWindowSandbox sb;
     TTestCarryover& w = sb.OpenWindow();
     const std::string other = sb.tmp.MakeDir("Other");
+    const std::string home = rtl::IncludeTrailingPathDelimiter(std::getenv("HOME"));
     struct Case {
         const char* what;
         TO32FlexEdit* edit;
@@ -298,11 +361,20 @@ TEST(MainWindowFolders, PickersCheckTheChosenFolder)
         std::vector<std::string> messages;
     } cases[] = {
         {"version 10 export root", w.flxV10Path, {{ui::mrOk, {sb.v10}}}, sb.v10, {}},
-        {"version 10 folder elsewhere", w.flxV10Path, {{ui::mrOk, {other}}}, "",
-         {"error: The path must point to the <v10Directory>\\V12Exports"}},
+        // A refused pick keeps the edit's text and names both folders.
+        {"version 10 folder elsewhere", w.flxV10Path, {{ui::mrOk, {other}}}, "unchanged",
+         {"error: The path must point to the V12Exports folder of the version 10 exports\r\rPicked: " + other +
+          "\rNeeded: a folder named V12Exports, such as " + home + "VXL/V12Exports/"}},
+        {"the folder above the export root", w.flxV10Path, {{ui::mrOk, {sb.tmp.Dir() + "data"}}}, "unchanged",
+         {"error: The path must point to the V12Exports folder of the version 10 exports\r\rPicked: " +
+          sb.tmp.Dir() + "data/\rNeeded: " + sb.v10}},
         {"version 12 database folder", w.flxV12Path, {{ui::mrOk, {sb.databases}}}, sb.databases, {}},
-        {"version 12 folder elsewhere", w.flxV12Path, {{ui::mrOk, {other}}}, "",
-         {"error: The path does not contain the Databases directory"}},
+        {"version 12 folder elsewhere", w.flxV12Path, {{ui::mrOk, {other}}}, "unchanged",
+         {"error: The path does not contain the Databases directory\r\rPicked: " + other +
+          "\rNeeded: a folder named Databases, such as " + home + "VXLv12/Databases/"}},
+        {"the installation root", w.flxV12Path, {{ui::mrOk, {sb.root}}}, "unchanged",
+         {"error: The path does not contain the Databases directory\r\rPicked: " + sb.root + "\rNeeded: " +
+          sb.databases}},
         {"a new folder is made on request", w.flxV12Path, {{ui::mrOk, {sb.tmp.Dir() + "New/Databases"}}, ui::mrYes},
          sb.tmp.Dir() + "New/Databases/", {"question: The " + sb.tmp.Dir() + "New/Databases directory does not exist. Create it?"}},
     };

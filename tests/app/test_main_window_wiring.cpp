@@ -47,26 +47,42 @@ TEST(MainWindowWiring, ReviewPageFillsTheReviewTabAndShowsTheAsteroids)
     EXPECT_TRUE(sb.CloseWindow());
 }
 
-TEST(MainWindowWiring, CamerasImportStoresTheChosenGroupFile)
+// Yes and No at "Commit data to tables" both go on: Yes stores the groups,
+// No checks the file and stores nothing; both end with the success message.
+TEST(MainWindowWiring, CamerasImportStoresTheChosenGroupFileOnYesAndChecksItOnNo)
 {
-    MainWindowSandbox sb;
-    TTestCarryover& w = sb.OpenWindow();
-    ASSERT_FALSE(w.StartupFailed());
-    UseSandboxFolders(sb, w);
-    const std::string file = sb.tmp.MakeDir("data/V12Exports/Equipment") + "CameraGroups1.csv";
-    std::ofstream(file, std::ios::binary) << "'SBIG ST-8XME';-20;1\r\n\"QHY600; mono\";-10;1\r\n";
-    std::ofstream(EquipmentUpdatesFileName(file), std::ios::binary)
-        << "UPDATE phsess SET Camera = 'SBIG ST-8XME' WHERE Camera = 'ST8';\r\n";
-    sb.answers.push_back(ui::mrYes);  // sessions imported before, backup made
-    sb.answers.push_back(ui::mrYes);  // commit to the tables
-    sb.answers.push_back({ui::mrOk, {file}});
+    struct Case {
+        const char* what;
+        ui::TModalResult commit;
+        Rows stored;
+    } cases[] = {
+        {"Yes", ui::mrYes, {{"QHY600; mono", "-10", "1"}, {"SBIG ST-8XME", "-20", "1"}}},
+        {"No", ui::mrNo, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindowSandbox sb;
+        TTestCarryover& w = sb.OpenWindow();
+        ASSERT_FALSE(w.StartupFailed());
+        UseSandboxFolders(sb, w);
+        const std::string file = sb.tmp.MakeDir("data/V12Exports/Equipment") + "CameraGroups1.csv";
+        std::ofstream(file, std::ios::binary) << "'SBIG ST-8XME';-20;1\r\n\"QHY600; mono\";-10;1\r\n";
+        std::ofstream(EquipmentUpdatesFileName(file), std::ios::binary)
+            << "UPDATE phsess SET Camera = 'SBIG ST-8XME' WHERE Camera = 'ST8';\r\n";
+        sb.answers.push_back(ui::mrYes);     // sessions imported before, backup made
+        sb.answers.push_back(c.commit);      // commit to the tables
+        sb.answers.push_back({ui::mrOk, {file}});
+        sb.requests.clear();
 
-    w.btnProcessCameras->PerformClick();
+        w.btnProcessCameras->PerformClick();
 
-    EXPECT_EQ(Query(sb, "lookups.sdb", "select Camera, Temp, Binning from cameras order by Camera"),
-              (Rows{{"QHY600; mono", "-10", "1"}, {"SBIG ST-8XME", "-20", "1"}}))
-        << ::testing::PrintToString(sb.Messages());
-    for (const auto& m : sb.Messages()) EXPECT_EQ(m.find("not available"), std::string::npos) << m;
+        EXPECT_EQ(Query(sb, "lookups.sdb", "select Camera, Temp, Binning from cameras order by Camera"), c.stored)
+            << ::testing::PrintToString(sb.Messages());
+        const std::vector<std::string> said = sb.Messages();
+        ASSERT_EQ(said.size(), 3u) << ::testing::PrintToString(said);
+        EXPECT_EQ(said[1], "question: Commit data to tables: ON?");
+        EXPECT_EQ(said[2], "question: Camera files processed successfully");
+    }
 }
 
 TEST(MainWindowWiring, ExportGroupAddedThroughTheDialogImportsIntoThePrimaryDatabase)

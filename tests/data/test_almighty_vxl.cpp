@@ -136,9 +136,10 @@ TEST_F(AlmightyVXL, LoadsTheLastProfileWhenTheSettingsHoldOne) {
          "insert into lastprofile values ('Roof', '[PROFILE]\nProfileName=Roof\n"
          "[OBSERVER-MISC]\nAutoBackup=1\nAutoBackupPath=/srv/backup/\n');",
          "Roof", true, {}},
-        {"stored profiles but no last one: the first, with a notice",
+        // What a profiles import leaves: a normal state, nothing is said.
+        {"stored profiles but no last one: the first, without a word",
          "insert into profiles values ('Field', '[PROFILE]\nProfileName=Field\n[OBSERVER-MISC]\nAutoBackup=0\n');",
-         "Field", false, {"No records in lastprofile\rFirst record in profiles used"}},
+         "Field", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
