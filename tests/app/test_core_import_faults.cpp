@@ -206,6 +206,23 @@ TEST(AAVSOFaults, ARunKilledAtARenameIsMendedByTheNextRun)
     }
 }
 
+TEST(AAVSOFaults, PartnersMarkedBesideAnUnmarkedHeaderAreGivenTheirNamesBack)
+{
+    // What a rename back that failed leaves: the header unmarked, two of its
+    // partners marked. The set is imported again as a whole.
+    CoreImportSandbox sb;
+    WriteSets(sb, {{"A", 201}});
+    fs::rename(sb.AAVSODir() + "A_OBS.ini", sb.AAVSODir() + "A_OBS_P.ini");
+    fs::rename(sb.AAVSODir() + "A_OBS_COMPS.ini", sb.AAVSODir() + "A_OBS_COMPS_P.ini");
+    ASSERT_TRUE(sb.RunAAVSO(RunOptions(false, true, true, true)));  // a debug run only names it
+    EXPECT_TRUE(Names(sb.Failures(), sb.AAVSODir() + "A_HEADER.ini: a set half marked PROCESSED"));
+    EXPECT_FALSE(fs::exists(sb.AAVSODir() + "A_OBS.ini"));
+    ASSERT_TRUE(sb.RunAAVSO(kRun));
+    EXPECT_TRUE(Names(sb.Failures(), sb.AAVSODir() + "A_OBS_P.ini: renamed back to A_OBS.ini"));
+    EXPECT_TRUE(Marked(sb, "A"));
+    EXPECT_EQ(Header(sb, 201), 2);
+}
+
 TEST(AAVSOFaults, HostileSetsAreRefusedOrNamedWithALine)
 {
     struct Case {
