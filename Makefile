@@ -12,7 +12,8 @@ CTEST_FLAGS ?= --output-on-failure -j$(JOBS) --timeout 600
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS ?= ini_text text_decode import_line pair_import ast_file variables_file fits_file star_data \
-  area_catalog atlas2 planetary_file astrometry_result chart_backup
+  area_catalog atlas2 planetary_file astrometry_result chart_backup aavso_set double_star_file profile \
+  equipment_list export_group
 
 .PHONY: all deps build test build-asan test-asan run bench fuzz clean
 

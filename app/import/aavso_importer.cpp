@@ -4,7 +4,9 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <unordered_set>
 
+#include "app/import/import_units.h"
 #include "app/import/import_values.h"
 #include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
@@ -162,6 +164,17 @@ bool isZero(const std::vector<db::TValue>& row, std::size_t start, std::size_t i
     return v.IsNull() || v.AsFloat() == 0.0;
 }
 
+// The key of the row just read, for the duplicate check: "HeaderID 7,
+// ObsID 5".
+std::string keyText(const std::vector<db::TValue>& row, std::size_t start,
+                    std::initializer_list<std::pair<std::size_t, const char*>> columns)
+{
+    std::string text;
+    for (const auto& [i, name] : columns)
+        text += std::string(text.empty() ? "" : ", ") + name + " " + row[start + i].AsString();
+    return text;
+}
+
 std::string insertText(const char* table, const TKey* keys, std::size_t n)
 {
     std::string cols, marks;
@@ -219,6 +232,7 @@ struct TAAVSOImporter::TSetData {
     std::vector<db::TValue> obs;          // kObsCols per row
     std::vector<db::TValue> obsComps;     // kObsCompCols per row
     std::int64_t numObs = -1;             // as declared, -1 before it was read
+    std::vector<rtl::TFileIdentity> read = std::vector<rtl::TFileIdentity>(4);  // the four files as read
 
     // Empty for the next set; the lists keep their room (a set's rows take
     // more than the allocator hands back and forth cheaply).
@@ -228,16 +242,8 @@ struct TAAVSOImporter::TSetData {
         headerID = 0;
         for (std::vector<db::TValue>* v : {&header, &headerComps, &obs, &obsComps}) v->clear();
         numObs = -1;
+        read.assign(4, rtl::TFileIdentity{});
     }
-};
-
-// A set written under its savepoint and not committed yet.
-struct TAAVSOImporter::TPending {
-    TAAVSOFileSet set;
-    std::string headerName;
-    std::int64_t headerID = 0;
-    std::int64_t observations = 0;
-    std::int64_t rows = 0;
 };
 
 struct TAAVSOImporter::TStatements {
@@ -260,7 +266,8 @@ struct TAAVSOImporter::TStatements {
 };
 
 TAAVSOImporter::TAAVSOImporter(TRunBookkeeping& Book, TdmAAVSO& DM)
-    : book_(Book), dm_(DM), stmts_(std::make_unique<TStatements>()), setData_(std::make_unique<TSetData>())
+    : book_(Book), dm_(DM), stmts_(std::make_unique<TStatements>()), setData_(std::make_unique<TSetData>()),
+      group_(std::make_unique<TCommitGroup>(Book))
 {
 }
 
@@ -269,13 +276,11 @@ TAAVSOImporter::~TAAVSOImporter() = default;
 std::int64_t TAAVSOImporter::declaredObservations(const std::string& ObsFile)
 {
     if (!rtl::FileExists(ObsFile)) return 0;
-    try {
-        rtl::TMemIniFile ini(ObsFile);
-        std::int64_t n = 0;
-        return rtl::IniTextToInt64(rtl::Trim(ini.ReadString("GENERAL", "NumObs", "")), n) && n > 0 ? n : 0;
-    } catch (const std::exception&) {
-        return 0;
-    }
+    rtl::TFileIdentity id;
+    std::string cause;
+    const std::unique_ptr<rtl::TMemIniFile> ini = ReadImportIni(ObsFile, id, cause);
+    std::int64_t n = 0;
+    return ini && rtl::IniTextToInt64(rtl::Trim(ini->ReadString("GENERAL", "NumObs", "")), n) && n > 0 ? n : 0;
 }
 
 bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10AAVSO, TImportMeter Meter)
@@ -298,6 +303,19 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     }
 
     book_.BeginProgress(Meter);
+    // Sets an earlier run left half marked (killed between the renames of a
+    // set) are completed or undone first, so none is skipped for good.
+    book_.RepairHalfMarkedSets(dir, "*_HEADER*.ini", [](const std::string& name) {
+        if (rtl::PosText("_COMPS", name) != std::string::npos) return std::vector<std::string>();
+        // The partners' names as AAVSOPartnersOf derives them (matched
+        // without regard to case by the repair).
+        const std::string obs = rtl::StringReplace(name, "_HEADER", "_OBS", true);
+        return std::vector<std::string>{rtl::StringReplace(name, "_HEADER", "_HEADER_COMPS", true), obs,
+                                        rtl::StringReplace(obs, "_OBS", "_OBS_COMPS", true)};
+    });
+    // A FIFO, socket or device named like a file of a set is never opened.
+    for (const auto& [name, why] : FindSpecialFiles(dir, "*.ini"))
+        book_.AddFailure(name + std::string(FailSkippedFile) + "The file could not be read: " + why, "", "");
     if (!EmptyKindTables(book_, conn,
                          "DELETE FROM aavso_header;DELETE FROM aavso_headercomps;DELETE FROM aavso_obs;"
                          "DELETE FROM aavso_obscomps;",
@@ -330,8 +348,8 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
 
     const int n = int(headers.size());
     for (int k = 1; k <= n; ++k) {
-        if (pending_.empty()) opened = Clock::now();
-        if (!pending_.empty() && Clock::now() - opened > std::chrono::seconds(1)) commitPending();
+        if (group_->Empty()) opened = Clock::now();
+        if (!group_->Empty() && Clock::now() - opened > CommitInterval) commitPending();
         if (book_.Abort) {
             commitPending();
             book_.FinishKind(Meter, FailedAAVSOLog);
@@ -365,33 +383,27 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     return true;
 }
 
-// Commits the sets written since the last commit and marks them processed;
-// when the commit fails, none of them stays and each is named.
+// Commits the sets written since the last commit and marks them processed
+// (by the identities of the files read); when the commit fails, none of them
+// stays and each is named.
 void TAAVSOImporter::commitPending()
 {
-    if (pending_.empty()) return;
-    std::vector<TPending> sets;
-    sets.swap(pending_);
-    const std::string error = CommitOrRollback(dm_.fdcnxAAVSO);
-    for (const TPending& p : sets) {
-        if (!error.empty()) {
-            book_.AddFailure(p.headerName + std::string(FailDBError) + std::to_string(p.headerID), "   ", error);
-            book_.AddFailure(p.headerName, ": Error adding AAVSO data", "");
-            --counts_.SetsWritten;
-            ++counts_.SetsFailed;
-            counts_.ObservationsWritten -= p.observations;
-            counts_.ObservationsFailed += p.observations;
-            counts_.RowsWritten -= p.rows;
-            continue;
-        }
-        if (!book_.Options.MarkProcessed || book_.Options.Debug) continue;
-        std::string failText;
-        if (book_.MarkFilesProcessed({p.set.Header, p.set.HeaderComps, p.set.Obs, p.set.ObsComps}, failText))
-            ++counts_.SetsMarked;
-        else
-            book_.AddFailure(failText, FailNotMarked, "");
-    }
+    if (group_->Empty()) return;
+    group_->Commit(dm_.fdcnxAAVSO, [this](const TImportUnit&) { ++counts_.SetsMarked; });
 }
+
+namespace {
+
+// ", HeaderID 5 is not the header's 7" when the row just read hangs from
+// another header than the set's (it would be stored without its header).
+template <class TData>
+std::string otherHeader(const TData& data, const std::vector<db::TValue>& rows, std::size_t start)
+{
+    if (rows[start].AsInteger() == data.headerID) return {};
+    return ", HeaderID " + rows[start].AsString() + " is not the header's " + std::to_string(data.headerID);
+}
+
+}  // namespace
 
 bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
 {
@@ -418,10 +430,19 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
         if (lost.Any()) cautions.push_back(name + std::string(FailCaution) + lost.Caution());
         lost.Clear();
     };
+    // Each file is read whole, its identity kept for the marking; a file
+    // that cannot be read is named with its cause.
+    const auto open = [&](const std::string& file, std::size_t which) {
+        std::string cause;
+        std::unique_ptr<rtl::TMemIniFile> ini = ReadImportIni(file, data.read[which], cause);
+        if (!ini) throw ERefused{rtl::ExtractFileName(file) + ": " + cause};
+        return ini;
+    };
     try {
         // Header.
         {
-            rtl::TMemIniFile ini(Set.Header);
+            const std::unique_ptr<rtl::TMemIniFile> file = open(Set.Header, 0);
+            rtl::TMemIniFile& ini = *file;
             const std::string name = data.headerName;
             std::int64_t id = 0;
             const std::string idText = rtl::Trim(ini.ReadString("HEADERDATA", "HeaderID", ""));
@@ -433,7 +454,9 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
         }
         // Header comparison stars: every section, in file order.
         {
-            rtl::TMemIniFile ini(Set.HeaderComps);
+            const std::unique_ptr<rtl::TMemIniFile> file = open(Set.HeaderComps, 1);
+            rtl::TMemIniFile& ini = *file;
+            std::vector<std::pair<std::string, std::string>> keys;  // (key, section)
             const std::string name = rtl::ExtractFileName(Set.HeaderComps);
             const std::vector<std::string> sections = ini.SectionNames();
             if (sections.empty()) return refuse("No header comp stars: " + name);
@@ -443,12 +466,19 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
                 readSection(ini, name, sections[i], kHeaderCompKeys, int(i) + 1, data.headerComps, lost);
                 if (isZero(data.headerComps, start, 0))
                     return refuse("Error with " + name + "\r" + "Section: " + sections[i]);
+                if (const std::string other = otherHeader(data, data.headerComps, start); !other.empty())
+                    return refuse("Error with " + name + "\r" + "Section: " + sections[i] + other);
+                keys.emplace_back(keyText(data.headerComps, start, {{0, "HeaderID"}, {2, "Number"}}), sections[i]);
             }
+            if (const std::string twice = DuplicateKeysText(keys); !twice.empty())
+                return refuse("Error with " + name + "\r" + "The same key twice: " + twice);
             noteLost(name);
         }
         // Observations: OBSERVATION-1 .. NumObs.
         {
-            rtl::TMemIniFile ini(Set.Obs);
+            const std::unique_ptr<rtl::TMemIniFile> file = open(Set.Obs, 2);
+            rtl::TMemIniFile& ini = *file;
+            std::vector<std::pair<std::string, std::string>> keys;  // (key, section)
             const std::string name = rtl::ExtractFileName(Set.Obs);
             std::vector<db::TValue> general;
             const TKey numObsKey{"NumObs", TKeyKind::Word, 0, 0, "", ""};
@@ -458,6 +488,14 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
                 return refuse("Error with " + name + "\r" + "Section: GENERAL, " + problem);
             data.numObs = v.AsInteger();
             if (data.numObs == 0) return refuse("No observations: " + std::to_string(data.headerID));
+            // The import follows the count; observations after it are named.
+            for (const std::string& S : ini.SectionNames()) {
+                std::int64_t at = 0;
+                if (rtl::StartsText("OBSERVATION-", S) && rtl::IniTextToInt64(S.substr(12), at) && at > data.numObs)
+                    book_.AddFailure(data.headerName + std::string(FailSkippedColon) + name + ", section " + S +
+                                         " is beyond NumObs " + std::to_string(data.numObs) + "; not imported",
+                                     "", "");
+            }
             data.obs.reserve(std::size_t(data.numObs) * kObsCols);
             for (std::int64_t j = 1; j <= data.numObs; ++j) {
                 const std::string S = "OBSERVATION-" + std::to_string(j);
@@ -465,12 +503,19 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
                 readSection(ini, name, S, kObsKeys, int(j), data.obs, lost);
                 if (isZero(data.obs, start, 0) || isZero(data.obs, start, 1) || isZero(data.obs, start, kObsDate))
                     return refuse("Error with " + name + "\r" + "Section: " + S);
+                if (const std::string other = otherHeader(data, data.obs, start); !other.empty())
+                    return refuse("Error with " + name + "\r" + "Section: " + S + other);
+                keys.emplace_back(keyText(data.obs, start, {{0, "HeaderID"}, {1, "ObsID"}}), S);
             }
+            if (const std::string twice = DuplicateKeysText(keys); !twice.empty())
+                return refuse("Error with " + name + "\r" + "The same key twice: " + twice);
             noteLost(name);
         }
         // Observation comparison stars: the sections named "OBSCOMP...".
         {
-            rtl::TMemIniFile ini(Set.ObsComps);
+            const std::unique_ptr<rtl::TMemIniFile> file = open(Set.ObsComps, 3);
+            rtl::TMemIniFile& ini = *file;
+            std::vector<std::pair<std::string, std::string>> keys;  // (key, section)
             const std::string name = rtl::ExtractFileName(Set.ObsComps);
             const TKey sectionsKey{"Sections", TKeyKind::Word, 0, 0, "", ""};
             std::string problem;
@@ -480,6 +525,8 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
             if (v.AsInteger() == 0) return refuse("Error with " + name + "\r" + "Number of observations = 0");
             const std::vector<std::string> sections = ini.SectionNames();
             data.obsComps.reserve(sections.size() * kObsCompCols);
+            std::unordered_set<std::int64_t> obsIDs;
+            for (std::size_t o = 0; o < data.obs.size(); o += kObsCols) obsIDs.insert(data.obs[o + 1].AsInteger());
             int i = 0;
             for (const std::string& S : sections) {
                 if (!rtl::StartsText("OBSCOMP", S)) continue;
@@ -489,7 +536,17 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
                 if (isZero(data.obsComps, start, 0) || isZero(data.obsComps, start, 1))
                     return refuse("Error with " + name + "\r" + "Section: " + S + ", Comp: " + std::to_string(i) +
                                   " has no HeaderID or ObsID");
+                if (const std::string other = otherHeader(data, data.obsComps, start); !other.empty())
+                    return refuse("Error with " + name + "\r" + "Section: " + S + other);
+                // A comparison star of an observation the set does not hold
+                // would be stored without it.
+                if (!obsIDs.count(data.obsComps[start + 1].AsInteger()))
+                    return refuse("Error with " + name + "\r" + "Section: " + S + ", ObsID " +
+                                  data.obsComps[start + 1].AsString() + " is no observation of the set");
+                keys.emplace_back(keyText(data.obsComps, start, {{0, "HeaderID"}, {1, "ObsID"}, {3, "Number"}}), S);
             }
+            if (const std::string twice = DuplicateKeysText(keys); !twice.empty())
+                return refuse("Error with " + name + "\r" + "The same key twice: " + twice);
             if (i == 0) return refuse("Error with " + name + "\r" + "No section OBSCOMP... in the file");
             noteLost(name);
         }
@@ -518,11 +575,23 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
     counts_.ObservationsWritten += data.numObs;
     counts_.RowsWritten += rows;
     if (book_.Options.Debug) return true;  // nothing to commit
-    if (batching_) {
-        pending_.push_back({Set, data.headerName, data.headerID, data.numObs, rows});
-    } else {
+    TImportUnit unit;
+    unit.Name = data.headerName;
+    unit.Files = {Set.Header, Set.HeaderComps, Set.Obs, Set.ObsComps};
+    unit.Identities = data.read;
+    unit.Lost = [this, name = data.headerName, id = data.headerID, obs = data.numObs,
+                 rows](const std::string& cause) {
+        book_.AddFailure(name + std::string(FailDBError) + std::to_string(id), "   ", cause);
+        book_.AddFailure(name, ": Error adding AAVSO data", "");
+        --counts_.SetsWritten;
+        ++counts_.SetsFailed;
+        counts_.ObservationsWritten -= obs;
+        counts_.ObservationsFailed += obs;
+        counts_.RowsWritten -= rows;
+    };
+    group_->Add(std::move(unit));
+    if (!batching_) {
         // Called alone: the set commits at once.
-        pending_.push_back({Set, data.headerName, data.headerID, data.numObs, rows});
         const bool mark = book_.Options.MarkProcessed;
         book_.Options.MarkProcessed = false;
         commitPending();
@@ -543,13 +612,18 @@ bool TAAVSOImporter::writeSet(TSetData& data, std::string& error)
             q.ExecSQL();
         }
     };
+    // The database may have undone the group's transaction without this
+    // importer seeing it fail: the sets waiting in it are lost.
+    if (!group_->Empty() && !conn.InTransaction())
+        group_->Lose(conn.TransactionLostError().empty() ? std::string("The transaction was rolled back by the database")
+                                                         : conn.TransactionLostError());
     bool started = false;
     try {
         if (!conn.InTransaction()) {
             conn.StartTransaction();
             started = true;
         }
-        conn.ExecSQL("SAVEPOINT aavsoset");
+        conn.Savepoint("aavsoset");
     } catch (const std::exception& e) {
         error = e.what();
         if (started) conn.Rollback();
@@ -562,16 +636,22 @@ bool TAAVSOImporter::writeSet(TSetData& data, std::string& error)
         run(st.headerComps, data.headerComps, kHeaderCompCols);
         run(st.obs, data.obs, kObsCols);
         run(st.obsComps, data.obsComps, kObsCompCols);
-        conn.ExecSQL("RELEASE aavsoset");
+        conn.ReleaseSavepoint("aavsoset");
         return true;
     } catch (const std::exception& e) {
         error = e.what();
-        try {
-            conn.ExecSQL("ROLLBACK TO aavsoset");
-            conn.ExecSQL("RELEASE aavsoset");
-            if (started && pending_.empty()) conn.Rollback();
-        } catch (const std::exception&) {
-            conn.Rollback();
+        std::string cause;
+        if (!UndoUnit(conn, "aavsoset", cause)) {
+            // SQLite rolled the whole transaction back (a full disk, an I/O
+            // error): the sets written before this one in the same group
+            // went with it, and each is named.
+            if (!cause.empty()) error = cause;
+            group_->Lose(error);
+        } else if (group_->Empty()) {
+            try {
+                conn.Rollback();
+            } catch (const std::exception&) {
+            }
         }
         return false;
     }

@@ -28,9 +28,17 @@
 //   nothing.
 // - A set is marked processed (its four files renamed with "_P") only after
 //   it committed, and as a whole: when one rename fails the others are
-//   undone.
+//   undone. A file changed or replaced since it was read is not marked. When
+//   SQLite rolls the transaction back on its own (a full disk), every set of
+//   the commit group is named and none is marked. A set an earlier run left
+//   half marked is completed (or undone) at the start of the next run.
+// - Two rows of a set with the same key (two observations with one ObsID)
+//   refuse the set with a line naming them; OBSERVATION sections beyond
+//   NumObs are named. A FIFO or device named like a file of a set is refused
+//   at once with a line.
 // - Every set not written, and every observation of it, is named by a
 //   failure line; sets seen = written + skipped + failed.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +50,7 @@ namespace vxl {
 
 class TRunBookkeeping;
 class TdmAAVSO;
+class TCommitGroup;
 
 // The files of one set (full paths).
 struct TAAVSOFileSet {
@@ -103,13 +112,15 @@ public:
     // added.
     bool AddAAVSOData(const TAAVSOFileSet& Set);
 
+    // How long the sets of a run gather before they commit together.
+    std::chrono::milliseconds CommitInterval{1000};
+
     const TAAVSOImportCounts& Counts() const { return counts_; }
     void ResetCounts() { counts_ = {}; }
 
 private:
     struct TSetData;
     struct TStatements;
-    struct TPending;
     bool writeSet(TSetData& data, std::string& error);
     void commitPending();
     std::int64_t declaredObservations(const std::string& ObsFile);
@@ -120,9 +131,9 @@ private:
     std::unique_ptr<TStatements> stmts_;
     std::unique_ptr<TSetData> setData_;  // the set being read
     // Inside DoAAVSO: sets written since the last commit, to be marked once
-    // they are committed.
+    // they are committed (or named when the commit group is lost).
     bool batching_ = false;
-    std::vector<TPending> pending_;
+    std::unique_ptr<TCommitGroup> group_;
 };
 
 }  // namespace vxl

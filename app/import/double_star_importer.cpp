@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/import/import_units.h"
 #include "app/import/import_values.h"
 #include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
@@ -180,6 +181,10 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
     }
 
     book_.BeginProgress(Meter);
+    // A FIFO, socket or device named like a data file is never opened.
+    for (const auto& [name, why] : FindSpecialFiles(dir, "*.ini"))
+        if (name[0] != '.')
+            book_.AddFailure(name + std::string(FailSkippedFile) + "The file could not be read: " + why, "", "");
     if (!EmptyKindTables(book_, conn, "DELETE FROM doubleshead;DELETE FROM doublesobs;", "Deletings doubles data",
                          "Error truncating doubles/doublesobs tables", Meter, FailedDoubleStarsLog))
         return false;
@@ -203,9 +208,11 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
             ++counts_.FilesSkippedProcessed;
             continue;
         }
-        if (!ImportDoubleStarFile(file) || !book_.Options.MarkProcessed || book_.Options.Debug) continue;
+        rtl::TFileIdentity read;
+        if (!importFile(file, read) || !book_.Options.MarkProcessed || book_.Options.Debug) continue;
+        // Marked only while the name still leads to the file that was read.
         std::string failText;
-        if (book_.MarkFileProcessed(file, "", failText))
+        if (book_.MarkFileProcessed(file, "", failText, &read))
             ++counts_.FilesMarked;
         else
             book_.AddFailure(failText, "", "");
@@ -216,6 +223,12 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
 
 bool TDoubleStarImporter::ImportDoubleStarFile(const std::string& FileName)
 {
+    rtl::TFileIdentity read;
+    return importFile(FileName, read);
+}
+
+bool TDoubleStarImporter::importFile(const std::string& FileName, rtl::TFileIdentity& Read)
+{
     if (book_.Abort) return false;
     const std::string F = rtl::ExtractFileName(FileName);
     ++counts_.FilesSeen;
@@ -224,7 +237,12 @@ bool TDoubleStarImporter::ImportDoubleStarFile(const std::string& FileName)
     std::vector<std::vector<db::TValue>> rows;
     import_values::TLostCharacters lost;  // texts that lost characters to the code page
     try {
-        rtl::TMemIniFile ini(FileName);
+        // Read whole first: a file removed, unreadable or not a regular file
+        // is said to be so (not taken for an empty one).
+        std::string cause;
+        const std::unique_ptr<rtl::TMemIniFile> file = ReadImportIni(FileName, Read, cause);
+        if (!file) throw ERefused{cause};
+        rtl::TMemIniFile& ini = *file;
         const std::string S = DoubleStarHeadSection(FileName);
         const import_values::TKey observationsKey{"Observations", import_values::TKeyKind::Word, 0, 0, "", ""};
         db::TValue count;
@@ -236,6 +254,7 @@ bool TDoubleStarImporter::ImportDoubleStarFile(const std::string& FileName)
         if (declared == 0)
             throw ERefused{"No observations (section " + S + " has no \"Observations\" count above 0)"};
         rows.reserve(std::size_t(declared));
+        std::vector<std::pair<std::string, std::string>> keys;  // (JD, line)
         for (std::int64_t j = 1; j <= declared; ++j) {
             const std::vector<std::string> fields =
                 SplitDoubleStarLine(ini.ReadString("OBSERVATIONS", "OBS-" + std::to_string(j), ""));
@@ -245,6 +264,20 @@ bool TDoubleStarImporter::ImportDoubleStarFile(const std::string& FileName)
             rows.emplace_back();
             if (!DoubleStarRow(refName, fields, rows.back(), problem, &lost, "OBS-" + std::to_string(j)))
                 throw ERefused{"Invalid value for observation " + std::to_string(j) + ": " + problem};
+            // Rows are keyed by star and date: a second row of one date would
+            // replace the first.
+            keys.emplace_back("JD " + rtl::FormatFloat(kFieldsOfLine[1].Mask, rows.back()[2].AsFloat(), Culture()),
+                              "OBS-" + std::to_string(j));
+        }
+        if (const std::string twice = DuplicateKeysText(keys); !twice.empty())
+            throw ERefused{"The same date twice: " + twice};
+        // The import follows the count; lines after it are named.
+        for (const std::string& key : ini.SectionKeys("OBSERVATIONS")) {
+            std::int64_t at = 0;
+            if (rtl::StartsText("OBS-", key) && rtl::IniTextToInt64(key.substr(4), at) && at > declared)
+                book_.AddFailure(F + std::string(FailSkippedColon) + key + " is beyond Observations " +
+                                     std::to_string(declared) + "; not imported",
+                                 "", "");
         }
     } catch (const std::exception& e) {
         book_.AddFailure(F + std::string(FailSkippedFile) + e.what(), "", "");

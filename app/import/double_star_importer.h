@@ -19,8 +19,13 @@
 //   RefName is listed there once.
 // - Values are bound to a prepared statement; a text holding a quote, a ';',
 //   "--" or a column's name is stored exactly as read.
+// - Two lines of one date refuse the file with a line naming them (the second
+//   row would replace the first); lines beyond the "Observations" count are
+//   named. A file that cannot be read (removed, a FIFO) is named with its
+//   cause.
 // - A debug run reads and checks everything and writes, deletes and renames
-//   nothing. A file is marked processed only after it committed.
+//   nothing. A file is marked processed only after it committed, and only
+//   while its name still leads to the file that was read.
 // - Every file not written and its observations are named by a failure
 //   line: files seen = written + skipped + failed.
 #include <cstdint>
@@ -31,6 +36,7 @@
 
 #include "app/import/import_engine.h"
 #include "platform/db/value.h"
+#include "platform/rtl/text_file.h"
 
 namespace vxl {
 
@@ -98,6 +104,8 @@ public:
 
 private:
     struct TStatements;
+    // One file; Read receives the identity of the file read.
+    bool importFile(const std::string& FileName, rtl::TFileIdentity& Read);
     TRunBookkeeping& book_;
     TdmVXLSQLite& dm_;
     TDoubleStarImportCounts counts_;

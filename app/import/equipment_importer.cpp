@@ -289,7 +289,7 @@ bool TEquipmentRun::importFile(const std::string& file)
     try {
         updates = rtl::ReadTextFile(updatesFile);
     } catch (const std::exception& e) {
-        reporter_.ShowMessage(std::string(texts_.UpdateFailed) + e.what());
+        reporter_.ShowMessage(std::string(texts_.UpdateFailed) + e.what());  // names the file
         return false;
     }
 
@@ -319,7 +319,9 @@ bool TEquipmentRun::importFile(const std::string& file)
                 cn_.Rollback();
             } catch (const std::exception&) {
             }
-            reporter_.ShowMessage(failure + std::string(e.what()));
+            // The updates file that failed is named with SQLite's message.
+            reporter_.ShowMessage(failure == texts_.UpdateFailed ? failure + updatesFile + ": " + e.what()
+                                                                 : failure + std::string(e.what()));
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "app/import/import_units.h"
 #include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
 #include "data/dm_vxl_sqlite.h"
@@ -334,7 +335,14 @@ bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string
     const std::string folder = rtl::ExtractFilePath(Report.DestFile);
     if (!rtl::ForceDirectories(folder)) {
         cause = "The folder " + folder + " could not be made";
+    } else if (std::string denied = FolderNotWritable(folder); !denied.empty()) {
+        // Said as it is, rather than SQLite's "unable to open database file".
+        cause = denied;
     } else {
+        // What a killed run left while copying to the same database.
+        for (const std::string& stale : RemoveStaleTemporaries(Report.DestFile))
+            book_.AddFailure("Group " + Group.AName + ": removed the unfinished copy " + stale,
+                             "left by a run that was stopped", "");
         try {
             db::TDatabaseBackup backup;
             backup.SetSourceFile(Source);

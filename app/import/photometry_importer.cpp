@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/import/import_units.h"
 #include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
 #include "app/import/session_ephemeris.h"
@@ -1038,7 +1039,7 @@ bool TPhotometryImporter::importPair(PairState& ps)
         rtl::TDecodeInfo info;
         std::string text;
         try {
-            text = rtl::ReadTextFile(file, &info, &identity);
+            text = ReadImportText(file, &info, &identity);  // UTF-16 without a mark too
         } catch (const std::exception& e) {
             book_.AddFailure(name + std::string(FailSkippedFile) + "The file could not be read: " + e.what(), "", "");
             return nullptr;

@@ -312,12 +312,14 @@ bool TProfilesRun::importProfile(const std::string& file, int i, int n)
             storeRow(cn_, "profiles", "ProfileName", rowid, name, text);
             unit->Commit();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // SQLite's own words say what went wrong (a read-only database, a
+        // full disk).
         if (stage == "header") {
-            reporter_.ShowMessage("Error adding astrometry header: " + headerName);
+            reporter_.ShowMessage("Error adding astrometry header: " + headerName + "\r" + e.what());
         } else {
-            book_.AddFailure(file + std::string(FailErrorAdding) + name, "", "");
-            reporter_.ShowMessage("Error adding " + name);
+            book_.AddFailure(file + std::string(FailErrorAdding) + name, "", e.what());
+            reporter_.ShowMessage("Error adding " + name + "\r" + e.what());
         }
         return false;
     }
@@ -342,8 +344,8 @@ bool TProfilesRun::importTransforms()
             const std::int64_t rowid = options_.EmptyTables ? 0 : findRow(cn_, "transforms", "Name", setName);
             storeRow(cn_, "transforms", "Name", rowid, setName, text);
             unit.Commit();
-        } catch (const std::exception&) {
-            reporter_.ShowMessage("Error adding transforms under " + setName);
+        } catch (const std::exception& e) {
+            reporter_.ShowMessage("Error adding transforms under " + setName + "\r" + e.what());
             return false;
         }
     }

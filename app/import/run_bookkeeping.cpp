@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/import/import_units.h"
 #include "foundation/global_vars.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/exceptions.h"
@@ -72,6 +73,12 @@ void TRunBookkeeping::DoAbort() {
 }
 
 void TRunBookkeeping::AddFailure(std::string_view A, std::string_view B, std::string_view C) {
+    // A part read from a hostile file (a session name of 50 MB) is cut: the
+    // log says what it was and how long, and stays small.
+    if (A.size() > MaxFailureText || B.size() > MaxFailureText || C.size() > MaxFailureText) {
+        FailedSL.Add(FailureLine(CutFailureText(A), CutFailureText(B), CutFailureText(C)));
+        return;
+    }
     FailedSL.Add(FailureLine(A, B, C));
 }
 
@@ -260,6 +267,63 @@ int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_v
                            first + ")",
                        "", "");
         }
+    }
+    return mended;
+}
+
+int TRunBookkeeping::RepairHalfMarkedSets(
+    const std::string& Dir, std::string_view FirstMask,
+    const std::function<std::vector<std::string>(const std::string&)>& PartnersOf) {
+    const std::string dir = rtl::IncludeTrailingPathDelimiter(Dir);
+    std::vector<std::string> all = rtl::FindFiles(dir, "*");
+    auto find = [&](const std::string& name) -> std::string {
+        for (const std::string& n : all)
+            if (rtl::SameText(n, name)) return n;
+        return std::string();
+    };
+    int mended = 0;
+    for (const std::string& first : rtl::FindFiles(dir, FirstMask)) {
+        const bool firstMarked = IsProcessedFileName(first);
+        std::string unmarkedFirst = first;
+        if (firstMarked) {
+            const std::string base = rtl::ExtractFileBaseName(first);
+            unmarkedFirst = base.substr(0, base.size() - 2) + rtl::ExtractFileExt(first);
+            if (!find(unmarkedFirst).empty()) continue;  // both names stand: not ours to decide
+        } else if (!find(ProcessedFileName(first)).empty()) {
+            continue;
+        }
+        // (from, to) of each partner to rename.
+        std::vector<std::pair<std::string, std::string>> renames;
+        for (const std::string& partner : PartnersOf(unmarkedFirst)) {
+            const std::string unmarked = find(partner), marked = find(ProcessedFileName(partner));
+            if (firstMarked && !unmarked.empty() && marked.empty())
+                renames.emplace_back(unmarked, ProcessedFileName(unmarked));
+            else if (!firstMarked && unmarked.empty() && !marked.empty())
+                renames.emplace_back(marked, partner);
+        }
+        if (renames.empty()) continue;
+        if (Options.Debug) {
+            AddFailure(dir + first + ": a set half marked PROCESSED; left as it is (debug run)", "", "");
+            continue;
+        }
+        bool all_ok = true;
+        for (const auto& [from, to] : renames) {
+            if (rtl::RenameFile(dir + from, dir + to)) {
+                AddFailure(dir + from + ":" +
+                               (firstMarked ? " marked PROCESSED like " + first +
+                                                  " (an earlier run stopped between the renames of a set)"
+                                            : " renamed back to " + to + " to match the unmarked " + first +
+                                                  "; the set will be imported again"),
+                           "", "");
+            } else {
+                all_ok = false;
+                AddFailure(dir + from + std::string(FailRenameFailed) + " (part of a set half marked PROCESSED with " +
+                               first + ")",
+                           "", "");
+            }
+        }
+        if (all_ok) ++mended;
+        all = rtl::FindFiles(dir, "*");
     }
     return mended;
 }

@@ -195,6 +195,18 @@ public:
     int RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
                               const std::function<std::string(const std::string&)>& PartnerOf);
 
+    // The same for sets of files (an AAVSO set: a header and three partners).
+    // PartnersOf gives the partners' names (without folder) of an unmarked
+    // first file's name, none for a name that is not a first file. A marked
+    // first file beside unmarked partners: the partners are marked too (the
+    // first file is renamed first, after the data committed). An unmarked
+    // first file beside marked partners: their marks are undone, so the set
+    // is imported again. A line for each change or each file that could not
+    // be renamed; a debug run changes nothing and writes a line per set.
+    // Returns the number of sets mended.
+    int RepairHalfMarkedSets(const std::string& Dir, std::string_view FirstMask,
+                             const std::function<std::vector<std::string>(const std::string&)>& PartnersOf);
+
 private:
     IImportReporter& reporter_;
     rtl::TDateTime now() const;

@@ -3,6 +3,9 @@
 // database, failing copies, debug runs, hostile group names, aborts.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -339,6 +342,45 @@ TEST(ExportGroupsImport, DestinationIsReplacedAndAnOlderDbFileBesideItKept)
     auto cn = sb.OpenFile(sb.V12DBDir() + "Campaign.sdb");
     EXPECT_FALSE(cn->TableExists("mpcorb"));
     EXPECT_EQ(SessionNames(*cn), std::set<std::string>{"Campaign"});
+}
+
+TEST(ExportGroupsImport, AReadOnlyFolderIsSaidSo)
+{
+    {
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros});
+        fs::create_directories(sb.V12DBDir());
+        fs::permissions(sb.V12DBDir(), fs::perms::owner_read | fs::perms::owner_exec);
+        if (::access(sb.V12DBDir().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions are not enforced here";
+        EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
+        fs::permissions(sb.V12DBDir(), fs::perms::owner_all);
+        EXPECT_TRUE(HasLineContaining(sb.Failures(), "The folder " + sb.V12DBDir() +
+                                                         " cannot be written: Permission denied"));
+        EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
+    }
+}
+
+TEST(ExportGroupsImport, ACopyAKilledRunLeftIsRemoved)
+{
+    {
+        // A run killed while copying left its copy and journal under the
+        // id of a process that no longer runs.
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros});
+        fs::create_directories(sb.V12DBDir());
+        const pid_t gone = ::fork();
+        if (gone == 0) ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        const std::string part = sb.V12DBDir() + "Campaign.sdb.part-" + std::to_string(gone);
+        std::ofstream(part) << "half a copy";
+        std::ofstream(part + "-journal") << "its journal";
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+        EXPECT_FALSE(fs::exists(part));
+        EXPECT_FALSE(fs::exists(part + "-journal"));
+        EXPECT_TRUE(HasLineContaining(sb.Failures(), "removed the unfinished copy " + part));
+        auto cn = sb.OpenFile(sb.V12DBDir() + "Campaign.sdb");
+        EXPECT_EQ(SessionNames(*cn), std::set<std::string>{"Campaign"});
+    }
 }
 
 // A group whose files were all marked by an earlier run imports nothing: its

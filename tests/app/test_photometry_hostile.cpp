@@ -225,6 +225,22 @@ TEST(HostilePairFiles, StrayBytesKeepTheUtf8TextsAndGiveACaution)
     EXPECT_TRUE(LinesWith(sb.Failures(), "Enc_OBS.ini").empty());
 }
 
+TEST(HostilePairFiles, Utf16WithoutAByteOrderMarkIsReadAsUtf16)
+{
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        ImportSandbox sb;
+        sb.book->BeginRun(Options(false, true, true, false));
+        const std::string s = sb.Root() + "U16_SESS.ini", o = sb.Root() + "U16_OBS.ini";
+        std::string wide;
+        for (char ch : Header(1) + Session(1, "Wide")) wide += bigEndian ? std::string{'\0', ch} : std::string{ch, '\0'};
+        std::ofstream(s, std::ios::binary) << wide;
+        std::ofstream(o) << ObsSection(1, "1", "2", {Obs(1)});
+        EXPECT_TRUE(sb.importer->ImportSessionPair(true, "", s, o));
+        EXPECT_EQ(sb.Open("photometry.sdb")->ExecSQLScalar("SELECT SessName FROM phsess").AsString(), "Wide");
+    }
+}
+
 TEST(HostilePairDatabase, SessionIDsGoOnPast32Bits)
 {
     ImportSandbox sb;

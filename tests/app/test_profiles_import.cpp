@@ -315,10 +315,12 @@ TEST_F(ProfilesImport, AFailedRowEndsTheRunWithNothingOfItsFile)
         EXPECT_EQ(QueryRows(box.Database("astrometry.sdb"), "select HeaderID, Name from headers order by HeaderID"),
                   c.headers);
         EXPECT_EQ(QueryRows(box.Database("settings.sdb"), "select count(*) from transforms"), (Rows{{"0"}}));
-        EXPECT_EQ(rep.messages, std::vector<std::string>{c.message});
+        // Each message carries SQLite's cause after the system's text.
+        EXPECT_EQ(rep.messages, std::vector<std::string>{c.message + "\rrefused"});
         if (c.failureLine) {
             ASSERT_EQ(eng.Book.FailedSL.Count(), 1);
-            EXPECT_EQ(eng.Book.FailedSL[0], box.V10Root() + "Profiles/Dome.ini:  FAILED  Error adding " + kDome + "    ");
+            EXPECT_EQ(eng.Book.FailedSL[0],
+                      box.V10Root() + "Profiles/Dome.ini:  FAILED  Error adding " + kDome + "    refused");
         } else {
             EXPECT_EQ(eng.Book.FailedSL.Count(), 0);
         }

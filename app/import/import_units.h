@@ -1,0 +1,123 @@
+#pragma once
+// What every importer guarantees about its units (a photometry pair, an
+// AAVSO set, a double-star file, a profile, an equipment list), in one place
+// rather than copied into each:
+//
+// - A source file is read whole, without blocking: a FIFO, socket or device
+//   named like a data file is refused at once with its cause, and so is a file
+//   that is missing, unreadable or too large; what was read (its identity) is
+//   kept for the marking. A UTF-16 text without a byte-order mark is read as
+//   UTF-16.
+// - A unit's files are marked processed only after its rows committed, and
+//   only while their names still lead to the files that were read.
+// - Units that commit together form a commit group: when the commit fails, or
+//   SQLite rolled the whole transaction back on its own (a full disk, an I/O
+//   error), every unit of the group is named with the cause and none is
+//   marked.
+// - Keys that appear twice inside one unit are refused with a line naming
+//   them (the second row would silently replace the first).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/text_file.h"
+
+namespace vxl {
+
+class TRunBookkeeping;
+namespace db {
+class TConnection;
+}
+namespace rtl {
+class TMemIniFile;
+}
+
+// The bytes of a text as a text: a UTF-16 text without a byte-order mark
+// (little- or big-endian, recognised by its zero bytes) is decoded as UTF-16;
+// anything else as rtl::DecodeText does.
+std::string DecodeImportText(std::string&& bytes, rtl::TDecodeInfo* Info = nullptr);
+
+// A source file read whole (at most rtl::MaxTextFileSize bytes) and decoded
+// by DecodeImportText. A FIFO, socket, device, a missing or unreadable file
+// raises EInOutError naming the file and the cause; nothing blocks.
+std::string ReadImportText(const std::string& FileName, rtl::TDecodeInfo* Info = nullptr,
+                           rtl::TFileIdentity* Identity = nullptr);
+
+// ReadImportText into an INI file; nullptr with Cause ("The file could not be
+// read: ...") when it cannot be read. Windows1252Bytes (when given) tells how
+// many bytes were not UTF-8.
+std::unique_ptr<rtl::TMemIniFile> ReadImportIni(const std::string& FileName, rtl::TFileIdentity& Identity,
+                                                std::string& Cause, std::size_t* Windows1252Bytes = nullptr);
+
+// The entries of Dir matching Mask that are not regular files or folders
+// (FIFOs, sockets, devices, links to them or to nothing), each with the
+// reason it is refused: (name, "not a regular file (a FIFO)").
+std::vector<std::pair<std::string, std::string>> FindSpecialFiles(const std::string& Dir, std::string_view Mask);
+
+// A text for a failure line that stays readable however long the text read
+// was: a text above MaxFailureText bytes keeps its first bytes (not cutting a
+// UTF-8 character) and says how long it was.
+inline constexpr std::size_t MaxFailureText = 4096;
+std::string CutFailureText(std::string_view Text);
+
+// The keys that appear more than once among Keys (key, where it was seen),
+// as one text: "ObsID 5 in OBSERVATION-1 and OBSERVATION-3; ...". Empty when
+// every key is unique.
+std::string DuplicateKeysText(const std::vector<std::pair<std::string, std::string>>& Keys);
+
+// Removes what a killed run left beside Target while writing it: files
+// named Target + Infix + <process id> (and their "-journal") whose process
+// no longer runs. Returns their names; a file that could not be removed is
+// returned with its cause.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& Target, std::string_view Infix = ".part-");
+
+// "" when a file can be made in Folder; otherwise why not ("The folder X
+// cannot be written: Permission denied").
+std::string FolderNotWritable(const std::string& Folder);
+
+// One unit of an import that commits with others and is marked after them.
+struct TImportUnit {
+    std::string Name;                            // names the unit in its lines
+    std::vector<std::string> Files;              // marked together
+    std::vector<rtl::TFileIdentity> Identities;  // what was read, by position
+    // Called for a unit whose rows did not stay (the commit failed, or the
+    // database rolled the transaction back): moves its counts and adds its
+    // failure line with the cause.
+    std::function<void(const std::string& Cause)> Lost;
+};
+
+class TCommitGroup {
+public:
+    explicit TCommitGroup(TRunBookkeeping& Book) : book_(Book) {}
+
+    bool Empty() const { return units_.empty(); }
+    std::size_t Size() const { return units_.size(); }
+    // A unit written into the open transaction.
+    void Add(TImportUnit Unit) { units_.push_back(std::move(Unit)); }
+
+    // Nothing of the group stayed: every unit is named with Cause, none marked.
+    void Lose(const std::string& Cause);
+
+    // Commits Conn's transaction (when one is open). After the commit every
+    // unit is marked processed when the run asks for it (Marked is called for
+    // each unit marked; a unit that could not be marked is one line); when the
+    // commit fails the group is lost with SQLite's message. True after a
+    // commit.
+    bool Commit(db::TConnection& Conn, const std::function<void(const TImportUnit&)>& Marked = {});
+
+private:
+    TRunBookkeeping& book_;
+    std::vector<TImportUnit> units_;
+};
+
+// After a statement of a unit failed inside Savepoint: the unit's work is
+// undone. False when there was nothing left to undo because SQLite had rolled
+// the whole transaction back (Cause then says why, SQLite's first error);
+// the connection is then out of its transaction.
+bool UndoUnit(db::TConnection& Conn, std::string_view Savepoint, std::string& Cause);
+
+}  // namespace vxl
