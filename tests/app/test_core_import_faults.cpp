@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <QString>
 
 #include "app/import/import_units.h"
 #include "platform/rtl/text.h"
@@ -248,11 +249,16 @@ TEST(AAVSOFaults, HostileSetsAreRefusedOrNamedWithALine)
         {"a header in UTF-16 without a byte-order mark",
          [](int f, std::string& t) {
              if (f != 0) return;
+             // UTF-16LE of the UTF-8 text, so its non-ASCII name stays the same characters.
              std::string u;
-             for (char ch : t) u += std::string{ch, '\0'};
+             for (char16_t ch : QString::fromUtf8(t.data(), qsizetype(t.size())).toStdU16String())
+                 u += std::string{char(ch & 0xFF), char(ch >> 8)};
              t = u;
          },
-         "", true},
+         // Read as the same text: only the fixture's snowman is named, as in UTF-8.
+         "CAUTION  Characters the code page cannot hold were stored as '?': HEADERDATA CheckName \"K\xc3\xb6"
+         "del \xe2\x98\x83 star\"",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
