@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/import_world.h"
 
 #include "app/import/aavso_importer.h"
 #include "app/import/run_bookkeeping.h"
@@ -41,16 +42,8 @@ struct World {
     {
         dir = vxl::fuzz::TempPath("aavso", "");
         fs::remove_all(dir);
-        const std::string databases = (dir / "Databases").string() + "/";
-        fs::create_directories(databases);
-        CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", databases);
-        dm = std::make_unique<TdmAAVSO>(databases, [](const std::string&) {});
-        db::TConnection& cn = dm->fdcnxAAVSO;
-        cn.Close();
-        cn.SetDatabase(":memory:");
-        cn.SetOpenMode(db::TOpenMode::omCreate);
-        cn.Open();
-        cn.ExecBatch(rtl::ReadTextFile(std::string(VXL_SOURCE_DIR) + "/schema/aavso.sql"));
+        dm = std::make_unique<TdmAAVSO>(vxl::fuzz::MakeDatabases(dir), [](const std::string&) {});
+        vxl::fuzz::OpenInMemory(dm->fdcnxAAVSO, "aavso.sql");
         book = std::make_unique<TRunBookkeeping>(reporter);
         book->LogsDir = dir.string() + "/";
         importer = std::make_unique<TAAVSOImporter>(*book, *dm);
@@ -71,7 +64,7 @@ World& TheWorld()
     return w;
 }
 
-std::int64_t Scalar(db::TConnection& cn, const char* sql) { return cn.ExecSQLScalar(sql).AsInteger(); }
+using vxl::fuzz::Scalar;
 
 }  // namespace
 
@@ -79,15 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 1 << 16) return 0;
     World& w = TheWorld();
-    const std::string all(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> parts(1);
-    for (char c : all) {
-        if (c == '\0' && parts.size() < 4)
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    parts.resize(4);
+    const std::vector<std::string> parts = vxl::fuzz::SplitAtNul(data, size, 4);
     const TAAVSOFileSet set{(w.dir / "F_HEADER.ini").string(), (w.dir / "F_HEADER_COMPS.ini").string(),
                             (w.dir / "F_OBS.ini").string(), (w.dir / "F_OBS_COMPS.ini").string()};
     const std::string* names[] = {&set.Header, &set.HeaderComps, &set.Obs, &set.ObsComps};

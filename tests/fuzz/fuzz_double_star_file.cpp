@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/import_world.h"
 
 #include "app/import/double_star_importer.h"
 #include "app/import/run_bookkeeping.h"
@@ -38,16 +39,8 @@ struct World {
     {
         dir = vxl::fuzz::TempPath("doubles", "");
         fs::remove_all(dir);
-        const std::string databases = (dir / "Databases").string() + "/";
-        fs::create_directories(databases);
-        CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", databases);
-        dm = std::make_unique<TdmVXLSQLite>(databases, [](const std::string&) {});
-        db::TConnection& cn = dm->fdcnxDoubleStars;
-        cn.Close();
-        cn.SetDatabase(":memory:");
-        cn.SetOpenMode(db::TOpenMode::omCreate);
-        cn.Open();
-        cn.ExecBatch(rtl::ReadTextFile(std::string(VXL_SOURCE_DIR) + "/schema/doublestars.sql"));
+        dm = std::make_unique<TdmVXLSQLite>(vxl::fuzz::MakeDatabases(dir), [](const std::string&) {});
+        vxl::fuzz::OpenInMemory(dm->fdcnxDoubleStars, "doublestars.sql");
         book = std::make_unique<TRunBookkeeping>(reporter);
         book->LogsDir = dir.string() + "/";
         importer = std::make_unique<TDoubleStarImporter>(*book, *dm);
@@ -68,7 +61,7 @@ World& TheWorld()
     return w;
 }
 
-std::int64_t Scalar(db::TConnection& cn, const char* sql) { return cn.ExecSQLScalar(sql).AsInteger(); }
+using vxl::fuzz::Scalar;
 
 }  // namespace
 

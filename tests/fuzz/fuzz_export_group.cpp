@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/import_world.h"
 
 #include "app/import/export_groups.h"
 #include "data/schema_builder.h"
@@ -36,11 +37,8 @@ struct World {
     {
         dir = vxl::fuzz::TempPath("exports", "");
         fs::remove_all(dir);
-        const std::string databases = (dir / "Databases").string() + "/";
-        fs::create_directories(databases);
         fs::create_directories(dir / "Group");
-        CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", databases);
-        rig = std::make_unique<testing::TImporterRig>(databases, dir.string() + "/");
+        rig = std::make_unique<testing::TImporterRig>(vxl::fuzz::MakeDatabases(dir), dir.string() + "/");
         exporter = std::make_unique<TExportSetsImporter>(*rig->book, *rig->importer, *rig->dm, rig->userExports);
         exporter->ExportsDir = dir.string() + "/Exports/";
     }
@@ -59,7 +57,7 @@ World& TheWorld()
     return w;
 }
 
-std::int64_t Scalar(db::TConnection& cn, const char* sql) { return cn.ExecSQLScalar(sql).AsInteger(); }
+using vxl::fuzz::Scalar;
 
 }  // namespace
 
@@ -67,15 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 1 << 15) return 0;
     World& w = TheWorld();
-    const std::string all(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> parts(1);
-    for (char c : all) {
-        if (c == '\0' && parts.size() < 3)
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    parts.resize(3);
+    const std::vector<std::string> parts = vxl::fuzz::SplitAtNul(data, size, 3);
     const std::string name = parts[0].substr(0, 64);
     const fs::path sess = w.dir / "Group" / "F_SESS.ini", obs = w.dir / "Group" / "F_OBS.ini";
     vxl::fuzz::WriteBytes(sess, parts[1].data(), parts[1].size());

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/import_world.h"
 
 #include "data/schema_builder.h"
 #include "platform/db/connection.h"
@@ -36,16 +37,8 @@ struct World {
         std::string templ = std::string(t && *t ? t : "/tmp") + "/vxl-fuzz-pair-XXXXXX";
         if (!::mkdtemp(templ.data())) std::abort();
         dir = templ;
-        const std::string databases = (dir / "Databases").string() + "/";
-        fs::create_directories(databases);
-        CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", databases);
-        rig = std::make_unique<testing::TImporterRig>(databases, dir.string() + "/");
-        db::TConnection& ph = rig->dm->fdcnxPhotometry;
-        ph.Close();
-        ph.SetDatabase(":memory:");
-        ph.SetOpenMode(db::TOpenMode::omCreate);
-        ph.Open();
-        ph.ExecBatch(rtl::ReadTextFile(std::string(VXL_SOURCE_DIR) + "/schema/photometry.sql"));
+        rig = std::make_unique<testing::TImporterRig>(vxl::fuzz::MakeDatabases(dir), dir.string() + "/");
+        vxl::fuzz::OpenInMemory(rig->dm->fdcnxPhotometry, "photometry.sql");
     }
     ~World()
     {
@@ -66,7 +59,7 @@ void Write(const fs::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::int64_t Scalar(db::TConnection& cn, const char* sql) { return cn.ExecSQLScalar(sql).AsInteger(); }
+using vxl::fuzz::Scalar;
 
 }  // namespace
 
