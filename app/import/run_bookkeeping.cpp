@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/import/import_units.h"
@@ -217,17 +219,38 @@ bool TRunBookkeeping::MarkFilesProcessed(const std::vector<std::string>& FileNam
     return true;
 }
 
+namespace {
+
+// The names of a folder found by their upper-case form (the tree comes from a
+// case-insensitive file system), so that a folder of many thousand files is
+// searched once per look-up, not through every name.
+class TFolderNames {
+public:
+    explicit TFolderNames(std::string dir) : dir_(std::move(dir)) { Reload(); }
+    void Reload()
+    {
+        byUpper_.clear();
+        for (std::string& n : rtl::FindFiles(dir_, "*")) byUpper_.emplace(rtl::UpperCase(n), std::move(n));
+    }
+    // The name as it stands in the folder, or "" when none matches.
+    std::string Find(const std::string& name) const
+    {
+        const auto it = byUpper_.find(rtl::UpperCase(name));
+        return it == byUpper_.end() ? std::string() : it->second;
+    }
+
+private:
+    std::string dir_;
+    std::unordered_map<std::string, std::string> byUpper_;
+};
+
+}  // namespace
+
 int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
                                            const std::function<std::string(const std::string&)>& PartnerOf) {
     const std::string dir = rtl::IncludeTrailingPathDelimiter(Dir);
-    // Names of the folder by their upper-case form (the tree comes from a
-    // case-insensitive file system).
-    std::vector<std::string> all = rtl::FindFiles(dir, "*");
-    auto find = [&](const std::string& name) -> std::string {
-        for (const std::string& n : all)
-            if (rtl::SameText(n, name)) return n;
-        return std::string();
-    };
+    TFolderNames names(dir);
+    const auto find = [&](const std::string& name) { return names.Find(name); };
     int mended = 0;
     for (const std::string& first : rtl::FindFiles(dir, FirstMask)) {
         const bool firstMarked = IsProcessedFileName(first);
@@ -261,7 +284,7 @@ int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_v
         if (rtl::RenameFile(dir + from, dir + to)) {
             AddFailure(dir + from + ":" + why, "", "");
             ++mended;
-            all = rtl::FindFiles(dir, "*");
+            names.Reload();
         } else {
             AddFailure(dir + from + std::string(FailRenameFailed) + " (half of a pair marked PROCESSED beside " +
                            first + ")",
@@ -275,12 +298,8 @@ int TRunBookkeeping::RepairHalfMarkedSets(
     const std::string& Dir, std::string_view FirstMask,
     const std::function<std::vector<std::string>(const std::string&)>& PartnersOf) {
     const std::string dir = rtl::IncludeTrailingPathDelimiter(Dir);
-    std::vector<std::string> all = rtl::FindFiles(dir, "*");
-    auto find = [&](const std::string& name) -> std::string {
-        for (const std::string& n : all)
-            if (rtl::SameText(n, name)) return n;
-        return std::string();
-    };
+    TFolderNames names(dir);
+    const auto find = [&](const std::string& name) { return names.Find(name); };
     int mended = 0;
     for (const std::string& first : rtl::FindFiles(dir, FirstMask)) {
         const bool firstMarked = IsProcessedFileName(first);
@@ -323,7 +342,7 @@ int TRunBookkeeping::RepairHalfMarkedSets(
             }
         }
         if (all_ok) ++mended;
-        all = rtl::FindFiles(dir, "*");
+        names.Reload();
     }
     return mended;
 }
