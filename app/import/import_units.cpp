@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,7 +137,8 @@ std::vector<std::string> RemoveStaleTemporaries(const std::string& Target, std::
 
 std::string FolderNotWritable(const std::string& Folder)
 {
-    if (::access(Folder.c_str(), W_OK | X_OK) == 0) return {};
+    // By the effective identity, the one the copy will be made under.
+    if (::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return {};
     return "The folder " + Folder + " cannot be written: " + std::strerror(errno);
 }
 

@@ -3,6 +3,7 @@
 // database, failing copies, debug runs, hostile group names, aborts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "app/import/export_groups.h"
 #include "platform/rtl/paths.h"
+#include "tests/support/without_file_privilege.h"
 #include "tests/app/core_import_sandbox.h"
 #include "test_photometry_import_support.h"
 
@@ -351,9 +353,22 @@ TEST(ExportGroupsImport, AReadOnlyFolderIsSaidSo)
         sb.AddGroup("Campaign", {kEros});
         fs::create_directories(sb.V12DBDir());
         fs::permissions(sb.V12DBDir(), fs::perms::owner_read | fs::perms::owner_exec);
-        if (::access(sb.V12DBDir().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions are not enforced here";
-        EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
+        bool ran = false;
+        {
+            vxl::testing::WithoutFilePrivilege unprivileged;
+            // access() answers for root whatever this thread gave up: try a file.
+            const std::string probe = sb.V12DBDir() + "probe";
+            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                ::unlink(probe.c_str());
+            } else {
+                ran = true;
+                EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
+            }
+        }
         fs::permissions(sb.V12DBDir(), fs::perms::owner_all);
+        if (!ran) GTEST_SKIP() << "this process writes whatever the permissions (its privilege cannot be given up here)";
         EXPECT_TRUE(HasLineContaining(sb.Failures(), "The folder " + sb.V12DBDir() +
                                                          " cannot be written: Permission denied"));
         EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "image_test_support.h"
+#include "tests/support/without_file_privilege.h"
 #include "images/fits_format.h"
 #include "platform/rtl/date_time.h"
 
@@ -509,37 +510,12 @@ TEST(FitsReader, WhatIsNotARegularFileIsRefusedAtOnceWithItsCause)
     }
 }
 
-// Takes from this thread, while it lives, the privilege that lets root read
-// any file, so that file permissions apply to root as to anyone else.
-class WithoutReadingAnyFile {
-public:
-    WithoutReadingAnyFile()
-    {
-        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, saved_, sizeof reduced);
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~WithoutReadingAnyFile()
-    {
-        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
-    }
-    WithoutReadingAnyFile(const WithoutReadingAnyFile&) = delete;
-    WithoutReadingAnyFile& operator=(const WithoutReadingAnyFile&) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool dropped_ = false;
-};
-
 TEST(FitsReader, AFileWithoutReadPermissionSaysSo)
 {
     TempFolder tmp;
     const std::string path = tmp.Write("locked.fits", Small16({"OBJECT  = 'M 31'", "DATE-OBS= '2020-01-15T03:00:00'"}));
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    WithoutReadingAnyFile unprivileged;
+    vxl::testing::WithoutFilePrivilege unprivileged;
     const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (probe >= 0) {
         ::close(probe);
