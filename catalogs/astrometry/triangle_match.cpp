@@ -364,9 +364,11 @@ public:
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool any = false;
         for (const TStarData& s : Stars) {
-            if (!std::isfinite(s.X) || !std::isfinite(s.Y) || std::fabs(s.X) > 1e6 || std::fabs(s.Y) > 1e6) continue;
-            if (!any) x0 = x1 = s.X, y0 = y1 = s.Y, any = true;
-            x0 = std::min(x0, s.X), x1 = std::max(x1, s.X), y0 = std::min(y0, s.Y), y1 = std::max(y1, s.Y);
+            // Copies: the record is packed, its fields cannot be bound to references.
+            const double x = s.X, y = s.Y;
+            if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) continue;
+            if (!any) x0 = x1 = x, y0 = y1 = y, any = true;
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
         if (!any) return;
         FX0 = std::floor(x0) - kCell;
@@ -482,8 +484,8 @@ void RefineOnReferences(TBestTriMatch& Best, const std::vector<TChartObj>& Chart
     MatchOnGrid(Chart, Stars, Grid, Best.Transform, matched, &index);
     std::vector<std::pair<double, double>> z, w;
     for (std::size_t k = 0; k < matched.size(); ++k) {
-        z.emplace_back(Chart[index[k]].X, Chart[index[k]].Y);
-        w.emplace_back(matched[k].ImgStar.X, matched[k].ImgStar.Y);
+        z.emplace_back(double(Chart[index[k]].X), double(Chart[index[k]].Y));
+        w.emplace_back(double(matched[k].ImgStar.X), double(matched[k].ImgStar.Y));
     }
     if (z.size() < static_cast<std::size_t>(kTriMinReferences)) return;
     const auto n = static_cast<double>(z.size());

@@ -403,8 +403,8 @@ TEST(TriangleMatch, WindowedTripletsSurviveSwapsAndExtraStars)
     for (std::size_t i = 0; i < some.size(); i += 2) some[i].Priority = 2;
     for (const TTriIdx& T : BuildWindowChartTriangles(some, TChartArea{0, 0, 1000, 500}))
         for (const TTriStar& v : T.CatStars) {
-            EXPECT_EQ(v.CO.Priority, 1);
-            EXPECT_LE(v.CO.Y, 500);
+            EXPECT_EQ(int(v.CO.Priority), 1);
+            EXPECT_LE(double(v.CO.Y), 500);
         }
 }
 
