@@ -17,12 +17,8 @@
 #include "tests/fuzz/import_world.h"
 
 #include "app/import/aavso_importer.h"
-#include "app/import/run_bookkeeping.h"
 #include "data/dm_aavso.h"
-#include "data/schema_builder.h"
 #include "platform/db/connection.h"
-#include "platform/rtl/text_file.h"
-#include "tests/app/fake_import_reporter.h"
 
 namespace {
 
@@ -31,36 +27,11 @@ namespace fs = std::filesystem;
 
 void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "aavso set", what); }
 
-struct World {
-    fs::path dir;
-    testing::FakeImportReporter reporter;
-    std::unique_ptr<TdmAAVSO> dm;
-    std::unique_ptr<TRunBookkeeping> book;
-    std::unique_ptr<TAAVSOImporter> importer;
-
-    World()
-    {
-        dir = vxl::fuzz::TempPath("aavso", "");
-        fs::remove_all(dir);
-        dm = std::make_unique<TdmAAVSO>(vxl::fuzz::MakeDatabases(dir), [](const std::string&) {});
-        vxl::fuzz::OpenInMemory(dm->fdcnxAAVSO, "aavso.sql");
-        book = std::make_unique<TRunBookkeeping>(reporter);
-        book->LogsDir = dir.string() + "/";
-        importer = std::make_unique<TAAVSOImporter>(*book, *dm);
-    }
-    ~World()
-    {
-        importer.reset();
-        book.reset();
-        dm.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using World = vxl::fuzz::TImporterWorld<TdmAAVSO, TAAVSOImporter>;
 
 World& TheWorld()
 {
-    static World w;
+    static World w("aavso", &TdmAAVSO::fdcnxAAVSO, "aavso.sql");
     return w;
 }
 

@@ -14,12 +14,8 @@
 #include "tests/fuzz/import_world.h"
 
 #include "app/import/double_star_importer.h"
-#include "app/import/run_bookkeeping.h"
 #include "data/dm_vxl_sqlite.h"
-#include "data/schema_builder.h"
 #include "platform/db/connection.h"
-#include "platform/rtl/text_file.h"
-#include "tests/app/fake_import_reporter.h"
 
 namespace {
 
@@ -28,36 +24,11 @@ namespace fs = std::filesystem;
 
 void Check(bool ok, const char* what) { vxl::fuzz::Check(ok, "double-star file", what); }
 
-struct World {
-    fs::path dir;
-    testing::FakeImportReporter reporter;
-    std::unique_ptr<TdmVXLSQLite> dm;
-    std::unique_ptr<TRunBookkeeping> book;
-    std::unique_ptr<TDoubleStarImporter> importer;
-
-    World()
-    {
-        dir = vxl::fuzz::TempPath("doubles", "");
-        fs::remove_all(dir);
-        dm = std::make_unique<TdmVXLSQLite>(vxl::fuzz::MakeDatabases(dir), [](const std::string&) {});
-        vxl::fuzz::OpenInMemory(dm->fdcnxDoubleStars, "doublestars.sql");
-        book = std::make_unique<TRunBookkeeping>(reporter);
-        book->LogsDir = dir.string() + "/";
-        importer = std::make_unique<TDoubleStarImporter>(*book, *dm);
-    }
-    ~World()
-    {
-        importer.reset();
-        book.reset();
-        dm.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using World = vxl::fuzz::TImporterWorld<TdmVXLSQLite, TDoubleStarImporter>;
 
 World& TheWorld()
 {
-    static World w;
+    static World w("doubles", &TdmVXLSQLite::fdcnxDoubleStars, "doublestars.sql");
     return w;
 }
 

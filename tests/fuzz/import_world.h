@@ -4,12 +4,15 @@
 // at NUL bytes into the files of one unit, and one-number queries.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/import/run_bookkeeping.h"
 #include "data/schema_builder.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/text_file.h"
+#include "tests/app/fake_import_reporter.h"
 
 namespace vxl::fuzz {
 
@@ -49,5 +52,38 @@ inline std::vector<std::string> SplitAtNul(const std::uint8_t* data, std::size_t
 }
 
 inline std::int64_t Scalar(db::TConnection& cn, const char* sql) { return cn.ExecSQLScalar(sql).AsInteger(); }
+
+// One kind's importer over its data module, whose connection (Conn) is moved
+// into memory with schema/<SchemaFile>, in a folder of this process that is
+// removed with the world.
+template <class TDm, class TImporter>
+struct TImporterWorld {
+    std::filesystem::path dir;
+    testing::FakeImportReporter reporter;
+    std::unique_ptr<TDm> dm;
+    std::unique_ptr<TRunBookkeeping> book;
+    std::unique_ptr<TImporter> importer;
+
+    TImporterWorld(const std::string& name, db::TConnection TDm::*Conn, const std::string& SchemaFile)
+    {
+        dir = TempPath(name, "");
+        std::filesystem::remove_all(dir);
+        dm = std::make_unique<TDm>(MakeDatabases(dir), [](const std::string&) {});
+        OpenInMemory((*dm).*Conn, SchemaFile);
+        book = std::make_unique<TRunBookkeeping>(reporter);
+        book->LogsDir = dir.string() + "/";
+        importer = std::make_unique<TImporter>(*book, *dm);
+    }
+    ~TImporterWorld()
+    {
+        importer.reset();
+        book.reset();
+        dm.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    TImporterWorld(const TImporterWorld&) = delete;
+    TImporterWorld& operator=(const TImporterWorld&) = delete;
+};
 
 }  // namespace vxl::fuzz
