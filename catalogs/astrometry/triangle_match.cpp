@@ -219,6 +219,21 @@ std::vector<TTriImg> BuildImageTriangles(const std::vector<TStarData>& Stars, bo
     return out;
 }
 
+namespace {
+
+// Every triple of the usable indices, in list order, whose three members lie
+// within Window places of each other.
+template <class F>
+void ForEachWindowTriple(const std::vector<std::int32_t>& Usable, std::int32_t Window, F&& Use)
+{
+    const auto n = static_cast<std::int32_t>(Usable.size());
+    for (std::int32_t a = 0; a < n; ++a)
+        for (std::int32_t b = a + 1; b < n && b < a + Window; ++b)
+            for (std::int32_t c = b + 1; c < n && c < a + Window; ++c) Use(Usable[a], Usable[b], Usable[c]);
+}
+
+}  // namespace
+
 std::vector<TTriIdx> BuildWindowChartTriangles(const std::vector<TChartObj>& Chart, const TChartArea& Area,
                                                std::int32_t Window)
 {
@@ -227,16 +242,12 @@ std::vector<TTriIdx> BuildWindowChartTriangles(const std::vector<TChartObj>& Cha
     for (std::int32_t i = 0; i < NC; ++i)
         if (Chart[i].Priority == 1 && Area.Holds(Chart[i].X, Chart[i].Y)) usable.push_back(i);
     std::vector<TTriIdx> out;
-    const auto n = static_cast<std::int32_t>(usable.size());
-    for (std::int32_t a = 0; a < n; ++a)
-        for (std::int32_t b = a + 1; b < n && b < a + Window; ++b)
-            for (std::int32_t c = b + 1; c < n && c < a + Window; ++c) {
-                TTriIdx T;
-                T.Key = usable[a] + 1;
-                T.CatStars = {TTriStar{Chart[usable[a]], usable[a]}, TTriStar{Chart[usable[b]], usable[b]},
-                              TTriStar{Chart[usable[c]], usable[c]}};
-                if (MakeChartTriangle(T)) out.push_back(T);
-            }
+    ForEachWindowTriple(usable, Window, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+        TTriIdx T;
+        T.Key = a + 1;
+        T.CatStars = {TTriStar{Chart[a], a}, TTriStar{Chart[b], b}, TTriStar{Chart[c], c}};
+        if (MakeChartTriangle(T)) out.push_back(T);
+    });
     return out;
 }
 
@@ -248,15 +259,12 @@ std::vector<TTriImg> BuildWindowImageTriangles(const std::vector<TStarData>& Sta
     for (std::int32_t i = 0; i < NI; ++i)
         if (std::fabs(Stars[i].Mag) <= 90 && !(ZeroFlagOnly && Stars[i].Flag != 0)) usable.push_back(i);
     std::vector<TTriImg> out;
-    const auto n = static_cast<std::int32_t>(usable.size());
-    for (std::int32_t a = 0; a < n; ++a)
-        for (std::int32_t b = a + 1; b < n && b < a + Window; ++b)
-            for (std::int32_t c = b + 1; c < n && c < a + Window; ++c) {
-                TTriImg T;
-                T.Key = usable[a] + 1;
-                T.ImgStars = {Stars[usable[a]], Stars[usable[b]], Stars[usable[c]]};
-                if (MakeImageTriangle(T)) out.push_back(T);
-            }
+    ForEachWindowTriple(usable, Window, [&](std::int32_t a, std::int32_t b, std::int32_t c) {
+        TTriImg T;
+        T.Key = a + 1;
+        T.ImgStars = {Stars[a], Stars[b], Stars[c]};
+        if (MakeImageTriangle(T)) out.push_back(T);
+    });
     return out;
 }
 
