@@ -244,6 +244,13 @@ private:
     std::unordered_map<std::string, std::string> byUpper_;
 };
 
+// The name a file marked processed had before: "X_SESS_P.ini" gives "X_SESS.ini".
+std::string UnmarkedName(const std::string& Marked)
+{
+    const std::string base = rtl::ExtractFileBaseName(Marked);
+    return base.substr(0, base.size() - 2) + rtl::ExtractFileExt(Marked);
+}
+
 }  // namespace
 
 int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
@@ -257,8 +264,7 @@ int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_v
         std::string from, to, why;
         if (firstMarked) {
             // X_SESS_P.ini beside X_OBS.ini (and no X_OBS_P.ini): finish.
-            const std::string base = rtl::ExtractFileBaseName(first);
-            const std::string unmarkedFirst = base.substr(0, base.size() - 2) + rtl::ExtractFileExt(first);
+            const std::string unmarkedFirst = UnmarkedName(first);
             const std::string partner = PartnerOf(unmarkedFirst);
             if (rtl::SameText(partner, unmarkedFirst)) continue;
             const std::string unmarked = find(partner);
@@ -305,8 +311,7 @@ int TRunBookkeeping::RepairHalfMarkedSets(
         const bool firstMarked = IsProcessedFileName(first);
         std::string unmarkedFirst = first;
         if (firstMarked) {
-            const std::string base = rtl::ExtractFileBaseName(first);
-            unmarkedFirst = base.substr(0, base.size() - 2) + rtl::ExtractFileExt(first);
+            unmarkedFirst = UnmarkedName(first);
             if (!find(unmarkedFirst).empty()) continue;  // both names stand: not ours to decide
         } else if (!find(ProcessedFileName(first)).empty()) {
             continue;
