@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTextCharFormat>
+#include <QTimer>
 
 #include <cmath>
 
@@ -52,9 +53,13 @@ public:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::Show) {
+            picker_->calendarShown_ = true;
             picker_->ConfigureCalendar();
             picker_->DoDropDown();
         } else if (e->type() == QEvent::Hide) {
+            picker_->calendarShown_ = false;
+            picker_->calendarClosing_ = true;
+            QTimer::singleShot(0, this, [this] { picker_->calendarClosing_ = false; });
             picker_->DoCloseUp();
         }
         return false;
@@ -213,6 +218,13 @@ bool TDateTimePicker::DroppedDown() const
 {
     QCalendarWidget* c = Calendar();
     return c && c->window()->isVisible();
+}
+
+TDialogCodes TDateTimePicker::DialogCodes() const
+{
+    TDialogCodes codes = THostControl::DialogCodes();
+    if (calendarShown_ || calendarClosing_) codes.insert(TDialogCode::dcWantAllKeys);
+    return codes;
 }
 
 void TDateTimePicker::DropDown()

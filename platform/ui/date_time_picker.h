@@ -87,6 +87,8 @@ protected:
     void HostedWidgetCreated(QWidget* widget) override;
     void HostedWidgetDestroying(QWidget* widget) override;
     void PublishProperties(TPropList& list) const override;
+    // While the calendar shows, Return and Escape are the calendar's.
+    TDialogCodes DialogCodes() const override;
     // Called as the calendar drops down: fill in how it is to look.
     virtual void GetCalendarSettings(TMonthCalendarSettings& settings);
     virtual void Change();
@@ -110,6 +112,11 @@ private:
     bool applying_ = false;
     int firstDay_ = 1;
     TCalendarWatch* watch_ = nullptr;
+    // The calendar is showing, or hid in the event now being handled (a key
+    // that closed it is still the calendar's). Kept by the watch, so that
+    // asking never creates the calendar.
+    bool calendarShown_ = false;
+    bool calendarClosing_ = false;
 };
 
 }  // namespace vxl::ui

@@ -9,6 +9,7 @@
 
 #include "controls/panels/date_time_picker.h"
 #include "platform/rtl/date_time.h"
+#include "platform/ui/buttons.h"
 #include "tests/controls/panels_test_support.h"
 
 #include <cstdlib>
@@ -62,6 +63,53 @@ TEST_F(DateTimePickerTest, APickedDateKeepsTheTimeOfDayAndChangesOnce)
     EXPECT_EQ(changes, 1);
     EXPECT_DOUBLE_EQ(picker->DateTime(), rtl::EncodeDate(2024, 3, 15) + rtl::EncodeTime(13, 30, 0, 0));
     EXPECT_EQ(picker->DisplayText(), "2024-03-15");
+}
+
+// While the calendar is open, Return picks the day and Escape closes the
+// calendar: neither reaches the form's default or cancel button.
+TEST_F(DateTimePickerTest, TheOpenCalendarKeepsReturnAndEscapeFromTheFormsButtons)
+{
+    auto* ok = new ui::TButton(form.get());
+    ok->SetParent(form.get());
+    ok->SetBounds(10, 200, 75, 25);
+    ok->SetDefault(true);
+    ok->SetModalResult(ui::mrOk);
+    auto* cancel = new ui::TButton(form.get());
+    cancel->SetParent(form.get());
+    cancel->SetBounds(100, 200, 75, 25);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(ui::mrCancel);
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    ASSERT_TRUE(picker->SetFocus());
+    struct Case {
+        const char* name;
+        int key;
+        const char* text;
+        QDate pick;
+        int changes;
+    };
+    const Case cases[] = {
+        {"Return", Qt::Key_Return, "\r", QDate(2024, 3, 15), 1},
+        {"Escape", Qt::Key_Escape, "\x1b", QDate(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        changes = 0;
+        picker->DropDown();
+        ASSERT_TRUE(picker->DroppedDown());
+        if (c.pick.isValid()) picker->Calendar()->setSelectedDate(c.pick);
+        auto* view = picker->Calendar()->findChild<QTableView*>();
+        ASSERT_NE(view, nullptr);
+        ui::testing::KeyClick(view, c.key, c.text);
+        QApplication::processEvents();
+        EXPECT_FALSE(picker->DroppedDown());
+        EXPECT_EQ(form->ModalResult(), ui::mrNone);
+        EXPECT_EQ(changes, c.changes);
+    }
+    EXPECT_EQ(picker->DisplayText(), "2024-03-15");
+    // With the calendar closed, the keys are the form's again.
+    ui::testing::KeyClick(picker->HostedWidget(), Qt::Key_Return, "\r");
+    EXPECT_EQ(form->ModalResult(), ui::mrOk);
 }
 
 TEST_F(DateTimePickerTest, ColourFollowsTheState)
