@@ -1,9 +1,14 @@
 #include "data/profile_data.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
-#include <limits>
+#include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "foundation/global_vars.h"
 #include "foundation/message_dialogs.h"
@@ -18,15 +23,9 @@ namespace {
 
 using rtl::TCustomIniFile;
 
-constexpr std::string_view kProfile = "PROFILE";
-constexpr std::string_view kObserver = "OBSERVER";
-constexpr std::string_view kObserverMisc = "OBSERVER-MISC";
-constexpr std::string_view kMPCADES = "MPC-ADES";
-constexpr std::string_view kMPCAES = "MPC-AES";  // version 10 name of "MPC-ADES"
-constexpr std::string_view kCharting = "CHARTING";
-constexpr std::string_view kPhotometry = "PHOTOMETRY";
-constexpr std::string_view kPlotting = "PLOTTING";
-constexpr std::string_view kExportDirs = "EXPORTDIRS";
+constexpr std::string_view kProfileSection = "PROFILE";
+constexpr std::string_view kProfileNameKey = "ProfileName";
+constexpr std::string_view kLastProfileKey = "LastProfile";
 constexpr std::string_view kDefaultName = "Default";
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -34,84 +33,409 @@ constexpr std::uint32_t kYellow = 0x00FFFF;
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kAqua = 0xFFFF00;
 
-struct CatalogSection {
-    std::string_view Section;
-    std::string_view OldSection;  // read when Section holds no key; erased on writing
-    TCatalogData TCatalogDefs::*Member;
-    std::string_view DefaultPath;
-    int DefaultMinMag;
+// ---------------------------------------------------------------------------
+// Reaching a field: a chain of members from the profile. The last member is
+// copied byte-wise, as the aperture records are packed and their fields may
+// sit at any address.
+
+template <typename R, typename T>
+T load(const R& rec, T R::*member)
+{
+    if constexpr (std::is_trivially_copyable_v<T>) {
+        T v{};
+        std::memcpy(&v, &(rec.*member), sizeof v);
+        return v;
+    } else {
+        return rec.*member;
+    }
+}
+
+template <typename R, typename T>
+void store(R& rec, T R::*member, const T& v)
+{
+    if constexpr (std::is_trivially_copyable_v<T>)
+        std::memcpy(&(rec.*member), &v, sizeof v);
+    else
+        rec.*member = v;
+}
+
+template <auto M, auto... Rest, typename R>
+auto get(const R& rec)
+{
+    if constexpr (sizeof...(Rest) == 0)
+        return load(rec, M);
+    else
+        return get<Rest...>(rec.*M);
+}
+
+template <auto M, auto... Rest, typename R, typename T>
+void set(R& rec, const T& v)
+{
+    if constexpr (sizeof...(Rest) == 0)
+        store(rec, M, v);
+    else
+        set<Rest...>(rec.*M, v);
+}
+
+// A field as the keys see it. Its kind of value follows from its type:
+//   bool           a Boolean, "1" or "0", read as an integer (not 0: true)
+//   std::int32_t   an integer
+//   std::uint16_t  a count; a value outside 0..65535 reads as the default
+//   std::uint32_t  a colour 0x00BBGGRR, stored as a signed 32-bit integer
+//   double         a number
+//   text           a text (S30 fields keep the first 30 characters)
+//   enumeration    its ordinal; one outside the enumeration reads as the default
+template <typename T>
+struct Slot {
+    T (*Get)(const TProfileData&);
+    void (*Set)(TProfileData&, const T&);
 };
 
-constexpr CatalogSection kCatalogSections[] = {
-    {"CATALOGS-VXLSC", {}, &TCatalogDefs::VXLSC, "C:\\VXLSC3\\", -10},
-    {"CATALOGS-CMC15", {}, &TCatalogDefs::CMC15, "C:\\CMC15\\", -10},
-    {"CATALOGS-ATLAS2", "CATALOGS-ATLAS", &TCatalogDefs::ATLAS2, "C:\\VXLATLAS2\\", -10},
-    {"CATALOGS-UCAC4", {}, &TCatalogDefs::UCAC4, "C:\\UCAC4\\", -10},
-    {"CATALOGS-APASS", {}, &TCatalogDefs::APASS, "C:\\APASS\\", 5},
+struct EnumSlot {
+    std::int64_t (*Get)(const TProfileData&);
+    void (*Set)(TProfileData&, int);
+    std::size_t Count;
 };
 
-struct ApertureKeys {
-    std::string_view Prefix;
-    TApertureDefinition TPhotometryData::*Member;
-    std::uint32_t DefaultColor;
+using Field = std::variant<Slot<bool>, Slot<std::int32_t>, Slot<std::uint16_t>, Slot<std::uint32_t>,
+                           Slot<double>, Slot<std::string>, EnumSlot>;
+
+template <auto... Path>
+constexpr Field makeField()
+{
+    using T = decltype(get<Path...>(std::declval<const TProfileData&>()));
+    if constexpr (std::is_enum_v<T>) {
+        return EnumSlot{[](const TProfileData& p) { return static_cast<std::int64_t>(Ord(get<Path...>(p))); },
+                        [](TProfileData& p, int v) { set<Path...>(p, static_cast<T>(v)); }, kEnumCount<T>};
+    } else if constexpr (std::is_same_v<T, S30>) {
+        return Slot<std::string>{[](const TProfileData& p) { return get<Path...>(p).str(); },
+                                 [](TProfileData& p, const std::string& v) { set<Path...>(p, S30(v)); }};
+    } else {
+        return Slot<T>{[](const TProfileData& p) { return get<Path...>(p); },
+                       [](TProfileData& p, const T& v) { set<Path...>(p, v); }};
+    }
+}
+
+template <auto... Path>
+inline constexpr Field at = makeField<Path...>();
+
+// What reading gives for a missing key, or for a value that does not convert.
+struct Default {
+    double Number = 0;                    // Booleans, integers, counts, colours, ordinals, numbers
+    std::string_view Text;                // texts
+    const std::string* Folder = nullptr;  // texts: an installation folder, as it is when read
+
+    constexpr Default() = default;
+    constexpr Default(bool v) : Number(v ? 1 : 0) {}
+    constexpr Default(int v) : Number(v) {}
+    constexpr Default(std::uint32_t v) : Number(v) {}
+    constexpr Default(double v) : Number(v) {}
+    template <typename E>
+        requires std::is_enum_v<E>
+    constexpr Default(E v) : Number(static_cast<double>(Ord(v)))
+    {
+    }
+    constexpr Default(const char* text) : Text(text) {}
+    constexpr Default(std::string_view text) : Text(text) {}
+    constexpr Default(const std::string& folder) : Folder(&folder) {}
 };
 
-constexpr ApertureKeys kApertures[] = {
-    {"Target", &TPhotometryData::TargetAp, kYellow},
-    {"Comp", &TPhotometryData::CompAp, kRed},
-    {"Astrometry", &TPhotometryData::AstrometryAp, kAqua},
+// The decimals a number is rounded to (half to even) on reading and on
+// writing; -1: not rounded.
+struct Decimals {
+    int Read = -1;
+    int Write = -1;
+};
+constexpr Decimals both(int d) { return {d, d}; }
+constexpr Decimals onWriting(int d) { return {-1, d}; }
+constexpr Decimals onReading(int d) { return {d, -1}; }
+
+// What a key does besides carrying its field's value both ways.
+enum Rule : unsigned {
+    kPlain = 0,
+    // Written only: reading leaves the field alone.
+    kNotRead = 1u << 0,
+    // Reading gives the default whatever the text says; writing writes the
+    // default, not the field.
+    kFixed = 1u << 1,
+    // A stored 0 (black) means "not chosen" and reads as the default.
+    kBlackIsDefault = 1u << 2,
+    // "ATLAS" (in any case) was renamed and reads as "ATLAS2".
+    kAtlasIsAtlas2 = 1u << 3,
+    // A folder: a trailing delimiter is added on reading and on writing.
+    kFolder = 1u << 4,
+    // A value above 100 (after rounding) reads as 90.
+    kSaturation = 1u << 5,
+    // Not read from its key: the UT offset in seconds (read before it) in
+    // days, rounded to 6 decimals.
+    kDaysFromUTOffset = 1u << 6,
+    // Reading also sets Observer.FixedFL to the value read.
+    kSetsFixedFocalLength = 1u << 7,
+    // Written with the decimals of the focal length's unit (about a
+    // millimetre: whole millimetres, hundredths of an inch, thousandths of a
+    // metre) instead of Decimals::Write.
+    kUnitDecimals = 1u << 8,
+    // The default is the profile's name.
+    kDefaultIsProfileName = 1u << 9,
 };
 
-std::string key(std::string_view prefix, std::string_view name)
+// One key of the INI text.
+struct Key {
+    std::string_view Name;
+    Field Value;
+    Default Def{};
+    Decimals Round{};
+    unsigned Rules = kPlain;
+};
+
+// One section: its keys in the order they are written.
+struct Section {
+    std::string_view Name;
+    // The version 10 name: read when Name holds no key; erased after writing.
+    std::string_view OldName;
+    std::span<const Key> Keys;
+};
+
+// ---------------------------------------------------------------------------
+// The keys
+
+using P = TProfileData;
+using O = TObserverData;
+using OM = TObserverMiscData;
+using AS = TAutoSave;
+using M = TMPCData;
+using CD = TCatalogData;
+using CH = TChartingData;
+using PH = TPhotometryData;
+using AP = TApertureDefinition;
+using PL = TPlottingData;
+using ED = TExportDirs;
+
+// Both name keys are read by the name rule (readSections) before any other
+// key; "LastProfile" is written from the name.
+constexpr Key kProfileKeys[] = {
+    {kProfileNameKey, at<&P::ProfName>, {}, {}, kNotRead},
+    {kLastProfileKey, at<&P::ProfName>, {}, {}, kNotRead},
+};
+
+constexpr Key kObserverKeys[] = {
+    {"Longitude", at<&P::Observer, &O::Longitude>, kDefaultSiteLongitude, onWriting(6)},
+    {"Latitude", at<&P::Observer, &O::Latitude>, kDefaultSiteLatitude, onWriting(6)},
+    {"Elevation", at<&P::Observer, &O::Elevation>, kDefaultSiteElevation},
+    {"UTOffset", at<&P::Observer, &O::UTOffSec>, 0},
+    {"UTOffsetDays", at<&P::Observer, &O::UTOffDays>, {}, onWriting(6), kDaysFromUTOffset},
+    {"BehindUT", at<&P::Observer, &O::BehindUT>, true},
+    {"Telescope", at<&P::Observer, &O::Telescope>, ""},
+    {"FocalLength", at<&P::Observer, &O::FocalLen>, 3050, {}, kSetsFixedFocalLength | kUnitDecimals},
+    {"FocalLengthUnits", at<&P::Observer, &O::FLUnits>, TFLUnits::flumm},
+    {"Camera", at<&P::Observer, &O::Camera>, ""},
+    {"ImageSizeX", at<&P::Observer, &O::PixCols>, 1024},
+    {"PixSizeX", at<&P::Observer, &O::PixSizeX>, 24, both(3)},
+    {"ImageSizeY", at<&P::Observer, &O::PixRows>, 1024},
+    {"PixSizeY", at<&P::Observer, &O::PixSizeY>, 24, both(3)},
+    {"PixelSizeMicrons", at<&P::Observer, &O::PixSizeMicrons>, true},
+    {"HeaderExposureStart", at<&P::Observer, &O::HeaderTime>, TExposureTime::etStart},
+    {"FITSEquinox", at<&P::Observer, &O::FITSEquinox>, TFITSEquinox::fe2000},
+    {"Slash", at<&P::Observer, &O::Slash>, TCommentSlashPos::cspLast},
+    {"IgnoreObjectKW", at<&P::Observer, &O::IgnoreOBJKW>, false},
+    {"IgnoreFLPixSize", at<&P::Observer, &O::IgnorePixSz>, false},
+};
+
+constexpr Key kObserverMiscKeys[] = {
+    {"UseUSRegionals", at<&P::ObsMisc, &OM::UseUSRegionals>, true},
+    {"HighPrecision", at<&P::ObsMisc, &OM::HighPrecision>, false},
+    {"DoubleStarPrecession", at<&P::ObsMisc, &OM::DblStarPrecess>, true},
+    {"StdDevMode", at<&P::ObsMisc, &OM::DefImgScaling>, TStdDevMode::sdmNormal},
+    {"LTCEarthDist", at<&P::ObsMisc, &OM::LTCEarthDist>, true},
+    {"PeriodInHours", at<&P::ObsMisc, &OM::PeriodInHours>, true},
+    {"AutoBackup", at<&P::ObsMisc, &OM::AutoBackup>, true},
+    {"AutoBackupPath", at<&P::ObsMisc, &OM::AutoBackupPath>, "C:\\"},
+    {"AutoBackupPrompt", at<&P::ObsMisc, &OM::AutoBackupPrompt>, true},
+    {"AutoSaveData", at<&P::AutoSave, &AS::AutoSaveData>, false},
+    {"AutoSaveDataDir", at<&P::AutoSave, &AS::AutoSaveDir>, VXLAnalysisDir},
+    {"AutoSaveBM3", at<&P::AutoSave, &AS::BMaker>, false},
+    {"AutoSavePhased", at<&P::AutoSave, &AS::PhasedData>, false},
+    {"AutoSavePlotXY", at<&P::AutoSave, &AS::LCPlot>, false},
+    {"AutoSaveSpectrumXY", at<&P::AutoSave, &AS::PSpectrum>, false},
+    {"AutoSaveFourier", at<&P::AutoSave, &AS::Fourier>, false},
+    {"AutoSaveNormalized", at<&P::AutoSave, &AS::Normalized>, false},
+};
+
+constexpr Key kMPCKeys[] = {
+    {"HeaderName", at<&P::MPCData, &M::HeaderName>, {}, {}, kDefaultIsProfileName},
+    {"UseADES", at<&P::MPCData, &M::UseADES>, true},
+    {"ADESFormat", at<&P::MPCData, &M::ADESFormat>, TADESFormat::fmtPipe, {}, kFixed},
+    {"ReportType", at<&P::MPCData, &M::ReportType>, TMPCReportType::rtNEO},
+    {"ObsCode", at<&P::MPCData, &M::MPCCode>, "XXX"},
+    {"Observatory", at<&P::MPCData, &M::Observatory>, ""},
+    {"Submitter", at<&P::MPCData, &M::Submitter>, ""},
+    {"Observers", at<&P::MPCData, &M::Observers>, ""},
+    {"Measurers", at<&P::MPCData, &M::Measurers>, ""},
+    {"Aperture", at<&P::MPCData, &M::Aperture>, 0.3, both(3)},
+    {"Design", at<&P::MPCData, &M::ScopeDesign>, "Schmidt-Cassegrain"},
+    {"FRatio", at<&P::MPCData, &M::FRatio>, 8.1, both(2)},
+    {"Detector", at<&P::MPCData, &M::Detector>, "CCD"},
+    {"MagBand", at<&P::MPCData, &M::MagBand>, "V"},
+    {"Comments", at<&P::MPCData, &M::Comments>, ""},
+    {"MPCEMail", at<&P::MPCData, &M::MPCEMail>, kDefaultMPCEMail},
+    {"UserEMail", at<&P::MPCData, &M::UserEMail>, ""},
+    {"PhotoCat", at<&P::MPCData, &M::PhotoCat>, "ATLAS2", {}, kAtlasIsAtlas2},
+    {"AstCat", at<&P::MPCData, &M::AstCat>, "ATLAS2", {}, kAtlasIsAtlas2},
+};
+
+// The five catalog sections hold the same keys; the default folder and the
+// default brightest magnitude are the catalog's own.
+template <auto Catalog>
+constexpr std::array<Key, 6> catalogKeys(std::string_view defaultPath, int defaultMinMag)
 {
-    std::string k(prefix);
-    k += name;
-    return k;
+    constexpr auto C = &P::Catalogs;
+    return {{
+        {"Use", at<C, Catalog, &CD::Use>, true},
+        {"Priority", at<C, Catalog, &CD::Priority>, 0},
+        {"Path", at<C, Catalog, &CD::Path>, defaultPath, {}, kFolder},
+        {"MinMag", at<C, Catalog, &CD::MinMag>, defaultMinMag},
+        {"MaxMag", at<C, Catalog, &CD::MaxMag>, 100},
+        {"PlotColor", at<C, Catalog, &CD::Color>, kWhite, {}, kBlackIsDefault},
+    }};
 }
 
-// --- reading
+constexpr auto kVXLSCKeys = catalogKeys<&TCatalogDefs::VXLSC>("C:\\VXLSC3\\", -10);
+constexpr auto kCMC15Keys = catalogKeys<&TCatalogDefs::CMC15>("C:\\CMC15\\", -10);
+constexpr auto kATLAS2Keys = catalogKeys<&TCatalogDefs::ATLAS2>("C:\\VXLATLAS2\\", -10);
+constexpr auto kUCAC4Keys = catalogKeys<&TCatalogDefs::UCAC4>("C:\\UCAC4\\", -10);
+constexpr auto kAPASSKeys = catalogKeys<&TCatalogDefs::APASS>("C:\\APASS\\", 5);
 
-double readRounded(TCustomIniFile& ini, std::string_view section, std::string_view ident, double def,
-                   int decimals)
-{
-    return rtl::RoundTo(ini.ReadFloat(section, ident, def), -decimals);
-}
+constexpr Key kChartingKeys[] = {
+    {"DrawDates", at<&P::Charting, &CH::DrawDates>, false},
+    {"DrawMessier", at<&P::Charting, &CH::DrawMessier>, true},
+    {"DrawDSO", at<&P::Charting, &CH::DrawDSO>, true},
+    {"DSOLabels", at<&P::Charting, &CH::DrawDSOLabel>, true},
+    {"BinMags", at<&P::Charting, &CH::BinMags>, true},
+    {"FillStars", at<&P::Charting, &CH::FillStars>, true},
+    {"RevEW", at<&P::Charting, &CH::RevEW>, true},
+    {"RevNS", at<&P::Charting, &CH::RevNS>, true},
+    {"LONEOSPlot", at<&P::Charting, &CH::LONEOSPlot>, true},
+    {"LONEOSAstrometry", at<&P::Charting, &CH::LONEOSAstr>, true},
+    {"LONEOSShowLabels", at<&P::Charting, &CH::LONEOSLabels>, true},
+    {"LONEOSPlotColor", at<&P::Charting, &CH::LONEOSColor>, kYellow, {}, kBlackIsDefault},
+    {"UserStarsPlot", at<&P::Charting, &CH::UserStarsPlot>, true},
+    {"UserStarsAstrometry", at<&P::Charting, &CH::UserStarsAstr>, true},
+    {"UserStarsShowLabels", at<&P::Charting, &CH::UserStarsLabels>, true},
+    {"UserStarsPlotColor", at<&P::Charting, &CH::UserStarsColor>, kYellow, {}, kBlackIsDefault},
+    {"MaxScaleDiff", at<&P::Charting, &CH::MaxScaleDif>, 3, onWriting(3)},
+    {"MaxMatchAngleDiff", at<&P::Charting, &CH::MatchAngle>, 0},
+    {"RotationAngle", at<&P::Charting, &CH::Rotation>, 0},
+    {"AutoMatchStarCount", at<&P::Charting, &CH::MatchStars>, 0},
+    {"AutoMatchAsteroids", at<&P::Charting, &CH::AutoMatchTbl>, "mpcorb"},
+};
 
-template <typename E>
-E readEnum(TCustomIniFile& ini, std::string_view section, std::string_view ident, E def)
-{
-    const int v = ini.ReadInteger(section, ident, static_cast<int>(Ord(def)));
-    if (v < 0 || static_cast<std::size_t>(v) >= kEnumCount<E>) return def;
-    return static_cast<E>(v);
-}
+constexpr auto kPh = &P::Photometry;
+constexpr auto kTarget = &PH::TargetAp;
+constexpr auto kComp = &PH::CompAp;
+constexpr auto kAstrometry = &PH::AstrometryAp;
 
-std::uint16_t readWord(TCustomIniFile& ini, std::string_view section, std::string_view ident, std::uint16_t def)
-{
-    const int v = ini.ReadInteger(section, ident, def);
-    if (v < 0 || v > std::numeric_limits<std::uint16_t>::max()) return def;
-    return static_cast<std::uint16_t>(v);
-}
+constexpr Key kPhotometryKeys[] = {
+    {"DefaultFilter", at<kPh, &PH::DefFilter>, "V"},
+    {"DefaultAAVSOFilter", at<kPh, &PH::DefAAVSOFilter>, "CV"},
+    {"DefaultAAVSOOther", at<kPh, &PH::DefAAVSOOther>, ""},
+    {"DefaultAAVSOObsCode", at<kPh, &PH::DefAAVSOObsCode>, ""},
+    {"DefaultMagBand", at<kPh, &PH::DefMagBand>, "V"},
+    {"DefaultCIBand", at<kPh, &PH::DefCIBand>, "VR"},
+    {"DefaultDark", at<kPh, &PH::DefDark>, ""},
+    {"DefaultBias", at<kPh, &PH::DefBias>, ""},
+    {"DefaultFlat", at<kPh, &PH::DefFlat>, ""},
+    {"PhotometryMethod", at<kPh, &PH::PhotoMethod>, TTransformMethod::tmDerived},
+    {"Clipping", at<kPh, &PH::Clipping>, 0, both(2)},
+    {"SaturationValue", at<kPh, &PH::Saturation>, 100, both(0), kSaturation},
+    {"IgnoreSaturation", at<kPh, &PH::IgnoreSat>, false},
+    {"MaxMIRStdDev", at<kPh, &PH::MaxMIRSD>, 0.05, Decimals{2, 3}},
+    {"MinCompStarSNR", at<kPh, &PH::MinCompSNR>, 10},
+    {"EADU", at<kPh, &PH::EADU>, 2.3, onReading(2)},
+    // The apertures' colours keep a stored 0.
+    {"TargetVisible", at<kPh, kTarget, &AP::Visible>, true},
+    {"TargetCircular", at<kPh, kTarget, &AP::Circular>, true},
+    {"TargetHeight", at<kPh, kTarget, &AP::InnerH>, 11},
+    {"TargetWidth", at<kPh, kTarget, &AP::InnerW>, 11},
+    {"TargetDeadZone", at<kPh, kTarget, &AP::DeadZone>, 5},
+    {"TargetSky", at<kPh, kTarget, &AP::Sky>, 11},
+    {"TargetAngle", at<kPh, kTarget, &AP::RotAngle>, 0},
+    {"TargetColor", at<kPh, kTarget, &AP::Color>, kYellow},
+    {"CompVisible", at<kPh, kComp, &AP::Visible>, true},
+    {"CompCircular", at<kPh, kComp, &AP::Circular>, true},
+    {"CompHeight", at<kPh, kComp, &AP::InnerH>, 11},
+    {"CompWidth", at<kPh, kComp, &AP::InnerW>, 11},
+    {"CompDeadZone", at<kPh, kComp, &AP::DeadZone>, 5},
+    {"CompSky", at<kPh, kComp, &AP::Sky>, 11},
+    {"CompAngle", at<kPh, kComp, &AP::RotAngle>, 0},
+    {"CompColor", at<kPh, kComp, &AP::Color>, kRed},
+    {"AstrometryVisible", at<kPh, kAstrometry, &AP::Visible>, true},
+    {"AstrometryCircular", at<kPh, kAstrometry, &AP::Circular>, true},
+    {"AstrometryHeight", at<kPh, kAstrometry, &AP::InnerH>, 11},
+    {"AstrometryWidth", at<kPh, kAstrometry, &AP::InnerW>, 11},
+    {"AstrometryDeadZone", at<kPh, kAstrometry, &AP::DeadZone>, 5},
+    {"AstrometrySky", at<kPh, kAstrometry, &AP::Sky>, 11},
+    {"AstrometryAngle", at<kPh, kAstrometry, &AP::RotAngle>, 0},
+    {"AstrometryColor", at<kPh, kAstrometry, &AP::Color>, kAqua},
+};
 
-// Colours are stored as the signed 32-bit integers version 10 wrote.
-std::uint32_t readColor(TCustomIniFile& ini, std::string_view section, std::string_view ident, std::uint32_t def)
-{
-    return static_cast<std::uint32_t>(ini.ReadInteger(section, ident, static_cast<std::int32_t>(def)));
-}
+constexpr Key kPlottingKeys[] = {
+    {"SymbolSize", at<&P::Plotting, &PL::SymbolSize>, 5},
+    {"PlotAbsolute", at<&P::Plotting, &PL::PlotAbsolute>, true},
+    {"DiffZPMethod", at<&P::Plotting, &PL::DiffZPMethod>, TDiffZPMethod::dzpFixed},
+    {"DiffFixedZP", at<&P::Plotting, &PL::DiffFixedZP>, 0, both(3)},
+    {"PlotDotsOnly", at<&P::Plotting, &PL::DotsOnly>, false},
+    {"PlotMonochrome", at<&P::Plotting, &PL::Monochrome>, false},
+    {"PlotMonoColor", at<&P::Plotting, &PL::MonoColor>, std::uint32_t{0}},
+    {"ShowHeader", at<&P::Plotting, &PL::ShowHeader>, true},
+    {"ShowFooter", at<&P::Plotting, &PL::ShowFooter>, true},
+    {"ShowTopRightAxis", at<&P::Plotting, &PL::ShowTRight>, false},
+    {"ShowPhaseAngle", at<&P::Plotting, &PL::ShowPhaseAngle>, true},
+    {"ShowNormalizedPlot", at<&P::Plotting, &PL::ShowNormal>, false},
+    {"ShowGanttPlot", at<&P::Plotting, &PL::ShowGantt>, false},
+    {"ZeroPhase", at<&P::Plotting, &PL::ZeroPhase>, true},
+    {"ZeroPhaseMethod", at<&P::Plotting, &PL::ZeroPhaseMethod>, TZeroMethod::tzmMaxRaw},
+    {"MPBPhasedPlots", at<&P::Plotting, &PL::MPBPlots>, true},
+    {"PlotCycles", at<&P::Plotting, &PL::PlotCycles>, 1.1, both(3)},
+    {"LCSize", at<&P::Plotting, &PL::LCPlotSize>, TPlotSize::ps1024x768},
+    {"LCCustomWidth", at<&P::Plotting, &PL::LCCustomWidth>, 1024},
+    {"LCCustomHeight", at<&P::Plotting, &PL::LCCustomHeight>, 676},
+    {"PSSize", at<&P::Plotting, &PL::PSPlotSize>, TPlotSize::psCustom},
+    {"PSCustomWidth", at<&P::Plotting, &PL::PSCustomWidth>, 1024},
+    {"PSCustomHeight", at<&P::Plotting, &PL::PSCustomHeight>, 676},
+};
 
-// A colour stored as 0 (black) means "not chosen" and gives def.
-std::uint32_t readColorNotBlack(TCustomIniFile& ini, std::string_view section, std::string_view ident,
-                                std::uint32_t def)
-{
-    const std::uint32_t c = readColor(ini, section, ident, def);
-    return c == 0 ? def : c;
-}
+constexpr Key kExportDirKeys[] = {
+    {"Plots", at<&P::ExportDirs, &ED::Plots>, VXLPlotsDir},
+    {"Charts", at<&P::ExportDirs, &ED::Charts>, VXLChartsDir},
+    {"Exports", at<&P::ExportDirs, &ED::ExSess>, VXLExportsDir},
+};
 
-// "ATLAS" was renamed "ATLAS2".
-std::string readCatalogName(TCustomIniFile& ini, std::string_view section, std::string_view ident)
-{
-    std::string v = ini.ReadString(section, ident, "ATLAS2");
-    return rtl::SameText(v, "ATLAS") ? std::string("ATLAS2") : v;
-}
+// The sections in the order they are written and read.
+constexpr Section kSections[] = {
+    {kProfileSection, {}, kProfileKeys},
+    {"OBSERVER", {}, kObserverKeys},
+    {"OBSERVER-MISC", {}, kObserverMiscKeys},
+    {"MPC-ADES", "MPC-AES", kMPCKeys},
+    {"CATALOGS-VXLSC", {}, kVXLSCKeys},
+    {"CATALOGS-CMC15", {}, kCMC15Keys},
+    {"CATALOGS-ATLAS2", "CATALOGS-ATLAS", kATLAS2Keys},
+    {"CATALOGS-UCAC4", {}, kUCAC4Keys},
+    {"CATALOGS-APASS", {}, kAPASSKeys},
+    {"CHARTING", {}, kChartingKeys},
+    {"PHOTOMETRY", {}, kPhotometryKeys},
+    {"PLOTTING", {}, kPlottingKeys},
+    {"EXPORTDIRS", {}, kExportDirKeys},
+};
+
+// ---------------------------------------------------------------------------
+// Reading and writing one key
+
+template <typename... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // The folder with a trailing delimiter: '\' for a stored Windows path, '/'
 // otherwise. An empty text names no folder and stays empty.
@@ -120,25 +444,6 @@ std::string withTrailingDelimiter(std::string path)
     if (path.empty() || path.back() == '\\' || path.back() == '/') return path;
     path += rtl::IsWindowsPath(path) ? '\\' : '/';
     return path;
-}
-
-// --- writing
-
-void writeRounded(TCustomIniFile& ini, std::string_view section, std::string_view ident, double value,
-                  int decimals)
-{
-    ini.WriteFloat(section, ident, rtl::RoundTo(value, -decimals));
-}
-
-template <typename E>
-void writeEnum(TCustomIniFile& ini, std::string_view section, std::string_view ident, E value)
-{
-    ini.WriteInteger(section, ident, static_cast<std::int64_t>(Ord(value)));
-}
-
-void writeColor(TCustomIniFile& ini, std::string_view section, std::string_view ident, std::uint32_t value)
-{
-    ini.WriteInteger(section, ident, static_cast<std::int32_t>(value));
 }
 
 // Decimals a focal length is written with in its unit.
@@ -150,6 +455,89 @@ int focalLengthDecimals(TFLUnits units)
     case TFLUnits::flumm: break;
     }
     return 0;
+}
+
+std::string defaultText(const Key& k, const TProfileData& p)
+{
+    if (k.Rules & kDefaultIsProfileName) return p.ProfName;
+    if (k.Def.Folder != nullptr) return *k.Def.Folder;
+    return std::string(k.Def.Text);
+}
+
+void readKey(TCustomIniFile& ini, std::string_view section, const Key& k, TProfileData& p)
+{
+    if (k.Rules & kNotRead) return;
+    const std::string_view name = k.Name;
+    const double def = k.Def.Number;
+    std::visit(
+        Overloaded{
+            [&](const Slot<bool>& f) { f.Set(p, ini.ReadBool(section, name, def != 0)); },
+            [&](const Slot<std::int32_t>& f) { f.Set(p, ini.ReadInteger(section, name, static_cast<int>(def))); },
+            [&](const Slot<std::uint16_t>& f) {
+                const int d = static_cast<int>(def);
+                const int v = ini.ReadInteger(section, name, d);
+                f.Set(p, static_cast<std::uint16_t>(v < 0 || v > 0xFFFF ? d : v));
+            },
+            [&](const Slot<std::uint32_t>& f) {
+                const auto d = static_cast<std::uint32_t>(def);
+                auto c = static_cast<std::uint32_t>(ini.ReadInteger(section, name, static_cast<std::int32_t>(d)));
+                if (c == 0 && (k.Rules & kBlackIsDefault)) c = d;
+                f.Set(p, c);
+            },
+            [&](const Slot<double>& f) {
+                double v = 0;
+                if (k.Rules & kDaysFromUTOffset) {
+                    v = rtl::RoundTo(p.Observer.UTOffSec / 86400.0, -6);
+                } else {
+                    v = ini.ReadFloat(section, name, def);
+                    if (k.Round.Read >= 0) v = rtl::RoundTo(v, -k.Round.Read);
+                }
+                if ((k.Rules & kSaturation) && v > 100) v = 90;
+                f.Set(p, v);
+                if (k.Rules & kSetsFixedFocalLength) p.Observer.FixedFL = v;
+            },
+            [&](const Slot<std::string>& f) {
+                std::string v = ini.ReadString(section, name, defaultText(k, p));
+                if ((k.Rules & kAtlasIsAtlas2) && rtl::SameText(v, "ATLAS")) v = "ATLAS2";
+                if (k.Rules & kFolder) v = withTrailingDelimiter(std::move(v));
+                f.Set(p, v);
+            },
+            [&](const EnumSlot& f) {
+                const int d = static_cast<int>(def);
+                const int v = (k.Rules & kFixed) ? d : ini.ReadInteger(section, name, d);
+                f.Set(p, v < 0 || static_cast<std::size_t>(v) >= f.Count ? d : v);
+            },
+        },
+        k.Value);
+}
+
+void writeKey(TCustomIniFile& ini, std::string_view section, const Key& k, const TProfileData& p)
+{
+    const std::string_view name = k.Name;
+    std::visit(
+        Overloaded{
+            [&](const Slot<bool>& f) { ini.WriteBool(section, name, f.Get(p)); },
+            [&](const Slot<std::int32_t>& f) { ini.WriteInteger(section, name, f.Get(p)); },
+            [&](const Slot<std::uint16_t>& f) { ini.WriteInteger(section, name, f.Get(p)); },
+            [&](const Slot<std::uint32_t>& f) {
+                ini.WriteInteger(section, name, static_cast<std::int32_t>(f.Get(p)));
+            },
+            [&](const Slot<double>& f) {
+                const int decimals =
+                    (k.Rules & kUnitDecimals) ? focalLengthDecimals(p.Observer.FLUnits) : k.Round.Write;
+                const double v = f.Get(p);
+                ini.WriteFloat(section, name, decimals >= 0 ? rtl::RoundTo(v, -decimals) : v);
+            },
+            [&](const Slot<std::string>& f) {
+                const std::string v = f.Get(p);
+                ini.WriteString(section, name, (k.Rules & kFolder) ? withTrailingDelimiter(v) : v);
+            },
+            [&](const EnumSlot& f) {
+                ini.WriteInteger(section, name,
+                                 (k.Rules & kFixed) ? static_cast<std::int64_t>(k.Def.Number) : f.Get(p));
+            },
+        },
+        k.Value);
 }
 
 // The failure of WriteToText, shown to the user.
@@ -240,382 +628,31 @@ bool TProfileData::WriteToText(rtl::TCustomIniFile& Ini)
 
 bool TProfileData::readSections(rtl::TCustomIniFile& Ini)
 {
-    // The name: a profile without one is "Default", and says so from now on.
+    // The name rule: a profile without a name is "Default", and says so from
+    // now on.
     bool wroteName = false;
-    ProfName = rtl::Trim(Ini.ReadString(kProfile, "ProfileName", ""));
+    ProfName = rtl::Trim(Ini.ReadString(kProfileSection, kProfileNameKey, ""));
     if (ProfName.empty()) {
         ProfName = kDefaultName;
-        Ini.WriteString(kProfile, "ProfileName", ProfName);
-        Ini.WriteString(kProfile, "LastProfile", ProfName);
+        Ini.WriteString(kProfileSection, kProfileNameKey, ProfName);
+        Ini.WriteString(kProfileSection, kLastProfileKey, ProfName);
         wroteName = true;
     }
     LastProfile = ProfName;
 
-    // "OBSERVER"
-    {
-        const auto s = kObserver;
-        TObserverData& o = Observer;
-        o.Longitude = Ini.ReadFloat(s, "Longitude", kDefaultSiteLongitude);
-        o.Latitude = Ini.ReadFloat(s, "Latitude", kDefaultSiteLatitude);
-        o.Elevation = Ini.ReadInteger(s, "Elevation", kDefaultSiteElevation);
-        o.UTOffSec = Ini.ReadInteger(s, "UTOffset", 0);
-        o.UTOffDays = rtl::RoundTo(o.UTOffSec / 86400.0, -6);
-        o.BehindUT = Ini.ReadBool(s, "BehindUT", true);
-        o.Telescope = Ini.ReadString(s, "Telescope", "");  // S30: first 30 characters
-        o.FocalLen = Ini.ReadFloat(s, "FocalLength", 3050);
-        o.FixedFL = o.FocalLen;
-        o.FLUnits = readEnum(Ini, s, "FocalLengthUnits", TFLUnits::flumm);
-        o.Camera = Ini.ReadString(s, "Camera", "");
-        o.PixCols = Ini.ReadInteger(s, "ImageSizeX", 1024);
-        o.PixSizeX = readRounded(Ini, s, "PixSizeX", 24, 3);
-        o.PixRows = Ini.ReadInteger(s, "ImageSizeY", 1024);
-        o.PixSizeY = readRounded(Ini, s, "PixSizeY", 24, 3);
-        o.PixSizeMicrons = Ini.ReadBool(s, "PixelSizeMicrons", true);
-        o.HeaderTime = readEnum(Ini, s, "HeaderExposureStart", TExposureTime::etStart);
-        o.FITSEquinox = readEnum(Ini, s, "FITSEquinox", TFITSEquinox::fe2000);
-        o.Slash = readEnum(Ini, s, "Slash", TCommentSlashPos::cspLast);
-        o.IgnoreOBJKW = Ini.ReadBool(s, "IgnoreObjectKW", false);
-        o.IgnorePixSz = Ini.ReadBool(s, "IgnoreFLPixSize", false);
+    for (const Section& s : kSections) {
+        const std::string_view name = s.OldName.empty() || Ini.SectionExists(s.Name) ? s.Name : s.OldName;
+        for (const Key& k : s.Keys) readKey(Ini, name, k, *this);
     }
-
-    // "OBSERVER-MISC"
-    {
-        const auto s = kObserverMisc;
-        ObsMisc.UseUSRegionals = Ini.ReadBool(s, "UseUSRegionals", true);
-        ObsMisc.HighPrecision = Ini.ReadBool(s, "HighPrecision", false);
-        ObsMisc.DblStarPrecess = Ini.ReadBool(s, "DoubleStarPrecession", true);
-        ObsMisc.DefImgScaling = readEnum(Ini, s, "StdDevMode", TStdDevMode::sdmNormal);
-        ObsMisc.PeriodInHours = Ini.ReadBool(s, "PeriodInHours", true);
-        ObsMisc.LTCEarthDist = Ini.ReadBool(s, "LTCEarthDist", true);
-        ObsMisc.AutoBackup = Ini.ReadBool(s, "AutoBackup", true);
-        ObsMisc.AutoBackupPath = Ini.ReadString(s, "AutoBackupPath", "C:\\");
-        ObsMisc.AutoBackupPrompt = Ini.ReadBool(s, "AutoBackupPrompt", true);
-        AutoSave.AutoSaveData = Ini.ReadBool(s, "AutoSaveData", false);
-        AutoSave.AutoSaveDir = Ini.ReadString(s, "AutoSaveDataDir", VXLAnalysisDir);
-        AutoSave.BMaker = Ini.ReadBool(s, "AutoSaveBM3", false);
-        AutoSave.PhasedData = Ini.ReadBool(s, "AutoSavePhased", false);
-        AutoSave.LCPlot = Ini.ReadBool(s, "AutoSavePlotXY", false);
-        AutoSave.PSpectrum = Ini.ReadBool(s, "AutoSaveSpectrumXY", false);
-        AutoSave.Fourier = Ini.ReadBool(s, "AutoSaveFourier", false);
-        AutoSave.Normalized = Ini.ReadBool(s, "AutoSaveNormalized", false);
-    }
-
-    // "MPC-ADES", or the version 10 "MPC-AES"
-    {
-        const auto s = Ini.SectionExists(kMPCADES) ? kMPCADES : kMPCAES;
-        TMPCData& m = MPCData;
-        m.HeaderName = Ini.ReadString(s, "HeaderName", ProfName);
-        m.UseADES = Ini.ReadBool(s, "UseADES", true);
-        m.ADESFormat = TADESFormat::fmtPipe;  // whatever the text says
-        m.ReportType = readEnum(Ini, s, "ReportType", TMPCReportType::rtNEO);
-        m.MPCCode = Ini.ReadString(s, "ObsCode", "XXX");
-        m.Observatory = Ini.ReadString(s, "Observatory", "");
-        m.Submitter = Ini.ReadString(s, "Submitter", "");
-        m.Observers = Ini.ReadString(s, "Observers", "");
-        m.Measurers = Ini.ReadString(s, "Measurers", "");
-        m.Aperture = readRounded(Ini, s, "Aperture", 0.3, 3);
-        m.ScopeDesign = Ini.ReadString(s, "Design", "Schmidt-Cassegrain");
-        m.FRatio = readRounded(Ini, s, "FRatio", 8.1, 2);
-        m.Detector = Ini.ReadString(s, "Detector", "CCD");
-        m.MagBand = Ini.ReadString(s, "MagBand", "V");
-        m.Comments = Ini.ReadString(s, "Comments", "");
-        m.MPCEMail = Ini.ReadString(s, "MPCEMail", kDefaultMPCEMail);
-        m.UserEMail = Ini.ReadString(s, "UserEMail", "");
-        m.PhotoCat = readCatalogName(Ini, s, "PhotoCat");
-        m.AstCat = readCatalogName(Ini, s, "AstCat");
-    }
-
-    // The five catalogs
-    for (const CatalogSection& c : kCatalogSections) {
-        const std::string_view s =
-            c.OldSection.empty() || Ini.SectionExists(c.Section) ? c.Section : c.OldSection;
-        TCatalogData& d = Catalogs.*c.Member;
-        d.Use = Ini.ReadBool(s, "Use", true);
-        d.Priority = Ini.ReadInteger(s, "Priority", 0);
-        d.Path = withTrailingDelimiter(Ini.ReadString(s, "Path", c.DefaultPath));
-        d.MinMag = Ini.ReadInteger(s, "MinMag", c.DefaultMinMag);
-        d.MaxMag = Ini.ReadInteger(s, "MaxMag", 100);
-        d.Color = readColorNotBlack(Ini, s, "PlotColor", kWhite);
-    }
-
-    // "CHARTING"
-    {
-        const auto s = kCharting;
-        TChartingData& c = Charting;
-        c.DrawDates = Ini.ReadBool(s, "DrawDates", false);
-        c.DrawMessier = Ini.ReadBool(s, "DrawMessier", true);
-        c.DrawDSO = Ini.ReadBool(s, "DrawDSO", true);
-        c.DrawDSOLabel = Ini.ReadBool(s, "DSOLabels", true);
-        c.BinMags = Ini.ReadBool(s, "BinMags", true);
-        c.FillStars = Ini.ReadBool(s, "FillStars", true);
-        c.RevEW = Ini.ReadBool(s, "RevEW", true);
-        c.RevNS = Ini.ReadBool(s, "RevNS", true);
-        c.LONEOSPlot = Ini.ReadBool(s, "LONEOSPlot", true);
-        c.LONEOSAstr = Ini.ReadBool(s, "LONEOSAstrometry", true);
-        c.LONEOSLabels = Ini.ReadBool(s, "LONEOSShowLabels", true);
-        c.LONEOSColor = readColorNotBlack(Ini, s, "LONEOSPlotColor", kYellow);
-        c.UserStarsPlot = Ini.ReadBool(s, "UserStarsPlot", true);
-        c.UserStarsAstr = Ini.ReadBool(s, "UserStarsAstrometry", true);
-        c.UserStarsLabels = Ini.ReadBool(s, "UserStarsShowLabels", true);
-        c.UserStarsColor = readColorNotBlack(Ini, s, "UserStarsPlotColor", kYellow);
-        c.MaxScaleDif = Ini.ReadFloat(s, "MaxScaleDiff", 3);
-        c.MatchAngle = readWord(Ini, s, "MaxMatchAngleDiff", 0);
-        c.Rotation = Ini.ReadInteger(s, "RotationAngle", 0);
-        c.MatchStars = readWord(Ini, s, "AutoMatchStarCount", 0);
-        c.AutoMatchTbl = Ini.ReadString(s, "AutoMatchAsteroids", "mpcorb");
-    }
-
-    // "PHOTOMETRY"
-    {
-        const auto s = kPhotometry;
-        TPhotometryData& p = Photometry;
-        p.DefFilter = Ini.ReadString(s, "DefaultFilter", "V");
-        p.DefAAVSOFilter = Ini.ReadString(s, "DefaultAAVSOFilter", "CV");
-        p.DefAAVSOOther = Ini.ReadString(s, "DefaultAAVSOOther", "");
-        p.DefAAVSOObsCode = Ini.ReadString(s, "DefaultAAVSOObsCode", "");
-        p.DefMagBand = Ini.ReadString(s, "DefaultMagBand", "V");
-        p.DefCIBand = Ini.ReadString(s, "DefaultCIBand", "VR");
-        p.DefDark = Ini.ReadString(s, "DefaultDark", "");
-        p.DefBias = Ini.ReadString(s, "DefaultBias", "");
-        p.DefFlat = Ini.ReadString(s, "DefaultFlat", "");
-        p.PhotoMethod = readEnum(Ini, s, "PhotometryMethod", TTransformMethod::tmDerived);
-        p.Clipping = readRounded(Ini, s, "Clipping", 0, 2);
-        p.Saturation = readRounded(Ini, s, "SaturationValue", 100, 0);
-        if (p.Saturation > 100) p.Saturation = 90;
-        p.IgnoreSat = Ini.ReadBool(s, "IgnoreSaturation", false);
-        p.MaxMIRSD = readRounded(Ini, s, "MaxMIRStdDev", 0.05, 2);
-        p.MinCompSNR = readWord(Ini, s, "MinCompStarSNR", 10);
-        p.EADU = readRounded(Ini, s, "EADU", 2.3, 2);
-        for (const ApertureKeys& a : kApertures) {
-            TApertureDefinition& ap = p.*a.Member;
-            ap.Visible = Ini.ReadBool(s, key(a.Prefix, "Visible"), true);
-            ap.Circular = Ini.ReadBool(s, key(a.Prefix, "Circular"), true);
-            ap.InnerW = Ini.ReadInteger(s, key(a.Prefix, "Width"), 11);
-            ap.InnerH = Ini.ReadInteger(s, key(a.Prefix, "Height"), 11);
-            ap.DeadZone = Ini.ReadInteger(s, key(a.Prefix, "DeadZone"), 5);
-            ap.Sky = Ini.ReadInteger(s, key(a.Prefix, "Sky"), 11);
-            ap.RotAngle = Ini.ReadInteger(s, key(a.Prefix, "Angle"), 0);
-            ap.Color = readColor(Ini, s, key(a.Prefix, "Color"), a.DefaultColor);
-        }
-    }
-
-    // "PLOTTING"
-    {
-        const auto s = kPlotting;
-        TPlottingData& p = Plotting;
-        p.SymbolSize = readWord(Ini, s, "SymbolSize", 5);
-        p.PlotAbsolute = Ini.ReadBool(s, "PlotAbsolute", true);
-        p.DiffZPMethod = readEnum(Ini, s, "DiffZPMethod", TDiffZPMethod::dzpFixed);
-        p.DiffFixedZP = readRounded(Ini, s, "DiffFixedZP", 0, 3);
-        p.DotsOnly = Ini.ReadBool(s, "PlotDotsOnly", false);
-        p.Monochrome = Ini.ReadBool(s, "PlotMonochrome", false);
-        p.MonoColor = readColor(Ini, s, "PlotMonoColor", 0);
-        p.ShowHeader = Ini.ReadBool(s, "ShowHeader", true);
-        p.ShowFooter = Ini.ReadBool(s, "ShowFooter", true);
-        p.ShowTRight = Ini.ReadBool(s, "ShowTopRightAxis", false);
-        p.ShowPhaseAngle = Ini.ReadBool(s, "ShowPhaseAngle", true);
-        p.ShowNormal = Ini.ReadBool(s, "ShowNormalizedPlot", false);
-        p.ShowGantt = Ini.ReadBool(s, "ShowGanttPlot", false);
-        p.ZeroPhase = Ini.ReadBool(s, "ZeroPhase", true);
-        p.ZeroPhaseMethod = readEnum(Ini, s, "ZeroPhaseMethod", TZeroMethod::tzmMaxRaw);
-        p.MPBPlots = Ini.ReadBool(s, "MPBPhasedPlots", true);
-        p.PlotCycles = readRounded(Ini, s, "PlotCycles", 1.1, 3);
-        p.LCPlotSize = readEnum(Ini, s, "LCSize", TPlotSize::ps1024x768);
-        p.LCCustomWidth = readWord(Ini, s, "LCCustomWidth", 1024);
-        p.LCCustomHeight = readWord(Ini, s, "LCCustomHeight", 676);
-        p.PSPlotSize = readEnum(Ini, s, "PSSize", TPlotSize::psCustom);
-        p.PSCustomWidth = readWord(Ini, s, "PSCustomWidth", 1024);
-        p.PSCustomHeight = readWord(Ini, s, "PSCustomHeight", 676);
-    }
-
-    // "EXPORTDIRS"
-    ExportDirs.Plots = Ini.ReadString(kExportDirs, "Plots", VXLPlotsDir);
-    ExportDirs.Charts = Ini.ReadString(kExportDirs, "Charts", VXLChartsDir);
-    ExportDirs.ExSess = Ini.ReadString(kExportDirs, "Exports", VXLExportsDir);
-
     return wroteName;
 }
 
 void TProfileData::writeSections(rtl::TCustomIniFile& Ini) const
 {
-    Ini.WriteString(kProfile, "ProfileName", ProfName);
-    Ini.WriteString(kProfile, "LastProfile", ProfName);
-
-    {
-        const auto s = kObserver;
-        const TObserverData& o = Observer;
-        writeRounded(Ini, s, "Longitude", o.Longitude, 6);
-        writeRounded(Ini, s, "Latitude", o.Latitude, 6);
-        Ini.WriteInteger(s, "Elevation", o.Elevation);
-        Ini.WriteInteger(s, "UTOffset", o.UTOffSec);
-        writeRounded(Ini, s, "UTOffsetDays", o.UTOffDays, 6);
-        Ini.WriteBool(s, "BehindUT", o.BehindUT);
-        Ini.WriteString(s, "Telescope", o.Telescope.str());
-        // The focal length stays in the unit it is held in, rounded to about
-        // a millimetre: whole millimetres, hundredths of an inch, thousandths
-        // of a metre (a whole number of metres would lose most of it).
-        writeRounded(Ini, s, "FocalLength", o.FocalLen, focalLengthDecimals(o.FLUnits));
-        writeEnum(Ini, s, "FocalLengthUnits", o.FLUnits);
-        Ini.WriteString(s, "Camera", o.Camera.str());
-        Ini.WriteInteger(s, "ImageSizeX", o.PixCols);
-        writeRounded(Ini, s, "PixSizeX", o.PixSizeX, 3);
-        Ini.WriteInteger(s, "ImageSizeY", o.PixRows);
-        writeRounded(Ini, s, "PixSizeY", o.PixSizeY, 3);
-        Ini.WriteBool(s, "PixelSizeMicrons", o.PixSizeMicrons);
-        writeEnum(Ini, s, "HeaderExposureStart", o.HeaderTime);
-        writeEnum(Ini, s, "FITSEquinox", o.FITSEquinox);
-        writeEnum(Ini, s, "Slash", o.Slash);
-        Ini.WriteBool(s, "IgnoreObjectKW", o.IgnoreOBJKW);
-        Ini.WriteBool(s, "IgnoreFLPixSize", o.IgnorePixSz);
+    for (const Section& s : kSections) {
+        for (const Key& k : s.Keys) writeKey(Ini, s.Name, k, *this);
+        if (!s.OldName.empty()) Ini.EraseSection(s.OldName);
     }
-
-    {
-        const auto s = kObserverMisc;
-        Ini.WriteBool(s, "UseUSRegionals", ObsMisc.UseUSRegionals);
-        Ini.WriteBool(s, "HighPrecision", ObsMisc.HighPrecision);
-        Ini.WriteBool(s, "DoubleStarPrecession", ObsMisc.DblStarPrecess);
-        writeEnum(Ini, s, "StdDevMode", ObsMisc.DefImgScaling);
-        Ini.WriteBool(s, "LTCEarthDist", ObsMisc.LTCEarthDist);
-        Ini.WriteBool(s, "PeriodInHours", ObsMisc.PeriodInHours);
-        Ini.WriteBool(s, "AutoBackup", ObsMisc.AutoBackup);
-        Ini.WriteString(s, "AutoBackupPath", ObsMisc.AutoBackupPath);
-        Ini.WriteBool(s, "AutoBackupPrompt", ObsMisc.AutoBackupPrompt);
-        Ini.WriteBool(s, "AutoSaveData", AutoSave.AutoSaveData);
-        Ini.WriteString(s, "AutoSaveDataDir", AutoSave.AutoSaveDir);
-        Ini.WriteBool(s, "AutoSaveBM3", AutoSave.BMaker);
-        Ini.WriteBool(s, "AutoSavePhased", AutoSave.PhasedData);
-        Ini.WriteBool(s, "AutoSavePlotXY", AutoSave.LCPlot);
-        Ini.WriteBool(s, "AutoSaveSpectrumXY", AutoSave.PSpectrum);
-        Ini.WriteBool(s, "AutoSaveFourier", AutoSave.Fourier);
-        Ini.WriteBool(s, "AutoSaveNormalized", AutoSave.Normalized);
-    }
-
-    {
-        const auto s = kMPCADES;
-        const TMPCData& m = MPCData;
-        Ini.WriteString(s, "HeaderName", m.HeaderName);
-        Ini.WriteBool(s, "UseADES", m.UseADES);
-        writeEnum(Ini, s, "ADESFormat", TADESFormat::fmtPipe);
-        writeEnum(Ini, s, "ReportType", m.ReportType);
-        Ini.WriteString(s, "ObsCode", m.MPCCode);
-        Ini.WriteString(s, "Observatory", m.Observatory);
-        Ini.WriteString(s, "Submitter", m.Submitter);
-        Ini.WriteString(s, "Observers", m.Observers);
-        Ini.WriteString(s, "Measurers", m.Measurers);
-        writeRounded(Ini, s, "Aperture", m.Aperture, 3);
-        Ini.WriteString(s, "Design", m.ScopeDesign);
-        writeRounded(Ini, s, "FRatio", m.FRatio, 2);
-        Ini.WriteString(s, "Detector", m.Detector);
-        Ini.WriteString(s, "MagBand", m.MagBand);
-        Ini.WriteString(s, "Comments", m.Comments);
-        Ini.WriteString(s, "MPCEMail", m.MPCEMail);
-        Ini.WriteString(s, "UserEMail", m.UserEMail);
-        Ini.WriteString(s, "PhotoCat", m.PhotoCat);
-        Ini.WriteString(s, "AstCat", m.AstCat);
-        Ini.EraseSection(kMPCAES);
-    }
-
-    for (const CatalogSection& c : kCatalogSections) {
-        const std::string_view s = c.Section;
-        const TCatalogData& d = Catalogs.*c.Member;
-        Ini.WriteBool(s, "Use", d.Use);
-        Ini.WriteInteger(s, "Priority", d.Priority);
-        Ini.WriteString(s, "Path", withTrailingDelimiter(d.Path));
-        Ini.WriteInteger(s, "MinMag", d.MinMag);
-        Ini.WriteInteger(s, "MaxMag", d.MaxMag);
-        writeColor(Ini, s, "PlotColor", d.Color);
-        if (!c.OldSection.empty()) Ini.EraseSection(c.OldSection);
-    }
-
-    {
-        const auto s = kCharting;
-        const TChartingData& c = Charting;
-        Ini.WriteBool(s, "DrawDates", c.DrawDates);
-        Ini.WriteBool(s, "DrawMessier", c.DrawMessier);
-        Ini.WriteBool(s, "DrawDSO", c.DrawDSO);
-        Ini.WriteBool(s, "DSOLabels", c.DrawDSOLabel);
-        Ini.WriteBool(s, "BinMags", c.BinMags);
-        Ini.WriteBool(s, "FillStars", c.FillStars);
-        Ini.WriteBool(s, "RevEW", c.RevEW);
-        Ini.WriteBool(s, "RevNS", c.RevNS);
-        Ini.WriteBool(s, "LONEOSPlot", c.LONEOSPlot);
-        Ini.WriteBool(s, "LONEOSAstrometry", c.LONEOSAstr);
-        Ini.WriteBool(s, "LONEOSShowLabels", c.LONEOSLabels);
-        writeColor(Ini, s, "LONEOSPlotColor", c.LONEOSColor);
-        Ini.WriteBool(s, "UserStarsPlot", c.UserStarsPlot);
-        Ini.WriteBool(s, "UserStarsAstrometry", c.UserStarsAstr);
-        Ini.WriteBool(s, "UserStarsShowLabels", c.UserStarsLabels);
-        writeColor(Ini, s, "UserStarsPlotColor", c.UserStarsColor);
-        writeRounded(Ini, s, "MaxScaleDiff", c.MaxScaleDif, 3);
-        Ini.WriteInteger(s, "MaxMatchAngleDiff", c.MatchAngle);
-        Ini.WriteInteger(s, "RotationAngle", c.Rotation);
-        Ini.WriteInteger(s, "AutoMatchStarCount", c.MatchStars);
-        Ini.WriteString(s, "AutoMatchAsteroids", c.AutoMatchTbl);
-    }
-
-    {
-        const auto s = kPhotometry;
-        const TPhotometryData& p = Photometry;
-        Ini.WriteString(s, "DefaultFilter", p.DefFilter);
-        Ini.WriteString(s, "DefaultAAVSOFilter", p.DefAAVSOFilter);
-        Ini.WriteString(s, "DefaultAAVSOOther", p.DefAAVSOOther);
-        Ini.WriteString(s, "DefaultAAVSOObsCode", p.DefAAVSOObsCode);
-        Ini.WriteString(s, "DefaultMagBand", p.DefMagBand);
-        Ini.WriteString(s, "DefaultCIBand", p.DefCIBand);
-        Ini.WriteString(s, "DefaultDark", p.DefDark);
-        Ini.WriteString(s, "DefaultBias", p.DefBias);
-        Ini.WriteString(s, "DefaultFlat", p.DefFlat);
-        writeEnum(Ini, s, "PhotometryMethod", p.PhotoMethod);
-        writeRounded(Ini, s, "Clipping", p.Clipping, 2);
-        writeRounded(Ini, s, "SaturationValue", p.Saturation, 0);
-        Ini.WriteBool(s, "IgnoreSaturation", p.IgnoreSat);
-        writeRounded(Ini, s, "MaxMIRStdDev", p.MaxMIRSD, 3);
-        Ini.WriteInteger(s, "MinCompStarSNR", p.MinCompSNR);
-        Ini.WriteFloat(s, "EADU", p.EADU);
-        for (const ApertureKeys& a : kApertures) {
-            const TApertureDefinition& ap = p.*a.Member;
-            Ini.WriteBool(s, key(a.Prefix, "Visible"), ap.Visible);
-            Ini.WriteBool(s, key(a.Prefix, "Circular"), ap.Circular);
-            Ini.WriteInteger(s, key(a.Prefix, "Height"), std::int32_t{ap.InnerH});
-            Ini.WriteInteger(s, key(a.Prefix, "Width"), std::int32_t{ap.InnerW});
-            Ini.WriteInteger(s, key(a.Prefix, "DeadZone"), std::int32_t{ap.DeadZone});
-            Ini.WriteInteger(s, key(a.Prefix, "Sky"), std::int32_t{ap.Sky});
-            Ini.WriteInteger(s, key(a.Prefix, "Angle"), std::int32_t{ap.RotAngle});
-            writeColor(Ini, s, key(a.Prefix, "Color"), std::uint32_t{ap.Color});
-        }
-    }
-
-    {
-        const auto s = kPlotting;
-        const TPlottingData& p = Plotting;
-        Ini.WriteInteger(s, "SymbolSize", p.SymbolSize);
-        Ini.WriteBool(s, "PlotAbsolute", p.PlotAbsolute);
-        writeEnum(Ini, s, "DiffZPMethod", p.DiffZPMethod);
-        writeRounded(Ini, s, "DiffFixedZP", p.DiffFixedZP, 3);
-        Ini.WriteBool(s, "PlotDotsOnly", p.DotsOnly);
-        Ini.WriteBool(s, "PlotMonochrome", p.Monochrome);
-        writeColor(Ini, s, "PlotMonoColor", p.MonoColor);
-        Ini.WriteBool(s, "ShowHeader", p.ShowHeader);
-        Ini.WriteBool(s, "ShowFooter", p.ShowFooter);
-        Ini.WriteBool(s, "ShowTopRightAxis", p.ShowTRight);
-        Ini.WriteBool(s, "ShowPhaseAngle", p.ShowPhaseAngle);
-        Ini.WriteBool(s, "ShowNormalizedPlot", p.ShowNormal);
-        Ini.WriteBool(s, "ShowGanttPlot", p.ShowGantt);
-        Ini.WriteBool(s, "ZeroPhase", p.ZeroPhase);
-        writeEnum(Ini, s, "ZeroPhaseMethod", p.ZeroPhaseMethod);
-        Ini.WriteBool(s, "MPBPhasedPlots", p.MPBPlots);
-        writeRounded(Ini, s, "PlotCycles", p.PlotCycles, 3);
-        writeEnum(Ini, s, "LCSize", p.LCPlotSize);
-        Ini.WriteInteger(s, "LCCustomWidth", p.LCCustomWidth);
-        Ini.WriteInteger(s, "LCCustomHeight", p.LCCustomHeight);
-        writeEnum(Ini, s, "PSSize", p.PSPlotSize);
-        Ini.WriteInteger(s, "PSCustomWidth", p.PSCustomWidth);
-        Ini.WriteInteger(s, "PSCustomHeight", p.PSCustomHeight);
-    }
-
-    Ini.WriteString(kExportDirs, "Plots", ExportDirs.Plots);
-    Ini.WriteString(kExportDirs, "Charts", ExportDirs.Charts);
-    Ini.WriteString(kExportDirs, "Exports", ExportDirs.ExSess);
 }
 
 }  // namespace vxl

@@ -179,7 +179,10 @@ private:
     // Loads the Settings text of Q's current row (GetLastProfile's step).
     bool loadLastProfileRow(db::TQuery& Q);
 
-    // Reads every section; true when the name keys were written into Ini.
+    // Read and write every section by the one table of keys in
+    // profile_data.cpp (each key's field, default, roundings and the rules
+    // where reading and writing differ). readSections is true when the name
+    // keys were written into Ini.
     bool readSections(rtl::TCustomIniFile& Ini);
     void writeSections(rtl::TCustomIniFile& Ini) const;
 };

@@ -281,14 +281,76 @@ TEST(ProfileText, FullProfileIsWrittenBackKeyForKey)
     EXPECT_EQ(WrittenText(p), text);
 }
 
+// The fields of a profile, one "name=value" line each, as the fixtures
+// *_fields.txt hold them.
+std::string FieldLines(const TProfileData& p)
+{
+    std::string out;
+    for (const std::string& f : Fields(p)) out += f + "\n";
+    return out;
+}
+
+TEST(ProfileText, FullProfileFillsEveryField)
+{
+    // Each field checked on its own, so that a key read into the wrong field
+    // and written back from it cannot pass unseen.
+    TProfileData p;
+    LoadText(p, FixtureText("full_profile.ini"));
+    EXPECT_EQ(FieldLines(p), FixtureText("full_profile_fields.txt"));
+}
+
 TEST(ProfileText, MissingKeysGiveTheDefaults)
 {
     InstallationDirs dirs;
     TProfileData p;
     LoadText(p, "");
     EXPECT_EQ(WrittenText(p), FixtureText("default_profile.ini"));
+    EXPECT_EQ(FieldLines(p), FixtureText("default_profile_fields.txt"));
     EXPECT_EQ(p.Observer.FixedFL, 3050.0);
     EXPECT_EQ(p.MPCData.ADESFormat, TADESFormat::fmtPipe);
+}
+
+TEST(ProfileText, FieldsTakeTheirStoredFormOnWriting)
+{
+    // Every field whose written form differs from the value held: roundings
+    // (half to even), the unit's decimals of the focal length, fields written
+    // from another one or as a fixed value, paths, colours above 0x7FFFFFFF,
+    // texts cut to 30 characters; and values that reading would change but
+    // writing keeps (a saturation above 100, black colours).
+    TProfileData p;
+    LoadText(p, FixtureText("full_profile.ini"));
+    p.LastProfile = "Not written";
+    p.Observer.Longitude = -111.12345678;
+    p.Observer.Latitude = 33.0000004;
+    p.Observer.UTOffSec = 3600;
+    p.Observer.UTOffDays = 0.12345678;
+    p.Observer.FocalLen = 2032.46;
+    p.Observer.FixedFL = 1000;
+    p.Observer.FLUnits = TFLUnits::flumm;
+    p.Observer.Telescope = "A telescope name of more than thirty characters";
+    p.Observer.PixSizeX = 6.80049;
+    p.Observer.PixSizeY = 9.0006;
+    p.MPCData.ADESFormat = TADESFormat::fmtXML;
+    p.MPCData.Aperture = 0.25449;
+    p.MPCData.FRatio = 8.125;
+    p.MPCData.PhotoCat = "atlas";
+    p.Catalogs.VXLSC.Path = "C:\\VXLSC3";
+    p.Catalogs.CMC15.Path = "/cat/cmc15";
+    p.Catalogs.ATLAS2.Path = "";
+    p.Catalogs.UCAC4.Color = 0;
+    p.Charting.LONEOSColor = 0;
+    p.Charting.UserStarsColor = 0x80FF00FF;
+    p.Charting.MaxScaleDif = 3.14159;
+    p.Charting.MatchStars = 65535;
+    p.Photometry.Clipping = 1.23456;
+    p.Photometry.Saturation = 150.5;
+    p.Photometry.MaxMIRSD = 0.0456;
+    p.Photometry.EADU = 2.3456;
+    p.Photometry.CompAp.Color = 0xFFFFFFFF;
+    p.Plotting.DiffFixedZP = -1.23456;
+    p.Plotting.PlotCycles = 2.0004;
+    p.Plotting.MonoColor = 0;
+    EXPECT_EQ(WrittenText(p), FixtureText("written_profile.ini"));
 }
 
 TEST(ProfileText, WrittenRecordReadsBackTheSame)
