@@ -85,7 +85,9 @@ bool TRzDateTimePicker::UpdateCalColors(int Index, TColor Value)
     // is refused.
     if (Index < 0 || Index > 5 || static_cast<std::uint32_t>(Value) > 0xFFFFFFu) return false;
     CalendarSettings().Colors[static_cast<std::size_t>(Index)] = Value;
-    if (QCalendarWidget* calendar = Calendar(); calendar && DroppedDown()) calendar->update();
+    // A calendar not dropped down takes its colours when it next shows (and
+    // asking for one would make it).
+    if (DroppedDown()) Calendar()->update();
     return true;
 }
 

@@ -403,40 +403,48 @@ std::vector<TColumnInfo> TConnection::GetColumns(std::string_view table) const {
     return cols;
 }
 
-std::vector<TIndexInfo> TConnection::GetIndexes(std::string_view table) const {
+namespace {
+
+// The indexes of a table, with their key columns; only the one named so
+// (without regard to case) when only is given.
+std::vector<TIndexInfo> ReadIndexes(const TConnection& cn, std::string_view table, const std::string_view* only) {
     std::vector<TIndexInfo> out;
     {
         TStmtGuard g;
-        PrepareSingle(*this,
+        PrepareSingle(cn,
                       "SELECT l.name, l.\"unique\", m.sql FROM pragma_index_list(?) AS l "
                       "LEFT JOIN sqlite_master AS m ON m.type = 'index' AND m.name = l.name ORDER BY l.name",
                       g);
-        BindAll(*this, g.stmt, {TValue(table)});
+        BindAll(cn, g.stmt, {TValue(table)});
         int rc;
         while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
             TIndexInfo info;
             info.name = detail::ColumnValue(g.stmt, 0).AsString();
+            if (only && !rtl::SameText(info.name, *only)) continue;
             info.unique = detail::ColumnValue(g.stmt, 1).AsInteger() != 0;
             info.sql = detail::ColumnValue(g.stmt, 2).AsString();
             out.push_back(std::move(info));
         }
-        if (rc != SQLITE_DONE) RaiseError(rc);
+        if (rc != SQLITE_DONE) cn.RaiseError(rc);
     }
     for (TIndexInfo& info : out) {
         TStmtGuard g;
-        PrepareSingle(*this,
-                      "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno", g);
-        BindAll(*this, g.stmt, {TValue(info.name)});
+        PrepareSingle(cn, "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno", g);
+        BindAll(cn, g.stmt, {TValue(info.name)});
         int rc;
         while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
             info.columns.push_back(detail::ColumnValue(g.stmt, 0).AsString());  // "" for an expression
             info.descending.push_back(detail::ColumnValue(g.stmt, 1).AsInteger() != 0);
             info.collations.push_back(detail::ColumnValue(g.stmt, 2).AsString());
         }
-        if (rc != SQLITE_DONE) RaiseError(rc);
+        if (rc != SQLITE_DONE) cn.RaiseError(rc);
     }
     return out;
 }
+
+}  // namespace
+
+std::vector<TIndexInfo> TConnection::GetIndexes(std::string_view table) const { return ReadIndexes(*this, table, nullptr); }
 
 std::vector<std::string> TConnection::GetIndexNames(std::string_view table) const {
     std::vector<std::string> names;
@@ -444,8 +452,10 @@ std::vector<std::string> TConnection::GetIndexNames(std::string_view table) cons
     return names;
 }
 
+// Only the named index is read: a table opened in the order of one index
+// need not read the columns of all the others.
 TIndexInfo TConnection::GetIndex(std::string_view table, std::string_view index) const {
-    for (TIndexInfo& i : GetIndexes(table))
+    for (TIndexInfo& i : ReadIndexes(*this, table, &index))
         if (rtl::SameText(i.name, index)) return std::move(i);
     RaiseMessage("Index '" + std::string(index) + "' not found for table '" + std::string(table) + "'");
 }

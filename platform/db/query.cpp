@@ -91,8 +91,12 @@ TParam& TQuery::Params(int index) {
 TParam* TQuery::FindParam(std::string_view name) {
     EnsureParams();
     const std::size_t n = params_.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t i = (findHint_ + k) % n;
+    if (n == 0) return nullptr;
+    // The usual case, per row of a prepared insert: the next parameter,
+    // spelt as in the text.
+    if (findHint_ >= n) findHint_ = 0;
+    if (params_[findHint_]->Name() == name && !name.empty()) return params_[findHint_++].get();
+    for (std::size_t k = 0, i = findHint_; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
         const std::string& p = params_[i]->Name();
         if (!p.empty() && rtl::SameText(p, name)) {
             findHint_ = i + 1;

@@ -39,10 +39,16 @@ QImage Premultiplied(const QImage& image)
 
 QImage OpaqueImage(const QImage& image)
 {
-    QImage out = image.convertToFormat(QImage::Format_ARGB32).copy();
-    for (int y = 0; y < out.height(); ++y) {
+    // 32-bit pixels of either kind are copied as they are, the alpha being
+    // set below (a conversion would be one more pass over the picture, which
+    // the windows draw at every paint). Other formats are converted; a
+    // converted image is a fresh one.
+    const bool thirtyTwo = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    QImage out = thirtyTwo ? image.copy() : image.convertToFormat(QImage::Format_ARGB32);
+    const int width = out.width(), height = out.height();
+    for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) row[x] |= 0xFF000000u;
+        for (int x = 0; x < width; ++x) row[x] |= 0xFF000000u;
     }
     out.reinterpretAsFormat(QImage::Format_RGB32);
     return out;
@@ -50,12 +56,13 @@ QImage OpaqueImage(const QImage& image)
 
 QImage KeyedImage(const QImage& image, TColor transparent)
 {
-    QImage out = image.convertToFormat(QImage::Format_ARGB32).copy();
-    if (transparent == clNone) return out;
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    if (transparent == clNone) return out.copy();
     const QRgb key = ToQColor(transparent).rgb() & 0xFFFFFFu;
-    for (int y = 0; y < out.height(); ++y) {
+    const int width = out.width(), height = out.height();
+    for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if ((row[x] & 0xFFFFFFu) == key) row[x] = 0;
     }
     return out;

@@ -450,9 +450,13 @@ int TCanvas::TextWidth(std::string_view text) const
     return TextExtent(text).cx;
 }
 
-int TCanvas::TextHeight(std::string_view text) const
+// The height of a line does not depend on its characters: the text is not
+// laid out (that costs a shaping pass per call, and group boxes and labels
+// ask for it while a window is built).
+int TCanvas::TextHeight(std::string_view) const
 {
-    return TextExtent(text).cy;
+    if (!FontsAvailable()) return 0;
+    return QFontMetrics(font_.ToQFont()).height();
 }
 
 int TCanvas::DrawText(std::string_view text, TRect& r, unsigned format)

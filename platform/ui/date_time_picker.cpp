@@ -46,12 +46,19 @@ QString QtFormat(const std::string& format, TDateTimeKind kind)
 
 }  // namespace
 
-// Tells the picker when its calendar shows and hides.
+// Tells the picker when its calendar shows and hides. It also watches the
+// edit: the calendar is made when first asked for or when the edit drops it
+// down, and a new window is polished before it shows, so the watch is on it
+// before its first Show.
 class TDateTimePicker::TCalendarWatch : public QObject {
 public:
     explicit TCalendarWatch(TDateTimePicker* picker) : picker_(picker) {}
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (o == picker_->Edit()) {
+            if (e->type() == QEvent::ChildPolished) picker_->WatchCalendar();
+            return false;
+        }
         if (e->type() == QEvent::Show) {
             picker_->calendarShown_ = true;
             picker_->ConfigureCalendar();
@@ -79,7 +86,8 @@ TDateTimePicker::TDateTimePicker(TComponent* owner) : THostControl(owner)
 
 TDateTimePicker::~TDateTimePicker()
 {
-    if (QCalendarWidget* c = Calendar(); c && watch_) c->window()->removeEventFilter(watch_);
+    if (QCalendarWidget* c = ExistingCalendar(); c && watch_) c->window()->removeEventFilter(watch_);
+    if (QDateTimeEdit* edit = Edit(); edit && watch_) edit->removeEventFilter(watch_);
     delete watch_;
 }
 
@@ -95,10 +103,30 @@ QDateTimeEdit* TDateTimePicker::Edit() const
     return static_cast<QDateTimeEdit*>(HostedWidgetIfAllocated());
 }
 
+// Made on first use: a calendar costs as much as the rest of a picker, and
+// most pickers of a window are never dropped down.
 QCalendarWidget* TDateTimePicker::Calendar() const
 {
     QDateTimeEdit* edit = Edit();
-    return edit && edit->calendarPopup() ? edit->calendarWidget() : nullptr;
+    if (!edit || !edit->calendarPopup()) return nullptr;
+    QCalendarWidget* c = edit->calendarWidget();
+    const_cast<TDateTimePicker*>(this)->WatchCalendar();
+    return c;
+}
+
+QCalendarWidget* TDateTimePicker::ExistingCalendar() const
+{
+    QDateTimeEdit* edit = Edit();
+    return edit && edit->calendarPopup() ? edit->findChild<QCalendarWidget*>() : nullptr;
+}
+
+void TDateTimePicker::WatchCalendar()
+{
+    QCalendarWidget* c = ExistingCalendar();
+    if (!c || c == watched_) return;
+    if (!watch_) watch_ = new TCalendarWatch(this);
+    c->window()->installEventFilter(watch_);
+    watched_ = c;
 }
 
 void TDateTimePicker::HostedWidgetCreated(QWidget* widget)
@@ -106,17 +134,20 @@ void TDateTimePicker::HostedWidgetCreated(QWidget* widget)
     auto* edit = static_cast<QDateTimeEdit*>(widget);
     ApplyToEdit();
     QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [this] { EditChanged(); });
-    if (QCalendarWidget* c = Calendar()) {
-        if (!watch_) watch_ = new TCalendarWatch(this);
-        c->window()->installEventFilter(watch_);
-    }
+    if (!watch_) watch_ = new TCalendarWatch(this);
+    edit->installEventFilter(watch_);
 }
 
 void TDateTimePicker::HostedWidgetDestroying(QWidget* widget)
 {
     auto* edit = static_cast<QDateTimeEdit*>(widget);
     QObject::disconnect(edit, nullptr, edit, nullptr);
-    if (QCalendarWidget* c = Calendar(); c && watch_) c->window()->removeEventFilter(watch_);
+    if (watch_) {
+        edit->removeEventFilter(watch_);
+        if (QCalendarWidget* c = ExistingCalendar()) c->window()->removeEventFilter(watch_);
+    }
+    watched_ = nullptr;
+    calendarShown_ = calendarClosing_ = false;
 }
 
 void TDateTimePicker::ApplyToEdit()
@@ -216,7 +247,7 @@ std::string TDateTimePicker::DisplayText() const
 
 bool TDateTimePicker::DroppedDown() const
 {
-    QCalendarWidget* c = Calendar();
+    QCalendarWidget* c = ExistingCalendar();
     return c && c->window()->isVisible();
 }
 
@@ -241,7 +272,7 @@ void TDateTimePicker::DropDown()
 
 void TDateTimePicker::CloseUp()
 {
-    if (DroppedDown()) Calendar()->window()->hide();
+    if (DroppedDown()) ExistingCalendar()->window()->hide();
 }
 
 int TDateTimePicker::CalendarFirstDay() const
@@ -253,7 +284,7 @@ void TDateTimePicker::GetCalendarSettings(TMonthCalendarSettings&) {}
 
 void TDateTimePicker::ConfigureCalendar()
 {
-    QCalendarWidget* c = Calendar();
+    QCalendarWidget* c = ExistingCalendar();
     if (!c) return;
     TMonthCalendarSettings s = calendar_;
     GetCalendarSettings(s);

@@ -73,7 +73,8 @@ public:
     // Shows / hides the calendar as the user's arrow button or F4 does.
     void DropDown();
     void CloseUp();
-    // The calendar while it exists (nullptr before the window is made).
+    // The calendar, made when first asked for (nullptr before the window is
+    // made, or when the picker shows no calendar).
     QCalendarWidget* Calendar() const;
     // The first day the calendar was last shown with: 1 Monday .. 7 Sunday.
     int CalendarFirstDay() const;
@@ -103,6 +104,8 @@ private:
     void ApplyToEdit();
     void EditChanged();
     void ConfigureCalendar();
+    QCalendarWidget* ExistingCalendar() const;  // without making it
+    void WatchCalendar();
 
     rtl::TDateTime dateTime_ = 0;
     TDateTimeKind kind_ = TDateTimeKind::dtkDate;
@@ -112,6 +115,7 @@ private:
     bool applying_ = false;
     int firstDay_ = 1;
     TCalendarWatch* watch_ = nullptr;
+    QCalendarWidget* watched_ = nullptr;  // the calendar watch_ is installed on
     // The calendar is showing, or hid in the event now being handled (a key
     // that closed it is still the calendar's). Kept by the watch, so that
     // asking never creates the calendar.

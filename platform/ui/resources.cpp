@@ -1,5 +1,9 @@
 #include "platform/ui/resources.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
 #include <map>
 
 #include "platform/rtl/text.h"
@@ -35,9 +39,16 @@ QImage LoadPngResource(std::string_view name)
 {
     const auto bytes = FindResource(name);
     if (!bytes) throw EResNotFound("Resource " + std::string(name) + " not found");
-    QImage image;
-    if (!image.loadFromData(bytes->data(), static_cast<int>(bytes->size()), "PNG"))
-        throw EInvalidGraphic("Resource " + std::string(name) + " is not a PNG picture");
+    // Read as PNG only: a reader left to guess the format first asks every
+    // image plugin (loading each) whether it knows the bytes.
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes->data()),
+                                              static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull()) throw EInvalidGraphic("Resource " + std::string(name) + " is not a PNG picture");
     return image;
 }
 

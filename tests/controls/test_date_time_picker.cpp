@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QTableView>
@@ -161,6 +162,26 @@ TEST_F(DateTimePickerTest, TheCalendarIsConfiguredAtEachDropDown)
     EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
     EXPECT_TRUE(calendar->dateTextFormat(QDate::currentDate()).hasProperty(QTextFormat::FontWeight));
     picker->CloseUp();
+}
+
+// A picker shown in a window has no calendar yet (it costs as much as the
+// rest of the picker at start-up); the drop-down that makes it is seen and
+// configured.
+TEST_F(DateTimePickerTest, TheCalendarIsMadeByItsFirstDropDown)
+{
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    auto* dateEdit = qobject_cast<QDateTimeEdit*>(picker->HostedWidget());
+    ASSERT_NE(dateEdit, nullptr);
+    EXPECT_EQ(dateEdit->findChild<QCalendarWidget*>(), nullptr);
+    EXPECT_FALSE(picker->DroppedDown());
+    int drops = 0;
+    picker->OnDropDown = [&](ui::TComponent*) { ++drops; };
+    picker->DropDown();
+    ASSERT_TRUE(picker->DroppedDown());
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(dateEdit->findChild<QCalendarWidget*>()->firstDayOfWeek(), Qt::Monday);
+    picker->CloseUp();
+    EXPECT_FALSE(picker->DroppedDown());
 }
 
 // The picker framed by itself with a flat drop-down button: 97 x 25, so the
