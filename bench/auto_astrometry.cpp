@@ -288,6 +288,7 @@ void BM_Conditions(benchmark::State& state) {
         };
         Tally total, oneChanged;
         std::vector<double> ms1024, msAll;
+        std::vector<std::pair<double, std::string>> slowest1024;
         const std::vector<SweepLevel> levels = SweepLevels();
         std::fprintf(stderr, "fields not solved or solved wrongly:\n");
         for (std::size_t li = 0; li < levels.size(); ++li) {
@@ -309,7 +310,10 @@ void BM_Conditions(benchmark::State& state) {
                 const bool accepted = sky.Ast().MatchChartToStarsEx();
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 msAll.push_back(ms);
-                if (spec.Width == 1024 && spec.Height == 1024) ms1024.push_back(ms);
+                if (spec.Width == 1024 && spec.Height == 1024) {
+                    ms1024.push_back(ms);
+                    slowest1024.emplace_back(ms, "[" + level.condition + " " + level.level + "] " + spec.Describe());
+                }
                 const double error = accepted ? sky.WorstPlateError() : 0;
                 const bool wrong = accepted && (level.mustRefuse || error > 1.0);
                 ++t.fields;
@@ -342,6 +346,10 @@ void BM_Conditions(benchmark::State& state) {
         std::fprintf(stderr, "match time: 1024x1024 median %.0f ms, 95th percentile %.0f ms; all fields median %.0f ms, "
                      "95th percentile %.0f ms\n", Percentile(ms1024, 0.5), Percentile(ms1024, 0.95), Percentile(msAll, 0.5),
                      Percentile(msAll, 0.95));
+        std::sort(slowest1024.rbegin(), slowest1024.rend());
+        std::fprintf(stderr, "slowest 1024x1024 matches:\n");
+        for (std::size_t k = 0; k < std::min<std::size_t>(8, slowest1024.size()); ++k)
+            std::fprintf(stderr, "  %.0f ms %s\n", slowest1024[k].first, slowest1024[k].second.c_str());
         state.counters["fields"] = total.fields;
         state.counters["false_plates"] = total.wrong;
         state.counters["one_changed_solved_pct"] = 100.0 * oneChanged.solved / std::max(1, oneChanged.fields);
