@@ -229,6 +229,9 @@ const FieldCase kRefusedCases[] = {
     {"another part of the sky", [](SkyFieldSpec& s) { s.OtherSkyDeg = 3; }},
     {"five stars", [](SkyFieldSpec& s) { s.FieldStars = 5, s.SpuriousFraction = 0, s.MissingFraction = 0; }},
     {"profile mirrored, image not", [](SkyFieldSpec& s) { s.ProfileReverseEW = true; }},
+    // A wide image is tried against discs all over the chart.
+    {"another sky, 2048 x 512 far from the hint",
+     [](SkyFieldSpec& s) { s.OtherSkyDeg = 3, s.Width = 2048, s.Height = 512, s.PointingError = 0.5; }},
     // Dense small fields of another sky: a triangle pair of chance
     // coincidences and a few stars by chance near chart objects.
     {"another sky, dense 768 x 768",
@@ -278,6 +281,17 @@ const FieldCase kOrdinaryCases[] = {
     {"hot pixels and cosmic rays", [](SkyFieldSpec& s) { s.HotPixels = 300, s.CosmicRays = 50; }},
     {"2048 x 512", [](SkyFieldSpec& s) { s.Width = 2048, s.Height = 512; }},
     {"512 x 2048", [](SkyFieldSpec& s) { s.Width = 512, s.Height = 2048; }},
+    // Every condition at once on a wide image turned far and far from the
+    // hint (a field of the benchmark's random mix): the band and the disc
+    // about the chart's middle share too few stars with the image.
+    {"2048 x 512, far from the hint, every condition",
+     [](SkyFieldSpec& s) {
+         s.Seed = 124005, s.Width = 2048, s.Height = 512, s.ArcsecPerPixel = 1.22156, s.RotationDeg = 287.431;
+         s.Mirrored = s.ProfileReverseEW = true;
+         s.FieldStars = 123, s.FocalLengthFactor = 0.999232, s.RACentre = 201.211, s.DecCentre = -15.2323;
+         s.MagNoise = 0.180917, s.ColourTerm = 1.17273, s.MissingFraction = 0.255307, s.SpuriousFraction = 0.132901;
+         s.PointingError = 0.494647;
+     }},
     {"1024 x 1536", [](SkyFieldSpec& s) { s.Width = 1024, s.Height = 1536; }},
     {"dense 768 x 768", [](SkyFieldSpec& s) { s.Width = s.Height = 768, s.FieldStars = 250, s.ArcsecPerPixel = 3; }},
     {"hint off by half the field", [](SkyFieldSpec& s) { s.PointingError = 0.5; }},
