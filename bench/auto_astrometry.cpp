@@ -180,10 +180,12 @@ BENCHMARK(BM_Sweep)->Unit(benchmark::kSecond)->Iterations(1);
 // magnitudes right to 0.03, the focal length right to 2 %, the hint 5 % of
 // the field off) with one condition changed at a time, the same conditions
 // all drawn at random together, ideal fields, and fields that must be
-// refused. VXL_SWEEP_PER_LEVEL sets the fields per level (default 8). A
-// table of solved / false / refused per condition goes to stderr; counters
-// give the totals and the median and 95th percentile time of the match on
-// 1024 x 1024 fields.
+// refused. VXL_SWEEP_PER_LEVEL sets the fields per level (default 8);
+// VXL_SWEEP_ONLY keeps the conditions whose name holds it. To stderr: a line
+// per level, then a table of solved / false / refused per condition with
+// the lines "one condition changed" and "all fields", the median and 95th
+// percentile time of the match on 1024 x 1024 fields and on all fields, and
+// the slowest 1024 x 1024 matches; counters give the same totals.
 
 struct SweepLevel {
     std::string condition;  // the row of the table
