@@ -157,6 +157,9 @@ void BM_Sweep(benchmark::State& state) {
         std::fprintf(stderr, "\nsolved by scale (\"/px):");
         for (int b = 0; b < 6; ++b) std::fprintf(stderr, " %.1f-%.1f %d/%d", 0.5 + b * 0.5, 1.0 + b * 0.5, scale[b][0], scale[b][1]);
         std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "sweep: solved %d of %d (%.1f %%), false %d, refused %d of %d to refuse; match mean %.0f ms\n",
+                     solved, fields, 100.0 * solved / fields, falseSolutions, refused, refusals,
+                     solveMs / (fields + refusals));
         state.counters["fields"] = fields;
         state.counters["solved_pct"] = 100.0 * solved / fields;
         state.counters["refused_pct"] = 100.0 * refused / refusals;
@@ -177,10 +180,12 @@ BENCHMARK(BM_Sweep)->Unit(benchmark::kSecond)->Iterations(1);
 // magnitudes right to 0.03, the focal length right to 2 %, the hint 5 % of
 // the field off) with one condition changed at a time, the same conditions
 // all drawn at random together, ideal fields, and fields that must be
-// refused. VXL_SWEEP_PER_LEVEL sets the fields per level (default 8). A
-// table of solved / false / refused per condition goes to stderr; counters
-// give the totals and the median and 95th percentile time of the match on
-// 1024 x 1024 fields.
+// refused. VXL_SWEEP_PER_LEVEL sets the fields per level (default 8);
+// VXL_SWEEP_ONLY keeps the conditions whose name holds it. To stderr: a line
+// per level, then a table of solved / false / refused per condition with
+// the lines "one condition changed" and "all fields", the median and 95th
+// percentile time of the match on 1024 x 1024 fields and on all fields, and
+// the slowest 1024 x 1024 matches; counters give the same totals.
 
 struct SweepLevel {
     std::string condition;  // the row of the table
@@ -259,6 +264,17 @@ std::vector<SweepLevel> SweepLevels() {
                      s.OtherSkyDeg = 2 + 3 * r.Uniform();
                      s.Width = s.Height = 768, s.FieldStars = 250, s.ArcsecPerPixel *= 2;
                  }, true});
+    // Non-square images to refuse go through every disc of the chart.
+    v.push_back({"must refuse", "another sky, 2048x512, hint off 0.5",
+                 [](SkyFieldSpec& s, R& r) {
+                     s.OtherSkyDeg = 2 + 3 * r.Uniform();
+                     s.Width = 2048, s.Height = 512, s.PointingError = 0.5, s.RotationDeg = 360 * r.Uniform();
+                 }, true});
+    v.push_back({"must refuse", "image mirrored, 512x2048, hint off 0.5",
+                 [](SkyFieldSpec& s, R& r) {
+                     s.Mirrored = true, s.Width = 512, s.Height = 2048, s.PointingError = 0.5;
+                     s.RotationDeg = 360 * r.Uniform();
+                 }, true});
     v.push_back({"must refuse", "five stars", [](SkyFieldSpec& s, R&) { s.FieldStars = 5; }, true});
     return v;
 }
@@ -288,6 +304,7 @@ void BM_Conditions(benchmark::State& state) {
         };
         Tally total, oneChanged;
         std::vector<double> ms1024, msAll;
+        std::vector<std::pair<double, std::string>> slowest1024;
         const std::vector<SweepLevel> levels = SweepLevels();
         std::fprintf(stderr, "fields not solved or solved wrongly:\n");
         for (std::size_t li = 0; li < levels.size(); ++li) {
@@ -309,7 +326,10 @@ void BM_Conditions(benchmark::State& state) {
                 const bool accepted = sky.Ast().MatchChartToStarsEx();
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 msAll.push_back(ms);
-                if (spec.Width == 1024 && spec.Height == 1024) ms1024.push_back(ms);
+                if (spec.Width == 1024 && spec.Height == 1024) {
+                    ms1024.push_back(ms);
+                    slowest1024.emplace_back(ms, "[" + level.condition + " " + level.level + "] " + spec.Describe());
+                }
                 const double error = accepted ? sky.WorstPlateError() : 0;
                 const bool wrong = accepted && (level.mustRefuse || error > 1.0);
                 ++t.fields;
@@ -333,15 +353,24 @@ void BM_Conditions(benchmark::State& state) {
             std::fprintf(stderr, "%-24s %-28s solved %3d  false %d  refused %3d  of %3d\n", level.condition.c_str(),
                          level.level.c_str(), t.solved, t.wrong, t.refused, t.fields);
         }
-        std::fprintf(stderr, "\n%-24s %8s %6s %8s %7s\n", "condition", "solved", "false", "refused", "fields");
-        for (const auto& [name, t] : rows)
-            std::fprintf(stderr, "%-24s %7.1f%% %6d %7.1f%% %7d\n", name.c_str(), 100.0 * t.solved / t.fields, t.wrong,
-                         100.0 * t.refused / t.fields, t.fields);
-        std::fprintf(stderr, "%-24s %7.1f%% %6d %7.1f%% %7d\n", "one condition changed", 100.0 * oneChanged.solved / std::max(1, oneChanged.fields),
-                     oneChanged.wrong, 100.0 * oneChanged.refused / std::max(1, oneChanged.fields), oneChanged.fields);
-        std::fprintf(stderr, "match time: 1024x1024 median %.0f ms, 95th percentile %.0f ms; all fields median %.0f ms, "
-                     "95th percentile %.0f ms\n", Percentile(ms1024, 0.5), Percentile(ms1024, 0.95), Percentile(msAll, 0.5),
-                     Percentile(msAll, 0.95));
+        // The table to quote: per condition, the fields changed in one
+        // condition alone, and every field.
+        std::fprintf(stderr, "\n%-24s %16s %6s %16s %7s\n", "condition", "solved", "false", "refused", "fields");
+        auto line = [](const std::string& name, const Tally& t) {
+            const double n = std::max(1, t.fields);
+            std::fprintf(stderr, "%-24s %6d (%5.1f %%) %6d %6d (%5.1f %%) %7d\n", name.c_str(), t.solved, 100.0 * t.solved / n,
+                         t.wrong, t.refused, 100.0 * t.refused / n, t.fields);
+        };
+        for (const auto& [name, t] : rows) line(name, t);
+        line("one condition changed", oneChanged);
+        line("all fields", total);
+        std::fprintf(stderr, "match time: 1024x1024 median %.0f ms, 95th percentile %.0f ms (%zu fields); all fields median "
+                     "%.0f ms, 95th percentile %.0f ms (%zu fields)\n", Percentile(ms1024, 0.5), Percentile(ms1024, 0.95),
+                     ms1024.size(), Percentile(msAll, 0.5), Percentile(msAll, 0.95), msAll.size());
+        std::sort(slowest1024.rbegin(), slowest1024.rend());
+        std::fprintf(stderr, "slowest 1024x1024 matches:\n");
+        for (std::size_t k = 0; k < std::min<std::size_t>(8, slowest1024.size()); ++k)
+            std::fprintf(stderr, "  %.0f ms %s\n", slowest1024[k].first, slowest1024[k].second.c_str());
         state.counters["fields"] = total.fields;
         state.counters["false_plates"] = total.wrong;
         state.counters["one_changed_solved_pct"] = 100.0 * oneChanged.solved / std::max(1, oneChanged.fields);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <vector>
 
 #include "catalogs/astrometry/astrometry.h"
 #include "foundation/astro_naming.h"
@@ -57,12 +59,34 @@ double SampleSD(const std::vector<double>& v, double m) {
     return std::sqrt(s / static_cast<double>(v.size() - 1));
 }
 
+// Sorts sky values (all above zero). Pixels of integer images take whole
+// values within a small range, which a count per value sorts in one pass;
+// the order is the one a comparison sort gives.
+void SortSkyValues(std::vector<double>& values) {
+    constexpr double kMaxSpan = 1 << 16;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    bool whole = true;
+    for (double v : values) {
+        whole = whole && v == std::floor(v);
+        lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+    if (!whole || values.empty() || !(hi - lo <= kMaxSpan)) {
+        std::sort(values.begin(), values.end());
+        return;
+    }
+    std::vector<std::uint32_t> count(static_cast<std::size_t>(hi - lo) + 1, 0);
+    for (double v : values) ++count[static_cast<std::size_t>(v - lo)];
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < count.size(); ++i)
+        for (std::uint32_t c = 0; c < count[i]; ++c) values[k++] = lo + static_cast<double>(i);
+}
+
 // Sigma-clipped sky level and scatter; false when too few values remain or
 // the clipping does not settle.
 bool SkyStatistics(std::vector<double> values, double& m2, double& s2) {
     constexpr std::size_t kMinSky = 60;
     if (values.size() < kMinSky) return false;
-    std::sort(values.begin(), values.end());
+    SortSkyValues(values);
     values.erase(values.begin());
     values.pop_back();
     for (int iter = 1; iter <= 40; ++iter) {
@@ -80,6 +104,105 @@ bool SkyStatistics(std::vector<double> values, double& m2, double& s2) {
         values = std::move(kept);
     }
     return false;
+}
+
+
+// The pixels of an image about a point, read once: a measurement reads
+// most of them many times over (the star test looks at each pixel's eight
+// neighbours), and a mean centroid measures about 25 neighbouring points.
+// A pixel outside the patch is read from the image; either way the value
+// is the image's own.
+class TPixelPatch {
+public:
+    TPixelPatch(const TCCDImage& Img, int X0, int Y0, int X1, int Y1)
+        : FImg(&Img), FX0(X0), FY0(Y0), FW(std::max(0, X1 - X0 + 1)), FH(std::max(0, Y1 - Y0 + 1)) {
+        FV.resize(static_cast<std::size_t>(FW) * static_cast<std::size_t>(FH));
+        for (int y = 0; y < FH; ++y)
+            for (int x = 0; x < FW; ++x)
+                FV[static_cast<std::size_t>(y) * FW + x] = Img.GetImageBufferValue(FY0 + y, FX0 + x);
+    }
+    bool Covers(const TCCDImage* Img, int X0, int Y0, int X1, int Y1) const {
+        return Img == FImg && X0 >= FX0 && Y0 >= FY0 && X1 < FX0 + FW && Y1 < FY0 + FH;
+    }
+    double operator()(int x, int y) const {
+        const auto dx = static_cast<unsigned>(x - FX0), dy = static_cast<unsigned>(y - FY0);
+        if (dx < static_cast<unsigned>(FW) && dy < static_cast<unsigned>(FH))
+            return FV[static_cast<std::size_t>(dy) * FW + dx];
+        return FImg->GetImageBufferValue(y, x);
+    }
+
+private:
+    const TCCDImage* FImg;
+    int FX0, FY0, FW, FH;
+    std::vector<double> FV;
+};
+
+// Whether a pixel at offset (dx, dy) from the measured point lies in the
+// sky ring of an elliptical aperture, and its weight in the aperture (-1
+// outside it).
+bool InSkyRing(const Shape& sh, int dx, int dy) {
+    const double d = std::hypot(double(dx), double(dy));
+    return d >= sh.Radius(sh.InA, sh.InB, dx, dy) + 0.5 && d <= sh.Radius(sh.OutA, sh.OutB, dx, dy) + 0.5;
+}
+
+double ApertureWeight(const Shape& sh, int dx, int dy) {
+    const double d = std::hypot(double(dx), double(dy));
+    const double u = sh.Radius(sh.A, sh.B, dx, dy);
+    if (d > u + 0.5) return -1.0;
+    return d < u - 0.5 ? 1.0 : u + 0.5 - d;
+}
+
+// Both for every offset within a reach, worked out once per aperture
+// shape: a measurement asks for each offset several times, and a mean
+// centroid measures some 25 points with one shape.
+class TShapeTables {
+public:
+    void Use(const Shape& sh, int RX, int RY) {
+        if (FReady && SameShape(sh, FShape) && RX == FRX && RY == FRY) return;
+        FShape = sh, FRX = RX, FRY = RY, FReady = true;
+        const auto n = static_cast<std::size_t>(2 * RX + 1) * static_cast<std::size_t>(2 * RY + 1);
+        FRing.assign(n, 0);
+        FWeight.assign(n, -1.0);
+        for (int dy = -RY; dy <= RY; ++dy)
+            for (int dx = -RX; dx <= RX; ++dx) {
+                FRing[Index(dx, dy)] = InSkyRing(sh, dx, dy);
+                FWeight[Index(dx, dy)] = ApertureWeight(sh, dx, dy);
+            }
+    }
+    bool Ring(int dx, int dy) const { return Holds(dx, dy) ? FRing[Index(dx, dy)] != 0 : InSkyRing(FShape, dx, dy); }
+    double Weight(int dx, int dy) const {
+        return Holds(dx, dy) ? FWeight[Index(dx, dy)] : ApertureWeight(FShape, dx, dy);
+    }
+
+private:
+    static bool SameShape(const Shape& a, const Shape& b) {
+        return a.Elliptical == b.Elliptical && a.Rot == b.Rot && a.A == b.A && a.B == b.B && a.InA == b.InA &&
+               a.InB == b.InB && a.OutA == b.OutA && a.OutB == b.OutB;
+    }
+    bool Holds(int dx, int dy) const { return dx >= -FRX && dx <= FRX && dy >= -FRY && dy <= FRY; }
+    std::size_t Index(int dx, int dy) const {
+        return static_cast<std::size_t>(dy + FRY) * static_cast<std::size_t>(2 * FRX + 1) +
+               static_cast<std::size_t>(dx + FRX);
+    }
+    bool FReady = false;
+    Shape FShape;
+    int FRX = 0, FRY = 0;
+    std::vector<unsigned char> FRing;
+    std::vector<double> FWeight;
+};
+
+thread_local TShapeTables tShapeTables;
+
+// The patch a mean centroid shares among its measurements (set while it
+// measures).
+thread_local const TPixelPatch* tSharedPatch = nullptr;
+
+// How far from the measured point a measurement reads, but for the walks
+// that find the FWHM: the sky ring, and the radial profile about any pixel
+// of the aperture, each with one pixel more.
+void MeasureReach(const TApertureDefinition& ap, int& RX, int& RY) {
+    RX = ap.InnerW / 2 + (ap.InnerW + 2 * (ap.DeadZone + ap.Sky)) / 2 + 1;
+    RY = ap.InnerH / 2 + (ap.InnerH + 2 * (ap.DeadZone + ap.Sky)) / 2 + 1;
 }
 
 }  // namespace
@@ -130,7 +253,15 @@ bool TAstrometry::GetCentroid(std::int32_t X, std::int32_t Y, TCCDImage* APhoto,
     if (dL < 0 || dT < 0 || dR >= cols || dB >= rows) return fail();
     FObjectSNR = 0;
 
-    auto pix = [APhoto](int x, int y) { return APhoto->GetImageBufferValue(y, x); };
+    int rx = 0, ry = 0;
+    MeasureReach(ap, rx, ry);
+    std::optional<TPixelPatch> ownPatch;
+    const TPixelPatch* patch = tSharedPatch;
+    if (!patch || !patch->Covers(APhoto, X - rx, Y - ry, X + rx, Y + ry))
+        patch = &ownPatch.emplace(*APhoto, X - rx, Y - ry, X + rx, Y + ry);
+    auto pix = [patch](int x, int y) { return (*patch)(x, y); };
+    TShapeTables& tables = tShapeTables;
+    if (sh.Elliptical) tables.Use(sh, rx, ry);
     auto inside = [cols, rows](int x, int y) { return x >= 0 && y >= 0 && x < cols && y < rows; };
 
     // Sky sample.
@@ -142,9 +273,7 @@ bool TAstrometry::GetCentroid(std::int32_t X, std::int32_t Y, TCCDImage* APhoto,
             for (int y = sT; y <= sB; ++y) {
                 bool inRing;
                 if (sh.Elliptical) {
-                    const double dx = x - X, dy = y - Y, d = std::hypot(dx, dy);
-                    inRing = d >= sh.Radius(sh.InA, sh.InB, dx, dy) + 0.5 &&
-                             d <= sh.Radius(sh.OutA, sh.OutB, dx, dy) + 0.5;
+                    inRing = tables.Ring(x - X, y - Y);
                 } else {
                     inRing = x < dL || x > dR || y < dT || y > dB;
                 }
@@ -168,10 +297,9 @@ bool TAstrometry::GetCentroid(std::int32_t X, std::int32_t Y, TCCDImage* APhoto,
             weight = 1;
             return v;
         }
-        const double dx = x - X, dy = y - Y, d = std::hypot(dx, dy);
-        const double u = sh.Radius(sh.A, sh.B, dx, dy);
-        if (d > u + 0.5) return -1.0;
-        weight = d < u - 0.5 ? 1.0 : u + 0.5 - d;
+        const double w = tables.Weight(x - X, y - Y);
+        if (w < 0) return -1.0;
+        weight = w;
         return v * weight;
     };
     auto starPixel = [&](int x, int y) {
@@ -346,6 +474,19 @@ bool TAstrometry::GetBestCentroid(std::int32_t X, std::int32_t Y, TCCDImage* /*A
 bool TAstrometry::FindMeanCentroid(std::int32_t X, std::int32_t Y, TCCDImage* APhoto, bool GettingMag,
                                    std::int32_t SearchSize, TApertureMode ApMode) {
     std::vector<TCentroidData> ok;
+    // One patch of pixels for every point measured (the aperture is the
+    // mode's, as in each measurement).
+    std::optional<TPixelPatch> shared;
+    if (APhoto && SearchSize >= 0) {
+        int rx = 0, ry = 0;
+        MeasureReach(DefaultApertureOf(ApMode), rx, ry);
+        shared.emplace(*APhoto, X - SearchSize - rx, Y - SearchSize - ry, X + SearchSize + rx, Y + SearchSize + ry);
+    }
+    struct Share {
+        const TPixelPatch* before = tSharedPatch;
+        explicit Share(const TPixelPatch* p) { tSharedPatch = p; }
+        ~Share() { tSharedPatch = before; }
+    } share(shared ? &*shared : nullptr);
     for (int x = X - SearchSize; x <= X + SearchSize; ++x)
         for (int y = Y - SearchSize; y <= Y + SearchSize; ++y)
             if (GetCentroid(x, y, APhoto, GettingMag, ApMode)) ok.push_back(CentroidData);

@@ -197,6 +197,36 @@ bool TAstrometry::MatchChartToStarsEx() {
                 if (ProcessMatchTriangles(matches, maxMatched, false)) return true;
             }
         }
+        // A non-square image turned against the chart and far from the
+        // hint (by up to half its long side, twice its short side) may
+        // share no star with the band and the disc about the chart's
+        // middle: last, discs of the same radius about points of a grid
+        // over the chart square, the nearest to the middle first, each
+        // against the image's central disc.
+        if (W != H && rc >= 1) {
+            const double pps = FChartBuilder->PixelsPerSide(), mx = FChartBuilder->MidX(), my = FChartBuilder->MidY();
+            const auto steps = static_cast<std::int32_t>(std::ceil(std::max(mx, pps - mx) / rc));
+            std::vector<std::pair<double, double>> centres;
+            for (std::int32_t i = -steps; i <= steps; ++i)
+                for (std::int32_t j = -steps; j <= steps; ++j) {
+                    const double cx = mx + i * rc, cy = my + j * rc;
+                    if ((i != 0 || j != 0) && cx >= 0 && cy >= 0 && cx <= pps && cy <= pps) centres.emplace_back(cx, cy);
+                }
+            std::stable_sort(centres.begin(), centres.end(), [mx, my](const auto& a, const auto& b) {
+                return std::hypot(a.first - mx, a.second - my) < std::hypot(b.first - mx, b.second - my);
+            });
+            const std::vector<TTriImg> imageDisc = BuildWindowImageTriangles(starDisc, ZeroFlagOnly);
+            const TChartArea square{0, 0, pps, pps};
+            for (const auto& [cx, cy] : centres) {
+                std::vector<TChartObj> disc;
+                for (const TChartObj& co : chart)
+                    if (std::hypot(co.X - cx, co.Y - cy) <= rc) disc.push_back(co);
+                if (CollectWindowTriangleMatches(BuildWindowChartTriangles(disc, square), imageDisc, matches, scales)) {
+                    anyPair = true;
+                    if (ProcessMatchTriangles(matches, maxMatched, false)) return true;
+                }
+            }
+        }
         if (!anyPair)
             ShowMessageDlg("Unable to match at least 1 Idx/Img triangle pair", {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK,
                            TMsgDlgType::mtError, 0, 0, 0);

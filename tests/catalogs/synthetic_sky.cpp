@@ -121,6 +121,39 @@ struct SyntheticSky::Parts {
     ui::TOwned<TAstrometry> ast;
 };
 
+namespace {
+
+bool InstallExtractor(const std::string& folder) {
+    const std::string install = std::string(VXL_SOURCE_DIR) + "/tools/install-extractor '" + folder + "'";
+    return std::system(install.c_str()) == 0;
+}
+
+// The extractor installed once for the process (its folder, with a
+// trailing slash; empty when it cannot be installed), removed when the
+// process ends.
+const std::string& SharedExtractor() {
+    struct Installed {
+        std::string folder;
+        Installed() {
+            const std::string f = (std::filesystem::temp_directory_path() /
+                                   ("vxl-sky-extract-" + std::to_string(::getpid())))
+                                      .string() +
+                                  "/";
+            std::error_code ec;
+            std::filesystem::remove_all(f, ec);
+            if (InstallExtractor(f)) folder = f;
+        }
+        ~Installed() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    };
+    static const Installed installed;
+    return installed.folder;
+}
+
+}  // namespace
+
 SyntheticSky::SyntheticSky(const SkyFieldSpec& spec) : FSpec(spec), FParts(std::make_unique<Parts>()) {
     static std::atomic<int> counter{0};
     FFolder = (std::filesystem::temp_directory_path() /
@@ -310,17 +343,16 @@ void SyntheticSky::Make() {
     }
 
     // Its stars, by the installation's extractor.
-    const std::string extractDir = FFolder + "Extract/";
-    const std::string install = std::string(VXL_SOURCE_DIR) + "/tools/install-extractor '" + extractDir + "'";
-    if (std::system(install.c_str()) != 0) {
-        FError = "cannot install the extractor";
-        return;
-    }
     p.stars = ui::MakeOwned<TImageStars>(nullptr, 0.0);
     FStars = p.stars.get();
     FStars->SetCCDImage(FImage);
-    FStars->SetExtractEXE(extractDir + "Extract.exe");
     if (s.ExtractThroughComponent) {
+        const std::string extractDir = FFolder + "Extract/";
+        if (!InstallExtractor(extractDir)) {
+            FError = "cannot install the extractor";
+            return;
+        }
+        FStars->SetExtractEXE(extractDir + "Extract.exe");
         std::string spawnError;
         FStars->OnSpawnError = [&spawnError](TEventSender, std::uint16_t, const std::string& text) {
             spawnError = text;
@@ -339,13 +371,23 @@ void SyntheticSky::Make() {
         }
     } else {
         // The same program on the same file, started here: the component's
-        // run waits about a second for the program to settle.
-        const std::string run = "cd '" + extractDir + "' && ./Extract.exe '" + fits + "' -c SEARCH.SEX";
-        if (std::system(run.c_str()) != 0) {
+        // run waits about a second for the program to settle. One
+        // installation serves every field of the process (fields are made
+        // one after another); its star list moves to the field's folder.
+        const std::string& extractDir = SharedExtractor();
+        if (extractDir.empty()) {
+            FError = "cannot install the extractor";
+            return;
+        }
+        FStars->SetExtractEXE(extractDir + "Extract.exe");
+        const std::string run = "cd '" + extractDir + "' && exec ./Extract.exe '" + fits + "' -c SEARCH.SEX";
+        std::error_code ec;
+        if (std::system(run.c_str()) != 0 ||
+            (std::filesystem::rename(extractDir + "STAR.DAT", FFolder + "STAR.DAT", ec), ec)) {
             FError = "the extractor failed";
             return;
         }
-        FStars->SetStarDataFile(extractDir + "STAR.DAT");
+        FStars->SetStarDataFile(FFolder + "STAR.DAT");
         FStars->ReadStarData();
     }
     FStarFile = FStars->StarDataFile();

@@ -119,137 +119,151 @@ struct AutoAstrometryE2E : ::testing::Test {
     }};
 };
 
+// Each field of a table is a case of its own, so the shards of the test
+// program share the fields (most of a field's time is its extraction).
+struct AutoAstrometryField : AutoAstrometryE2E, ::testing::WithParamInterface<int> {};
+
 // ------------------------------------------------------------ solutions
 
-TEST_F(AutoAstrometryE2E, SolvesSyntheticSkies) {
-    struct Case {
-        const char* what;
-        double arcsec, rotation, flFactor;
-        int stars;
-    };
-    // The focal length is the profile's; the chart's scale against the
-    // image's (the match's Scale) is its inverse.
-    const Case cases[] = {
-        {"1.5\"/px upright", 1.5, 0, 1.0, 60},
-        {"0.5\"/px turned 330 deg", 0.5, 330, 1.0, 120},
-        {"3\"/px turned 60 deg, focal length 6 % short", 3.0, 60, 0.94, 60},
-        {"scale 0.9, turned 37 deg", 1.2, 37, 1 / 0.9, 60},
-        {"scale 1.1, turned 37 deg", 1.2, 37, 1 / 1.1, 60},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SkyFieldSpec spec;
-        spec.Seed = 101 + static_cast<std::uint64_t>(&c - cases);
-        spec.ArcsecPerPixel = c.arcsec;
-        spec.RotationDeg = c.rotation;
-        spec.FocalLengthFactor = c.flFactor;
-        spec.FieldStars = c.stars;
-        // One field goes through the star-extraction component's own run.
-        spec.ExtractThroughComponent = &c == &cases[0];
-        SyntheticSky sky(spec);
-        ASSERT_EQ(sky.Error(), "");
-        TAstrometry& ast = sky.Ast();
-        TChartBuilder& chart = sky.Chart();
-        const double dps = chart.DegreesPerSide(), rotation = chart.Rotation();
-        const std::int32_t midX = chart.MidX(), midY = chart.MidY();
+struct SolvedCase {
+    const char* what;
+    double arcsec, rotation, flFactor;
+    int stars;
+};
+// The focal length is the profile's; the chart's scale against the
+// image's (the match's Scale) is its inverse.
+const SolvedCase kSolvedCases[] = {
+    {"1.5\"/px upright", 1.5, 0, 1.0, 60},
+    {"0.5\"/px turned 330 deg", 0.5, 330, 1.0, 120},
+    {"3\"/px turned 60 deg, focal length 6 % short", 3.0, 60, 0.94, 60},
+    {"scale 0.9, turned 37 deg", 1.2, 37, 1 / 0.9, 60},
+    {"scale 1.1, turned 37 deg", 1.2, 37, 1 / 1.1, 60},
+};
 
-        ASSERT_TRUE(ast.MatchChartToStarsEx()) << (shown.empty() ? "" : shown[0]);
-        const TAstrometryRecord& rec = ast.Reductions().AstrometryRecord();
-        EXPECT_GE(ast.Reductions().NumberStars(), 6);
-        EXPECT_LE(std::fabs(rec.Obs.RMSRA), 0.3);
-        EXPECT_LE(std::fabs(rec.Obs.RMSDC), 0.3);
+using SolvesSyntheticSkies = AutoAstrometryField;
+INSTANTIATE_TEST_SUITE_P(Fields, SolvesSyntheticSkies, ::testing::Range(0, int(std::size(kSolvedCases))));
 
-        // The plate against the truth.
-        EXPECT_LE(sky.WorstPlateError(), 0.5);
+TEST_P(SolvesSyntheticSkies, WithinTheTruthAndItsOwnFit) {
+    const SolvedCase& c = kSolvedCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    SkyFieldSpec spec;
+    spec.Seed = 101 + static_cast<std::uint64_t>(GetParam());
+    spec.ArcsecPerPixel = c.arcsec;
+    spec.RotationDeg = c.rotation;
+    spec.FocalLengthFactor = c.flFactor;
+    spec.FieldStars = c.stars;
+    // One field goes through the star-extraction component's own run.
+    spec.ExtractThroughComponent = GetParam() == 0;
+    SyntheticSky sky(spec);
+    ASSERT_EQ(sky.Error(), "");
+    TAstrometry& ast = sky.Ast();
+    TChartBuilder& chart = sky.Chart();
+    const double dps = chart.DegreesPerSide(), rotation = chart.Rotation();
+    const std::int32_t midX = chart.MidX(), midY = chart.MidY();
 
-        // The plate against a fit of its own references: each constant's
-        // reach over the field within 0.01".
-        const std::array<double, 6> fit = FitPlate(rec);
-        const TPlateConsts k = ast.Reductions().ReductionsConsts();
-        const double got[6] = {k.Const1, k.Const2, k.Const3, k.Const4, k.Const5, k.Const6};
-        const double reach[3] = {double(spec.Width), double(spec.Height), 1};
-        for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR(got[i] * reach[i % 3] * kRadian * 3600, fit[static_cast<std::size_t>(i)] * reach[i % 3] * kRadian * 3600,
-                        0.01)
-                << "constant " << i + 1;
+    ASSERT_TRUE(ast.MatchChartToStarsEx()) << (shown.empty() ? "" : shown[0]);
+    const TAstrometryRecord& rec = ast.Reductions().AstrometryRecord();
+    EXPECT_GE(ast.Reductions().NumberStars(), 6);
+    EXPECT_LE(std::fabs(rec.Obs.RMSRA), 0.3);
+    EXPECT_LE(std::fabs(rec.Obs.RMSDC), 0.3);
 
-        // The focal length follows from one triangle's scale, whose chart
-        // side is measured in whole chart pixels.
-        EXPECT_NEAR(test::V(rec.Obs.MeasuredFL), sky.TrueFocalLength(), 0.003 * sky.TrueFocalLength());
-        std::printf("%s: focal length off by %.3f %%\n", c.what, 100 * (rec.Obs.MeasuredFL / sky.TrueFocalLength() - 1));
+    // The plate against the truth.
+    EXPECT_LE(sky.WorstPlateError(), 0.5);
 
-        // The chart lies on the image: every reference's chart object on
-        // its star (within 2 px in X and in Y, the matcher's own test), the
-        // chart's centre on the image's.
-        const double dx = midX - spec.Width / 2, dy = midY - spec.Height / 2;
-        ASSERT_EQ(ast.AAChartList().size(), rec.Stars.size());
-        double worst = 0, worstDistance = 0;
-        for (std::size_t i = 0; i < rec.Stars.size(); ++i) {
-            const TChartObj& co = ast.AAChartList()[i];
-            const double ex = co.X - dx - rec.Stars[i].X, ey = co.Y - dy - rec.Stars[i].Y;
-            worst = std::max({worst, std::fabs(ex), std::fabs(ey)});
-            worstDistance = std::max(worstDistance, std::hypot(ex, ey));
-        }
-        EXPECT_LE(worst, 2.0);
-        std::printf("%s: chart references at most %.2f px from their stars\n", c.what, worstDistance);
-        ASSERT_NE(chart.ChartImage(), nullptr);
-        const std::int32_t cx = chart.ChartImage()->Width() / 2, cy = chart.ChartImage()->Height() / 2;
-        double tra = 0, tdc = 0;
-        ASSERT_TRUE(sky.TruthSky(cx - dx, cy - dy, tra, tdc));
-        const double centreOff = SkySeparation(chart.ChartCenterRA(), chart.ChartCenterDC(), tra, tdc);
-        EXPECT_LE(centreOff, 1.0);
-        EXPECT_LE(SkySeparation(chart.Positions().at(0).RA20, chart.Positions().at(0).DC20, tra, tdc), 1.0)
-            << "the charted place follows";
-        std::printf("%s: chart centre off by %.2f\"\n", c.what, centreOff);
-        // The chart's own settings are back.
-        EXPECT_EQ(chart.DegreesPerSide(), dps);
-        EXPECT_EQ(chart.Rotation(), rotation);
-        EXPECT_TRUE(shown.empty());
-        shown.clear();
+    // The plate against a fit of its own references: each constant's
+    // reach over the field within 0.01".
+    const std::array<double, 6> fit = FitPlate(rec);
+    const TPlateConsts k = ast.Reductions().ReductionsConsts();
+    const double got[6] = {k.Const1, k.Const2, k.Const3, k.Const4, k.Const5, k.Const6};
+    const double reach[3] = {double(spec.Width), double(spec.Height), 1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(got[i] * reach[i % 3] * kRadian * 3600, fit[static_cast<std::size_t>(i)] * reach[i % 3] * kRadian * 3600,
+                    0.01)
+            << "constant " << i + 1;
+
+    // The focal length follows from one triangle's scale, whose chart
+    // side is measured in whole chart pixels.
+    EXPECT_NEAR(test::V(rec.Obs.MeasuredFL), sky.TrueFocalLength(), 0.003 * sky.TrueFocalLength());
+    std::printf("%s: focal length off by %.3f %%\n", c.what, 100 * (rec.Obs.MeasuredFL / sky.TrueFocalLength() - 1));
+
+    // The chart lies on the image: every reference's chart object on
+    // its star (within 2 px in X and in Y, the matcher's own test), the
+    // chart's centre on the image's.
+    const double dx = midX - spec.Width / 2, dy = midY - spec.Height / 2;
+    ASSERT_EQ(ast.AAChartList().size(), rec.Stars.size());
+    double worst = 0, worstDistance = 0;
+    for (std::size_t i = 0; i < rec.Stars.size(); ++i) {
+        const TChartObj& co = ast.AAChartList()[i];
+        const double ex = co.X - dx - rec.Stars[i].X, ey = co.Y - dy - rec.Stars[i].Y;
+        worst = std::max({worst, std::fabs(ex), std::fabs(ey)});
+        worstDistance = std::max(worstDistance, std::hypot(ex, ey));
     }
+    EXPECT_LE(worst, 2.0);
+    std::printf("%s: chart references at most %.2f px from their stars\n", c.what, worstDistance);
+    ASSERT_NE(chart.ChartImage(), nullptr);
+    const std::int32_t cx = chart.ChartImage()->Width() / 2, cy = chart.ChartImage()->Height() / 2;
+    double tra = 0, tdc = 0;
+    ASSERT_TRUE(sky.TruthSky(cx - dx, cy - dy, tra, tdc));
+    const double centreOff = SkySeparation(chart.ChartCenterRA(), chart.ChartCenterDC(), tra, tdc);
+    EXPECT_LE(centreOff, 1.0);
+    EXPECT_LE(SkySeparation(chart.Positions().at(0).RA20, chart.Positions().at(0).DC20, tra, tdc), 1.0)
+        << "the charted place follows";
+    std::printf("%s: chart centre off by %.2f\"\n", c.what, centreOff);
+    // The chart's own settings are back.
+    EXPECT_EQ(chart.DegreesPerSide(), dps);
+    EXPECT_EQ(chart.Rotation(), rotation);
+    EXPECT_TRUE(shown.empty());
+    shown.clear();
 }
 
 // ------------------------------------------------------------ refusals
 
-TEST_F(AutoAstrometryE2E, RefusesFieldsItCannotSolveAndKeepsTheChart) {
-    struct Case {
-        const char* what;
-        std::function<void(SkyFieldSpec&)> make;
-    };
-    const Case cases[] = {
-        {"mirrored", [](SkyFieldSpec& s) { s.Mirrored = true; }},
-        {"mirrored and turned", [](SkyFieldSpec& s) { s.Mirrored = true, s.RotationDeg = 140; }},
-        {"another part of the sky", [](SkyFieldSpec& s) { s.OtherSkyDeg = 3; }},
-        {"five stars", [](SkyFieldSpec& s) { s.FieldStars = 5, s.SpuriousFraction = 0, s.MissingFraction = 0; }},
-        {"profile mirrored, image not", [](SkyFieldSpec& s) { s.ProfileReverseEW = true; }},
-        // Dense small fields of another sky: a triangle pair of chance
-        // coincidences and a few stars by chance near chart objects.
-        {"another sky, dense 768 x 768",
-         [](SkyFieldSpec& s) { s.OtherSkyDeg = 3, s.Width = s.Height = 768, s.FieldStars = 250, s.ArcsecPerPixel = 3; }},
-        {"another sky, dense 768 x 768, turned",
-         [](SkyFieldSpec& s) {
-             s.OtherSkyDeg = 2.5, s.Width = s.Height = 768, s.FieldStars = 300, s.ArcsecPerPixel = 2.5, s.RotationDeg = 200;
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SkyFieldSpec spec;
-        spec.Seed = 202;
-        spec.RotationDeg = 20;
-        c.make(spec);
-        SyntheticSky sky(spec);
-        ASSERT_EQ(sky.Error(), "");
-        const Before before(sky);
-        const double dps = sky.Chart().DegreesPerSide();
-        EXPECT_FALSE(sky.Ast().MatchChartToStarsEx());
-        before.ExpectSame(sky);
-        EXPECT_EQ(sky.Chart().DegreesPerSide(), dps);
-        // Whatever plate is left, it is no solution near the truth.
-        if (sky.Ast().Reductions().ReductionsConsts().Found) {
-            EXPECT_GT(sky.WorstPlateError(), 1.0);
-        }
-        shown.clear();
+struct FieldCase {
+    const char* what;
+    std::function<void(SkyFieldSpec&)> change;
+};
+
+const FieldCase kRefusedCases[] = {
+    {"mirrored", [](SkyFieldSpec& s) { s.Mirrored = true; }},
+    {"mirrored and turned", [](SkyFieldSpec& s) { s.Mirrored = true, s.RotationDeg = 140; }},
+    {"another part of the sky", [](SkyFieldSpec& s) { s.OtherSkyDeg = 3; }},
+    {"five stars", [](SkyFieldSpec& s) { s.FieldStars = 5, s.SpuriousFraction = 0, s.MissingFraction = 0; }},
+    {"profile mirrored, image not", [](SkyFieldSpec& s) { s.ProfileReverseEW = true; }},
+    // A wide image is tried against discs all over the chart.
+    {"another sky, 2048 x 512 far from the hint",
+     [](SkyFieldSpec& s) { s.OtherSkyDeg = 3, s.Width = 2048, s.Height = 512, s.PointingError = 0.5; }},
+    // Dense small fields of another sky: a triangle pair of chance
+    // coincidences and a few stars by chance near chart objects.
+    {"another sky, dense 768 x 768",
+     [](SkyFieldSpec& s) { s.OtherSkyDeg = 3, s.Width = s.Height = 768, s.FieldStars = 250, s.ArcsecPerPixel = 3; }},
+    {"another sky, dense 768 x 768, turned",
+     [](SkyFieldSpec& s) {
+         s.OtherSkyDeg = 2.5, s.Width = s.Height = 768, s.FieldStars = 300, s.ArcsecPerPixel = 2.5, s.RotationDeg = 200;
+     }},
+};
+
+using RefusesFieldsItCannotSolve = AutoAstrometryField;
+INSTANTIATE_TEST_SUITE_P(Fields, RefusesFieldsItCannotSolve, ::testing::Range(0, int(std::size(kRefusedCases))));
+
+TEST_P(RefusesFieldsItCannotSolve, AndKeepsTheChart) {
+    const FieldCase& c = kRefusedCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    SkyFieldSpec spec;
+    spec.Seed = 202;
+    spec.RotationDeg = 20;
+    c.change(spec);
+    SyntheticSky sky(spec);
+    ASSERT_EQ(sky.Error(), "");
+    const Before before(sky);
+    const double dps = sky.Chart().DegreesPerSide();
+    EXPECT_FALSE(sky.Ast().MatchChartToStarsEx());
+    before.ExpectSame(sky);
+    EXPECT_EQ(sky.Chart().DegreesPerSide(), dps);
+    // Whatever plate is left, it is no solution near the truth.
+    if (sky.Ast().Reductions().ReductionsConsts().Found) {
+        EXPECT_GT(sky.WorstPlateError(), 1.0);
     }
+    shown.clear();
 }
 
 // ------------------------------------------------------------ ordinary images
@@ -259,49 +273,59 @@ TEST_F(AutoAstrometryE2E, RefusesFieldsItCannotSolveAndKeepsTheChart) {
 // an easy baseline: every one is solved within 1" of the truth, and the
 // measured focal length is the true one (also for a tall image, whose chart
 // is sized by its height).
-TEST_F(AutoAstrometryE2E, OrdinaryImagesSolve) {
-    struct Case {
-        const char* what;
-        std::function<void(SkyFieldSpec&)> change;
-    };
-    const Case cases[] = {
-        {"catalog magnitudes off by 0.3", [](SkyFieldSpec& s) { s.MagNoise = 0.3; }},
-        {"colour term 1.5", [](SkyFieldSpec& s) { s.ColourTerm = 1.5; }},
-        {"as many extra image stars as catalog stars", [](SkyFieldSpec& s) { s.SpuriousFraction = 1.0; }},
-        {"30 % of the catalog stars missing", [](SkyFieldSpec& s) { s.MissingFraction = 0.3; }},
-        {"hot pixels and cosmic rays", [](SkyFieldSpec& s) { s.HotPixels = 300, s.CosmicRays = 50; }},
-        {"2048 x 512", [](SkyFieldSpec& s) { s.Width = 2048, s.Height = 512; }},
-        {"512 x 2048", [](SkyFieldSpec& s) { s.Width = 512, s.Height = 2048; }},
-        {"1024 x 1536", [](SkyFieldSpec& s) { s.Width = 1024, s.Height = 1536; }},
-        {"dense 768 x 768", [](SkyFieldSpec& s) { s.Width = s.Height = 768, s.FieldStars = 250, s.ArcsecPerPixel = 3; }},
-        {"hint off by half the field", [](SkyFieldSpec& s) { s.PointingError = 0.5; }},
-        {"focal length 10 % long", [](SkyFieldSpec& s) { s.FocalLengthFactor = 1.1; }},
-        {"image and profile mirrored", [](SkyFieldSpec& s) { s.Mirrored = s.ProfileReverseEW = true; }},
-        {"declination -88", [](SkyFieldSpec& s) { s.DecCentre = -88; }},
-        {"declination -45", [](SkyFieldSpec& s) { s.DecCentre = -45; }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SkyFieldSpec spec;
-        spec.Seed = 3100 + static_cast<std::uint64_t>(&c - cases);
-        spec.RotationDeg = 3;
-        spec.FieldStars = 80;
-        spec.MissingFraction = 0;
-        spec.SpuriousFraction = 0;
-        c.change(spec);
-        SyntheticSky sky(spec);
-        ASSERT_EQ(sky.Error(), "");
-        // The extractor keeps the stars and leaves out all but a few of the
-        // hot pixels and cosmic rays (one in twenty at most).
-        const std::size_t drawn = sky.Field().Stars.size(), extracted = sky.Stars().Stars().size();
-        EXPECT_GE(extracted + drawn / 50, drawn) << spec.Describe();
-        EXPECT_LE(extracted, drawn + static_cast<std::size_t>((spec.HotPixels + spec.CosmicRays) / 20)) << spec.Describe();
-        EXPECT_TRUE(sky.Ast().MatchChartToStarsEx()) << spec.Describe();
-        EXPECT_LE(sky.WorstPlateError(), 1.0) << spec.Describe();
-        const TAstrometryRecord& rec = sky.Ast().Reductions().AstrometryRecord();
-        EXPECT_NEAR(test::V(rec.Obs.MeasuredFL), sky.TrueFocalLength(), 0.01 * sky.TrueFocalLength());
-        shown.clear();
-    }
+const FieldCase kOrdinaryCases[] = {
+    {"catalog magnitudes off by 0.3", [](SkyFieldSpec& s) { s.MagNoise = 0.3; }},
+    {"colour term 1.5", [](SkyFieldSpec& s) { s.ColourTerm = 1.5; }},
+    {"as many extra image stars as catalog stars", [](SkyFieldSpec& s) { s.SpuriousFraction = 1.0; }},
+    {"30 % of the catalog stars missing", [](SkyFieldSpec& s) { s.MissingFraction = 0.3; }},
+    {"hot pixels and cosmic rays", [](SkyFieldSpec& s) { s.HotPixels = 300, s.CosmicRays = 50; }},
+    {"2048 x 512", [](SkyFieldSpec& s) { s.Width = 2048, s.Height = 512; }},
+    {"512 x 2048", [](SkyFieldSpec& s) { s.Width = 512, s.Height = 2048; }},
+    // Every condition at once on a wide image turned far and far from the
+    // hint (a field of the benchmark's random mix): the band and the disc
+    // about the chart's middle share too few stars with the image.
+    {"2048 x 512, far from the hint, every condition",
+     [](SkyFieldSpec& s) {
+         s.Seed = 124005, s.Width = 2048, s.Height = 512, s.ArcsecPerPixel = 1.22156, s.RotationDeg = 287.431;
+         s.Mirrored = s.ProfileReverseEW = true;
+         s.FieldStars = 123, s.FocalLengthFactor = 0.999232, s.RACentre = 201.211, s.DecCentre = -15.2323;
+         s.MagNoise = 0.180917, s.ColourTerm = 1.17273, s.MissingFraction = 0.255307, s.SpuriousFraction = 0.132901;
+         s.PointingError = 0.494647;
+     }},
+    {"1024 x 1536", [](SkyFieldSpec& s) { s.Width = 1024, s.Height = 1536; }},
+    {"dense 768 x 768", [](SkyFieldSpec& s) { s.Width = s.Height = 768, s.FieldStars = 250, s.ArcsecPerPixel = 3; }},
+    {"hint off by half the field", [](SkyFieldSpec& s) { s.PointingError = 0.5; }},
+    {"focal length 10 % long", [](SkyFieldSpec& s) { s.FocalLengthFactor = 1.1; }},
+    {"image and profile mirrored", [](SkyFieldSpec& s) { s.Mirrored = s.ProfileReverseEW = true; }},
+    {"declination -88", [](SkyFieldSpec& s) { s.DecCentre = -88; }},
+    {"declination -45", [](SkyFieldSpec& s) { s.DecCentre = -45; }},
+};
+
+using OrdinaryImagesSolve = AutoAstrometryField;
+INSTANTIATE_TEST_SUITE_P(Fields, OrdinaryImagesSolve, ::testing::Range(0, int(std::size(kOrdinaryCases))));
+
+TEST_P(OrdinaryImagesSolve, WithinAnArcsecond) {
+    const FieldCase& c = kOrdinaryCases[GetParam()];
+    SCOPED_TRACE(c.what);
+    SkyFieldSpec spec;
+    spec.Seed = 3100 + static_cast<std::uint64_t>(GetParam());
+    spec.RotationDeg = 3;
+    spec.FieldStars = 80;
+    spec.MissingFraction = 0;
+    spec.SpuriousFraction = 0;
+    c.change(spec);
+    SyntheticSky sky(spec);
+    ASSERT_EQ(sky.Error(), "");
+    // The extractor keeps the stars and leaves out all but a few of the
+    // hot pixels and cosmic rays (one in twenty at most).
+    const std::size_t drawn = sky.Field().Stars.size(), extracted = sky.Stars().Stars().size();
+    EXPECT_GE(extracted + drawn / 50, drawn) << spec.Describe();
+    EXPECT_LE(extracted, drawn + static_cast<std::size_t>((spec.HotPixels + spec.CosmicRays) / 20)) << spec.Describe();
+    EXPECT_TRUE(sky.Ast().MatchChartToStarsEx()) << spec.Describe();
+    EXPECT_LE(sky.WorstPlateError(), 1.0) << spec.Describe();
+    const TAstrometryRecord& rec = sky.Ast().Reductions().AstrometryRecord();
+    EXPECT_NEAR(test::V(rec.Obs.MeasuredFL), sky.TrueFocalLength(), 0.01 * sky.TrueFocalLength());
+    shown.clear();
 }
 
 // ------------------------------------------------------------ seeded fields
@@ -312,10 +336,11 @@ TEST_F(AutoAstrometryE2E, OrdinaryImagesSolve) {
 // truth. The matcher solves about nine fields in ten of this kind (the
 // benchmark's sweep gives the share and the fields it misses); these twenty
 // are a draw it solves whole, so a field lost here is a regression.
-TEST_F(AutoAstrometryE2E, SeededFieldsAllSolve) {
+SkyFieldSpec SeededField(int n) {
     testing::FieldRandom random(20261215);
-    for (int i = 0; i < 20; ++i) {
-        SkyFieldSpec spec;
+    SkyFieldSpec spec;
+    for (int i = 0; i <= n; ++i) {
+        spec = SkyFieldSpec{};
         spec.Seed = 1000 + static_cast<std::uint64_t>(i);
         spec.RotationDeg = 360 * random.Uniform();
         spec.ArcsecPerPixel = 0.5 + 2.5 * random.Uniform();
@@ -323,19 +348,27 @@ TEST_F(AutoAstrometryE2E, SeededFieldsAllSolve) {
         spec.FieldStars = 60 + static_cast<int>(140 * random.Uniform());
         spec.RACentre = 360 * random.Uniform();
         spec.DecCentre = -60 + 120 * random.Uniform();
-        SCOPED_TRACE(spec.Describe());
-        const auto t0 = std::chrono::steady_clock::now();
-        SyntheticSky sky(spec);
-        ASSERT_EQ(sky.Error(), "");
-        const auto t1 = std::chrono::steady_clock::now();
-        EXPECT_TRUE(sky.Ast().MatchChartToStarsEx());
-        const auto t2 = std::chrono::steady_clock::now();
-        EXPECT_LE(sky.WorstPlateError(), 1.0);
-        std::printf("%s: field %.0f ms, solution %.0f ms, worst %.3f\"\n", spec.Describe().c_str(),
-                    std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                    std::chrono::duration<double, std::milli>(t2 - t1).count(), sky.WorstPlateError());
-        shown.clear();
     }
+    return spec;
+}
+
+using SeededFieldsAllSolve = AutoAstrometryField;
+INSTANTIATE_TEST_SUITE_P(Fields, SeededFieldsAllSolve, ::testing::Range(0, 20));
+
+TEST_P(SeededFieldsAllSolve, WithinAnArcsecond) {
+    const SkyFieldSpec spec = SeededField(GetParam());
+    SCOPED_TRACE(spec.Describe());
+    const auto t0 = std::chrono::steady_clock::now();
+    SyntheticSky sky(spec);
+    ASSERT_EQ(sky.Error(), "");
+    const auto t1 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(sky.Ast().MatchChartToStarsEx());
+    const auto t2 = std::chrono::steady_clock::now();
+    EXPECT_LE(sky.WorstPlateError(), 1.0);
+    std::printf("%s: field %.0f ms, solution %.0f ms, worst %.3f\"\n", spec.Describe().c_str(),
+                std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                std::chrono::duration<double, std::milli>(t2 - t1).count(), sky.WorstPlateError());
+    shown.clear();
 }
 
 }  // namespace
