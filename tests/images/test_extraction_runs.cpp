@@ -190,7 +190,9 @@ TEST(ExtractionProtocol, TimeOutEndsTheWholeProcessGroup)
     EXPECT_EQ(f.stars->LastError(), 9);
     EXPECT_TRUE(f.stars->StarDataFile().empty());
     const pid_t pgid = std::stoi(f.Read("pgid.txt"));
-    EXPECT_TRUE(GroupGone(pgid));
+    // A killed process ends when it next runs, which on a busy machine can
+    // be a moment after the kill.
+    EXPECT_TRUE(PumpUntil([&] { return GroupGone(pgid); }, 5));
 }
 
 TEST(ExtractionProtocol, AbortReportsTwiceAndEndsTheProgram)
