@@ -144,11 +144,12 @@ TNumberShape DecimalNumberShape(std::string_view s)
     return i == n ? TNumberShape::Decimal : TNumberShape::None;
 }
 
-// A decimal number of the shape above without exponent, of at most 15
-// significant digits and 22 decimals, read exactly as from_chars reads it:
-// the digits as a whole number and the power of ten are both exact doubles,
-// so their one division rounds the true quotient correctly, as from_chars
-// rounds the true value. False for any other text (from_chars reads it).
+// A decimal number of the shape above with a point and without exponent,
+// of at most 15 significant digits and 22 decimals, read exactly as
+// from_chars reads it: the digits as a whole number and the power of ten
+// are both exact doubles, so their one division rounds the true quotient
+// correctly, as from_chars rounds the true value. False for any other text
+// (read by the general road).
 bool ShortDecimal(std::string_view s, double& value)
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -156,23 +157,23 @@ bool ShortDecimal(std::string_view s, double& value)
     const char* p = s.data();
     const char* const end = p + s.size();
     const bool negative = p < end && *p == '-';
-    p += negative;
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char* const digits = p;
     while (p < end && *p == '0') ++p;  // leading zeros
     // Digits beyond 19 wrap m, but then there are more than 15 of them.
     std::uint64_t m = 0;
     const char* const whole = p;
     while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + std::uint64_t(*p++ - '0');
-    std::ptrdiff_t significant = p - whole, decimals = 0;
-    if (p < end && *p == '.') {
-        const char* const fraction = ++p;
-        if (m == 0)
-            while (p < end && *p == '0') ++p;  // zeros before the first significant digit
-        const char* const first = p;
-        while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + std::uint64_t(*p++ - '0');
-        significant += p - first;
-        decimals = p - fraction;
-    }
-    if (p != end || significant > 15 || decimals > 22) return false;
+    std::ptrdiff_t significant = p - whole;
+    if (p == end || *p != '.') return false;
+    const char* const fraction = ++p;
+    if (m == 0)
+        while (p < end && *p == '0') ++p;  // zeros before the first significant digit
+    const char* const first = p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + std::uint64_t(*p++ - '0');
+    significant += p - first;
+    const std::ptrdiff_t decimals = p - fraction;
+    if (p != end || p - digits == 1 || significant > 15 || decimals > 22) return false;  // "." alone: no digit
     const double v = double(m) / kPowers[decimals];
     value = negative ? -v : v;
     return true;
@@ -561,6 +562,7 @@ std::vector<db::TValue> PhSessCompValues(std::int64_t SessID, std::size_t Index,
 
 db::TValue SQLNumberValue(std::string_view t)
 {
+    if (double d; ShortDecimal(t, d)) return db::TValue(d);  // the usual number, in one pass
     const TNumberShape shape = DecimalNumberShape(t);
     if (shape == TNumberShape::None) return db::TValue();
     // from_chars takes no '+'.
@@ -571,7 +573,6 @@ db::TValue SQLNumberValue(std::string_view t)
         if (r.ec == std::errc() && r.ptr == digits.data() + digits.size()) return db::TValue(i);
     }
     double d = 0;
-    if (shape == TNumberShape::Decimal && ShortDecimal(digits, d)) return db::TValue(d);
     const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), d);
     if (r.ec == std::errc() && r.ptr == digits.data() + digits.size() && std::isfinite(d)) return db::TValue(d);
     return db::TValue();  // beyond the range of a double

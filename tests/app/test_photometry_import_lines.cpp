@@ -197,7 +197,8 @@ TEST(PhotometryImportLines, ObservationFieldsAreNumbersOrNothing)
         {"45361.2512345", K::Float, 45361.2512345},                  {"99999999999999999999", K::Float, 1e20},
         {"", K::Null, 0},              {" - ", K::Null, 0},          {" ID", K::Null, 0},     {"1;DROP", K::Null, 0},
         {"1e", K::Null, 0},            {"0x1F", K::Null, 0},         {"--", K::Null, 0},      {"1,5", K::Null, 0},
-        {"1e999", K::Null, 0},
+        {"1e999", K::Null, 0},         {".", K::Null, 0},            {"-.", K::Null, 0},      {"1.2.3", K::Null, 0},
+        {"+-1.0", K::Null, 0},         {"+.25", K::Float, 0.25},     {"-0.", K::Float, 0},
     };
     for (const Case& c : cases) {
         const db::TValue v = ObsFieldValue(c.field);
@@ -214,6 +215,7 @@ TEST(PhotometryImportLines, ObservationFieldsAreNumbersOrNothing)
 TEST(PhotometryImportLines, ObservationNumbersReadToTheBitsOfFromChars)
 {
     const auto bitsOf = [](std::string_view t) {
+        if (t.starts_with('+')) t.remove_prefix(1);  // from_chars takes no '+'
         double d = 0;
         const auto r = std::from_chars(t.data(), t.data() + t.size(), d);
         EXPECT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size()) << t;
@@ -222,7 +224,7 @@ TEST(PhotometryImportLines, ObservationNumbersReadToTheBitsOfFromChars)
     std::vector<std::string> texts = {"0.1", "0.3", "-0.0", "-.0", "0.", "-0.000", "9007199254740993.0",
                                       "900719925474099.3", "123456789012345.6", "1234567890123456.7",
                                       "0.0000000000000000000001", "0.00000000000000000000001",
-                                      "0.1234567890123456789012", "000000000000000000012.5", "45361.0007504",
+                                      "0.1234567890123456789012", "000000000000000000012.5", "45361.0007504", "+12.25", "+.5",
                                       "2.675", "1.0000000000000002", "-1.7976931348623157", "5e-324"};
     std::mt19937_64 rng(20261213);
     for (int i = 0; i < 20000; ++i) {
