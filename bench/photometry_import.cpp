@@ -30,7 +30,9 @@
 // commits the pairs together about once a second; the baseline only binds
 // and inserts the rows the importer wrote, read back from its database.
 // Counters: rows per second of both, and import_to_bare_rate (import rate /
-// bare rate; 0.5 means half the bare insert's rate).
+// bare rate; 0.5 means half the bare insert's rate); import_to_bare_cpu is
+// the same ratio in processor time, which a machine busy with other work
+// disturbs less than the real time.
 //
 // The trees are made with /usr/bin/python3 from the source tree's tools folder.
 #include <benchmark/benchmark.h>
@@ -327,8 +329,12 @@ void BM_ImportSeries(benchmark::State& state)
     const double peak = PeakRssMB();
     const std::vector<TableRows> first =
         ReadRows(rig.dbDir + "photometry.sdb", kTables, " WHERE ID <= " + std::to_string(10 * kSessionsPerPair));
+    const double bareCpu0 = CpuSeconds();
     const double bareSeconds = BareInsertRepeated(rig.dbDir + "bare.sdb", first, pairs / 10);
+    const double bareCpu = CpuSeconds() - bareCpu0;
     state.counters["rows_per_s"] = double(rowCount) / importSeconds;
+    state.counters["bare_cpu_s"] = bareCpu;
+    state.counters["import_to_bare_cpu"] = bareCpu / (reporter.cpu[10] - reporter.cpu[0]);
     state.counters["bare_rows_per_s"] = double(rowCount) / bareSeconds;
     state.counters["import_to_bare_rate"] = bareSeconds / importSeconds;
     state.counters["import_s"] = importSeconds;
@@ -388,15 +394,19 @@ void BM_ImportIntoHistory(benchmark::State& state)
     }
 
     // Each round starts from the stored history, for both.
-    double importSeconds = 0, bareSeconds = 0;
+    double importSeconds = 0, bareSeconds = 0, importCpu = 0, bareCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CopyDurably(history, target);
         CopyDurably(history, bare);
+        const double bareCpu0 = CpuSeconds();
         bareSeconds += BareInsertRepeated(bare, first, kPairs / 10);
+        bareCpu += CpuSeconds() - bareCpu0;
         state.ResumeTiming();
         const auto t0 = Clock::now();
+        const double cpu0 = CpuSeconds();
         rig.ImportOnce(tree);
+        importCpu += CpuSeconds() - cpu0;
         importSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
     }
     if (rig.importer->Counts().RowsWritten != rowCount) state.SkipWithError("rows missing");
@@ -404,6 +414,7 @@ void BM_ImportIntoHistory(benchmark::State& state)
     state.counters["rows_per_s"] = total / importSeconds;
     state.counters["bare_rows_per_s"] = total / bareSeconds;
     state.counters["import_to_bare_rate"] = bareSeconds / importSeconds;
+    state.counters["import_to_bare_cpu"] = bareCpu / importCpu;
     state.counters["sessions_per_s"] = double(kPairs * kSessionsPerPair) * double(state.iterations()) / importSeconds;
     state.counters["stored_sessions"] = double(kHistorySessions);
     state.counters["stored_observations"] = double(kHistoryObservations);

@@ -1,9 +1,14 @@
 #include "app/import/astrometry_importer.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "app/import/import_request.h"
 #include "app/import/import_values.h"
@@ -127,7 +132,165 @@ constexpr std::string_view kFindText =
     " AND `MagBand` = :MagBand"
     " ORDER BY `ObsID` LIMIT 1";
 
+// kFindText for one observation, by its identifier: whether the database
+// confirms what the run's table proposes.
+constexpr std::string_view kIsStoredText =
+    "SELECT `ObsID` FROM `observations` WHERE `ObsID` = :ID AND `HeaderID` = :HeaderID"
+    " AND ((:Name <> '' AND (`AstName` = :Name OR `AstDesig` = :Name))"
+    " OR (:Desig <> '' AND (`AstName` = :Desig OR `AstDesig` = :Desig))"
+    " OR (:Name = '' AND :Desig = '' AND `AstNumber` = :Number))"
+    " AND ABS(`ObsDate` - :ObsDate) <= :SameDate"
+    " AND `MagBand` = :MagBand";
+
+// The observations of the header, read once per run: identifiers by name or
+// designation and by number, and each one's date and band where stored as
+// such. It only proposes: each identifier it gives is confirmed by the
+// database before it counts, so it may propose too many, never too few.
+constexpr const char* kHeaderObservations =
+    "SELECT `ObsID`, `AstName`, `AstDesig`, `AstNumber`, `ObsDate`, `MagBand` FROM `observations` "
+    "WHERE `HeaderID` = ?";
+
+void BindFind(db::TQuery& Q, std::int64_t HeaderID, const TAstrometryObservation& O)
+{
+    Q.ParamByName("HeaderID").SetAsInteger(HeaderID);
+    Q.ParamByName("Name").SetAsString(rtl::Trim(O.AstName.str()).empty() ? "" : O.AstName.str());
+    Q.ParamByName("Desig").SetAsString(rtl::Trim(O.AstDesig.str()).empty() ? "" : O.AstDesig.str());
+    Q.ParamByName("Number").SetAsInteger(std::int64_t{O.AstNumber});
+    Q.ParamByName("ObsDate").SetAsFloat(double{O.ObsDate});
+    Q.ParamByName("SameDate").SetAsFloat(kSameDate);
+    Q.ParamByName("MagBand").SetAsString(O.MagBand.str());
+}
+
 }  // namespace
+
+struct TAstrometryImporter::TRunMemory {
+    std::int64_t headerID = 0;
+    struct TRow {
+        bool dateKnown = false;  // stored as a number: compared here
+        double date = 0;
+        bool bandKnown = false;  // stored as a text: compared here
+        std::string band;
+    };
+    std::unordered_map<std::int64_t, TRow> rows;
+    std::unordered_map<std::string, std::vector<std::int64_t>> byText;  // name or designation
+    std::unordered_map<std::int64_t, std::vector<std::int64_t>> byNumber;
+
+    void Read(db::TConnection& Conn, std::int64_t HeaderID)
+    {
+        headerID = HeaderID;
+        sqlite3* db = Conn.Handle();
+        sqlite3_stmt* st = nullptr;
+        const auto fail = [&] {
+            const std::string why = sqlite3_errmsg(db);
+            sqlite3_finalize(st);
+            throw std::runtime_error("The header's observations could not be read: " + why);
+        };
+        if (sqlite3_prepare_v2(db, kHeaderObservations, -1, &st, nullptr) != SQLITE_OK) fail();
+        sqlite3_bind_int64(st, 1, HeaderID);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (sqlite3_column_type(st, 0) != SQLITE_INTEGER) continue;  // ObsID = ? finds none else
+            const std::int64_t id = sqlite3_column_int64(st, 0);
+            TRow row;
+            const int dateType = sqlite3_column_type(st, 4);
+            row.dateKnown = dateType == SQLITE_INTEGER || dateType == SQLITE_FLOAT || dateType == SQLITE_NULL;
+            row.date = dateType == SQLITE_NULL ? std::nan("") : sqlite3_column_double(st, 4);
+            const int bandType = sqlite3_column_type(st, 5);
+            row.bandKnown = bandType == SQLITE_TEXT || bandType == SQLITE_NULL;
+            if (bandType == SQLITE_TEXT) row.band = text(st, 5);
+            Add(id, std::move(row), st);
+        }
+        if (rc != SQLITE_DONE) fail();
+        sqlite3_finalize(st);
+    }
+
+    static std::string text(sqlite3_stmt* st, int i)
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return std::string(p ? p : "", std::size_t(sqlite3_column_bytes(st, i)));
+    }
+
+    void Add(std::int64_t id, TRow row, sqlite3_stmt* st)
+    {
+        rows[id] = std::move(row);
+        for (int c : {1, 2})
+            if (sqlite3_column_type(st, c) != SQLITE_NULL) byText[text(st, c)].push_back(id);
+        const int numberType = sqlite3_column_type(st, 3);
+        if (numberType == SQLITE_INTEGER) {
+            byNumber[sqlite3_column_int64(st, 3)].push_back(id);
+        } else if (numberType == SQLITE_FLOAT) {
+            const double n = sqlite3_column_double(st, 3);
+            if (n == std::trunc(n) && std::fabs(n) < 9.2e18) byNumber[std::int64_t(n)].push_back(id);
+        }
+    }
+
+    // What an observation just committed under id now holds.
+    void Written(std::int64_t id, const TAstrometryObservation& O)
+    {
+        TRow row;
+        row.dateKnown = true;
+        row.date = double{O.ObsDate};
+        row.bandKnown = true;
+        row.band = O.MagBand.str();
+        rows[id] = std::move(row);
+        byText[O.AstName.str()].push_back(id);
+        byText[O.AstDesig.str()].push_back(id);
+        byNumber[std::int64_t{O.AstNumber}].push_back(id);
+    }
+
+    // The identifiers that may match, lowest first.
+    std::vector<std::int64_t> Candidates(const TAstrometryObservation& O) const
+    {
+        const std::string name = rtl::Trim(O.AstName.str()).empty() ? "" : O.AstName.str();
+        const std::string desig = rtl::Trim(O.AstDesig.str()).empty() ? "" : O.AstDesig.str();
+        std::vector<std::int64_t> ids;
+        const auto take = [&](const std::vector<std::int64_t>* list) {
+            if (list) ids.insert(ids.end(), list->begin(), list->end());
+        };
+        const auto byKey = [](const auto& map, const auto& key) {
+            const auto it = map.find(key);
+            return it == map.end() ? nullptr : &it->second;
+        };
+        if (!name.empty()) take(byKey(byText, name));
+        if (!desig.empty()) take(byKey(byText, desig));
+        if (name.empty() && desig.empty()) take(byKey(byNumber, std::int64_t{O.AstNumber}));
+        std::erase_if(ids, [&](std::int64_t id) {
+            const auto r = rows.find(id);
+            if (r == rows.end()) return true;
+            const TRow& row = r->second;
+            if (row.dateKnown && !(std::fabs(row.date - double{O.ObsDate}) <= kSameDate)) return true;
+            return row.bandKnown && row.band != O.MagBand.str() ? true : false;
+        });
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    }
+};
+
+std::optional<std::int64_t> TAstrometryImporter::findStored(db::TConnection& Conn, std::int64_t HeaderID,
+                                                          const TAstrometryObservation& O)
+{
+    db::TQuery find(&Conn);
+    if (!run_ || run_->headerID != HeaderID) {
+        find.SQL().Add(kFindText);
+        BindFind(find, HeaderID, O);
+        find.Open();
+        std::optional<std::int64_t> found;
+        if (!find.IsEmpty()) found = find.FieldByName("ObsID").AsInteger();
+        find.Close();
+        return found;
+    }
+    find.SQL().Add(kIsStoredText);
+    for (std::int64_t id : run_->Candidates(O)) {
+        BindFind(find, HeaderID, O);
+        find.ParamByName("ID").SetAsInteger(id);
+        find.Open();
+        const bool found = !find.IsEmpty();
+        find.Close();
+        if (found) return id;
+    }
+    return std::nullopt;
+}
 
 bool ReadAstrometryFile(rtl::TCustomIniFile& Ini, const TProfileData& Profile, TAstrometryObservation& O,
                         std::string& Problem)
@@ -283,6 +446,22 @@ bool TAstrometryImporter::ProcessAstrometry(const std::string& V12Path)
         }
     } running(OnRunning);
 
+    // The header's stored observations, read once: each file asks the
+    // table, not the header's rows, which grow with the run.
+    struct TRunScope {
+        std::unique_ptr<TRunMemory>& run;
+        explicit TRunScope(std::unique_ptr<TRunMemory>& r) : run(r) {}
+        ~TRunScope() { run.reset(); }
+    } runScope(run_);
+    try {
+        run_ = std::make_unique<TRunMemory>();
+        run_->Read(conn, headerID);
+    } catch (const std::exception& e) {
+        run_.reset();
+        ui.ShowMessage(std::string("Error reading the header's observations\r") + e.what());
+        return false;
+    }
+
     book_.BeginProgress(kMeter);
     const int n = int(files.size());
     for (int k = 1; k <= n; ++k) {
@@ -350,18 +529,7 @@ TAstImportResult TAstrometryImporter::ImportAstFile(const std::string& FileName,
     std::optional<std::int64_t> existing;
     try {
         if (!debug) conn.StartTransaction();
-        db::TQuery find(&conn);
-        find.SQL().Add(kFindText);
-        find.ParamByName("HeaderID").SetAsInteger(HeaderID);
-        find.ParamByName("Name").SetAsString(rtl::Trim(obs.AstName.str()).empty() ? "" : obs.AstName.str());
-        find.ParamByName("Desig").SetAsString(rtl::Trim(obs.AstDesig.str()).empty() ? "" : obs.AstDesig.str());
-        find.ParamByName("Number").SetAsInteger(std::int64_t{obs.AstNumber});
-        find.ParamByName("ObsDate").SetAsFloat(double{obs.ObsDate});
-        find.ParamByName("SameDate").SetAsFloat(kSameDate);
-        find.ParamByName("MagBand").SetAsString(obs.MagBand.str());
-        find.Open();
-        if (!find.IsEmpty()) existing = find.FieldByName("ObsID").AsInteger();
-        find.Close();
+        existing = findStored(conn, HeaderID, obs);
     } catch (const std::exception& e) {
         conn.Rollback();
         book_.AddFailure(FileName + ": Error looking for previous observation", e.what(), "");
@@ -380,6 +548,7 @@ TAstImportResult TAstrometryImporter::ImportAstFile(const std::string& FileName,
             write.ExecSQL();
             write.Close();
             if (const std::string error = CommitOrRollback(conn); !error.empty()) throw std::runtime_error(error);
+            if (run_ && run_->headerID == HeaderID) run_->Written(obs.ObsID, obs);
         } catch (const std::exception& e) {
             conn.Rollback();
             book_.AddFailure(F + std::string(FailFatal) + "Error add/edit obs record", "\r", e.what());

@@ -30,6 +30,8 @@
 // (TAstrometryFilesView in app/ui/astrometry_list.h fills them).
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,9 @@ namespace vxl {
 
 namespace rtl {
 class TCustomIniFile;
+}
+namespace db {
+class TConnection;
 }
 
 class TdmVXLSQLite;
@@ -138,12 +143,19 @@ public:
 private:
     bool EmptyTables();
     void Report();
+    // The stored observation an observation of the header replaces (see
+    // kFindText), asked of the run's table of the header's observations
+    // when a run keeps one, else of the database.
+    std::optional<std::int64_t> findStored(db::TConnection& Conn, std::int64_t HeaderID,
+                                           const TAstrometryObservation& O);
 
     TImportEngine& engine_;
     TRunBookkeeping& book_;
     TdmVXLSQLite& dm_;
     const TProfileData& profile_;
     TAstrometryImportCounts counts_;
+    struct TRunMemory;
+    std::unique_ptr<TRunMemory> run_;  // while ProcessAstrometry runs
 };
 
 }  // namespace vxl

@@ -65,8 +65,44 @@ std::string Num(std::string_view mask, double v)
     return rtl::FormatFloat(mask, db::RequireFinite(v, "number"), Culture());
 }
 
+// The decimals of a mask of the form #..#0..0.0..0 (no section, sign,
+// grouping or optional decimal); -1 for any other mask.
+int PlainMaskDecimals(std::string_view mask)
+{
+    std::size_t i = 0;
+    while (i < mask.size() && mask[i] == '#') ++i;
+    const std::size_t zeros = i;
+    while (i < mask.size() && mask[i] == '0') ++i;
+    if (i == zeros || i == mask.size() || mask[i] != '.') return -1;
+    const std::size_t point = i++;
+    while (i < mask.size() && mask[i] == '0') ++i;
+    return i == mask.size() && i > point + 1 ? int(i - point - 1) : -1;
+}
+
 // A number through its mask, as the value the mask's text stands for.
-db::TValue NumValue(std::string_view mask, double v) { return SQLNumberValue(Num(mask, v)); }
+// A plain mask with enough decimals prints the shortest decimal of a value
+// that has at most 15 significant digits as it is (the text rounds to 15
+// digits first, which is that decimal, then to the mask's decimals, which
+// it has already): the text stands for the value itself.
+db::TValue NumValue(std::string_view mask, double v)
+{
+    if (std::isfinite(v) && v != 0 && std::fabs(v) < 1e15) {
+        if (const int decimals = PlainMaskDecimals(mask); decimals > 0) {
+            char buf[64];
+            const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+            if (r.ec == std::errc()) {
+                const std::string_view t(buf, std::size_t(r.ptr - buf));
+                const std::size_t point = t.find('.');
+                const int shown = point == std::string_view::npos ? 0 : int(t.size() - point - 1);
+                int significant = 0;
+                for (char c : t)
+                    if (c >= '0' && c <= '9' && (significant > 0 || c != '0')) ++significant;
+                if (shown <= decimals && significant <= 15) return db::TValue(v);
+            }
+        }
+    }
+    return SQLNumberValue(Num(mask, v));
+}
 
 double R(double x, int decimals) { return rtl::RoundTo(x, -decimals); }
 
@@ -108,7 +144,68 @@ TNumberShape DecimalNumberShape(std::string_view s)
     return i == n ? TNumberShape::Decimal : TNumberShape::None;
 }
 
+// A decimal number of the shape above with a point and without exponent,
+// of at most 15 significant digits and 22 decimals, read exactly as
+// from_chars reads it: the digits as a whole number and the power of ten
+// are both exact doubles, so their one division rounds the true quotient
+// correctly, as from_chars rounds the true value. False for any other text
+// (read by the general road).
+bool ShortDecimal(std::string_view s, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char* const digits = p;
+    while (p < end && *p == '0') ++p;  // leading zeros
+    // Digits beyond 19 wrap m, but then there are more than 15 of them.
+    std::uint64_t m = 0;
+    const char* const whole = p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + std::uint64_t(*p++ - '0');
+    std::ptrdiff_t significant = p - whole;
+    if (p == end || *p != '.') return false;
+    const char* const fraction = ++p;
+    if (m == 0)
+        while (p < end && *p == '0') ++p;  // zeros before the first significant digit
+    const char* const first = p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + std::uint64_t(*p++ - '0');
+    significant += p - first;
+    const std::ptrdiff_t decimals = p - fraction;
+    if (p != end || p - digits == 1 || significant > 15 || decimals > 22) return false;  // "." alone: no digit
+    const double v = double(m) / kPowers[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
 std::string SessionPrefix(const std::string& F, const std::string& name) { return F + " Session " + name + ": "; }
+
+// The fields of an observation line as SplitImportLine gives them, as
+// views: into Line when it holds no quote, else into Fields.
+bool SplitObservationLine(std::string_view Line, std::vector<std::string>& Fields,
+                          std::vector<std::string_view>& Views)
+{
+    Views.clear();
+    if (Line.find('"') != std::string_view::npos) {
+        if (!SplitImportLine(Line, Fields)) return false;
+        Views.assign(Fields.begin(), Fields.end());
+        return true;
+    }
+    char delim;
+    if (Line.find(';') != std::string_view::npos)
+        delim = ';';
+    else if (Line.find('|') != std::string_view::npos)
+        delim = '|';
+    else
+        return false;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = Line.find(delim, start);
+        Views.push_back(Line.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
+    }
+}
 
 // The names of an OBS line's fields, for failure lines.
 std::string ObsFieldName(std::size_t i)
@@ -465,6 +562,7 @@ std::vector<db::TValue> PhSessCompValues(std::int64_t SessID, std::size_t Index,
 
 db::TValue SQLNumberValue(std::string_view t)
 {
+    if (double d; ShortDecimal(t, d)) return db::TValue(d);  // the usual number, in one pass
     const TNumberShape shape = DecimalNumberShape(t);
     if (shape == TNumberShape::None) return db::TValue();
     // from_chars takes no '+'.
@@ -1357,23 +1455,28 @@ bool TPhotometryImporter::readObservations(PairState& ps, const std::string& S, 
     const std::size_t bound = std::size_t(kObsFields + kObsCompFields * w.numComps);
     std::vector<db::TValue> lineValues;
     std::vector<double> numbers;
+    std::vector<std::string_view> views;
     std::size_t nextStored = 0;
+    const std::size_t lines = std::size_t(std::min<std::int64_t>(w.numObs, std::int64_t(w.lines.byNumber.size())));
+    w.obsIDs.reserve(lines);
+    w.obsValues.reserve(lines * std::size_t(kObsFields));
+    w.compValues.reserve(lines * (bound - std::size_t(kObsFields)));
     for (const auto& [j, key] : w.lines.byNumber) {
         if (j > w.numObs) break;
         if (book_.Abort) {
             ps.aborted = true;
             return false;
         }
-        const std::string line = obsIni.ReadString(S, key, "");
-        if (rtl::Trim(line).empty()) continue;
+        std::string_view line;
+        if (!obsIni.ReadValue(S, key, line) || rtl::TrimView(line).empty()) continue;
         ++w.seen;
-        if (!SplitImportLine(line, fields)) {
+        if (!SplitObservationLine(line, fields, views)) {
             book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " Semi-colon or pipe not used as delimiter", "",
                              "");
             ++w.rejected;
             continue;
         }
-        if (fields.size() < needed) {
+        if (views.size() < needed) {
             book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " Number of values < " + std::to_string(needed),
                              "", "");
             ++w.rejected;
@@ -1383,12 +1486,12 @@ bool TPhotometryImporter::readObservations(PairState& ps, const std::string& S, 
         lineValues.clear();
         std::size_t bad = bound;
         for (std::size_t i = 0; i < bound && bad == bound; ++i) {
-            lineValues.push_back(ObsFieldValue(fields[i]));
+            lineValues.push_back(ObsFieldValue(views[i]));
             if (lineValues.back().IsNull()) bad = i;
         }
         if (bad < bound) {
-            book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " " + ObsFieldName(bad) + " \"" + fields[bad] +
-                                 "\" is not a number",
+            book_.AddFailure(SessionPrefix(F, sess.SessName) + key + " " + ObsFieldName(bad) + " \"" +
+                                 std::string(views[bad]) + "\" is not a number",
                              "", "");
             ++w.rejected;
             continue;
@@ -1400,7 +1503,7 @@ bool TPhotometryImporter::readObservations(PairState& ps, const std::string& S, 
         for (int c = 0; c < w.numComps && twice.empty(); ++c) {
             const std::size_t at = std::size_t(kObsFields + kObsCompFields * c);
             const double number = lineValues[at].AsFloat();
-            if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) twice = fields[at];
+            if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) twice = views[at];
             numbers.push_back(number);
         }
         if (!twice.empty()) {

@@ -27,6 +27,14 @@
 
 namespace vxl {
 
+// What tells one planetary file from another: the path opened, its size,
+// modification time, device and inode. An empty path tells nothing.
+struct TPlanetaryFileID {
+    std::string Path;
+    std::int64_t Size = 0, Time = 0, Device = 0, Inode = 0;
+    friend bool operator==(const TPlanetaryFileID&, const TPlanetaryFileID&) = default;
+};
+
 enum class TOrbitMethod : std::uint8_t {
     omEllipticalIntegrated, omEllipticalSimple, omNearParabolic, omParabolic, omHyperbolic,
     omVaisala
@@ -260,6 +268,29 @@ private:
     std::string FPositionFault;
     // The planetary file path whose absence was last shown.
     std::string FMissingFileShown;
+
+    // The last integration of the elliptic road to 0h UT of a start date
+    // (the road of fractional intervals), with everything it was computed
+    // from. A request that repeats all of it (the sessions of one night of
+    // one asteroid) takes the integrated elements from here: the same
+    // computation on the same inputs, so the same bits, without the
+    // integration, and the integrator left as that integration left it (no
+    // run or change of it since). Only successful integrations are kept.
+    struct TIntegrationMemo {
+        bool Valid = false;
+        TOrbitalElements From;  // the working elements before the integration
+        double Jd0 = 0;      // 0h UT of the start date
+        bool MoveBack = false;  // moved back by Margin first
+        double Margin = 0;
+        bool UseAMag = false;
+        double MagConst = 0;
+        TPlanetaryFileID File;
+        std::uint64_t Generation = 0;  // the integrator's, after it
+        TOrbitalElements To;  // the working elements after it
+    };
+    TIntegrationMemo FIntegrationMemo;
+    // The planetary file of the running ComputeEphemeris.
+    TPlanetaryFileID FPlanetaryFileID;
 };
 
 }  // namespace vxl

@@ -1,6 +1,10 @@
 // TEphemeris::ComputeEphemeris: the ephemeris of one request.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <exception>
 #include <string>
 
@@ -48,6 +52,29 @@ bool Integrate(TOrbitIntegrator& integrator, double target, std::int32_t count, 
     return false;
 }
 
+TPlanetaryFileID PlanetaryFileID(const std::string& path)
+{
+    TPlanetaryFileID id;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return id;
+    id.Path = path;
+    id.Size = std::int64_t(st.st_size);
+    id.Time = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + std::int64_t(st.st_mtim.tv_nsec);
+    id.Device = std::int64_t(st.st_dev);
+    id.Inode = std::int64_t(st.st_ino);
+    return id;
+}
+
+// The same bits: a double that differs only in the sign of a zero, or a NaN,
+// is not the same input.
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+static_assert(std::is_trivially_copyable_v<TOrbitalElements>);
+bool SameBits(const TOrbitalElements& a, const TOrbitalElements& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 }  // namespace
 
 bool TEphemeris::ComputeEphemeris()
@@ -69,6 +96,7 @@ bool TEphemeris::ComputeEphemeris()
             return Fail("Can't find planetary tables in: " + FPJ2000FileName);
         }
         FMissingFileShown.clear();
+        FPlanetaryFileID = PlanetaryFileID(file.FileName());
     }
 
     const TEphData req = FEphemerisData;
@@ -136,7 +164,30 @@ bool TEphemeris::ComputeElliptic(double jd0, double start, double iv, double spa
     // from every one of them: first move the elements back by the margin.
     const double g = 4.0 * iv > 10.0 ? 4.0 * iv : 10.0;
     const double osc = FWorkElements.OscDate;
-    if ((osc > jd0 - g && osc - g < jd0 + span) || std::fabs(start - osc) <= g) {
+    const bool moveBack = (osc > jd0 - g && osc - g < jd0 + span) || std::fabs(start - osc) <= g;
+
+    // The road of fractional intervals integrates (steps 1 and 3) from the
+    // elements, the margin g when moving back, to 0h UT of the start date:
+    // when all of these, the magnitude switch and constant and the
+    // planetary file are those of the last such integration, its elements
+    // are taken.
+    const bool wholeDays = req.EphDays && std::trunc(req.EphInt) == req.EphInt &&
+                           (req.EphInt > 0 || req.EphPos == 1);
+    TIntegrationMemo& memo = FIntegrationMemo;
+    const bool reuse = !wholeDays && memo.Valid && memo.Generation == integrator.Generation() &&
+                       !FPlanetaryFileID.Path.empty() &&
+                       memo.File == FPlanetaryFileID && SameBits(memo.From, FWorkElements) &&
+                       SameBits(memo.Jd0, jd0) && memo.MoveBack == moveBack &&
+                       (!moveBack || SameBits(memo.Margin, g)) && memo.UseAMag == req.EphAMag &&
+                       SameBits(memo.MagConst, req.EphConst);
+    if (reuse) {
+        FWorkElements = memo.To;
+    } else {
+        memo.Valid = false;
+        memo.From = FWorkElements;
+    }
+
+    if (!reuse && moveBack) {
         const double target = std::min(osc - g, jd0 - g);
         const bool pre = Integrate(integrator, target, 1, 1.0, req, FWorkElements, scratch, error);
         AnglesToDegrees(FWorkElements);
@@ -144,8 +195,6 @@ bool TEphemeris::ComputeElliptic(double jd0, double start, double iv, double spa
     }
 
     // 2. Whole days: the integrator serves every date.
-    const bool wholeDays = req.EphDays && std::trunc(req.EphInt) == req.EphInt &&
-                           (req.EphInt > 0 || req.EphPos == 1);
     if (wholeDays) {
         if (!Integrate(integrator, start, req.EphPos, req.EphInt, req, FWorkElements, FPositions,
                        error))
@@ -153,8 +202,21 @@ bool TEphemeris::ComputeElliptic(double jd0, double start, double iv, double spa
     } else {
         // 3. Otherwise integrate to 0h UT of the start date and step from
         // there by two-body motion.
-        if (!Integrate(integrator, jd0, 1, 1.0, req, FWorkElements, scratch, error))
-            return Fail(error);
+        if (!reuse) {
+            if (!Integrate(integrator, jd0, 1, 1.0, req, FWorkElements, scratch, error))
+                return Fail(error);
+            if (FPositionFault.empty() && !FPlanetaryFileID.Path.empty()) {
+                memo.Jd0 = jd0;
+                memo.MoveBack = moveBack;
+                memo.Margin = g;
+                memo.UseAMag = req.EphAMag;
+                memo.MagConst = req.EphConst;
+                memo.File = FPlanetaryFileID;
+                memo.To = FWorkElements;
+                memo.Generation = integrator.Generation();
+                memo.Valid = true;
+            }
+        }
         double t = start;
         for (std::size_t i = 0; i < FPositions.size(); ++i) {
             if (i > 0) t += iv;

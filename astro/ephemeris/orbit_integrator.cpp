@@ -102,6 +102,7 @@ void TOrbitIntegrator::SetPJ2000FileName(const std::string& Value)
     if (n < Value.size())
         while (n > 0 && (static_cast<unsigned char>(Value[n]) & 0xC0) == 0x80) --n;
     FPJ2000FileName = Value.substr(0, n);
+    ++FGeneration;
 }
 
 bool TOrbitIntegrator::Fail(std::string text)
@@ -116,6 +117,7 @@ bool TOrbitIntegrator::DoOrbInt(double EphemStart, std::int32_t NumPos, double I
 {
     FLastError.clear();
     FStepsTaken = 0;
+    ++FGeneration;
     if (!FOnFindPositions) throw rtl::Exception("Find Positions event handler not assigned");
     TPlanetaryFile file;
     if (!file.Open(FPJ2000FileName)) {

@@ -83,7 +83,11 @@ public:
     void SetPJ2000FileName(const std::string& Value);
 
     const TOnFindPositionsEvent& OnFindPositions() const { return FOnFindPositions; }
-    void SetOnFindPositions(TOnFindPositionsEvent Value) { FOnFindPositions = std::move(Value); }
+    void SetOnFindPositions(TOnFindPositionsEvent Value)
+    {
+        FOnFindPositions = std::move(Value);
+        ++FGeneration;
+    }
 
     // Why the last run returned False (empty after a successful run).
     const std::string& LastError() const { return FLastError; }
@@ -91,7 +95,11 @@ public:
     // Masses of the perturbing planets; PlanetMassesJ2000 unless changed
     // (all zero gives pure two-body motion).
     const std::array<double, PJ2000Bodies>& PlanetMasses() const { return FPlanetMasses; }
-    void SetPlanetMasses(const std::array<double, PJ2000Bodies>& Value) { FPlanetMasses = Value; }
+    void SetPlanetMasses(const std::array<double, PJ2000Bodies>& Value)
+    {
+        FPlanetMasses = Value;
+        ++FGeneration;
+    }
 
     // Date of record 0 of the planetary file in the last run.
     double BaseJD() const { return FBaseJD; }
@@ -99,6 +107,11 @@ public:
     double StepDays() const { return FStep; }
     // Steps taken in the last run.
     std::int64_t StepsTaken() const { return FStepsTaken; }
+
+    // Moves on with every run and every change of the file's name, the
+    // handler or the masses: whoever keeps what a run gave can tell that
+    // the integrator still stands where that run left it.
+    std::uint64_t Generation() const { return FGeneration; }
 
 private:
     bool Kernel(TPlanetaryFile& file, double EphemStart, std::int32_t NumPos, double Interval,
@@ -116,6 +129,7 @@ private:
     double FBaseJD = 0;
     double FStep = 0;
     std::int64_t FStepsTaken = 0;
+    std::uint64_t FGeneration = 0;
 };
 
 }  // namespace vxl

@@ -189,6 +189,19 @@ TEST_F(AstrometryImportTest, AnObservationIsFoundByAsteroidDateAndBand)
     s.importer->AstHeader.HeaderName = "Away";
     ASSERT_TRUE(s.Run(AstrometrySandbox::Entries({a})));
     EXPECT_EQ(s.Count("SELECT COUNT(DISTINCT HeaderID) FROM observations"), 2);
+
+    // A row written by another program with its date stored as a text is
+    // found as the database compares it (the text's number).
+    s.importer->AstHeader.HeaderName.clear();
+    s.db->ExecSQL("DELETE FROM observations");
+    ChooseHome();
+    const std::int64_t home = s.Count("SELECT HeaderID FROM headers WHERE Name = 'Home'");
+    s.db->ExecSQL("INSERT INTO observations (HeaderID, ObsID, AstNumber, ObsDate, MagBand) VALUES (" +
+                  std::to_string(home) + ", 40, 7, '44300.1234567 d', 'V')");
+    const std::string byNumber = s.tmp.Write("one_AST.ini", file("Number=7\n", d.c_str(), "V"));
+    ASSERT_TRUE(s.Run(AstrometrySandbox::Entries({byNumber})));
+    EXPECT_EQ(s.Count("SELECT COUNT(*) FROM observations"), 1);
+    EXPECT_EQ(s.Count("SELECT typeof(ObsDate) = 'real' FROM observations WHERE ObsID = 40"), 1);
 }
 
 TEST_F(AstrometryImportTest, FilesWithoutAnObservationAreRefusedWithALine)

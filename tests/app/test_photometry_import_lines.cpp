@@ -5,8 +5,14 @@
 
 #include <sqlite3.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
 
+#include "platform/rtl/format_float.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/rtl/rounding.h"
 #include "platform/rtl/text.h"
 #include "test_photometry_import_support.h"
 
@@ -191,13 +197,86 @@ TEST(PhotometryImportLines, ObservationFieldsAreNumbersOrNothing)
         {"45361.2512345", K::Float, 45361.2512345},                  {"99999999999999999999", K::Float, 1e20},
         {"", K::Null, 0},              {" - ", K::Null, 0},          {" ID", K::Null, 0},     {"1;DROP", K::Null, 0},
         {"1e", K::Null, 0},            {"0x1F", K::Null, 0},         {"--", K::Null, 0},      {"1,5", K::Null, 0},
-        {"1e999", K::Null, 0},
+        {"1e999", K::Null, 0},         {".", K::Null, 0},            {"-.", K::Null, 0},      {"1.2.3", K::Null, 0},
+        {"+-1.0", K::Null, 0},         {"+.25", K::Float, 0.25},     {"-0.", K::Float, 0},
     };
     for (const Case& c : cases) {
         const db::TValue v = ObsFieldValue(c.field);
         EXPECT_EQ(v.GetKind(), c.kind) << c.field;
         if (c.kind != K::Null) {
             EXPECT_EQ(v.AsFloat(), c.number) << c.field;
+        }
+    }
+}
+
+// Numbers are read to the same bits as from_chars reads them, also those
+// the reading of short decimals takes: halfway cases, 15 and 16 significant
+// digits, 22 and 23 decimals, leading zeros, negative zero.
+TEST(PhotometryImportLines, ObservationNumbersReadToTheBitsOfFromChars)
+{
+    const auto bitsOf = [](std::string_view t) {
+        if (t.starts_with('+')) t.remove_prefix(1);  // from_chars takes no '+'
+        double d = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), d);
+        EXPECT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size()) << t;
+        return std::bit_cast<std::uint64_t>(d);
+    };
+    std::vector<std::string> texts = {"0.1", "0.3", "-0.0", "-.0", "0.", "-0.000", "9007199254740993.0",
+                                      "900719925474099.3", "123456789012345.6", "1234567890123456.7",
+                                      "0.0000000000000000000001", "0.00000000000000000000001",
+                                      "0.1234567890123456789012", "000000000000000000012.5", "45361.0007504", "+12.25", "+.5",
+                                      "2.675", "1.0000000000000002", "-1.7976931348623157", "5e-324"};
+    std::mt19937_64 rng(20261213);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(rng() % 17), point = int(rng() % (digits + 1));
+        std::string t = rng() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) t += '.';
+            t += char('0' + rng() % 10);
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        const db::TValue v = SQLNumberValue(t);
+        if (v.GetKind() != db::TValue::Kind::Float) continue;  // whole numbers are read as integers
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(v.AsFloat()), bitsOf(t)) << t;
+    }
+}
+
+// A comparison star's numbers are stored as the value of the text their
+// mask prints, to the bit, whatever the number of decimals they carry.
+TEST(PhotometryImportLines, CompNumbersAreTheValuesOfTheirMaskedTexts)
+{
+    std::mt19937_64 rng(1213);
+    std::vector<double> values = {0.0, -0.0, 99.9, -1, 2.0005, 0.0005, -0.0004, 12.3456789, 359.99999999,
+                                  1e14 + 0.5, 123456789012345.0, 1e15, -87.654321, 0.1, 1.0 / 3, 5e-9};
+    for (int i = 0; i < 3000; ++i) {
+        const int decimals = int(rng() % 10);
+        const double whole = double(rng() % 100000) - 20000;
+        double v = whole + double(rng() % 1000000000) / 1e9;
+        v = rtl::RoundTo(v, -decimals);
+        values.push_back(i % 7 == 0 ? v * 1e-6 : v);
+    }
+    const rtl::TFormatSettings fs;
+    const auto expected = [&](std::string_view mask, double v) { return SQLNumberValue(rtl::FormatFloat(mask, v, fs)); };
+    for (std::size_t k = 0; k + 3 < values.size(); ++k) {
+        TCompRec c;
+        c.RA = values[k];
+        c.DC = values[k + 1];
+        c.Mag = values[k + 2];
+        c.CI = values[k + 3];
+        c.VMag = values[k + 1];
+        c.Img1X = values[k];
+        const std::vector<db::TValue> row = PhSessCompValues(1, 0, c);
+        const std::pair<std::size_t, std::pair<const char*, double>> checks[] = {
+            {4, {"##0.00000000", c.RA}}, {5, {"##0.00000000", c.DC}}, {6, {"##0.000", c.Mag}},
+            {7, {"##0.000", c.CI}},      {12, {"##0.000", c.VMag}},   {26, {"###0.0##", c.Img1X}}};
+        for (const auto& [at, maskValue] : checks) {
+            const db::TValue want = expected(maskValue.first, maskValue.second);
+            ASSERT_EQ(row[at].GetKind(), want.GetKind()) << maskValue.first << " " << maskValue.second;
+            if (want.GetKind() == db::TValue::Kind::Float)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(row[at].AsFloat()), std::bit_cast<std::uint64_t>(want.AsFloat()))
+                    << maskValue.first << " " << maskValue.second;
         }
     }
 }

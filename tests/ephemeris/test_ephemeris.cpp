@@ -4,7 +4,9 @@
 // failures that must not pass as results.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -318,6 +320,56 @@ TEST_F(EphemerisRun, TopocentricPlacesAndHorizonFromTheSite)
         HorizonCoordinates(p.JD, p.RA20, p.DC20, 32.9, -105.5, alt, az);
         EXPECT_NEAR(p.Alt, alt, 1e-9);
         EXPECT_NEAR(p.Az, az, 1e-9);
+    }
+}
+
+// A component that computes request after request (the sessions of an
+// import) gives the bits a fresh component gives each request: the same
+// night at other hours, another night, other elements, other masses, and
+// after its integrator ran on its own.
+TEST_F(EphemerisRun, RequestAfterRequestGivesTheBitsOfAFreshComponent)
+{
+    const RefAsteroid& eros = asteroids.at("Eros");
+    const RefAsteroid& ceres = asteroids.at("Ceres");
+    TOrbitalElements nudged = eros.elements;
+    nudged.MeanAnom += 1e-9;
+    std::array<double, PJ2000Bodies> lighter = eph->OrbitIntegrator().PlanetMasses();
+    lighter[4] *= 0.5;
+    struct Step {
+        const TOrbitalElements* elements;
+        std::int32_t day, ut;
+        bool lighter = false, ownRun = false;
+    };
+    const Step steps[] = {
+        {&eros.elements, kDayJun20, 3600},  {&eros.elements, kDayJun20, 3600},  {&eros.elements, kDayJun20, 7300},
+        {&eros.elements, kDayJun20 + 1, 60}, {&eros.elements, kDayJun20, 86000}, {&nudged, kDayJun20, 86000},
+        {&ceres.elements, kDayJun20, 86000}, {&ceres.elements, kDayJun20, 100, true},
+        {&ceres.elements, kDayJun20, 200, true}, {&ceres.elements, kDayJun20, 200, true, true},
+    };
+    for (const Step& st : steps) {
+        const TEphData req = Request(st.day, st.ut, 3, 0.25, true);
+        if (st.lighter) eph->OrbitIntegrator().SetPlanetMasses(lighter);
+        if (st.ownRun) {
+            TOrbitalElements el = ceres.elements;
+            std::vector<TPositionRec> out(1);
+            eph->OrbitIntegrator().DoOrbInt(DayNumberToAJD(st.day) + 30, 1, 1.0, true, true, 0, el, out);
+        }
+        ASSERT_TRUE(Compute(*st.elements, req)) << eph->LastError();
+        auto fresh = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
+        fresh->SetPJ2000FileName(EphemerisFixture("ref_pj2000_2025.dat"));
+        fresh->SetGeocentricPositions(true);
+        if (st.lighter) fresh->OrbitIntegrator().SetPlanetMasses(lighter);
+        fresh->SetElements(*st.elements);
+        fresh->SetEphemerisData(req);
+        ASSERT_TRUE(fresh->ComputeEphemeris()) << fresh->LastError();
+        ASSERT_EQ(eph->Positions().size(), fresh->Positions().size());
+        EXPECT_EQ(std::memcmp(eph->Positions().data(), fresh->Positions().data(),
+                              sizeof(TPositionRec) * fresh->Positions().size()),
+                  0)
+            << st.day << " " << st.ut;
+        EXPECT_EQ(std::memcmp(&eph->Elements(), &fresh->Elements(), sizeof(TOrbitalElements)), 0)
+            << st.day << " " << st.ut;
+        EXPECT_EQ(eph->OrbitIntegrator().StepsTaken(), fresh->OrbitIntegrator().StepsTaken());
     }
 }
 
