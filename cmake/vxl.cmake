@@ -105,7 +105,7 @@ function(vxl_resources target folder)
     get_filename_component(name ${f} NAME_WE)
     set(out ${CMAKE_BINARY_DIR}/generated/resources/${target}/${name}.cpp)
     add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -DINPUT=${f} -DOUTPUT=${out} -DNAME=${name}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${f} -DOUTPUT=${out} -DNAME=${name} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
               -P ${CMAKE_SOURCE_DIR}/cmake/embed_resource.cmake
       DEPENDS ${f} ${CMAKE_SOURCE_DIR}/cmake/embed_resource.cmake
       COMMENT "Embedding resource ${name}" VERBATIM)
