@@ -28,6 +28,41 @@ function(vxl_library target folder)
   endif()
 endfunction()
 
+# vxl_test_paths(<target>)
+# The test sources of <target> see VXL_FIXTURES_DIR, VXL_SOURCE_DIR and
+# VXL_BINARY_DIR (tests/support/test_paths.h, force-included) as names of
+# strings that one small library holds. The paths themselves are compiled
+# into that library alone, so every other test object is the same in any
+# clone and the compiler cache serves it to a fresh checkout.
+function(vxl_test_paths target)
+  if(NOT TARGET vxl_test_paths)
+    add_library(vxl_test_paths STATIC ${CMAKE_SOURCE_DIR}/tests/support/test_paths.cpp)
+    target_include_directories(vxl_test_paths PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_definitions(vxl_test_paths PRIVATE
+      VXL_TEST_FIXTURES_PATH="${CMAKE_SOURCE_DIR}/tests/fixtures"
+      VXL_TEST_SOURCE_PATH="${CMAKE_SOURCE_DIR}"
+      VXL_TEST_BINARY_PATH="${CMAKE_BINARY_DIR}")
+  endif()
+  target_link_libraries(${target} PRIVATE vxl_test_paths)
+  target_compile_options(${target} PRIVATE
+    "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/test_paths.h")
+endfunction()
+
+# vxl_light_test_code(<target>)
+# Test code is compiled lighter than the libraries it tests: -Og instead of
+# -O2 in RelWithDebInfo, and line tables (-g1) instead of full debug
+# information in both builds, which keeps function names, files and lines in
+# every backtrace. The sanitizer build keeps -O0 and the sanitizers. This
+# takes about 40 % of the compile time of the tests off the release build and
+# 20 % off the sanitizer build (docs/decisions.md). VXL_TEST_FULL_DEBUG_INFO
+# restores the flags of the build type, for a debugger that shows locals.
+function(vxl_light_test_code target)
+  if(NOT VXL_TEST_FULL_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE
+      $<$<CONFIG:RelWithDebInfo>:-Og> $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+  endif()
+endfunction()
+
 set(VXL_TEST_SHARDS 4 CACHE STRING "ctest processes per test executable")
 math(EXPR VXL_TEST_SHARDS_MINUS_ONE "${VXL_TEST_SHARDS} - 1")
 
@@ -43,10 +78,8 @@ function(vxl_test label folder)
   # Every test program takes a window namespace of its own when it starts.
   add_executable(test_${label} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/private_window_namespace.cpp)
   target_link_libraries(test_${label} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(test_${label} PRIVATE
-    VXL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    VXL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VXL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  vxl_test_paths(test_${label})
+  vxl_light_test_code(test_${label})
   set_target_properties(test_${label} PROPERTIES AUTOMOC ON)
   # The cases of one executable run in a few shards rather than one process
   # each: a process start costs far more than most cases, above all under the
@@ -72,7 +105,7 @@ function(vxl_resources target folder)
     get_filename_component(name ${f} NAME_WE)
     set(out ${CMAKE_BINARY_DIR}/generated/resources/${target}/${name}.cpp)
     add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -DINPUT=${f} -DOUTPUT=${out} -DNAME=${name}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${f} -DOUTPUT=${out} -DNAME=${name} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
               -P ${CMAKE_SOURCE_DIR}/cmake/embed_resource.cmake
       DEPENDS ${f} ${CMAKE_SOURCE_DIR}/cmake/embed_resource.cmake
       COMMENT "Embedding resource ${name}" VERBATIM)
