@@ -60,11 +60,9 @@ public:
             return false;
         }
         if (e->type() == QEvent::Show) {
-            picker_->calendarShown_ = true;
             picker_->ConfigureCalendar();
             picker_->DoDropDown();
         } else if (e->type() == QEvent::Hide) {
-            picker_->calendarShown_ = false;
             picker_->calendarClosing_ = true;
             QTimer::singleShot(0, this, [this] { picker_->calendarClosing_ = false; });
             picker_->DoCloseUp();
@@ -147,7 +145,7 @@ void TDateTimePicker::HostedWidgetDestroying(QWidget* widget)
         if (QCalendarWidget* c = ExistingCalendar()) c->window()->removeEventFilter(watch_);
     }
     watched_ = nullptr;
-    calendarShown_ = calendarClosing_ = false;
+    calendarClosing_ = false;
 }
 
 void TDateTimePicker::ApplyToEdit()
@@ -254,7 +252,7 @@ bool TDateTimePicker::DroppedDown() const
 TDialogCodes TDateTimePicker::DialogCodes() const
 {
     TDialogCodes codes = THostControl::DialogCodes();
-    if (calendarShown_ || calendarClosing_) codes.insert(TDialogCode::dcWantAllKeys);
+    if (calendarClosing_ || DroppedDown()) codes.insert(TDialogCode::dcWantAllKeys);
     return codes;
 }
 

@@ -116,10 +116,8 @@ private:
     int firstDay_ = 1;
     TCalendarWatch* watch_ = nullptr;
     QCalendarWidget* watched_ = nullptr;  // the calendar watch_ is installed on
-    // The calendar is showing, or hid in the event now being handled (a key
-    // that closed it is still the calendar's). Kept by the watch, so that
-    // asking never creates the calendar.
-    bool calendarShown_ = false;
+    // The calendar hid in the event now being handled: the key that closed
+    // it is still the calendar's. Kept by the watch.
     bool calendarClosing_ = false;
 };
 
