@@ -241,6 +241,9 @@ private:
     bool Fail(std::string reason);
     bool ComputeElliptic(double jd0, double start, double iv, double span);
     bool ComputeOtherOrbits(double start, double iv);
+    // Precessed places, horizon coordinates and magnitude of one record
+    // (faults noted as position faults), and of all of them.
+    void FinishPosition(TPositionRec& pr);
     bool FinishPositions();
 
     TAstEphData FAstEphData;

@@ -249,14 +249,18 @@ bool TEphemeris::ComputeElliptic(double jd0, double start, double iv, double spa
     return FinishPositions();
 }
 
+void TEphemeris::FinishPosition(TPositionRec& pr)
+{
+    PrecessTo1950(pr);
+    PrecessToDate(pr.JD, pr);
+    // ComputeAltAz of the J2000 place, without precessing it again.
+    HorizonCoordinatesOfDate(pr.JD, pr.RAOD, pr.DCOD, FLatitude, FLongitude, pr.Alt, pr.Az);
+    Magnitude(pr, FElements.H, FElements.G, FEphemerisData.EphConst, FEphemerisData.EphAMag);
+}
+
 bool TEphemeris::FinishPositions()
 {
-    for (TPositionRec& pr : FPositions) {
-        PrecessTo1950(pr);
-        PrecessToDate(pr.JD, pr);
-        ComputeAltAz(pr.JD, pr.RA20, pr.DC20, pr.Alt, pr.Az);
-        Magnitude(pr, FElements.H, FElements.G, FEphemerisData.EphConst, FEphemerisData.EphAMag);
-    }
+    for (TPositionRec& pr : FPositions) FinishPosition(pr);
     if (!FPositionFault.empty()) return Fail(FPositionFault);
     return true;
 }
@@ -282,8 +286,15 @@ bool TEphemeris::ComputeOtherOrbits(double start, double iv)
             ok = HyperbolicPositions(pr, FWorkElements, t);
         if (!ok) return Fail("Position: no finite position on this orbit at JD " +
                              rtl::FormatFloat("0.00000", t));
+        // Finished at once, while the Sun of its date is the last one
+        // computed: the magnitude takes it again. Nothing here reads
+        // another record, and a fault of the finish is only noted (a later
+        // position that fails still decides the error), so the result is
+        // that of finishing all records after all positions.
+        FinishPosition(pr);
     }
-    return FinishPositions();
+    if (!FPositionFault.empty()) return Fail(FPositionFault);
+    return true;
 }
 
 }  // namespace vxl

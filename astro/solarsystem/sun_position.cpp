@@ -150,9 +150,24 @@ TSunPlace SunPosition(TDayTimePair pair)
 {
     if (!ValidDayTime(pair))
         return {-99, -99, -99, -99, -99, -99};
+    // The place is a function of the pair alone, and one position of an
+    // ephemeris asks for the same instant several times (its geocentric
+    // place, its magnitude, the Moon): the last place of this thread is
+    // kept and handed out again for the same pair.
+    struct LastPlace {
+        bool valid = false;
+        TDayTimePair pair;
+        TSunPlace place;
+    };
+    thread_local LastPlace last;
+    if (last.valid && last.pair.Day == pair.Day && last.pair.Seconds == pair.Seconds)
+        return last.place;
     const SunGeometry g = ComputeSun(JulianDateOfPair(pair));
-    return {g.vector.X, g.vector.Y, g.vector.Z, g.distance, g.longitude * kDegreesPerRadian,
-            g.latitude * kDegreesPerRadian};
+    last.place = {g.vector.X, g.vector.Y, g.vector.Z, g.distance, g.longitude * kDegreesPerRadian,
+                  g.latitude * kDegreesPerRadian};
+    last.pair = pair;
+    last.valid = true;
+    return last.place;
 }
 
 void SunRADec(TDayTimePair pair, double& ra, double& dec)

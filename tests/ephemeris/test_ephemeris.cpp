@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "astro/ephemeris/ephemeris.h"
+#include "astro/ephemeris/magnitude.h"
 #include "astro/ephemeris/orbit_kernels.h"
 #include "astro/ephemeris/precession.h"
 #include "astro/solarsystem/sun_position.h"
@@ -531,6 +532,8 @@ TEST_F(EphemerisRun, KernelRoadByEccentricity)
     el.OscDate = 2460860.5;
     TEphData req = Request(kDayJun20, 3600, 3, 1, true, 1);
     req.EphAMag = false;
+    eph->SetLatitude(32.9);
+    eph->SetLongitude(-105.5);
 
     for (double e : {0.95, 1.0, 1.3}) {
         SCOPED_TRACE(e);
@@ -549,6 +552,30 @@ TEST_F(EphemerisRun, KernelRoadByEccentricity)
             EXPECT_NEAR(p.Mag, 8.0 + 5 * std::log10(p.EDist) + 10 * std::log10(p.SDist), 1e-9);
             EXPECT_GT(double{p.PA}, 0.0);
             EXPECT_TRUE(std::isfinite(p.RAOD) && std::isfinite(p.Alt) && std::isfinite(p.RA50));
+
+            // The rest of the record is each step's own result, to the bit,
+            // however the road orders or shares the work.
+            double ra = p.RA20, dec = p.DC20;
+            PrecessJ2000ToB1950(ra, dec);
+            EXPECT_EQ(double{p.RA50}, ra);
+            EXPECT_EQ(double{p.DC50}, dec);
+            ra = p.RA20, dec = p.DC20;
+            PrecessJ2000ToDate(p.JD, ra, dec);
+            EXPECT_EQ(double{p.RAOD}, ra);
+            EXPECT_EQ(double{p.DCOD}, dec);
+            double alt = 0, az = 0;
+            HorizonCoordinates(p.JD, p.RA20, p.DC20, 32.9, -105.5, alt, az);
+            EXPECT_EQ(double{p.Alt}, alt);
+            EXPECT_EQ(double{p.Az}, az);
+            TPositionRec m;
+            m.JD = p.JD;
+            m.EDist = p.EDist;
+            m.SDist = p.SDist;
+            std::string error;
+            ASSERT_TRUE(ApparentMagnitude(m, el.H, el.G, false, error)) << error;
+            EXPECT_EQ(double{p.PA}, double{m.PA});
+            EXPECT_EQ(double{p.Elong}, double{m.Elong});
+            EXPECT_EQ(double{p.Mag}, double{m.Mag});
         }
     }
 
