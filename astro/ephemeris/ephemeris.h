@@ -294,6 +294,14 @@ private:
     TIntegrationMemo FIntegrationMemo;
     // The planetary file of the running ComputeEphemeris.
     TPlanetaryFileID FPlanetaryFileID;
+    // The planetary file last opened and found sound under the very name
+    // asked for, with the time of its last status change.
+    struct TPlanetaryFileCheck {
+        bool Valid = false;
+        TPlanetaryFileID ID;
+        std::int64_t Changed = 0;
+    };
+    TPlanetaryFileCheck FPlanetaryFileCheck;
 };
 
 }  // namespace vxl

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
+#include <iterator>
+#include <functional>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -485,6 +489,80 @@ TEST_F(EphemerisRun, MissingPlanetaryFileIsShownOncePerPath)
     eph->SetPJ2000FileName(missing);
     EXPECT_FALSE(Compute(el, Request(kDayJun20, 0, 3, 0.25, true)));
     EXPECT_EQ(shown.size(), 2u);
+}
+
+// The file is looked at again for every request: removed, put back,
+// replaced by one that is no planetary file, or cut short under the same
+// name, each is noticed by the next request on either road.
+TEST_F(EphemerisRun, PlanetaryFileChangedBetweenRequestsIsNoticed)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("vxl_ephemeris_file_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() { fs::remove_all(dir); }
+    } const cleanup{dir};
+    const fs::path file = dir / "PJ2000.DAT";
+    const fs::path common = EphemerisFixture("ref_pj2000_2025.dat");
+
+    TOrbitalElements comet;
+    comet.H = 8.0;
+    comet.G = 4.0;
+    comet.ArgPer = 150.0;
+    comet.AscNode = 60.0;
+    comet.OrbInc = 120.0;
+    comet.OrbEc = 0.95;
+    comet.SMAxis = 1.2;
+    comet.PerihelionJD = 2460870.3;
+    comet.OscDate = 2460860.5;
+    const TOrbitalElements& eros = asteroids.at("Eros").elements;
+    const TEphData kernel = Request(kDayJun20, 3600, 3, 1, true, 1);
+    const TEphData import = Request(kDayJun20, 12600, 3, 0.25, true);
+
+    // Replaced through a new file renamed over it: first bytes as given.
+    const auto replace = [&](std::size_t records, bool damaged) {
+        std::ifstream in(common, std::ios::binary);
+        std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        data.resize(std::min(records * 104, data.size()));
+        if (damaged) std::memset(data.data(), 0xff, 8);  // the first date is no number
+        const fs::path next = dir / "next";
+        std::ofstream(next, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+        fs::rename(next, file);
+    };
+    const std::string missing = "Can't find planetary tables in: " + file.string();
+    const std::string outside = "Orbit integration failed";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string kernelError, importError;  // empty: computed
+    } const steps[] = {
+        {"copied", [&] { fs::copy_file(common, file); }, "", ""},
+        {"same file again", [] {}, "", ""},
+        {"removed", [&] { fs::remove(file); }, missing, missing},
+        {"put back", [&] { fs::copy_file(common, file); }, "", ""},
+        {"no planetary file, same size", [&] { replace(1u << 30, true); }, missing, missing},
+        {"whole again", [&] { replace(1u << 30, false); }, "", ""},
+        {"cut to a day", [&] { replace(4, false); }, "", outside},
+    };
+    eph->SetPJ2000FileName(file.string());
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change();
+        for (const bool onKernel : {true, false}) {
+            const std::string& error = onKernel ? st.kernelError : st.importError;
+            const bool ok = onKernel ? Compute(comet, kernel) : Compute(eros, import);
+            EXPECT_EQ(ok, error.empty()) << eph->LastError();
+            if (error.empty()) {
+                EXPECT_EQ(eph->Positions().size(), 3u);
+            } else {
+                EXPECT_EQ(eph->LastError().substr(0, error.size()), error);
+                EXPECT_TRUE(eph->Positions().empty());
+            }
+        }
+    }
 }
 
 TEST_F(EphemerisRun, InvalidRequestsAndElementsFail)
