@@ -241,6 +241,9 @@ private:
     bool Fail(std::string reason);
     bool ComputeElliptic(double jd0, double start, double iv, double span);
     bool ComputeOtherOrbits(double start, double iv);
+    // Precessed places, horizon coordinates and magnitude of one record
+    // (faults noted as position faults), and of all of them.
+    void FinishPosition(TPositionRec& pr);
     bool FinishPositions();
 
     TAstEphData FAstEphData;
@@ -291,6 +294,14 @@ private:
     TIntegrationMemo FIntegrationMemo;
     // The planetary file of the running ComputeEphemeris.
     TPlanetaryFileID FPlanetaryFileID;
+    // The planetary file last opened and found sound under the very name
+    // asked for, with the time of its last status change.
+    struct TPlanetaryFileCheck {
+        bool Valid = false;
+        TPlanetaryFileID ID;
+        std::int64_t Changed = 0;
+    };
+    TPlanetaryFileCheck FPlanetaryFileCheck;
 };
 
 }  // namespace vxl

@@ -52,9 +52,13 @@ bool Integrate(TOrbitIntegrator& integrator, double target, std::int32_t count, 
     return false;
 }
 
-TPlanetaryFileID PlanetaryFileID(const std::string& path)
+// The identity of the file at path, and the time of its last status change
+// (a change of its permissions or links); an empty identity when it cannot
+// be looked up.
+TPlanetaryFileID PlanetaryFileID(const std::string& path, std::int64_t& changed)
 {
     TPlanetaryFileID id;
+    changed = 0;
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return id;
     id.Path = path;
@@ -62,6 +66,7 @@ TPlanetaryFileID PlanetaryFileID(const std::string& path)
     id.Time = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + std::int64_t(st.st_mtim.tv_nsec);
     id.Device = std::int64_t(st.st_dev);
     id.Inode = std::int64_t(st.st_ino);
+    changed = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + std::int64_t(st.st_ctim.tv_nsec);
     return id;
 }
 
@@ -84,8 +89,19 @@ bool TEphemeris::ComputeEphemeris()
     FLastError.clear();
     FPositionFault.clear();
 
-    // 2. The planetary file, looked up whatever the case of its name.
-    {
+    // 2. The planetary file, looked up whatever the case of its name. A file
+    // opened and checked before under exactly the name asked for, and
+    // unchanged since (the same identity and status change time), is not
+    // opened again: one look-up of the name tells.
+    bool known = false;
+    if (FPlanetaryFileCheck.Valid && FPlanetaryFileCheck.ID.Path == FPJ2000FileName) {
+        std::int64_t changed = 0;
+        const TPlanetaryFileID id = PlanetaryFileID(FPJ2000FileName, changed);
+        known = id == FPlanetaryFileCheck.ID && changed == FPlanetaryFileCheck.Changed;
+        if (known) FPlanetaryFileID = id;
+    }
+    if (!known) {
+        FPlanetaryFileCheck.Valid = false;
         TPlanetaryFile file;
         if (!file.Open(FPJ2000FileName)) {
             if (FMissingFileShown != FPJ2000FileName) {
@@ -96,7 +112,15 @@ bool TEphemeris::ComputeEphemeris()
             return Fail("Can't find planetary tables in: " + FPJ2000FileName);
         }
         FMissingFileShown.clear();
-        FPlanetaryFileID = PlanetaryFileID(file.FileName());
+        std::int64_t changed = 0;
+        FPlanetaryFileID = PlanetaryFileID(file.FileName(), changed);
+        // Only a name that needed no change of case: another file that
+        // matches it better may appear later.
+        if (!FPlanetaryFileID.Path.empty() && FPlanetaryFileID.Path == FPJ2000FileName) {
+            FPlanetaryFileCheck.ID = FPlanetaryFileID;
+            FPlanetaryFileCheck.Changed = changed;
+            FPlanetaryFileCheck.Valid = true;
+        }
     }
 
     const TEphData req = FEphemerisData;
@@ -249,14 +273,18 @@ bool TEphemeris::ComputeElliptic(double jd0, double start, double iv, double spa
     return FinishPositions();
 }
 
+void TEphemeris::FinishPosition(TPositionRec& pr)
+{
+    PrecessTo1950(pr);
+    PrecessToDate(pr.JD, pr);
+    // ComputeAltAz of the J2000 place, without precessing it again.
+    HorizonCoordinatesOfDate(pr.JD, pr.RAOD, pr.DCOD, FLatitude, FLongitude, pr.Alt, pr.Az);
+    Magnitude(pr, FElements.H, FElements.G, FEphemerisData.EphConst, FEphemerisData.EphAMag);
+}
+
 bool TEphemeris::FinishPositions()
 {
-    for (TPositionRec& pr : FPositions) {
-        PrecessTo1950(pr);
-        PrecessToDate(pr.JD, pr);
-        ComputeAltAz(pr.JD, pr.RA20, pr.DC20, pr.Alt, pr.Az);
-        Magnitude(pr, FElements.H, FElements.G, FEphemerisData.EphConst, FEphemerisData.EphAMag);
-    }
+    for (TPositionRec& pr : FPositions) FinishPosition(pr);
     if (!FPositionFault.empty()) return Fail(FPositionFault);
     return true;
 }
@@ -282,8 +310,15 @@ bool TEphemeris::ComputeOtherOrbits(double start, double iv)
             ok = HyperbolicPositions(pr, FWorkElements, t);
         if (!ok) return Fail("Position: no finite position on this orbit at JD " +
                              rtl::FormatFloat("0.00000", t));
+        // Finished at once, while the Sun of its date is the last one
+        // computed: the magnitude takes it again. Nothing here reads
+        // another record, and a fault of the finish is only noted (a later
+        // position that fails still decides the error), so the result is
+        // that of finishing all records after all positions.
+        FinishPosition(pr);
     }
-    return FinishPositions();
+    if (!FPositionFault.empty()) return Fail(FPositionFault);
+    return true;
 }
 
 }  // namespace vxl

@@ -60,15 +60,17 @@ TPrecessionAngles Inverse(const TPrecessionAngles& angles)
     return {-angles.Z, -angles.Zeta, -angles.Theta};
 }
 
-void RotatePlace(const TPrecessionAngles& angles, double& ra, double& dec, bool nearPole)
+namespace {
+
+// RotatePlace with the cosine and sine of angles.Theta given.
+void RotatePlaceWith(const TPrecessionAngles& angles, double ct, double st, double& ra,
+                     double& dec, bool nearPole)
 {
     const double a = Radians(ra);
     const double d = Radians(dec);
     const double cd = std::cos(d);
     const double sd = std::sin(d);
     const double az = a + angles.Zeta;
-    const double ct = std::cos(angles.Theta);
-    const double st = std::sin(angles.Theta);
     const double A = cd * std::sin(az);
     const double B = ct * cd * std::cos(az) - st * sd;
     const double C = st * cd * std::cos(az) + ct * sd;
@@ -86,6 +88,24 @@ void RotatePlace(const TPrecessionAngles& angles, double& ra, double& dec, bool 
     dec = Degrees(d2);
 }
 
+// The rotation from J2000 to B1950, its angle theta's cosine and sine
+// taken once.
+struct TFixedRotation {
+    TPrecessionAngles angles;
+    double ct, st;
+    explicit TFixedRotation(const TPrecessionAngles& a)
+        : angles(a), ct(std::cos(a.Theta)), st(std::sin(a.Theta))
+    {
+    }
+};
+
+}  // namespace
+
+void RotatePlace(const TPrecessionAngles& angles, double& ra, double& dec, bool nearPole)
+{
+    RotatePlaceWith(angles, std::cos(angles.Theta), std::sin(angles.Theta), ra, dec, nearPole);
+}
+
 void PrecessJ2000ToDate(double jd, double& ra, double& dec)
 {
     const bool nearPole = std::fabs(dec) > 85.0;
@@ -100,7 +120,8 @@ void PrecessDateToJ2000(double jd, double& ra, double& dec)
 
 void PrecessJ2000ToB1950(double& ra, double& dec)
 {
-    RotatePlace(PrecessionAnglesFromJ2000(kB1950Centuries), ra, dec, false);
+    static const TFixedRotation toB1950(PrecessionAnglesFromJ2000(kB1950Centuries));
+    RotatePlaceWith(toB1950.angles, toB1950.ct, toB1950.st, ra, dec, false);
 }
 
 void PrecessB1950ToJ2000(double& ra, double& dec)
@@ -125,6 +146,12 @@ void HorizonCoordinates(double jd, double ra, double dec, double latitude, doubl
                         double& altitude, double& azimuth)
 {
     PrecessJ2000ToDate(jd, ra, dec);
+    HorizonCoordinatesOfDate(jd, ra, dec, latitude, longitude, altitude, azimuth);
+}
+
+void HorizonCoordinatesOfDate(double jd, double ra, double dec, double latitude,
+                              double longitude, double& altitude, double& azimuth)
+{
     const double H = Radians(LocalSiderealTime(jd, longitude) - ra);
     const double d = Radians(dec);
     const double phi = Radians(latitude);

@@ -61,6 +61,10 @@ double LocalSiderealTime(double jd, double longitude);
 // place at the Julian date, seen from latitude and east longitude.
 void HorizonCoordinates(double jd, double ra, double dec, double latitude, double longitude,
                         double& altitude, double& azimuth);
+// The same for a place already on the mean equator and equinox of the date
+// (PrecessJ2000ToDate's result), for callers that keep that place anyway.
+void HorizonCoordinatesOfDate(double jd, double ra, double dec, double latitude,
+                              double longitude, double& altitude, double& azimuth);
 
 // Air mass at an altitude in degrees (1 at the zenith); 0 at or below the
 // horizon and below about 2.85 degrees, where the formula has no meaning.

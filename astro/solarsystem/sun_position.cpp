@@ -150,9 +150,27 @@ TSunPlace SunPosition(TDayTimePair pair)
 {
     if (!ValidDayTime(pair))
         return {-99, -99, -99, -99, -99, -99};
+    // The place is a function of the pair alone, and one position of an
+    // ephemeris asks for the same instant several times (its geocentric
+    // place, its magnitude, the Moon, the magnitude again when the request
+    // is finished): the places of the last few instants of this thread are
+    // kept and handed out again for the same pair.
+    struct Kept {
+        TDayTimePair pair{-1, -1};  // never valid: an empty entry
+        TSunPlace place;
+    };
+    constexpr int kKept = 4;
+    thread_local Kept kept[kKept];
+    thread_local int next = 0;
+    for (const Kept& k : kept)
+        if (k.pair.Day == pair.Day && k.pair.Seconds == pair.Seconds) return k.place;
     const SunGeometry g = ComputeSun(JulianDateOfPair(pair));
-    return {g.vector.X, g.vector.Y, g.vector.Z, g.distance, g.longitude * kDegreesPerRadian,
-            g.latitude * kDegreesPerRadian};
+    Kept& k = kept[next];
+    next = (next + 1) % kKept;
+    k.place = {g.vector.X, g.vector.Y, g.vector.Z, g.distance, g.longitude * kDegreesPerRadian,
+               g.latitude * kDegreesPerRadian};
+    k.pair = pair;
+    return k.place;
 }
 
 void SunRADec(TDayTimePair pair, double& ra, double& dec)

@@ -8,11 +8,16 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
+#include <iterator>
+#include <functional>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "astro/ephemeris/ephemeris.h"
+#include "astro/ephemeris/magnitude.h"
 #include "astro/ephemeris/orbit_kernels.h"
 #include "astro/ephemeris/precession.h"
 #include "astro/solarsystem/sun_position.h"
@@ -486,6 +491,80 @@ TEST_F(EphemerisRun, MissingPlanetaryFileIsShownOncePerPath)
     EXPECT_EQ(shown.size(), 2u);
 }
 
+// The file is looked at again for every request: removed, put back,
+// replaced by one that is no planetary file, or cut short under the same
+// name, each is noticed by the next request on either road.
+TEST_F(EphemerisRun, PlanetaryFileChangedBetweenRequestsIsNoticed)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("vxl_ephemeris_file_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() { fs::remove_all(dir); }
+    } const cleanup{dir};
+    const fs::path file = dir / "PJ2000.DAT";
+    const fs::path common = EphemerisFixture("ref_pj2000_2025.dat");
+
+    TOrbitalElements comet;
+    comet.H = 8.0;
+    comet.G = 4.0;
+    comet.ArgPer = 150.0;
+    comet.AscNode = 60.0;
+    comet.OrbInc = 120.0;
+    comet.OrbEc = 0.95;
+    comet.SMAxis = 1.2;
+    comet.PerihelionJD = 2460870.3;
+    comet.OscDate = 2460860.5;
+    const TOrbitalElements& eros = asteroids.at("Eros").elements;
+    const TEphData kernel = Request(kDayJun20, 3600, 3, 1, true, 1);
+    const TEphData import = Request(kDayJun20, 12600, 3, 0.25, true);
+
+    // Replaced through a new file renamed over it: first bytes as given.
+    const auto replace = [&](std::size_t records, bool damaged) {
+        std::ifstream in(common, std::ios::binary);
+        std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        data.resize(std::min(records * 104, data.size()));
+        if (damaged) std::memset(data.data(), 0xff, 8);  // the first date is no number
+        const fs::path next = dir / "next";
+        std::ofstream(next, std::ios::binary).write(data.data(), std::streamsize(data.size()));
+        fs::rename(next, file);
+    };
+    const std::string missing = "Can't find planetary tables in: " + file.string();
+    const std::string outside = "Orbit integration failed";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string kernelError, importError;  // empty: computed
+    } const steps[] = {
+        {"copied", [&] { fs::copy_file(common, file); }, "", ""},
+        {"same file again", [] {}, "", ""},
+        {"removed", [&] { fs::remove(file); }, missing, missing},
+        {"put back", [&] { fs::copy_file(common, file); }, "", ""},
+        {"no planetary file, same size", [&] { replace(1u << 30, true); }, missing, missing},
+        {"whole again", [&] { replace(1u << 30, false); }, "", ""},
+        {"cut to a day", [&] { replace(4, false); }, "", outside},
+    };
+    eph->SetPJ2000FileName(file.string());
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change();
+        for (const bool onKernel : {true, false}) {
+            const std::string& error = onKernel ? st.kernelError : st.importError;
+            const bool ok = onKernel ? Compute(comet, kernel) : Compute(eros, import);
+            EXPECT_EQ(ok, error.empty()) << eph->LastError();
+            if (error.empty()) {
+                EXPECT_EQ(eph->Positions().size(), 3u);
+            } else {
+                EXPECT_EQ(eph->LastError().substr(0, error.size()), error);
+                EXPECT_TRUE(eph->Positions().empty());
+            }
+        }
+    }
+}
+
 TEST_F(EphemerisRun, InvalidRequestsAndElementsFail)
 {
     const TOrbitalElements ceres = asteroids.at("Ceres").elements;
@@ -531,6 +610,8 @@ TEST_F(EphemerisRun, KernelRoadByEccentricity)
     el.OscDate = 2460860.5;
     TEphData req = Request(kDayJun20, 3600, 3, 1, true, 1);
     req.EphAMag = false;
+    eph->SetLatitude(32.9);
+    eph->SetLongitude(-105.5);
 
     for (double e : {0.95, 1.0, 1.3}) {
         SCOPED_TRACE(e);
@@ -549,6 +630,30 @@ TEST_F(EphemerisRun, KernelRoadByEccentricity)
             EXPECT_NEAR(p.Mag, 8.0 + 5 * std::log10(p.EDist) + 10 * std::log10(p.SDist), 1e-9);
             EXPECT_GT(double{p.PA}, 0.0);
             EXPECT_TRUE(std::isfinite(p.RAOD) && std::isfinite(p.Alt) && std::isfinite(p.RA50));
+
+            // The rest of the record is each step's own result, to the bit,
+            // however the road orders or shares the work.
+            double ra = p.RA20, dec = p.DC20;
+            PrecessJ2000ToB1950(ra, dec);
+            EXPECT_EQ(double{p.RA50}, ra);
+            EXPECT_EQ(double{p.DC50}, dec);
+            ra = p.RA20, dec = p.DC20;
+            PrecessJ2000ToDate(p.JD, ra, dec);
+            EXPECT_EQ(double{p.RAOD}, ra);
+            EXPECT_EQ(double{p.DCOD}, dec);
+            double alt = 0, az = 0;
+            HorizonCoordinates(p.JD, p.RA20, p.DC20, 32.9, -105.5, alt, az);
+            EXPECT_EQ(double{p.Alt}, alt);
+            EXPECT_EQ(double{p.Az}, az);
+            TPositionRec m;
+            m.JD = p.JD;
+            m.EDist = p.EDist;
+            m.SDist = p.SDist;
+            std::string error;
+            ASSERT_TRUE(ApparentMagnitude(m, el.H, el.G, false, error)) << error;
+            EXPECT_EQ(double{p.PA}, double{m.PA});
+            EXPECT_EQ(double{p.Elong}, double{m.Elong});
+            EXPECT_EQ(double{p.Mag}, double{m.Mag});
         }
     }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
 
 #include "astro/solarsystem/sun_position.h"
 #include "astro/solarsystem/theory_math.h"
@@ -53,6 +56,31 @@ TEST(SunPosition, LongitudeInOneTurnAndVectorConsistent)
         EXPECT_GE(ra, 0.0);
         EXPECT_LT(ra, 360.0);
         EXPECT_LE(std::fabs(dec), 23.5);
+    }
+}
+
+// The place of an instant is the same bits whatever was asked before: the
+// same instant again, its neighbours a second or a day away, an invalid
+// pair in between. The reference for each comes from a thread that asks for
+// nothing else.
+TEST(SunPosition, PlaceDoesNotDependOnWhatWasAskedBefore)
+{
+    const TDayTimePair pairs[] = {
+        {155399, 3600}, {155399, 3600}, {155399, 3601}, {155399, 3600}, {155400, 3600},
+        {155399, 3600}, {155399, 0},    {155399, -1},   {155399, 0},    {155399, 86399},
+        {-700000, 0},   {155399, 86399}, {155398, 86399}, {155399, 3601},
+    };
+    for (const TDayTimePair& pair : pairs) {
+        SCOPED_TRACE(std::to_string(pair.Day) + " " + std::to_string(pair.Seconds));
+        TSunPlace fresh;
+        std::thread([&] { fresh = SunPosition(pair); }).join();
+        const TSunPlace place = SunPosition(pair);
+        EXPECT_EQ(std::memcmp(&place, &fresh, sizeof place), 0);
+        double ra = 0, dec = 0, freshRA = 0, freshDec = 0;
+        std::thread([&] { SunRADec(pair, freshRA, freshDec); }).join();
+        SunRADec(pair, ra, dec);
+        EXPECT_EQ(ra, freshRA);
+        EXPECT_EQ(dec, freshDec);
     }
 }
 
