@@ -18,6 +18,9 @@ int RunProgram(const std::function<void()>& afterShown)
                      "or run it under xvfb-run.\n");
         return 2;
     }
+    // The font list is read meanwhile; the main window looks for the
+    // installation and the OpenSSL libraries before it needs a font.
+    app.PrepareFontsInBackground();
     InitializeProgramSettings(app.Title());
     app.HintHidePause = 5000;
     app.MainFormOnTaskbar = true;

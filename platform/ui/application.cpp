@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QFontDatabase>
 #include <QMetaObject>
 #include <QScreen>
 
@@ -59,6 +60,20 @@ TScreen& Screen()
 {
     static TScreen screen;
     return screen;
+}
+
+TApplication::~TApplication()
+{
+    if (fontThread_.joinable()) fontThread_.join();
+}
+
+void TApplication::PrepareFontsInBackground()
+{
+    if (!OwnedQApp() || fontThread_.joinable()) return;
+    // QFontDatabase holds its own lock while it fills itself: a font looked
+    // up on this thread meanwhile waits for the list instead of reading it a
+    // second time.
+    fontThread_ = std::thread([] { (void)QFontDatabase::families(); });
 }
 
 bool TApplication::HasGui()
@@ -133,6 +148,7 @@ void TApplication::HandleMessage()
 
 void TApplication::Finalize()
 {
+    if (fontThread_.joinable()) fontThread_.join();
     DestroyForms();
     if (OwnedQApp()) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/component.h"
@@ -24,12 +25,23 @@ using TExceptionEvent = std::function<void(TComponent* Sender, const std::string
 
 class TApplication {
 public:
+    TApplication() = default;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication();
+
     // Creates the Qt application when none exists (argv stays valid for the
     // life of the program). Returns false when no display can be opened;
     // nothing visual can then be created.
     bool Initialize();
     // Whether a widget application exists, so windows can be created.
     static bool HasGui();
+    // Reads the system's font list (fontconfig's set-up and the font
+    // families) on a worker thread, so that work on this thread that needs no
+    // font runs meanwhile. The first font this process looks up waits for it
+    // behind Qt's font database lock; nothing is read twice. Needs
+    // Initialize; a second call does nothing. Finalize waits for the thread.
+    void PrepareFontsInBackground();
 
     // The application's title: the one set, else the program file's name.
     std::string Title() const;
@@ -84,6 +96,7 @@ private:
     TCustomForm* mainForm_ = nullptr;
     std::vector<TComponent*> forms_;
     bool terminated_ = false;
+    std::thread fontThread_;
 };
 
 TApplication& Application();
