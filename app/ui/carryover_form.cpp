@@ -128,6 +128,8 @@ TfrmCarryover::TfrmCarryover(ui::TComponent* AOwner) : ui::TForm(AOwner), fdcnxU
     SetShowHint(true);
 
     FindInstallation();
+    // The first font is looked up below (see RunProgram).
+    ui::Application().WaitForFonts();
     BuildControls();
 
     reporter_ = std::make_unique<TWindowReporter>(*this);

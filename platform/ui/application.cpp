@@ -3,9 +3,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
-#include <QFontDatabase>
 #include <QMetaObject>
 #include <QScreen>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <clocale>
@@ -62,18 +63,22 @@ TScreen& Screen()
     return screen;
 }
 
-TApplication::~TApplication()
-{
-    if (fontThread_.joinable()) fontThread_.join();
-}
+TApplication::~TApplication() { WaitForFonts(); }
 
 void TApplication::PrepareFontsInBackground()
 {
-    if (!OwnedQApp() || fontThread_.joinable()) return;
-    // QFontDatabase holds its own lock while it fills itself: a font looked
-    // up on this thread meanwhile waits for the list instead of reading it a
-    // second time.
-    fontThread_ = std::thread([] { (void)QFontDatabase::families(); });
+    if (fontThread_.joinable()) return;
+    // fontconfig comes with Qt's GUI library; a Qt without it has nothing to
+    // set up here. Its set-up is thread-safe: two at once keep one result.
+    using TSetUp = int (*)();
+    const auto setUp = reinterpret_cast<TSetUp>(::dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!setUp) return;
+    fontThread_ = std::thread([setUp] { setUp(); });
+}
+
+void TApplication::WaitForFonts()
+{
+    if (fontThread_.joinable()) fontThread_.join();
 }
 
 bool TApplication::HasGui()
@@ -148,7 +153,7 @@ void TApplication::HandleMessage()
 
 void TApplication::Finalize()
 {
-    if (fontThread_.joinable()) fontThread_.join();
+    WaitForFonts();
     DestroyForms();
     if (OwnedQApp()) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -36,12 +36,15 @@ public:
     bool Initialize();
     // Whether a widget application exists, so windows can be created.
     static bool HasGui();
-    // Reads the system's font list (fontconfig's set-up and the font
-    // families) on a worker thread, so that work on this thread that needs no
-    // font runs meanwhile. The first font this process looks up waits for it
-    // behind Qt's font database lock; nothing is read twice. Needs
-    // Initialize; a second call does nothing. Finalize waits for the thread.
+    // Sets up the system's font configuration (fontconfig: its files and
+    // caches, the longest step of the first font lookup) on a worker thread,
+    // so that the Qt application is made and other work that needs no font
+    // runs meanwhile. May be called before Initialize; a second call does
+    // nothing. WaitForFonts before the first font lookup lets that lookup
+    // use it (a lookup that does not wait sets up a configuration of its
+    // own: the same result, the work done twice). Finalize waits too.
     void PrepareFontsInBackground();
+    void WaitForFonts();
 
     // The application's title: the one set, else the program file's name.
     std::string Title() const;

@@ -1,8 +1,8 @@
-// The font list read on a worker thread at start-up
-// (TApplication::PrepareFontsInBackground): fonts looked up on the main thread
-// meanwhile wait for the list and come out as they do without it, and
-// Finalize waits for the worker before the Qt application goes. Each case
-// runs in a fresh process, as the program starts.
+// The font configuration set up on a worker thread at start-up
+// (TApplication::PrepareFontsInBackground, before the Qt application is
+// made): fonts looked up after WaitForFonts, or at once without waiting (two
+// set-ups racing), come out as they do without it, and Finalize waits for
+// the worker. Each case runs in a fresh process, as the program starts.
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -35,18 +35,21 @@ std::string Looks()
     return out;
 }
 
-// Starts the GUI, reads the list in the background when asked, looks at the
-// fonts at once and ends the application; the exit status says whether the
-// fonts came out as expected (0), differed (1) or the GUI failed (3).
-[[noreturn]] void StartAndLook(bool background, const std::string& expected, const char* printTo)
+enum class TStart { Ordinary, Waiting, NotWaiting };
+
+// Starts the GUI (with the font set-up in the background unless ordinary),
+// looks at the fonts and ends the application; the exit status says whether
+// the fonts came out as expected (0), differed (1) or the GUI failed (3).
+[[noreturn]] void StartAndLook(TStart start, const std::string& expected, const char* printTo)
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     vxl::ui::TApplication& app = vxl::ui::Application();
-    if (!app.Initialize()) std::_Exit(3);
-    if (background) {
+    if (start != TStart::Ordinary) {
         app.PrepareFontsInBackground();
         app.PrepareFontsInBackground();  // a second call adds no thread
     }
+    if (!app.Initialize()) std::_Exit(3);
+    if (start == TStart::Waiting) app.WaitForFonts();
     const std::string looks = Looks();
     app.Finalize();
     if (printTo) {
@@ -60,7 +63,7 @@ std::string Looks()
     std::_Exit(expected.empty() || looks == expected ? 0 : 1);
 }
 
-TEST(FontsInBackground, LookupsMeanwhileWaitAndMatchTheOrdinaryStart)
+TEST(FontsInBackground, LookupsWaitingOrNotMatchTheOrdinaryStart)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The child processes run this body again: they take the parent's file
@@ -70,7 +73,7 @@ TEST(FontsInBackground, LookupsMeanwhileWaitAndMatchTheOrdinaryStart)
         given ? given : ::testing::TempDir() + "font_looks_" + std::to_string(::getpid()) + ".txt";
     ::setenv("VXL_TEST_FONT_LOOKS", file.c_str(), 1);
     // The ordinary start tells what the fonts look like here...
-    EXPECT_EXIT(StartAndLook(false, {}, file.c_str()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(StartAndLook(TStart::Ordinary, {}, file.c_str()), ::testing::ExitedWithCode(0), "");
     std::string expected;
     if (FILE* f = std::fopen(file.c_str(), "r")) {
         char buf[4096];
@@ -79,10 +82,14 @@ TEST(FontsInBackground, LookupsMeanwhileWaitAndMatchTheOrdinaryStart)
         std::fclose(f);
     }
     ASSERT_FALSE(expected.empty());
-    // ...and the start with the list read in the background gives the same,
-    // several times over (the lookups race the worker differently each time).
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EXIT(StartAndLook(true, expected, nullptr), ::testing::ExitedWithCode(0), "") << "start " << i;
+    // ...and the starts with the set-up in the background give the same,
+    // several times over (the threads meet differently each time).
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EXIT(StartAndLook(TStart::Waiting, expected, nullptr), ::testing::ExitedWithCode(0), "")
+            << "waiting, start " << i;
+        EXPECT_EXIT(StartAndLook(TStart::NotWaiting, expected, nullptr), ::testing::ExitedWithCode(0), "")
+            << "not waiting, start " << i;
+    }
     std::remove(file.c_str());
 }
 
