@@ -389,12 +389,9 @@ bool LoadSSLLibraries(std::string* reason)
         return false;
     }
     const std::string folder = rtl::IncludeTrailingPathDelimiter(dir);
-    // Nothing calls into them: they are loaded apart from the program, both
-    // in one namespace (the second needs the first), which binds them among
-    // their own dependencies instead of among every library of the program.
-    auto crypto = os::LoadDynamicLibraryApart(folder + std::string(SSLCryptoLibraryName), nullptr, reason);
+    auto crypto = os::LoadDynamicLibrary(folder + std::string(SSLCryptoLibraryName), reason);
     if (!crypto) return false;
-    auto ssl = os::LoadDynamicLibraryApart(folder + std::string(SSLLibraryName), crypto.get(), reason);
+    auto ssl = os::LoadDynamicLibrary(folder + std::string(SSLLibraryName), reason);
     if (!ssl) return false;
     sslLibraries().crypto = std::move(crypto);
     sslLibraries().ssl = std::move(ssl);

@@ -11,13 +11,6 @@
 //
 // The library stays loaded while the object lives; the loader counts
 // references, so loading one file twice maps it once.
-//
-// A library can also be loaded apart from the program (LoadDynamicLibraryApart):
-// into a link-map namespace of its own, where its symbols are bound among its
-// own dependencies only. That is for libraries the program loads and never
-// calls into: binding them among every library the program has loaded (Qt,
-// ICU, fontconfig and the rest) costs several times as much, and their own
-// copy of the C library there must never see the program's memory.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,8 +31,6 @@ public:
 
 private:
     friend std::unique_ptr<TDynamicLibrary> LoadDynamicLibrary(std::string_view, std::string*);
-    friend std::unique_ptr<TDynamicLibrary> LoadDynamicLibraryApart(std::string_view, const TDynamicLibrary*,
-                                                                    std::string*);
     TDynamicLibrary(std::string fileName, void* handle) : fileName_(std::move(fileName)), handle_(handle) {}
     std::string fileName_;
     void* handle_ = nullptr;
@@ -49,15 +40,5 @@ private:
 // not absolute, the file is missing or is not a loadable library for this
 // machine; the loader's reason goes to *errorText when given.
 std::unique_ptr<TDynamicLibrary> LoadDynamicLibrary(std::string_view fileName, std::string* errorText = nullptr);
-
-// Loads the library at the absolute path fileName apart from the program:
-// into companion's link-map namespace when given (so that a library needing
-// another finds the copy already loaded there), else into the namespace made
-// for this path by an earlier call, else into a new one. Loading one path
-// apart twice thus maps it once. The same refusals and reasons as
-// LoadDynamicLibrary.
-std::unique_ptr<TDynamicLibrary> LoadDynamicLibraryApart(std::string_view fileName,
-                                                         const TDynamicLibrary* companion = nullptr,
-                                                         std::string* errorText = nullptr);
 
 }  // namespace vxl::os

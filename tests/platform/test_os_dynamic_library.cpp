@@ -35,32 +35,6 @@ TEST(DynamicLibrary, LoadsByFullPathAndFindsSymbols)
     EXPECT_NE(error.find("no_such_symbol_here"), std::string::npos) << error;
 }
 
-TEST(DynamicLibrary, LoadsApartFromTheProgramOncePerFile)
-{
-    const std::string path = sqliteLibraryPath();
-    ASSERT_FALSE(path.empty());
-    std::string error;
-    auto first = LoadDynamicLibraryApart(path, nullptr, &error);
-    ASSERT_NE(first, nullptr) << error;
-    EXPECT_EQ(first->FileName(), path);
-    // Its own copy, not the one this test links (nor bound to it)...
-    void* version = first->Symbol("sqlite3_libversion", &error);
-    ASSERT_NE(version, nullptr) << error;
-    EXPECT_NE(version, reinterpret_cast<void*>(&sqlite3_libversion));
-    EXPECT_STREQ(reinterpret_cast<const char* (*)()>(version)(), sqlite3_libversion());
-    // ...mapped once however it is reached again: by its path, or as the
-    // companion of a library loaded beside it.
-    auto again = LoadDynamicLibraryApart(path, nullptr, &error);
-    ASSERT_NE(again, nullptr) << error;
-    EXPECT_EQ(again->Symbol("sqlite3_libversion"), version);
-    auto beside = LoadDynamicLibraryApart(path, first.get(), &error);
-    ASSERT_NE(beside, nullptr) << error;
-    EXPECT_EQ(beside->Symbol("sqlite3_libversion"), version);
-    // Freeing the first keeps the others' copy.
-    first.reset();
-    EXPECT_EQ(beside->Symbol("sqlite3_libversion"), version);
-}
-
 TEST(DynamicLibrary, RefusesWhatIsNotALoadableFullPath)
 {
     struct Case {
@@ -78,8 +52,5 @@ TEST(DynamicLibrary, RefusesWhatIsNotALoadableFullPath)
         std::string error;
         EXPECT_EQ(LoadDynamicLibrary(c.path, &error), nullptr) << c.why;
         EXPECT_FALSE(error.empty()) << c.why;
-        error.clear();
-        EXPECT_EQ(LoadDynamicLibraryApart(c.path, nullptr, &error), nullptr) << c.why << " (apart)";
-        EXPECT_FALSE(error.empty()) << c.why << " (apart)";
     }
 }
