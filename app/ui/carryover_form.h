@@ -11,7 +11,7 @@
 // Life cycle:
 // - construction: the installation tree and the OpenSSL libraries are
 //   looked for before the controls are built (neither needs a font, so on
-//   the program's start they run while the font list is read; see
+//   the program's start they run while fontconfig is set up; see
 //   TApplication::PrepareFontsInBackground); then the controls;
 // - creation (FormCreate): the outcome of that check (a failure: the
 //   message, no state restored or saved, the application asked to end,
