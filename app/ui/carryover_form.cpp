@@ -1,6 +1,7 @@
 #include "app/ui/carryover_form.h"
 
 #include <exception>
+#include <utility>
 
 #include "app/import/aavso_importer.h"
 #include "app/import/astrometry_importer.h"
@@ -126,6 +127,9 @@ TfrmCarryover::TfrmCarryover(ui::TComponent* AOwner) : ui::TForm(AOwner), fdcnxU
     Font().SetHeight(-13);
     SetShowHint(true);
 
+    FindInstallation();
+    // The first font is looked up below (see RunProgram).
+    ui::Application().WaitForFonts();
     BuildControls();
 
     reporter_ = std::make_unique<TWindowReporter>(*this);
@@ -360,16 +364,28 @@ const TV10Paths& TfrmCarryover::V10() const { return engine_->V10; }
 
 void TfrmCarryover::TerminateApplication() { ui::Application().Terminate(); }
 
+void TfrmCarryover::FindInstallation()
+{
+    // Whatever these raise reaches the creation handler, as it did when they
+    // ran there.
+    try {
+        if (!LoadRootDirs("", true)) installation_ = TInstallationCheck::NoTree;
+        else if (!LoadSSLLibraries()) installation_ = TInstallationCheck::NoSSL;
+    } catch (...) {
+        installationError_ = std::current_exception();
+    }
+}
+
 void TfrmCarryover::FormCreate(ui::TComponent*)
 {
-    // 1-3: the installation tree and the OpenSSL libraries.
-    bool ok = LoadRootDirs("", true);
-    if (!ok) {
+    // 1-3: the installation tree and the OpenSSL libraries (looked for at
+    // construction).
+    if (installationError_) std::rethrow_exception(std::exchange(installationError_, nullptr));
+    const bool ok = installation_ == TInstallationCheck::Found;
+    if (installation_ == TInstallationCheck::NoTree)
         ShowError("A valid V12 directory tree could not found or created\rThe application will terminate");
-    } else if (!LoadSSLLibraries()) {
-        ok = false;
+    else if (installation_ == TInstallationCheck::NoSSL)
         ShowError("Could not load SSL libaries\rThe application will terminate");
-    }
     if (!ok) {
         startupFailed_ = true;
         csMain->SetActive(false);

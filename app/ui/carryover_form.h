@@ -9,9 +9,13 @@
 // the window.
 //
 // Life cycle:
-// - creation (FormCreate): the installation tree and the OpenSSL check
-//   (either failing: the message, no state restored or saved, the
-//   application asked to end, StartupFailed() true); the splash while the
+// - construction: the installation tree and the OpenSSL libraries are
+//   looked for before the controls are built (neither needs a font, so on
+//   the program's start they run while fontconfig is set up; see
+//   TApplication::PrepareFontsInBackground); then the controls;
+// - creation (FormCreate): the outcome of that check (a failure: the
+//   message, no state restored or saved, the application asked to end,
+//   StartupFailed() true); the splash while the
 //   data layer opens every database; the default-catalog list; the work
 //   database connection; the caption; the default folders; the hints; the
 //   idle control states;
@@ -27,6 +31,7 @@
 //
 // Every Import button fills a TImportRequest and hands it to the engine
 // (Engine()); the window is the engine's IImportReporter (Reporter()).
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +246,9 @@ protected:
     virtual void TerminateApplication();
 
 private:
+    // Steps 1-3 of the start: the installation tree, then the OpenSSL
+    // libraries; what failed (or what was raised) is kept for FormCreate.
+    void FindInstallation();
     void BuildControls();
     void BuildConvertPage();
     void FillDefaultCatalogs();
@@ -252,6 +260,9 @@ private:
     std::unique_ptr<TAAVSOImporter> aavso_;
     std::unique_ptr<TDoubleStarImporter> doubles_;
     bool startupFailed_ = false;
+    enum class TInstallationCheck { Found, NoTree, NoSSL };
+    TInstallationCheck installation_ = TInstallationCheck::Found;
+    std::exception_ptr installationError_;
 };
 
 }  // namespace vxl

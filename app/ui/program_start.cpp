@@ -12,7 +12,12 @@ namespace vxl {
 int RunProgram(const std::function<void()>& afterShown)
 {
     ui::TApplication& app = ui::Application();
+    // The font configuration is set up meanwhile: while the Qt application
+    // is made and the main window looks for the installation and the
+    // OpenSSL libraries (it waits before it builds its controls).
+    app.PrepareFontsInBackground();
     if (!app.Initialize()) {
+        app.WaitForFonts();
         std::fprintf(stderr,
                      "Carryover needs a display. Start one (for example: Xvfb :99 & export DISPLAY=:99) "
                      "or run it under xvfb-run.\n");

@@ -201,6 +201,7 @@ void TConnection::Close() {
     const auto datasets = datasets_;
     for (TDBDataSet* ds : datasets) ds->ConnectionClosing();
     if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    FinalizeKept();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     txnStarted_ = false;
@@ -403,48 +404,78 @@ std::vector<TColumnInfo> TConnection::GetColumns(std::string_view table) const {
     return cols;
 }
 
+void TConnection::FinalizeKept() {
+    for (sqlite3_stmt** slot : {&indexListStmt_, &indexColumnsStmt_}) {
+        sqlite3_finalize(*slot);
+        *slot = nullptr;
+    }
+}
+
+sqlite3_stmt* TConnection::Kept(sqlite3_stmt*& slot, std::string_view sql) const {
+    if (!slot) {
+        sqlite3* db = CheckConnected();
+        const int rc = sqlite3_prepare_v3(db, sql.data(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(slot);
+            slot = nullptr;
+            RaiseError(rc);
+        }
+    }
+    return slot;
+}
+
 namespace {
 
-// The indexes of a table, with their key columns; only the one named so
-// (without regard to case) when only is given.
-std::vector<TIndexInfo> ReadIndexes(const TConnection& cn, std::string_view table, const std::string_view* only) {
+// Leaves a kept statement reset and unbound however its use ends, so that it
+// holds no read transaction and no value between uses.
+struct TKeptUse {
+    sqlite3_stmt* stmt;
+    ~TKeptUse() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+}  // namespace
+
+// The indexes of a table, with their key columns. The two statements are
+// kept for the connection's life: parsing them again for every table cost
+// more than reading the answers.
+std::vector<TIndexInfo> TConnection::ReadIndexes(std::string_view table, const std::string_view* only) const {
     std::vector<TIndexInfo> out;
     {
-        TStmtGuard g;
-        PrepareSingle(cn,
-                      "SELECT l.name, l.\"unique\", m.sql FROM pragma_index_list(?) AS l "
-                      "LEFT JOIN sqlite_master AS m ON m.type = 'index' AND m.name = l.name ORDER BY l.name",
-                      g);
-        BindAll(cn, g.stmt, {TValue(table)});
+        const TKeptUse use{Kept(indexListStmt_,
+                                "SELECT l.name, l.\"unique\", m.sql FROM pragma_index_list(?) AS l "
+                                "LEFT JOIN sqlite_master AS m ON m.type = 'index' AND m.name = l.name ORDER BY l.name")};
+        BindAll(*this, use.stmt, {TValue(table)});
         int rc;
-        while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(use.stmt)) == SQLITE_ROW) {
             TIndexInfo info;
-            info.name = detail::ColumnValue(g.stmt, 0).AsString();
+            info.name = detail::ColumnValue(use.stmt, 0).AsString();
             if (only && !rtl::SameText(info.name, *only)) continue;
-            info.unique = detail::ColumnValue(g.stmt, 1).AsInteger() != 0;
-            info.sql = detail::ColumnValue(g.stmt, 2).AsString();
+            info.unique = detail::ColumnValue(use.stmt, 1).AsInteger() != 0;
+            info.sql = detail::ColumnValue(use.stmt, 2).AsString();
             out.push_back(std::move(info));
         }
-        if (rc != SQLITE_DONE) cn.RaiseError(rc);
+        if (rc != SQLITE_DONE) RaiseError(rc);
     }
     for (TIndexInfo& info : out) {
-        TStmtGuard g;
-        PrepareSingle(cn, "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno", g);
-        BindAll(cn, g.stmt, {TValue(info.name)});
+        const TKeptUse use{
+            Kept(indexColumnsStmt_,
+                 "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno")};
+        BindAll(*this, use.stmt, {TValue(info.name)});
         int rc;
-        while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
-            info.columns.push_back(detail::ColumnValue(g.stmt, 0).AsString());  // "" for an expression
-            info.descending.push_back(detail::ColumnValue(g.stmt, 1).AsInteger() != 0);
-            info.collations.push_back(detail::ColumnValue(g.stmt, 2).AsString());
+        while ((rc = sqlite3_step(use.stmt)) == SQLITE_ROW) {
+            info.columns.push_back(detail::ColumnValue(use.stmt, 0).AsString());  // "" for an expression
+            info.descending.push_back(detail::ColumnValue(use.stmt, 1).AsInteger() != 0);
+            info.collations.push_back(detail::ColumnValue(use.stmt, 2).AsString());
         }
-        if (rc != SQLITE_DONE) cn.RaiseError(rc);
+        if (rc != SQLITE_DONE) RaiseError(rc);
     }
     return out;
 }
 
-}  // namespace
-
-std::vector<TIndexInfo> TConnection::GetIndexes(std::string_view table) const { return ReadIndexes(*this, table, nullptr); }
+std::vector<TIndexInfo> TConnection::GetIndexes(std::string_view table) const { return ReadIndexes(table, nullptr); }
 
 std::vector<std::string> TConnection::GetIndexNames(std::string_view table) const {
     std::vector<std::string> names;
@@ -455,7 +486,7 @@ std::vector<std::string> TConnection::GetIndexNames(std::string_view table) cons
 // Only the named index is read: a table opened in the order of one index
 // need not read the columns of all the others.
 TIndexInfo TConnection::GetIndex(std::string_view table, std::string_view index) const {
-    for (TIndexInfo& i : ReadIndexes(*this, table, &index))
+    for (TIndexInfo& i : ReadIndexes(table, &index))
         if (rtl::SameText(i.name, index)) return std::move(i);
     RaiseMessage("Index '" + std::string(index) + "' not found for table '" + std::string(table) + "'");
 }

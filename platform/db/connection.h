@@ -36,6 +36,7 @@
 #include "platform/db/value.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vxl::db {
 
@@ -179,6 +180,13 @@ private:
     friend class TDBDataSet;
     void Register(TDBDataSet* ds);
     void Unregister(TDBDataSet* ds);
+    // The indexes of a table; only the one named so (without regard to case)
+    // when only is given.
+    std::vector<TIndexInfo> ReadIndexes(std::string_view table, const std::string_view* only) const;
+    // The statement of sql kept in slot, prepared on first use; finalized by
+    // Close.
+    sqlite3_stmt* Kept(sqlite3_stmt*& slot, std::string_view sql) const;
+    void FinalizeKept();
 
     std::string connectionName_;
     TConnectionParams params_;
@@ -189,6 +197,10 @@ private:
     mutable std::string lostError_;     // see TransactionLostError
     mutable int lostErrorCode_ = 0;
     std::vector<TDBDataSet*> datasets_;
+    // The two statements that read a table's indexes, prepared once per open
+    // connection: every table opened in the order of an index reads them.
+    mutable sqlite3_stmt* indexListStmt_ = nullptr;
+    mutable sqlite3_stmt* indexColumnsStmt_ = nullptr;
 };
 
 }  // namespace vxl::db

@@ -464,7 +464,9 @@ std::string ResolvePathCase(std::string_view path)
     const bool trailing = path.size() > 1 && path.back() == PathDelim;
     const std::vector<std::string> parts = splitComponents(path);
     std::string cur = absolute ? "/" : "";
-    bool resolving = true;
+    // A path that exists as given has every component as given: one look
+    // instead of one per component (the usual case, many times a start).
+    bool resolving = !existsNoFollow(std::string(path));
     for (const auto& part : parts) {
         std::string chosen = part;
         if (resolving && part != "." && part != "..") {

@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <QScreen>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
@@ -59,6 +61,24 @@ TScreen& Screen()
 {
     static TScreen screen;
     return screen;
+}
+
+TApplication::~TApplication() { WaitForFonts(); }
+
+void TApplication::PrepareFontsInBackground()
+{
+    if (fontThread_.joinable()) return;
+    // fontconfig comes with Qt's GUI library; a Qt without it has nothing to
+    // set up here. Its set-up is thread-safe: two at once keep one result.
+    using TSetUp = int (*)();
+    const auto setUp = reinterpret_cast<TSetUp>(::dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!setUp) return;
+    fontThread_ = std::thread([setUp] { setUp(); });
+}
+
+void TApplication::WaitForFonts()
+{
+    if (fontThread_.joinable()) fontThread_.join();
 }
 
 bool TApplication::HasGui()
@@ -133,6 +153,7 @@ void TApplication::HandleMessage()
 
 void TApplication::Finalize()
 {
+    WaitForFonts();
     DestroyForms();
     if (OwnedQApp()) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

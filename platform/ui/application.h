@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/component.h"
@@ -24,12 +25,26 @@ using TExceptionEvent = std::function<void(TComponent* Sender, const std::string
 
 class TApplication {
 public:
+    TApplication() = default;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication();
+
     // Creates the Qt application when none exists (argv stays valid for the
     // life of the program). Returns false when no display can be opened;
     // nothing visual can then be created.
     bool Initialize();
     // Whether a widget application exists, so windows can be created.
     static bool HasGui();
+    // Sets up the system's font configuration (fontconfig: its files and
+    // caches, the longest step of the first font lookup) on a worker thread,
+    // so that the Qt application is made and other work that needs no font
+    // runs meanwhile. May be called before Initialize; a second call does
+    // nothing. WaitForFonts before the first font lookup lets that lookup
+    // use it (a lookup that does not wait sets up a configuration of its
+    // own: the same result, the work done twice). Finalize waits too.
+    void PrepareFontsInBackground();
+    void WaitForFonts();
 
     // The application's title: the one set, else the program file's name.
     std::string Title() const;
@@ -84,6 +99,7 @@ private:
     TCustomForm* mainForm_ = nullptr;
     std::vector<TComponent*> forms_;
     bool terminated_ = false;
+    std::thread fontThread_;
 };
 
 TApplication& Application();

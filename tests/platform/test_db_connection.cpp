@@ -239,6 +239,40 @@ TEST(DbConnection, TableListAndSchemaQueries) {
     EXPECT_THROW(cn.GetIndex("aavso_obs", "NoSuchIndex"), EDatabaseError);
 }
 
+// The statements that read indexes are kept between calls: they must see
+// the schema as it is now, hold nothing between uses (another connection
+// writes, this one vacuums and detaches) and belong to the file now open.
+TEST(DbConnection, IndexQueriesFollowTheSchemaAndHoldNothingBetweenCalls) {
+    DbScratch dir;
+    TConnection cn;
+    CreateDatabase(cn, dir / "a.sdb",
+                   "CREATE TABLE t (a INTEGER, b TEXT); CREATE INDEX ia ON t (a); INSERT INTO t VALUES (1, 'x');");
+    EXPECT_EQ(cn.GetIndex("t", "IA").columns, (std::vector<std::string>{"a"}));
+    EXPECT_THROW(cn.GetIndex("t", "ib"), EDatabaseError);  // a failed call leaves them usable too
+
+    cn.ExecBatch("DROP INDEX ia; CREATE INDEX ib ON t (b COLLATE NOCASE, a DESC);");
+    EXPECT_EQ(cn.GetIndexNames("t"), (std::vector<std::string>{"ib"}));
+    const TIndexInfo ib = cn.GetIndex("t", "ib");
+    EXPECT_EQ(ib.columns, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(ib.collations, (std::vector<std::string>{"NOCASE", "BINARY"}));
+    EXPECT_EQ(ib.descending, (std::vector<bool>{false, true}));
+
+    TConnection other;
+    other.SetDatabase(dir / "a.sdb");
+    other.Open();
+    other.SetBusyTimeout(0);
+    EXPECT_NO_THROW(other.ExecSQL("INSERT INTO t VALUES (2, 'y')"));
+    EXPECT_FALSE(cn.InTransaction());
+    EXPECT_NO_THROW(cn.ExecSQL("VACUUM"));
+    cn.ExecSQL("ATTACH DATABASE ':memory:' AS side");
+    EXPECT_NO_THROW(cn.ExecSQL("DETACH DATABASE side"));
+
+    cn.Close();
+    CreateDatabase(cn, dir / "b.sdb", "CREATE TABLE t (c INTEGER); CREATE INDEX ic ON t (c);");
+    EXPECT_EQ(cn.GetIndexNames("t"), (std::vector<std::string>{"ic"}));
+    EXPECT_EQ(cn.GetIndex("t", "ic").columns, (std::vector<std::string>{"c"}));
+}
+
 TEST(DbConnection, ClosingOrDestroyingTheConnectionClosesItsDatasetsAndRollsBack) {
     DbScratch dir;
     auto cn = std::make_unique<TConnection>();

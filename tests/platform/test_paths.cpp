@@ -146,6 +146,10 @@ TEST(Paths, ResolvePathCaseFindsExistingComponents)
         {dir / "IniFiles/Forms", dir / "IniFiles/Forms"},                        // exact stays
         {dir / "INIFILES/NewDir/x.ini", dir / "IniFiles/NewDir/x.ini"},          // missing kept as given
         {dir / "nothing/INIFILES", dir / "nothing/INIFILES"},                    // nothing resolved after a miss
+        // Existing as given: the same spelling, doubled slashes made single.
+        {dir / "IniFiles//Forms/../Forms/Main.ini", dir / "IniFiles/Forms/../Forms/Main.ini"},
+        {dir / "IniFiles/./Forms//", dir / "IniFiles/./Forms/"},
+        {dir / "inifiles/../IniFiles/forms", dir / "IniFiles/../IniFiles/Forms"},  // a miss first: resolved
     };
     for (const auto& c : cases) EXPECT_EQ(ResolvePathCase(c.given), c.expected) << c.given;
 
