@@ -191,8 +191,10 @@ void TChartBuilder::DrawChartOn(ui::TBitmap& Bitmap, bool FillTemp) {
     } else {
         c.Brush().Color = Colour(FSkyColor);
         if (FillTemp) {
+            // Charts are built again and again on the same picture: only what
+            // was drawn on it since the last chart is cleared again.
             c.Brush().Style = TBrushStyle::bsSolid;
-            c.FillRect(background);
+            c.FillBackground(background);
         } else {
             c.Brush().Style = TBrushStyle::bsClear;
         }
