@@ -6,10 +6,10 @@
 // stars, VXLSC3 and deep-sky readers, as the build calls them). The summary
 // gives reading time / build time, to be at least 0.5: gathering the bodies,
 // sorting, drawing and solving cost at most as much as reading.
-// The summary also times the one step every build must take whatever it
-// draws, clearing the 2000 x 2000 chart to the sky colour, on the same kind
-// of bitmap (median of 50): "fill_ms" and the ratio the build would reach
-// without it, "readers_over_build_less_fill".
+// The summary also times a clear of the whole 2000 x 2000 chart to the sky
+// colour on the same kind of bitmap (median of 50), "fill_ms": what the
+// first build on a picture pays. The builds after it clear only the parts
+// the last chart (or anything else) drew on, which is a small part of it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -178,7 +178,6 @@ void BM_Summary(benchmark::State& state) {
         const double fill = MedianFillMs();
         state.counters["readers_over_build"] = medians["readers"] / medians["build"];
         state.counters["fill_ms"] = fill;
-        state.counters["readers_over_build_less_fill"] = medians["readers"] / (medians["build"] - fill);
     }
 }
 

@@ -450,8 +450,13 @@ private:
     std::array<TChartCatalog*, 8> StarReaders() const;
     // All nine readers.
     std::array<TChartCatalog*, 9> AllReaders() const;
-    // Sizes the chart image and its bitmap to PixelsPerSide square.
-    void SizeChartImage();
+    // Sizes the chart image and its bitmap to PixelsPerSide square. A
+    // picture control gets a new blank picture, and so a new drawing
+    // surface, unless KeepOwnPicture and it still shows the blank picture set
+    // for the last chart: that surface is kept for a chart that clears it
+    // (only what was drawn on it since the last chart is cleared again).
+    // Returns whether it was kept.
+    bool SizeChartImage(bool KeepOwnPicture = false);
 
     bool FAllowRedraw = true;
     bool FAsteroidChart = true;
@@ -564,6 +569,9 @@ private:
     // boxes find it again through ChartImage).
     ui::TCanvas* FTempCanvas = nullptr;
     bool FChartDrawn = false;  // a drawing was made on ChartImage
+    // The blank picture last set on a picture control (its image's cache
+    // key, which another picture or a change to it would not have).
+    std::int64_t FOwnPictureKey = 0;
 };
 
 // Greek star names: Name trimmed; a last digit set aside; one of the 24

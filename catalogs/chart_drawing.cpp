@@ -140,19 +140,27 @@ std::int32_t FormulaStarSize(double M, double maxMag, double minMag, double fact
 
 // ------------------------------------------------------------ the drawing
 
-void TChartBuilder::SizeChartImage() {
+bool TChartBuilder::SizeChartImage(bool KeepOwnPicture) {
+    bool own = false;
     if (auto* pc = dynamic_cast<ui::TPictureControl*>(FChartImage)) {
-        ui::TIndexedBitmap picture;
-        picture.SetSize(FPixelsPerSide, FPixelsPerSide);
-        pc->SetPicture(picture);
+        const ui::TIndexedBitmap& shown = pc->Picture();
+        own = KeepOwnPicture && pc->HasSurface() && !shown.Empty() && shown.Image().cacheKey() == FOwnPictureKey &&
+              shown.Width() == FPixelsPerSide && shown.Height() == FPixelsPerSide;
+        if (!own) {
+            ui::TIndexedBitmap picture;
+            picture.SetSize(FPixelsPerSide, FPixelsPerSide);
+            pc->SetPicture(picture);
+            FOwnPictureKey = pc->Picture().Image().cacheKey();
+        }
         pc->Surface();
     } else if (auto* im = dynamic_cast<ui::TImage*>(FChartImage)) {
         im->Picture().Bitmap().SetSize(FPixelsPerSide, FPixelsPerSide);
     } else if (!FChartImage) {
-        return;
+        return false;
     }
     FChartImage->SetBounds(FChartImage->Left(), FChartImage->Top(), FPixelsPerSide, FPixelsPerSide);
     FChartDrawn = false;
+    return own;
 }
 
 void TChartBuilder::DrawChart(bool FillTemp) { DrawChart(FChartImage, FillTemp); }
@@ -191,8 +199,10 @@ void TChartBuilder::DrawChartOn(ui::TBitmap& Bitmap, bool FillTemp) {
     } else {
         c.Brush().Color = Colour(FSkyColor);
         if (FillTemp) {
+            // Charts are built again and again on the same picture: only what
+            // was drawn on it since the last chart is cleared again.
             c.Brush().Style = TBrushStyle::bsSolid;
-            c.FillRect(background);
+            c.FillBackground(background);
         } else {
             c.Brush().Style = TBrushStyle::bsClear;
         }

@@ -67,7 +67,20 @@ bool TChartBuilder::BuildChart(bool Redraw, bool FillTemp) {
         return false;
     }
 
-    SizeChartImage();
+    // A chart drawn with its background cleared may keep the picture of the
+    // last one. Until this chart is drawn over it, a build that fails or
+    // has nothing to draw must show a blank picture, as with a new one.
+    struct BlankUnlessDrawn {
+        TChartBuilder* builder;
+        bool pending;
+        ~BlankUnlessDrawn() {
+            if (!pending) return;
+            try {
+                builder->SizeChartImage();
+            } catch (...) {
+            }
+        }
+    } blank{this, SizeChartImage(Redraw && FillTemp)};
     FPlateConstants.Found = false;
     FAstPositions = 0;
 
@@ -100,6 +113,7 @@ bool TChartBuilder::BuildChart(bool Redraw, bool FillTemp) {
         RotateChart(FPixelsPerSide / 2, FPixelsPerSide / 2, FRotation / kDegreesPerRadian);
     if (Redraw) {
         FAllowRedraw = true;
+        blank.pending = blank.pending && FChartList.empty();
         DrawChart(FillTemp);
     }
     GetChartPlateConstants(FChartRACenter, FChartDCCenter);

@@ -115,7 +115,9 @@ std::uint8_t* TBitmap::ScanLine(int y)
 {
     if (y < 0 || y >= Height()) return nullptr;
     // Never shared: a copy of an image that is being painted on is a deep
-    // one, so these are the pixels the canvas draws on.
+    // one, so these are the pixels the canvas draws on. What is written
+    // there is not known to the canvas.
+    canvas_.DrawnElsewhere();
     return image_.scanLine(y);
 }
 

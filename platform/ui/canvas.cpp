@@ -120,6 +120,36 @@ std::string DisplayText(std::string_view text)
     return out;
 }
 
+// The bitmap in tiles of kWidth x kHeight pixels, each marked when a drawing
+// call may have touched it. Wide, short tiles: a run of marked tiles along a
+// row is filled in one call, and stars and labels are small.
+struct TCanvas::TDrawnTiles {
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 16;
+    TDrawnTiles(int w, int h)
+        : width(w), height(h), columns((w + kWidth - 1) / kWidth), rows((h + kHeight - 1) / kHeight),
+          tiles(std::size_t(columns) * std::size_t(rows), 0)
+    {
+    }
+    void Mark(const QRect& device)
+    {
+        const QRect r = device.intersected(QRect(0, 0, width, height));
+        if (r.isEmpty()) return;
+        for (int row = r.top() / kHeight; row <= r.bottom() / kHeight; ++row) {
+            std::uint8_t* line = tiles.data() + std::size_t(row) * std::size_t(columns);
+            std::fill(line + r.left() / kWidth, line + r.right() / kWidth + 1, std::uint8_t(1));
+        }
+    }
+    int width, height, columns, rows;
+    std::vector<std::uint8_t> tiles;
+    // Drawn on in ways the tiles do not tell: no partial fill.
+    bool everything = true;
+    // The last FillBackground, when it can be repeated in part.
+    bool filled = false;
+    QRect fillRect;
+    QRgb fillColour = 0;
+};
+
 TCanvas::TCanvas() = default;
 
 TCanvas::~TCanvas()
@@ -139,6 +169,7 @@ void TCanvas::Attach(QPaintDevice* device)
     painter_ = ownPainter_.get();
     device_ = device;
     painter_->setRenderHint(QPainter::Antialiasing, false);
+    if (image()) drawn_ = std::make_unique<TDrawnTiles>(device->width(), device->height());
 }
 
 void TCanvas::Attach(QPainter* painter)
@@ -158,6 +189,27 @@ void TCanvas::Detach()
     }
     painter_ = nullptr;
     device_ = nullptr;
+    drawn_.reset();
+}
+
+QPainter* TCanvas::Painter() const
+{
+    DrawnElsewhere();
+    return painter_;
+}
+
+void TCanvas::DrawnElsewhere() const
+{
+    if (drawn_) drawn_->everything = true;
+}
+
+void TCanvas::Drawn(const QRect& r)
+{
+    if (!drawn_ || drawn_->everything || !painter_) return;
+    // One pixel more on every side for what a pen or a rounding may add.
+    const QRect wider = r.normalized().adjusted(-1, -1, 1, 1);
+    const QTransform& toDevice = painter_->combinedTransform();
+    drawn_->Mark(toDevice.isIdentity() ? wider : toDevice.mapRect(wider));
 }
 
 QImage* TCanvas::image() const
@@ -210,6 +262,7 @@ void TCanvas::HLine(int x1, int x2, int y)
     const std::int64_t from = std::max<std::int64_t>(x1 < x2 ? x1 : std::int64_t(x2) + 1, area.left());
     const std::int64_t to = std::min<std::int64_t>(x1 < x2 ? x2 : std::int64_t(x1) + 1, std::int64_t(area.right()) + 1);
     if (from >= to) return;
+    Drawn(QRect(int(from), y, int(to - from), 1));
     painter_->fillRect(QRect(int(from), y, int(to - from), 1), ToQColor(pen_.Color));
 }
 
@@ -220,6 +273,7 @@ void TCanvas::VLine(int x, int y1, int y2)
     const std::int64_t from = std::max<std::int64_t>(y1 < y2 ? y1 : std::int64_t(y2) + 1, area.top());
     const std::int64_t to = std::min<std::int64_t>(y1 < y2 ? y2 : std::int64_t(y1) + 1, std::int64_t(area.bottom()) + 1);
     if (from >= to) return;
+    Drawn(QRect(x, int(from), 1, int(to - from)));
     painter_->fillRect(QRect(x, int(from), 1, int(to - from)), ToQColor(pen_.Color));
 }
 
@@ -272,6 +326,7 @@ void TCanvas::SolidLine(TPoint a, TPoint b)
             y += sy;
         }
     }
+    if (!pts.isEmpty()) Drawn(pts.boundingRect());
     painter_->setPen(QPen(ToQColor(pen_.Color), 0));
     painter_->drawPoints(pts);
 }
@@ -287,6 +342,8 @@ void TCanvas::LineTo(int x, int y)
     } else {
         QPen p(ToQColor(pen_.Color), std::max(pen_.Width, 1), QtPenStyle(pen_.Style));
         p.setCapStyle(Qt::FlatCap);
+        const int w = std::max(pen_.Width, 1);
+        Drawn(QRect(QPoint(from.X, from.Y), QPoint(x, y)).normalized().adjusted(-w, -w, w, w));
         painter_->setPen(p);
         painter_->drawLine(from.X, from.Y, x, y);
     }
@@ -310,6 +367,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points)
     if (brush_.Style != TBrushStyle::bsClear) {
         painter_->setPen(Qt::NoPen);
         ApplyBrush();
+        Drawn(poly.boundingRect());
         painter_->drawPolygon(poly);
     }
     std::vector<TPoint> closed = points;
@@ -322,6 +380,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (!painter_) return;
     if (brush_.Style != TBrushStyle::bsClear) {
         ApplyBrush();
+        Drawn(QRect(x1, y1, x2 - x1, y2 - y1));
         painter_->fillRect(QRect(x1, y1, x2 - x1, y2 - y1), painter_->brush());
     }
     if (pen_.Style == TPenStyle::psClear || x2 <= x1 || y2 <= y1) return;
@@ -338,12 +397,57 @@ void TCanvas::FillRect(const TRect& r)
 {
     if (!painter_ || r.IsEmpty() || brush_.Style == TBrushStyle::bsClear) return;
     ApplyBrush();
+    Drawn(ToQRect(r));
     painter_->fillRect(ToQRect(r), painter_->brush());
+}
+
+void TCanvas::FillBackground(const TRect& r)
+{
+    if (!painter_ || r.IsEmpty() || brush_.Style == TBrushStyle::bsClear) return;
+    ApplyBrush();
+    const QRect whole = ToQRect(r);
+    const QBrush brush = painter_->brush();
+    // Filling part again gives the pixels of a whole fill only for an opaque
+    // colour put down as it is, everywhere alike.
+    const bool repeatable = drawn_ && !brush_.Pattern && brush.style() == Qt::SolidPattern &&
+                            brush.color().alpha() == 255 && !painter_->hasClipping() &&
+                            painter_->combinedTransform().isIdentity() &&
+                            painter_->compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!drawn_) {
+        painter_->fillRect(whole, brush);
+        return;
+    }
+    TDrawnTiles& d = *drawn_;
+    const QRgb colour = brush.color().rgba();
+    if (repeatable && !d.everything && d.filled && d.fillRect == whole && d.fillColour == colour) {
+        constexpr int W = TDrawnTiles::kWidth, H = TDrawnTiles::kHeight;
+        for (int row = 0; row < d.rows; ++row) {
+            const std::uint8_t* line = d.tiles.data() + std::size_t(row) * std::size_t(d.columns);
+            for (int col = 0; col < d.columns;) {
+                if (!line[col]) {
+                    ++col;
+                    continue;
+                }
+                const int first = col;
+                while (col < d.columns && line[col]) ++col;
+                const QRect run = QRect(first * W, row * H, (col - first) * W, H).intersected(whole);
+                if (!run.isEmpty()) painter_->fillRect(run, brush);
+            }
+        }
+    } else {
+        painter_->fillRect(whole, brush);
+    }
+    std::fill(d.tiles.begin(), d.tiles.end(), std::uint8_t(0));
+    d.everything = false;
+    d.filled = repeatable;
+    d.fillRect = whole;
+    d.fillColour = colour;
 }
 
 void TCanvas::FrameRect(const TRect& r)
 {
     if (!painter_ || r.IsEmpty()) return;
+    Drawn(ToQRect(r));
     const QColor c = ToQColor(brush_.Color);
     painter_->fillRect(QRect(r.Left, r.Top, r.Width(), 1), c);
     painter_->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
@@ -357,6 +461,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
     painter_->setPen(pen_.Style == TPenStyle::psClear ? QPen(Qt::NoPen)
                                                         : QPen(ToQColor(pen_.Color), 0, QtPenStyle(pen_.Style)));
     ApplyBrush();
+    Drawn(QRect(x1, y1, x2 - x1, y2 - y1));
     painter_->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
 }
 
@@ -366,6 +471,7 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cor
     painter_->setPen(pen_.Style == TPenStyle::psClear ? QPen(Qt::NoPen)
                                                         : QPen(ToQColor(pen_.Color), 0, QtPenStyle(pen_.Style)));
     ApplyBrush();
+    Drawn(QRect(x1, y1, x2 - x1, y2 - y1));
     painter_->drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), cornerWidth / 2.0, cornerHeight / 2.0);
 }
 
@@ -379,6 +485,7 @@ TColor TCanvas::Pixel(int x, int y) const
 void TCanvas::SetPixel(int x, int y, TColor color)
 {
     if (!painter_) return;
+    Drawn(QRect(x, y, 1, 1));
     painter_->fillRect(QRect(x, y, 1, 1), ToQColor(color));
 }
 
@@ -387,6 +494,13 @@ void TCanvas::PaintText(int x, int y, std::string_view text)
     const QString s = ToQString(FontDisplayText(font_.Name(), text));
     const QFont f = font_.ToQFont();
     const QFontMetrics fm(f);
+    // The text's cell, with its height to spare on every side for glyphs
+    // reaching out of it; turned text lies within its length of (x, y).
+    const int w = fm.horizontalAdvance(s), h = fm.height();
+    if (font_.Orientation() % 3600 != 0)
+        Drawn(QRect(x - w - 2 * h, y - w - 2 * h, 2 * (w + 2 * h), 2 * (w + 2 * h)));
+    else
+        Drawn(QRect(x - h, y - h, w + 2 * h, 3 * h));
     painter_->save();
     painter_->translate(x, y);
     if (font_.Orientation() % 3600 != 0) painter_->rotate(-font_.Orientation() / 10.0);
@@ -408,6 +522,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text)
 void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text)
 {
     if (!painter_) return;
+    Drawn(ToQRect(r));
     painter_->save();
     painter_->setClipRect(ToQRect(r), Qt::IntersectClip);
     if (brush_.Style != TBrushStyle::bsClear) painter_->fillRect(ToQRect(r), ToQColor(brush_.Color));
@@ -496,6 +611,10 @@ int TCanvas::DrawText(std::string_view text, TRect& r, unsigned format)
         return bounds.height();
     }
     if (!painter_) return bounds.height();
+    if (format & DT_NOCLIP)
+        Drawn(bounds.united(ToQRect(r)).adjusted(-fm.height(), -fm.height(), fm.height(), fm.height()));
+    else
+        Drawn(ToQRect(r));
     painter_->save();
     if (!(format & DT_NOCLIP)) painter_->setClipRect(ToQRect(r), Qt::IntersectClip);
     if (brush_.Style != TBrushStyle::bsClear) painter_->fillRect(bounds, ToQColor(brush_.Color));
@@ -511,6 +630,7 @@ void TCanvas::PutPicture(QImage picture, int x, int y, int w, int h, TCopyMode r
     const Run rx = RunOf(x, w), ry = RunOf(y, h);
     if (!painter_ || rx.count == 0 || ry.count == 0) return;
     const QRect target(rx.first, ry.first, rx.count, ry.count);
+    Drawn(target);
     painter_->save();
     struct Restore {
         QPainter* p;
@@ -605,6 +725,7 @@ void TCanvas::BrushCopy(const TRect& dest, const TBitmap& bitmap, const TRect& s
 {
     if (!painter_ || bitmap.Empty() || dest.IsEmpty() || source.IsEmpty()) return;
     ApplyBrush();
+    Drawn(ToQRect(dest));
     painter_->fillRect(ToQRect(dest), painter_->brush());
     const QImage part = OpaqueImage(bitmap.Image()).copy(ToQRect(source));
     PutPicture(KeyedImage(part, color), dest.Left, dest.Top, dest.Width(), dest.Height(), cmSrcCopy, true);
@@ -622,6 +743,7 @@ void TCanvas::DrawFocusRect(const TRect& r)
         pts << QPoint(r.Left, y);
         if (r.Right - 1 != r.Left) pts << QPoint(r.Right - 1, y);
     }
+    Drawn(ToQRect(r));
     painter_->save();
     painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter_->setPen(QPen(QColor(255, 255, 255), 0));

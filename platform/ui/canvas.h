@@ -99,7 +99,10 @@ public:
     void Attach(QPainter* painter);
     void Detach();
     bool Active() const { return painter_ != nullptr; }
-    QPainter* Painter() const { return painter_; }
+    // The painter itself, to draw what the canvas has no call for. What is
+    // drawn through it is not known to the canvas, so on a bitmap the next
+    // FillBackground fills everything.
+    QPainter* Painter() const;
 
     TPen& Pen() { return pen_; }
     TBrush& Brush() { return brush_; }
@@ -116,6 +119,16 @@ public:
     void Rectangle(int x1, int y1, int x2, int y2);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
     void FillRect(const TRect& r);
+    // FillRect, for a picture that is cleared and drawn anew again and
+    // again. A bitmap's canvas notes which parts of the bitmap every drawing
+    // call touches; when the last FillBackground filled the same rectangle
+    // with the same solid colour (no pattern, clipping or moved origin then
+    // or now), only the parts drawn on since are filled again. The pixels are
+    // the same as FillRect's.
+    void FillBackground(const TRect& r);
+    // Says the pixels were changed other than through this canvas (a
+    // bitmap's rows written directly): the next FillBackground fills all.
+    void DrawnElsewhere() const;
     // One-pixel frame in the brush colour.
     void FrameRect(const TRect& r);
     void Ellipse(int x1, int y1, int x2, int y2);
@@ -190,7 +203,12 @@ private:
     void PutPicture(QImage picture, int x, int y, int w, int h, TCopyMode rop, bool blend);
     QImage SourcePart(const TCanvas& source, int sx, int sy, int sw, int sh) const;
     QImage* image() const;
+    // Notes that r (in the painter's coordinates) may have been drawn on.
+    void Drawn(const QRect& r);
 
+    // Where a bitmap was drawn on since its last FillBackground.
+    struct TDrawnTiles;
+    std::unique_ptr<TDrawnTiles> drawn_;
     std::unique_ptr<QPainter> ownPainter_;
     QPainter* painter_ = nullptr;
     QPaintDevice* device_ = nullptr;

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "astro/solarsystem/theory_dates.h"
@@ -549,6 +552,69 @@ TEST(ChartDrawing, SettersRedrawIntoTheChartImage) {
     b->AppendToChartList(Star(5, 20, 20));
     b->SetDrawDates(false);
     EXPECT_EQ(InkBox(display.Surface(), kSky, {0, 0, 35, 35}).Width(), 0);
+}
+
+// A chart drawn again on the same picture clears only what was drawn on it
+// since the last chart. Whatever drew there (the chart's own symbols and
+// labels, the CCD boxes, aperture rings and reference labels drawn through
+// the canvas, markers drawn through the raw painter, rows written directly),
+// the new chart must come out as it does on a fresh picture.
+TEST(ChartDrawing, ANewChartKeepsNothingOfTheLastOneOrOfMarksOnIt) {
+    ui::testing::TestApp();
+    constexpr int kSide = 300;
+    const std::vector<TChartObj> first = {Star(3, 40, 40), Star(9, 250, 60), Star(12, 150, 260)};
+    const std::vector<TChartObj> second = {Star(7, 100, 200)};
+    auto chart = [](ui::TImage& image) {
+        auto b = ui::MakeOwned<TChartBuilder>(nullptr, 0.0);
+        b->SetPixelsPerSide(kSide);
+        b->SetDegreesPerSide(1);
+        image.Picture().Bitmap().SetSize(kSide, kSide);
+        b->SetChartImage(&image);
+        return b;
+    };
+    auto draw = [](TChartBuilder& b, const std::vector<TChartObj>& objects) {
+        b.ClearChartList();
+        for (const TChartObj& co : objects) b.AppendToChartList(co);
+        b.DrawChart(true);
+    };
+    ui::TImage fresh(nullptr);
+    draw(*chart(fresh), second);
+
+    const std::pair<const char*, std::function<void(TChartBuilder&, ui::TBitmap&)>> marks[] = {
+        {"the last chart alone", [](TChartBuilder&, ui::TBitmap&) {}},
+        {"CCD and guider boxes",
+         [](TChartBuilder& b, ui::TBitmap&) {
+             b.SetCCDBox({20, 150, 120, 220});
+             b.SetGuiderBox({200, 200, 260, 240});
+             b.DisplayCCDBoxes(true, true);
+         }},
+        {"aperture rings and reference labels through the canvas",
+         [](TChartBuilder&, ui::TBitmap& bmp) {
+             ui::TCanvas& c = bmp.Canvas();
+             c.Pen().Color = 0x00FFFF;
+             c.Brush().Style = ui::TBrushStyle::bsClear;
+             c.Ellipse(180, 120, 230, 170);
+             c.Font().SetHeight(-14);
+             c.TextOut(60, 270, "Ref 12");
+         }},
+        {"a marker through the raw painter",
+         [](TChartBuilder&, ui::TBitmap& bmp) {
+             bmp.Canvas().Painter()->fillRect(QRect(270, 130, 6, 6), Qt::magenta);
+         }},
+        {"rows written directly",
+         [](TChartBuilder&, ui::TBitmap& bmp) { std::fill_n(bmp.ScanLine(290), 4 * 20, std::uint8_t(0xFF)); }},
+    };
+    for (const auto& [what, mark] : marks) {
+        SCOPED_TRACE(what);
+        ui::TImage image(nullptr);
+        auto b = chart(image);
+        ui::TBitmap& bmp = image.Picture().Bitmap();
+        draw(*b, first);
+        mark(*b, bmp);
+        draw(*b, second);
+        const Box diff = DiffBox(bmp, fresh.Picture().Bitmap());
+        EXPECT_EQ(diff.Width(), 0) << "differs from x " << diff.left << ", y " << diff.top;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // the poles and across 0 h, and the star limit.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/random.h"
 #include "platform/ui/image_control.h"
+#include "platform/ui/picture_control.h"
 #include "tests/app/temp_folder.h"
 #include "tests/catalogs/catalog_test_support.h"
 #include "tests/platform/ui_test_support.h"
@@ -400,6 +403,61 @@ TEST(ChartBuild, ChartListIsTheUnionOfTheReadersScansAndTheBuildersObjects) {
         // The image holds the drawing.
         EXPECT_EQ(chart.image->Picture().Bitmap().Width(), 2000);
     }
+}
+
+// On a picture control a chart that clears its background keeps the blank
+// picture and drawing surface of the last chart, so only what was drawn
+// since is cleared. The pictures must be those of a new control: the last
+// chart and marks drawn on it (through the raw painter, as markers are) gone,
+// and a chart with nothing to draw blank, not the last chart. A picture set
+// by others is replaced as before.
+TEST(ChartBuild, PictureControlShowsEachChartAsOnANewOne) {
+    FixedNow now(rtl::EncodeDateTime(2024, 3, 20, 12, 0, 0, 0));
+    Messages messages;
+    auto build = [](Chart& chart, ui::TPictureControl& display, double ra, double dc, bool anything) {
+        chart.b->SetChartImage(&display);
+        if (!anything)
+            for (TChartCatalog* c : chart.AllReaders()) c->SetUsed(false);
+        chart.b->SetPositions({Pos(ra, dc, 14, 2460390.0)});
+        EXPECT_TRUE(chart.b->BuildChart(true, true));
+        return display.ShownImage();
+    };
+    struct Case {
+        const char* what;
+        double ra, dc;
+        bool anything;
+    };
+    const Case cases[] = {
+        {"another chart", 359.6, -40.0, true},
+        {"the same chart", 0.2, 20.0, true},
+        {"nothing to draw", 0.2, 20.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Chart fresh(400, 1);
+        ui::TPictureControl freshDisplay(nullptr);
+        const QImage expected = build(fresh, freshDisplay, c.ra, c.dc, c.anything);
+
+        Chart chart(400, 1);
+        ui::TPictureControl display(nullptr);
+        build(chart, display, 0.2, 20.0, true);
+        const ui::TBitmap* surface = &display.Surface();
+        display.Surface().Canvas().Painter()->fillRect(QRect(10, 380, 8, 8), Qt::magenta);
+        EXPECT_TRUE(build(chart, display, c.ra, c.dc, c.anything) == expected);
+        if (c.anything) EXPECT_EQ(&display.Surface(), surface) << "the surface was made anew";
+    }
+    // Another picture shown in between is replaced by a blank one.
+    Chart chart(400, 1);
+    ui::TPictureControl display(nullptr);
+    build(chart, display, 0.2, 20.0, true);
+    ui::TIndexedBitmap other;
+    other.SetSize(400, 400);
+    display.SetPicture(other);
+    display.Surface().Canvas().Painter()->fillRect(QRect(10, 380, 8, 8), Qt::magenta);
+    Chart fresh(400, 1);
+    ui::TPictureControl freshDisplay(nullptr);
+    EXPECT_TRUE(build(chart, display, 359.6, -40.0, true) == build(fresh, freshDisplay, 359.6, -40.0, true));
+    EXPECT_EQ(messages.texts, std::vector<std::string>{});
 }
 
 TEST(ChartBuild, CentreOfThePositions) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "platform/ui/bitmap.h"
 #include "platform/ui/canvas.h"
@@ -299,6 +304,121 @@ TEST(Fonts, OrientationIsPartOfTheFont)
     copy.Assign(turned);
     EXPECT_EQ(copy.Orientation(), 900);
     EXPECT_TRUE(copy.SameAs(turned));
+}
+
+// ------------------------------------------------------------ background fills
+
+// FillBackground fills again only what was drawn on since the last one: a
+// drawing call that left its pixels unnoted would keep them through the
+// next fill. Each case draws a mark in the middle of a bitmap of many tiles
+// and fills the background again: no pixel of the mark may be left.
+class CanvasFillBackground : public ::testing::Test {
+protected:
+    static constexpr int kW = 300, kH = 200;
+    static constexpr TColor kSky = 0x400000;
+    void SetUp() override
+    {
+        TestApp();
+        bmp.SetSize(kW, kH);
+        Fill(kSky);
+    }
+    void Fill(TColor colour)
+    {
+        TCanvas& c = bmp.Canvas();
+        c.Brush().Color = colour;
+        c.Brush().Style = TBrushStyle::bsSolid;
+        c.FillBackground(Rect(0, 0, kW, kH));
+    }
+    // Pixels not of the colour (at most the first few named).
+    std::string Stray(TColor colour)
+    {
+        std::string out;
+        int count = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (bmp.Canvas().Pixel(x, y) != colour && ++count <= 3)
+                    out += "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
+        return count == 0 ? "" : std::to_string(count) + " pixels, first " + out;
+    }
+    // A pixel written into the bitmap's memory behind the canvas's back.
+    void WriteUnnoted(int x, int y, QRgb value)
+    {
+        auto& image = const_cast<QImage&>(bmp.Image());
+        std::memcpy(image.bits() + y * image.bytesPerLine() + x * 4, &value, 4);
+    }
+    TBitmap bmp;
+};
+
+TEST_F(CanvasFillBackground, ClearsWhatEveryDrawingCallLeft)
+{
+    TBitmap stamp(12, 9);
+    stamp.Canvas().Brush().Color = clYellow;
+    stamp.Canvas().FillRect(Rect(0, 0, 12, 9));
+    const std::pair<const char*, std::function<void(TCanvas&)>> cases[] = {
+        {"FillRect", [](TCanvas& c) { c.FillRect(Rect(140, 90, 150, 97)); }},
+        {"Rectangle", [](TCanvas& c) { c.Rectangle(140, 90, 170, 120); }},
+        {"FrameRect", [](TCanvas& c) { c.FrameRect(Rect(140, 90, 170, 120)); }},
+        {"SetPixel", [](TCanvas& c) { c.SetPixel(151, 99, clWhite); }},
+        {"LineTo across", [](TCanvas& c) { c.MoveTo(130, 99); c.LineTo(200, 99); }},
+        {"LineTo down", [](TCanvas& c) { c.MoveTo(130, 60); c.LineTo(130, 150); }},
+        {"LineTo slanted", [](TCanvas& c) { c.MoveTo(100, 60); c.LineTo(220, 150); }},
+        {"LineTo wide pen", [](TCanvas& c) { c.Pen().Width = 7; c.MoveTo(100, 100); c.LineTo(220, 120); c.Pen().Width = 1; }},
+        {"LineTo dashed", [](TCanvas& c) { c.Pen().Style = TPenStyle::psDash; c.MoveTo(100, 130); c.LineTo(220, 70); c.Pen().Style = TPenStyle::psSolid; }},
+        {"Polygon", [](TCanvas& c) { c.Polygon({{150, 60}, {190, 140}, {110, 140}}); }},
+        {"Ellipse", [](TCanvas& c) { c.Ellipse(130, 80, 171, 121); }},
+        {"RoundRect", [](TCanvas& c) { c.RoundRect(130, 80, 190, 121, 10, 10); }},
+        {"TextOut", [](TCanvas& c) { c.TextOut(120, 90, "Mjy@|"); }},
+        {"TextOut turned", [](TCanvas& c) { c.Font().SetOrientation(1350); c.TextOut(150, 100, "Turned text"); c.Font().SetOrientation(0); }},
+        {"TextRect", [](TCanvas& c) { c.TextRect(Rect(120, 90, 200, 110), 121, 91, "Clipped text"); }},
+        {"DrawText", [](TCanvas& c) { TRect r = Rect(120, 90, 200, 130); c.DrawText("Two\nlines", r, DT_LEFT); }},
+        {"DrawText unclipped", [](TCanvas& c) { TRect r = Rect(150, 100, 152, 102); c.DrawText("Far beyond its box", r, DT_NOCLIP | DT_SINGLELINE); }},
+        {"Draw", [&stamp](TCanvas& c) { c.Draw(145, 95, stamp); }},
+        {"StretchDraw mirrored", [&stamp](TCanvas& c) { c.StretchDraw(Rect(190, 130, 130, 90), stamp); }},
+        {"CopyRect", [&stamp](TCanvas& c) { c.CopyRect(Rect(140, 90, 160, 105), stamp.Canvas(), Rect(0, 0, 12, 9)); }},
+        {"StretchBlt inverting", [&stamp](TCanvas& c) { c.StretchBlt(140, 90, 30, 20, stamp.Canvas(), 0, 0, 12, 9, cmDstInvert); }},
+        {"TransparentBlt", [&stamp](TCanvas& c) { c.TransparentBlt(140, 90, 24, 18, stamp.Canvas(), 0, 0, 12, 9, clNone); }},
+        {"BrushCopy", [&stamp](TCanvas& c) { c.BrushCopy(Rect(140, 90, 152, 99), stamp, Rect(0, 0, 12, 9), clBlack); }},
+        {"DrawFocusRect", [](TCanvas& c) { c.DrawFocusRect(Rect(120, 80, 181, 121)); }},
+        {"moved origin", [](TCanvas& c) { c.SaveState(); c.OffsetViewportOrg(100, 50); c.FillRect(Rect(40, 40, 60, 60)); c.RestoreState(); }},
+        {"the painter itself", [](TCanvas& c) { c.Painter()->fillRect(QRect(150, 100, 3, 3), Qt::white); }},
+    };
+    for (const auto& [what, draw] : cases) {
+        SCOPED_TRACE(what);
+        Fill(clBlack);  // another colour: a whole fill, whatever the case before left
+        Fill(kSky);
+        TCanvas& c = bmp.Canvas();
+        c.Pen().Color = clWhite;
+        c.Brush().Color = clRed;
+        c.Font().SetHeight(-20);
+        draw(c);
+        ASSERT_NE(Stray(kSky), "") << "the case drew nothing";
+        Fill(kSky);
+        EXPECT_EQ(Stray(kSky), "");
+    }
+}
+
+TEST_F(CanvasFillBackground, RowsWrittenDirectlyAreClearedToo)
+{
+    std::uint8_t* row = bmp.ScanLine(120);
+    std::memset(row + 4 * 200, 0xFF, 4 * 10);
+    Fill(kSky);
+    EXPECT_EQ(Stray(kSky), "");
+}
+
+TEST_F(CanvasFillBackground, FillsOnlyWhatWasDrawnOnWhileTheColourStays)
+{
+    // A pixel changed where no call of the canvas can see it stays: the fill
+    // was partial. Another colour, or another bitmap size, fills everything.
+    WriteUnnoted(250, 20, 0xFFFFFFFF);
+    Fill(kSky);
+    EXPECT_EQ(bmp.Canvas().Pixel(250, 20), clWhite);
+    Fill(clGreen);
+    EXPECT_EQ(Stray(clGreen), "");
+    WriteUnnoted(250, 20, 0xFFFFFFFF);
+    bmp.SetSize(kW, kH + 1);
+    bmp.SetSize(kW, kH);
+    Fill(clGreen);
+    EXPECT_EQ(Stray(clGreen), "");
 }
 
 }  // namespace
