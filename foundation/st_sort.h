@@ -1,8 +1,8 @@
 #pragma once
 // In-place sort of an array of fixed-size records under a caller's compare
-// routine: a merge sort of the records' addresses, the records being moved to
-// their places once at the end. It is stable: records that compare equal
-// keep the order they had.
+// routine (an unstable, non-recursive quicksort). Records larger than 16
+// bytes are sorted by address and moved to their places once at the end;
+// the order is the same either way.
 #include <cstdint>
 #include <functional>
 
@@ -18,7 +18,7 @@ using TStSortCompare = std::function<int(const void* Elem1, const void* Elem2)>;
 // Sorts Count records of ElementSize bytes starting at Base. Raises
 // EStSortError 51 without a compare routine and 53 for an element size below
 // 1 or a negative count. A count of 0 or 1 is already sorted. A compare
-// routine that raises leaves the records as they were.
+// routine that raises leaves every record whole, in some order.
 void SortRecords(void* Base, std::int32_t ElementSize, std::int32_t Count, const TStSortCompare& Compare);
 
 }  // namespace vxl
