@@ -291,8 +291,8 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     dm_.fdqGeneric.Close();
     dm_.fdqGeneric.SQL().Clear();
     dm_.NullAfterConnect();
-    if (!OpenKindDatabase(conn, rtl::ResolvePathCase(P + "aavso.sdb"), "The aavso database was not found in " + P, ui,
-                          book_.BusyTimeout))
+    const TRunSettingsScope settings(book_);
+    if (!OpenKindDatabase(book_, conn, rtl::ResolvePathCase(P + "aavso.sdb"), "The aavso database was not found in " + P))
         return false;
     stmts_->SetConnection(&conn);
 

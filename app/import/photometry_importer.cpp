@@ -88,6 +88,17 @@ db::TValue NumValue(std::string_view mask, double v)
 {
     if (std::isfinite(v) && v != 0 && std::fabs(v) < 1e15) {
         if (const int decimals = PlainMaskDecimals(mask); decimals > 0) {
+            // The usual case without printing: v is the double nearest to
+            // k / 10^decimals for a whole k below 10^15 (k and the power are
+            // exact, their one division rounds correctly). Then the shortest
+            // decimal of v has at most as many decimals and significant
+            // digits as that quotient: the test below holds.
+            static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15};
+            if (decimals < int(std::size(kPowers))) {
+                const double k = std::nearbyint(v * kPowers[decimals]);
+                if (std::fabs(k) < 1e15 && k / kPowers[decimals] == v) return db::TValue(v);
+            }
             char buf[64];
             const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
             if (r.ec == std::errc()) {
@@ -815,8 +826,8 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
     dm_.fdqPhotometry.Close();
     dm_.fdqPhotometry.SQL().Clear();
     dm_.NullAfterConnect();
-    if (!OpenKindDatabase(conn, dbFile, "The photometry tables were not found in " + D, ui, book_.BusyTimeout))
-        return false;
+    const TRunSettingsScope settings(book_);
+    if (!OpenKindDatabase(book_, conn, dbFile, "The photometry tables were not found in " + D)) return false;
     userExports_.Close();
     userExports_.AfterConnect = nullptr;
     userExports_.SetDatabase(rtl::ResolvePathCase(D + "tmpphotometry.sdb"));
