@@ -78,4 +78,11 @@ std::string CutText(std::string_view Text, int Width, std::string_view Field = {
 // anything else, including values beyond the range of a double.
 bool ParseNumber(std::string_view Text, double& Value);
 
+// The usual number of a file in one pass: [sign] digits '.' digits, at most
+// 15 significant digits and 22 decimals, read to the same double as
+// from_chars reads it (the digits as a whole number and the power of ten
+// are both exact, so their one division rounds as from_chars rounds the
+// true value). False for any other text, to be read the general way.
+bool ShortDecimal(std::string_view Text, double& Value);
+
 }  // namespace vxl::import_values
