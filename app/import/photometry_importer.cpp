@@ -557,8 +557,12 @@ db::TValue SQLNumberValue(std::string_view t)
 
 db::TValue ObsFieldValue(std::string_view Field)
 {
-    // Trimmed as Trim does: blanks and control characters at both ends.
-    return SQLNumberValue(rtl::TrimView(Field));
+    // Trimmed as Trim does: blanks and control characters (up to ' ') at
+    // both ends; here, where every field of every line passes.
+    std::size_t b = 0, e = Field.size();
+    while (b < e && static_cast<unsigned char>(Field[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(Field[e - 1]) <= ' ') --e;
+    return SQLNumberValue(Field.substr(b, e - b));
 }
 
 // ---------------------------------------------------------------- importer
