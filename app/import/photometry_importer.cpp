@@ -267,10 +267,13 @@ std::string ObsRange(std::int64_t first, std::int64_t last)
 // apart; dates beyond any session's share one step, always looked at.
 std::size_t SessionTextKey(std::string_view name, std::string_view filter, std::string_view band)
 {
-    std::string key;
-    key.reserve(name.size() + filter.size() + band.size() + 2);
-    key.append(name).append(1, '\0').append(filter).append(1, '\0').append(band);
-    return std::hash<std::string>{}(key);
+    // The three hashes combined, without a text made of them (this runs for
+    // every stored session at the start of a run).
+    const std::hash<std::string_view> h;
+    std::uint64_t key = h(name);
+    key = (key ^ (key >> 31)) * 0x9E3779B97F4A7C15ull ^ h(filter);
+    key = (key ^ (key >> 31)) * 0x9E3779B97F4A7C15ull ^ h(band);
+    return std::size_t(key);
 }
 
 constexpr std::int64_t kFarDateStep = std::numeric_limits<std::int64_t>::min();
@@ -662,21 +665,40 @@ struct TPhotometryImporter::TRunMemory {
     std::int64_t sessID = 0, obsID = 0;
     bool sessionsRead = false;
     struct TStored {
+        std::uint64_t key;  // StoredSessionKey
         double date;
         std::int64_t id;
+        bool operator<(const TStored& o) const { return key < o.key; }
     };
-    std::unordered_multimap<std::uint64_t, TStored> sessions;
+    // The sessions stored before the run, read once and sorted by key (no
+    // node to allocate per session), and those the run wrote.
+    std::vector<TStored> stored;
+    std::unordered_multimap<std::uint64_t, TStored> added;
 
+    static std::uint64_t Key(std::string_view name, std::string_view filter, std::string_view band, double date)
+    {
+        return StoredSessionKey(SessionTextKey(name, filter, band), SessionDateStep(date));
+    }
     void Add(std::string_view name, std::string_view filter, std::string_view band, double date, std::int64_t id)
     {
-        sessions.emplace(StoredSessionKey(SessionTextKey(name, filter, band), SessionDateStep(date)),
-                         TStored{date, id});
+        const std::uint64_t key = Key(name, filter, band, date);
+        added.emplace(key, TStored{key, date, id});
+    }
+    // Calls Found(date, id) for each session kept under Key.
+    template <class F>
+    void ForEach(std::uint64_t key, F Found) const
+    {
+        const auto [first, last] = std::equal_range(stored.begin(), stored.end(), TStored{key, 0, 0});
+        for (auto it = first; it != last; ++it) Found(it->date, it->id);
+        const auto [from, to] = added.equal_range(key);
+        for (auto it = from; it != to; ++it) Found(it->second.date, it->second.id);
     }
 
     // Reads the stored sessions once.
     void ReadSessions(db::TConnection& cn)
     {
-        sessions.clear();
+        stored.clear();
+        added.clear();
         sqlite3* db = cn.Handle();
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, kStoredSessions, -1, &st, nullptr) != SQLITE_OK)
@@ -686,9 +708,12 @@ struct TPhotometryImporter::TRunMemory {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
             return std::string_view(p ? p : "", std::size_t(sqlite3_column_bytes(st, i)));
         };
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            Add(text(1), text(3), text(4), sqlite3_column_double(st, 2), sqlite3_column_int64(st, 0));
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const double date = sqlite3_column_double(st, 2);
+            stored.push_back({Key(text(1), text(3), text(4), date), date, sqlite3_column_int64(st, 0)});
+        }
         sqlite3_finalize(st);
+        std::sort(stored.begin(), stored.end());
         if (rc != SQLITE_DONE)
             throw std::runtime_error(std::string("The stored sessions could not be read: ") + sqlite3_errmsg(db));
         sessionsRead = true;
@@ -743,9 +768,9 @@ bool TPhotometryImporter::findStoredSessionID(PairState& ps, const TSessRec& ses
     const std::size_t textKey = SessionTextKey(sess.SessName, sess.Filter, sess.MagBand);
     const std::int64_t step = SessionDateStep(sess.SessDate);
     const auto look = [&](std::int64_t dateStep) {
-        const auto [first, last] = mem->sessions.equal_range(StoredSessionKey(textKey, dateStep));
-        for (auto it = first; it != last; ++it)
-            if (!(std::fabs(it->second.date - sess.SessDate) >= kSameSessionDate)) candidates.push_back(it->second.id);
+        mem->ForEach(StoredSessionKey(textKey, dateStep), [&](double date, std::int64_t id) {
+            if (!(std::fabs(date - sess.SessDate) >= kSameSessionDate)) candidates.push_back(id);
+        });
     };
     if (step != kFarDateStep)
         for (std::int64_t d = step - 1; d <= step + 1; ++d) look(d);
