@@ -67,8 +67,8 @@ void PrepareImportConnection(db::TConnection& connection, int milliseconds = Imp
 // (a write to the file for every page). The connections are shared with the
 // rest of the program, so each connection's own value is remembered and
 // given back at the end of the run, however it ends. Memory stays bounded:
-// a savepoint holds the originals of the pages one unit touches, and they
-// are dropped when the unit is released.
+// the sub-journal holds the originals of the pages one pair or set touches
+// and is emptied when its outermost savepoint is released.
 inline constexpr int RunTempStoreMemory = 2;  // PRAGMA temp_store = MEMORY
 
 class TRunConnectionSettings {
