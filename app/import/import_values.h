@@ -84,8 +84,9 @@ bool ParseNumber(std::string_view Text, double& Value);
 // from_chars reads it (the digits as a whole number and the power of ten
 // are both exact, so their one division rounds as from_chars rounds the
 // true value). False for any other text, to be read the general way.
-// Inline: it is called for every number of a file.
-inline bool ShortDecimal(std::string_view s, double& value)
+// Always inlined: it is called for every number of a file, and a call of its
+// own cost as much as the reading (the compiler leaves it out of line).
+[[gnu::always_inline]] inline bool ShortDecimal(std::string_view s, double& value)
 {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
