@@ -1,5 +1,7 @@
 #include "app/import/aavso_importer.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -175,6 +177,23 @@ std::string keyText(const std::vector<db::TValue>& row, std::size_t start,
     return text;
 }
 
+// The key columns of each row (at most three identifiers), compared as
+// numbers: the texts of keyText are built only for a file that holds the
+// same key twice.
+using TRowKey = std::array<std::int64_t, 3>;
+TRowKey rowKey(const std::vector<db::TValue>& row, std::size_t start, std::initializer_list<std::size_t> columns)
+{
+    TRowKey key{};
+    std::size_t k = 0;
+    for (std::size_t i : columns) key[k++] = row[start + i].AsInteger();
+    return key;
+}
+bool anyKeyTwice(std::vector<TRowKey> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+}
+
 std::string insertText(const char* table, const TKey* keys, std::size_t n)
 {
     std::string cols, marks;
@@ -291,8 +310,8 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     dm_.fdqGeneric.Close();
     dm_.fdqGeneric.SQL().Clear();
     dm_.NullAfterConnect();
-    if (!OpenKindDatabase(conn, rtl::ResolvePathCase(P + "aavso.sdb"), "The aavso database was not found in " + P, ui,
-                          book_.BusyTimeout))
+    const TRunSettingsScope settings(book_);
+    if (!OpenKindDatabase(book_, conn, rtl::ResolvePathCase(P + "aavso.sdb"), "The aavso database was not found in " + P))
         return false;
     stmts_->SetConnection(&conn);
 
@@ -456,7 +475,7 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
         {
             const std::unique_ptr<rtl::TMemIniFile> file = open(Set.HeaderComps, 1);
             rtl::TMemIniFile& ini = *file;
-            std::vector<std::pair<std::string, std::string>> keys;  // (key, section)
+            std::vector<TRowKey> keys;
             const std::string name = rtl::ExtractFileName(Set.HeaderComps);
             const std::vector<std::string> sections = ini.SectionNames();
             if (sections.empty()) return refuse("No header comp stars: " + name);
@@ -468,17 +487,23 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
                     return refuse("Error with " + name + "\r" + "Section: " + sections[i]);
                 if (const std::string other = otherHeader(data, data.headerComps, start); !other.empty())
                     return refuse("Error with " + name + "\r" + "Section: " + sections[i] + other);
-                keys.emplace_back(keyText(data.headerComps, start, {{0, "HeaderID"}, {2, "Number"}}), sections[i]);
+                keys.push_back(rowKey(data.headerComps, start, {0, 2}));
             }
-            if (const std::string twice = DuplicateKeysText(keys); !twice.empty())
-                return refuse("Error with " + name + "\r" + "The same key twice: " + twice);
+            if (anyKeyTwice(std::move(keys))) {
+                std::vector<std::pair<std::string, std::string>> texts;  // (key, section)
+                for (std::size_t i = 0; i < sections.size(); ++i)
+                    texts.emplace_back(
+                        keyText(data.headerComps, i * kHeaderCompCols, {{0, "HeaderID"}, {2, "Number"}}),
+                        sections[i]);
+                return refuse("Error with " + name + "\r" + "The same key twice: " + DuplicateKeysText(texts));
+            }
             noteLost(name);
         }
         // Observations: OBSERVATION-1 .. NumObs.
         {
             const std::unique_ptr<rtl::TMemIniFile> file = open(Set.Obs, 2);
             rtl::TMemIniFile& ini = *file;
-            std::vector<std::pair<std::string, std::string>> keys;  // (key, section)
+            std::vector<TRowKey> keys;
             const std::string name = rtl::ExtractFileName(Set.Obs);
             std::vector<db::TValue> general;
             const TKey numObsKey{"NumObs", TKeyKind::Word, 0, 0, "", ""};
@@ -505,17 +530,23 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
                     return refuse("Error with " + name + "\r" + "Section: " + S);
                 if (const std::string other = otherHeader(data, data.obs, start); !other.empty())
                     return refuse("Error with " + name + "\r" + "Section: " + S + other);
-                keys.emplace_back(keyText(data.obs, start, {{0, "HeaderID"}, {1, "ObsID"}}), S);
+                keys.push_back(rowKey(data.obs, start, {0, 1}));
             }
-            if (const std::string twice = DuplicateKeysText(keys); !twice.empty())
-                return refuse("Error with " + name + "\r" + "The same key twice: " + twice);
+            if (anyKeyTwice(std::move(keys))) {
+                std::vector<std::pair<std::string, std::string>> texts;  // (key, section)
+                for (std::int64_t j = 1; j <= data.numObs; ++j)
+                    texts.emplace_back(keyText(data.obs, std::size_t(j - 1) * kObsCols, {{0, "HeaderID"}, {1, "ObsID"}}),
+                                       "OBSERVATION-" + std::to_string(j));
+                return refuse("Error with " + name + "\r" + "The same key twice: " + DuplicateKeysText(texts));
+            }
             noteLost(name);
         }
         // Observation comparison stars: the sections named "OBSCOMP...".
         {
             const std::unique_ptr<rtl::TMemIniFile> file = open(Set.ObsComps, 3);
             rtl::TMemIniFile& ini = *file;
-            std::vector<std::pair<std::string, std::string>> keys;  // (key, section)
+            std::vector<TRowKey> keys;
+            std::vector<const std::string*> keySections;  // of each row
             const std::string name = rtl::ExtractFileName(Set.ObsComps);
             const TKey sectionsKey{"Sections", TKeyKind::Word, 0, 0, "", ""};
             std::string problem;
@@ -543,10 +574,17 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
                 if (!obsIDs.count(data.obsComps[start + 1].AsInteger()))
                     return refuse("Error with " + name + "\r" + "Section: " + S + ", ObsID " +
                                   data.obsComps[start + 1].AsString() + " is no observation of the set");
-                keys.emplace_back(keyText(data.obsComps, start, {{0, "HeaderID"}, {1, "ObsID"}, {3, "Number"}}), S);
+                keys.push_back(rowKey(data.obsComps, start, {0, 1, 3}));
+                keySections.push_back(&S);
             }
-            if (const std::string twice = DuplicateKeysText(keys); !twice.empty())
-                return refuse("Error with " + name + "\r" + "The same key twice: " + twice);
+            if (anyKeyTwice(std::move(keys))) {
+                std::vector<std::pair<std::string, std::string>> texts;  // (key, section)
+                for (std::size_t r = 0; r < keySections.size(); ++r)
+                    texts.emplace_back(keyText(data.obsComps, r * kObsCompCols,
+                                               {{0, "HeaderID"}, {1, "ObsID"}, {3, "Number"}}),
+                                       *keySections[r]);
+                return refuse("Error with " + name + "\r" + "The same key twice: " + DuplicateKeysText(texts));
+            }
             if (i == 0) return refuse("Error with " + name + "\r" + "No section OBSCOMP... in the file");
             noteLost(name);
         }

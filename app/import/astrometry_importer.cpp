@@ -401,8 +401,8 @@ bool TAstrometryImporter::ProcessAstrometry(const std::string& V12Path)
     dm_.fdqAstrometry.Close();
     dm_.fdqAstrometry.SQL().Clear();
     dm_.NullAfterConnect();
-    if (!OpenKindDatabase(dm_.fdcnxAstrometry, file, "The astrometry database was not found in " + P, ui,
-                          book_.BusyTimeout))
+    const TRunSettingsScope settings(book_);
+    if (!OpenKindDatabase(book_, dm_.fdcnxAstrometry, file, "The astrometry database was not found in " + P))
         return false;
 
     // The header first: a run that cannot file its observations deletes nothing.

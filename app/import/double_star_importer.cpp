@@ -169,8 +169,9 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
     dm_.fdqDoubles.Close();
     dm_.fdqDoubles.SQL().Clear();
     dm_.NullAfterConnect();
-    if (!OpenKindDatabase(conn, rtl::ResolvePathCase(P + "doublestars.sdb"),
-                          "SQLite table doublestars.sdb not found in " + P, ui, book_.BusyTimeout))
+    const TRunSettingsScope settings(book_);
+    if (!OpenKindDatabase(book_, conn, rtl::ResolvePathCase(P + "doublestars.sdb"),
+                          "SQLite table doublestars.sdb not found in " + P))
         return false;
     stmts_->SetConnection(&conn);
 

@@ -153,11 +153,12 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
         }
     }
 
+    const TRunSettingsScope settings(book_);
     if (primary) {
         dm_.fdqPhotometry.Close();
         dm_.fdqPhotometry.SQL().Clear();
         dm_.NullAfterConnect();
-        if (!OpenKindDatabase(dm_.fdcnxPhotometry, mainFile, missing, ui, book_.BusyTimeout)) return false;
+        if (!OpenKindDatabase(book_, dm_.fdcnxPhotometry, mainFile, missing)) return false;
     }
     userExports_.Close();
     userExports_.AfterConnect = nullptr;

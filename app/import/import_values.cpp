@@ -90,7 +90,12 @@ std::string CutText(std::string_view Text, int Width, std::string_view Field, TL
 bool ParseNumber(std::string_view Text, double& Value)
 {
     double v = 0;
-    if (!rtl::IniTextToFloat(rtl::TrimView(Text), v) || !std::isfinite(v)) return false;
+    const std::string_view t = rtl::TrimView(Text);
+    if (ShortDecimal(t, v)) {
+        Value = v;
+        return true;
+    }
+    if (!rtl::IniTextToFloat(t, v) || !std::isfinite(v)) return false;
     Value = v;
     return true;
 }

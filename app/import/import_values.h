@@ -5,6 +5,7 @@
 // field), otherwise the reader says why instead of storing a default or a
 // wrapped number. Texts are taken as stored; a text of a fixed width is cut
 // to that many characters of the single-byte code page the records kept.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -77,5 +78,41 @@ std::string CutText(std::string_view Text, int Width, std::string_view Field = {
 // A decimal number with '.' as point (blanks around it allowed); false for
 // anything else, including values beyond the range of a double.
 bool ParseNumber(std::string_view Text, double& Value);
+
+// The usual number of a file in one pass: [sign] digits '.' digits, at most
+// 15 significant digits and 22 decimals, read to the same double as
+// from_chars reads it (the digits as a whole number and the power of ten
+// are both exact, so their one division rounds as from_chars rounds the
+// true value). False for any other text, to be read the general way.
+// Always inlined: it is called for every number of a file, and a call of its
+// own cost as much as the reading (the compiler leaves it out of line).
+[[gnu::always_inline]] inline bool ShortDecimal(std::string_view s, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char* const digits = p;
+    while (p < end && *p == '0') ++p;  // leading zeros
+    // Digits beyond 19 wrap m, but then there are more than 15 of them.
+    std::uint64_t m = 0;
+    const char* const whole = p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + std::uint64_t(*p++ - '0');
+    std::ptrdiff_t significant = p - whole;
+    if (p == end || *p != '.') return false;
+    const char* const fraction = ++p;
+    if (m == 0)
+        while (p < end && *p == '0') ++p;  // zeros before the first significant digit
+    const char* const first = p;
+    while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + std::uint64_t(*p++ - '0');
+    significant += p - first;
+    const std::ptrdiff_t decimals = p - fraction;
+    if (p != end || p - digits == 1 || significant > 15 || decimals > 22) return false;  // "." alone: no digit
+    const double v = double(m) / kPowers[decimals];
+    value = negative ? -v : v;
+    return true;
+}
 
 }  // namespace vxl::import_values

@@ -35,6 +35,14 @@ bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std:
     return true;
 }
 
+bool OpenKindDatabase(TRunBookkeeping& Book, db::TConnection& Conn, const std::string& File,
+                      const std::string& Missing)
+{
+    if (!OpenKindDatabase(Conn, File, Missing, Book.Reporter(), Book.BusyTimeout)) return false;
+    Book.UseForRun(Conn);
+    return true;
+}
+
 bool EmptyKindTables(TRunBookkeeping& Book, db::TConnection& Conn, std::string_view Batch, const std::string& Title,
                      std::string_view Failure, TImportMeter Meter, std::string_view LogFile)
 {

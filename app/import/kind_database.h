@@ -21,6 +21,12 @@ class TConnection;
 bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std::string& Missing,
                       IImportReporter& Reporter, int BusyTimeout = 10000);
 
+// OpenKindDatabase for a kind's run: the reporter and busy time-out of
+// Book, and the run's connection settings on Conn (TRunBookkeeping::UseForRun;
+// the kind holds a TRunSettingsScope that gives them back).
+bool OpenKindDatabase(TRunBookkeeping& Book, db::TConnection& Conn, const std::string& File,
+                      const std::string& Missing);
+
 // When the run asks to empty the tables (and is no debug run): Title in the
 // progress window, then Batch in one transaction. When it fails nothing is
 // deleted, the line (Failure, the error, "") is added, the kind ends with

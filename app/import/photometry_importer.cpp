@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "app/import/import_units.h"
+#include "app/import/import_values.h"
 #include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
 #include "app/import/session_ephemeris.h"
@@ -88,6 +89,17 @@ db::TValue NumValue(std::string_view mask, double v)
 {
     if (std::isfinite(v) && v != 0 && std::fabs(v) < 1e15) {
         if (const int decimals = PlainMaskDecimals(mask); decimals > 0) {
+            // The usual case without printing: v is the double nearest to
+            // k / 10^decimals for a whole k below 10^15 (k and the power are
+            // exact, their one division rounds correctly). Then the shortest
+            // decimal of v has at most as many decimals and significant
+            // digits as that quotient: the test below holds.
+            static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                                 1e12, 1e13, 1e14, 1e15};
+            if (decimals < int(std::size(kPowers))) {
+                const double k = std::nearbyint(v * kPowers[decimals]);
+                if (std::fabs(k) < 1e15 && k / kPowers[decimals] == v) return db::TValue(v);
+            }
             char buf[64];
             const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
             if (r.ec == std::errc()) {
@@ -142,41 +154,6 @@ TNumberShape DecimalNumberShape(std::string_view s)
         if (exp == 0) return TNumberShape::None;
     }
     return i == n ? TNumberShape::Decimal : TNumberShape::None;
-}
-
-// A decimal number of the shape above with a point and without exponent,
-// of at most 15 significant digits and 22 decimals, read exactly as
-// from_chars reads it: the digits as a whole number and the power of ten
-// are both exact doubles, so their one division rounds the true quotient
-// correctly, as from_chars rounds the true value. False for any other text
-// (read by the general road).
-bool ShortDecimal(std::string_view s, double& value)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = s.data();
-    const char* const end = p + s.size();
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    const char* const digits = p;
-    while (p < end && *p == '0') ++p;  // leading zeros
-    // Digits beyond 19 wrap m, but then there are more than 15 of them.
-    std::uint64_t m = 0;
-    const char* const whole = p;
-    while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + std::uint64_t(*p++ - '0');
-    std::ptrdiff_t significant = p - whole;
-    if (p == end || *p != '.') return false;
-    const char* const fraction = ++p;
-    if (m == 0)
-        while (p < end && *p == '0') ++p;  // zeros before the first significant digit
-    const char* const first = p;
-    while (p < end && static_cast<unsigned char>(*p - '0') < 10) m = m * 10 + std::uint64_t(*p++ - '0');
-    significant += p - first;
-    const std::ptrdiff_t decimals = p - fraction;
-    if (p != end || p - digits == 1 || significant > 15 || decimals > 22) return false;  // "." alone: no digit
-    const double v = double(m) / kPowers[decimals];
-    value = negative ? -v : v;
-    return true;
 }
 
 std::string SessionPrefix(const std::string& F, const std::string& name) { return F + " Session " + name + ": "; }
@@ -290,10 +267,13 @@ std::string ObsRange(std::int64_t first, std::int64_t last)
 // apart; dates beyond any session's share one step, always looked at.
 std::size_t SessionTextKey(std::string_view name, std::string_view filter, std::string_view band)
 {
-    std::string key;
-    key.reserve(name.size() + filter.size() + band.size() + 2);
-    key.append(name).append(1, '\0').append(filter).append(1, '\0').append(band);
-    return std::hash<std::string>{}(key);
+    // The three hashes combined, without a text made of them (this runs for
+    // every stored session at the start of a run).
+    const std::hash<std::string_view> h;
+    std::uint64_t key = h(name);
+    key = (key ^ (key >> 31)) * 0x9E3779B97F4A7C15ull ^ h(filter);
+    key = (key ^ (key >> 31)) * 0x9E3779B97F4A7C15ull ^ h(band);
+    return std::size_t(key);
 }
 
 constexpr std::int64_t kFarDateStep = std::numeric_limits<std::int64_t>::min();
@@ -562,7 +542,7 @@ std::vector<db::TValue> PhSessCompValues(std::int64_t SessID, std::size_t Index,
 
 db::TValue SQLNumberValue(std::string_view t)
 {
-    if (double d; ShortDecimal(t, d)) return db::TValue(d);  // the usual number, in one pass
+    if (double d; import_values::ShortDecimal(t, d)) return db::TValue(d);  // the usual number, in one pass
     const TNumberShape shape = DecimalNumberShape(t);
     if (shape == TNumberShape::None) return db::TValue();
     // from_chars takes no '+'.
@@ -580,8 +560,12 @@ db::TValue SQLNumberValue(std::string_view t)
 
 db::TValue ObsFieldValue(std::string_view Field)
 {
-    // Trimmed as Trim does: blanks and control characters at both ends.
-    return SQLNumberValue(rtl::TrimView(Field));
+    // Trimmed as Trim does: blanks and control characters (up to ' ') at
+    // both ends; here, where every field of every line passes.
+    std::size_t b = 0, e = Field.size();
+    while (b < e && static_cast<unsigned char>(Field[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(Field[e - 1]) <= ' ') --e;
+    return SQLNumberValue(Field.substr(b, e - b));
 }
 
 // ---------------------------------------------------------------- importer
@@ -681,21 +665,40 @@ struct TPhotometryImporter::TRunMemory {
     std::int64_t sessID = 0, obsID = 0;
     bool sessionsRead = false;
     struct TStored {
+        std::uint64_t key;  // StoredSessionKey
         double date;
         std::int64_t id;
+        bool operator<(const TStored& o) const { return key < o.key; }
     };
-    std::unordered_multimap<std::uint64_t, TStored> sessions;
+    // The sessions stored before the run, read once and sorted by key (no
+    // node to allocate per session), and those the run wrote.
+    std::vector<TStored> stored;
+    std::unordered_multimap<std::uint64_t, TStored> added;
 
+    static std::uint64_t Key(std::string_view name, std::string_view filter, std::string_view band, double date)
+    {
+        return StoredSessionKey(SessionTextKey(name, filter, band), SessionDateStep(date));
+    }
     void Add(std::string_view name, std::string_view filter, std::string_view band, double date, std::int64_t id)
     {
-        sessions.emplace(StoredSessionKey(SessionTextKey(name, filter, band), SessionDateStep(date)),
-                         TStored{date, id});
+        const std::uint64_t key = Key(name, filter, band, date);
+        added.emplace(key, TStored{key, date, id});
+    }
+    // Calls Found(date, id) for each session kept under Key.
+    template <class F>
+    void ForEach(std::uint64_t key, F Found) const
+    {
+        const auto [first, last] = std::equal_range(stored.begin(), stored.end(), TStored{key, 0, 0});
+        for (auto it = first; it != last; ++it) Found(it->date, it->id);
+        const auto [from, to] = added.equal_range(key);
+        for (auto it = from; it != to; ++it) Found(it->second.date, it->second.id);
     }
 
     // Reads the stored sessions once.
     void ReadSessions(db::TConnection& cn)
     {
-        sessions.clear();
+        stored.clear();
+        added.clear();
         sqlite3* db = cn.Handle();
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, kStoredSessions, -1, &st, nullptr) != SQLITE_OK)
@@ -705,9 +708,12 @@ struct TPhotometryImporter::TRunMemory {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
             return std::string_view(p ? p : "", std::size_t(sqlite3_column_bytes(st, i)));
         };
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            Add(text(1), text(3), text(4), sqlite3_column_double(st, 2), sqlite3_column_int64(st, 0));
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const double date = sqlite3_column_double(st, 2);
+            stored.push_back({Key(text(1), text(3), text(4), date), date, sqlite3_column_int64(st, 0)});
+        }
         sqlite3_finalize(st);
+        std::sort(stored.begin(), stored.end());
         if (rc != SQLITE_DONE)
             throw std::runtime_error(std::string("The stored sessions could not be read: ") + sqlite3_errmsg(db));
         sessionsRead = true;
@@ -762,9 +768,9 @@ bool TPhotometryImporter::findStoredSessionID(PairState& ps, const TSessRec& ses
     const std::size_t textKey = SessionTextKey(sess.SessName, sess.Filter, sess.MagBand);
     const std::int64_t step = SessionDateStep(sess.SessDate);
     const auto look = [&](std::int64_t dateStep) {
-        const auto [first, last] = mem->sessions.equal_range(StoredSessionKey(textKey, dateStep));
-        for (auto it = first; it != last; ++it)
-            if (!(std::fabs(it->second.date - sess.SessDate) >= kSameSessionDate)) candidates.push_back(it->second.id);
+        mem->ForEach(StoredSessionKey(textKey, dateStep), [&](double date, std::int64_t id) {
+            if (!(std::fabs(date - sess.SessDate) >= kSameSessionDate)) candidates.push_back(id);
+        });
     };
     if (step != kFarDateStep)
         for (std::int64_t d = step - 1; d <= step + 1; ++d) look(d);
@@ -815,8 +821,8 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
     dm_.fdqPhotometry.Close();
     dm_.fdqPhotometry.SQL().Clear();
     dm_.NullAfterConnect();
-    if (!OpenKindDatabase(conn, dbFile, "The photometry tables were not found in " + D, ui, book_.BusyTimeout))
-        return false;
+    const TRunSettingsScope settings(book_);
+    if (!OpenKindDatabase(book_, conn, dbFile, "The photometry tables were not found in " + D)) return false;
     userExports_.Close();
     userExports_.AfterConnect = nullptr;
     userExports_.SetDatabase(rtl::ResolvePathCase(D + "tmpphotometry.sdb"));

@@ -190,6 +190,7 @@ bool TProfilesRun::Run()
         !ask("This will also empty ALL astrometry data", TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel, "Continue",
              "Cancel", TMsgDlgBtn::mbCancel))
         return false;
+    const TRunSettingsScope settings(book_);
     if (!openDatabases()) return false;
     if (!rtl::DirectoryExists(engine_.V10.V10Root)) {
         reporter_.ShowMessage("The v10 directory is invalid");
@@ -236,7 +237,7 @@ bool TProfilesRun::openDatabases()
         reporter_.ShowMessage("The astrometry database was not found in " + folder);
         return false;
     }
-    if (!OpenKindDatabase(cn_, settings, settingsMissing, reporter_, book_.BusyTimeout)) return false;
+    if (!OpenKindDatabase(book_, cn_, settings, settingsMissing)) return false;
     try {
         cn_.ExecSQL(std::string("attach database ? as ") + kHeadersSchema, {db::TValue(astrometry)});
         // Fails here, not half-way, when either database lacks its tables.

@@ -29,6 +29,43 @@ void PrepareImportConnection(db::TConnection& connection, int milliseconds) {
     connection.SetBusyTimeout(milliseconds);
 }
 
+void TRunConnectionSettings::Apply(db::TConnection& Conn) {
+    if (!Conn.Connected() || Conn.InTransaction()) return;
+    const void* handle = Conn.Handle();
+    for (auto it = applied_.begin(); it != applied_.end(); ++it) {
+        if (it->conn != &Conn) continue;
+        if (it->handle == handle) return;
+        applied_.erase(it);  // reopened since: its settings started afresh
+        break;
+    }
+    try {
+        const std::int64_t tempStore = Conn.ExecSQLScalar("PRAGMA temp_store").AsInteger();
+        if (tempStore == RunTempStoreMemory) return;
+        Conn.ExecSQL("PRAGMA temp_store = " + std::to_string(RunTempStoreMemory));
+        applied_.push_back({&Conn, handle, tempStore});
+    } catch (const std::exception&) {
+        // Not worth failing a run for: it goes on with the connection's own setting.
+    }
+}
+
+void TRunConnectionSettings::Restore() {
+    std::vector<TApplied> applied;
+    applied.swap(applied_);
+    for (const TApplied& a : applied) {
+        if (!a.conn->Connected() || a.conn->Handle() != a.handle) continue;
+        // Only a value that is still the run's: a connection reopened since
+        // (its handle may be at the same address) started afresh, and a
+        // value someone else set during the run stays theirs. Inside a
+        // transaction SQLite may refuse the change; the run's value then
+        // stays, which costs memory only while a savepoint is open.
+        try {
+            if (a.conn->ExecSQLScalar("PRAGMA temp_store").AsInteger() == RunTempStoreMemory)
+                a.conn->ExecSQL("PRAGMA temp_store = " + std::to_string(a.tempStore));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 bool HasRows(const rtl::TStringList& List) {
     return List.Count() > 1 && !rtl::Trim(List[1]).empty();
 }

@@ -17,6 +17,7 @@
 //       if (ok && book.Options.MarkProcessed && !book.MarkFileProcessed(a, b, text))
 //           book.AddFailure(text, "", "");
 //   book.FinishKind(meter, FailedPhotometryLog);     // also after an abort
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,45 @@ inline constexpr int ImportBusyTimeout = 10000;
 // is open, and for later opens).
 void PrepareImportConnection(db::TConnection& connection, int milliseconds = ImportBusyTimeout);
 
+// What a run sets on every connection it writes, for as long as it writes:
+// the originals of the pages a savepoint (a pair, a set, a session) first
+// changes are kept in memory, not spilled to a temporary file beyond 64 KiB
+// (a write to the file for every page). The connections are shared with the
+// rest of the program, so each connection's own value is remembered and
+// given back at the end of the run, however it ends. Memory stays bounded:
+// the sub-journal holds the originals of the pages one pair or set touches
+// and is emptied when its outermost savepoint is released.
+inline constexpr int RunTempStoreMemory = 2;  // PRAGMA temp_store = MEMORY
+
+class TRunConnectionSettings {
+public:
+    TRunConnectionSettings() = default;
+    TRunConnectionSettings(const TRunConnectionSettings&) = delete;
+    TRunConnectionSettings& operator=(const TRunConnectionSettings&) = delete;
+
+    // Remembers Conn's temp_store and sets MEMORY. Once per open connection
+    // (a second call changes nothing); outside a transaction (the temporary
+    // storage cannot change inside one: nothing is done there). A connection
+    // that refuses it is left as it is: the run goes on, only slower.
+    void Apply(db::TConnection& Conn);
+    // Gives every connection Apply changed its remembered value and forgets
+    // them. Only a value that is still the run's is given back: a connection
+    // closed or reopened since (its settings started afresh), or a value
+    // someone else set during the run, is left alone. Harmless when nothing
+    // was applied. Called while the connections still exist.
+    void Restore();
+    // Connections changed and not yet restored.
+    std::size_t Applied() const { return applied_.size(); }
+
+private:
+    struct TApplied {
+        db::TConnection* conn;
+        const void* handle;  // the open database the value belongs to
+        std::int64_t tempStore;
+    };
+    std::vector<TApplied> applied_;
+};
+
 // The status label's text while no kind runs.
 inline constexpr std::string_view IdleStatus = "Waiting";
 
@@ -101,6 +141,14 @@ public:
     // empties the failure list and clears the abort flag, so that an abort
     // of an earlier run never stops this one.
     void BeginRun(const TRunOptions& options);
+
+    // The settings of the connections the current run writes: a kind sets
+    // them through UseForRun on each connection it opens, and a
+    // TRunSettingsScope around the kind gives the connections their own
+    // back when it ends, however it ends.
+    TRunConnectionSettings ConnectionSettings;
+    void UseForRun(db::TConnection& Conn) { ConnectionSettings.Apply(Conn); }
+    void EndRun() { ConnectionSettings.Restore(); }
 
     // Milliseconds the connections an importer writes wait for another
     // program's lock (ImportBusyTimeout; tests shorten it).
@@ -210,6 +258,20 @@ public:
 private:
     IImportReporter& reporter_;
     rtl::TDateTime now() const;
+};
+
+// Held by a kind's run for as long as it writes (the connections it writes
+// outlive it): the end of the scope, by return, abort or exception, restores
+// the settings of every connection the run changed (TRunBookkeeping::EndRun).
+class TRunSettingsScope {
+public:
+    explicit TRunSettingsScope(TRunBookkeeping& Book) : book_(Book) {}
+    ~TRunSettingsScope() { book_.EndRun(); }
+    TRunSettingsScope(const TRunSettingsScope&) = delete;
+    TRunSettingsScope& operator=(const TRunSettingsScope&) = delete;
+
+private:
+    TRunBookkeeping& book_;
 };
 
 }  // namespace vxl

@@ -236,6 +236,14 @@ TEST(AAVSOFaults, HostileSetsAreRefusedOrNamedWithALine)
         {"two observations with one ObsID",
          [](int f, std::string& t) { if (f == 2) t = rtl::StringReplace(t, "ObsID=5002", "ObsID=5001", false); },
          "The same key twice: HeaderID 201, ObsID 5001 in OBSERVATION-1 and OBSERVATION-2", false},
+        {"two comparison stars of the header with one Number",
+         [](int f, std::string& t) { if (f == 1) t = rtl::StringReplace(t, "Number=1", "Number=2", false); },
+         "The same key twice: HeaderID 201, Number 2 in COMP-1 and COMP-2", false},
+        {"two comparison stars of an observation with one Number",
+         [](int f, std::string& t) {
+             if (f == 3) t = rtl::StringReplace(t, "ObsID=5001\nNumber=2", "ObsID=5001\nNumber=1", false);
+         },
+         "The same key twice: HeaderID 201, ObsID 5001, Number 1 in OBSCOMP-5001-1 and OBSCOMP-5001-2", false},
         {"an observation of another header",
          [](int f, std::string& t) {
              if (f == 2) t = rtl::StringReplace(t, "HeaderID=201\nObsID=5002", "HeaderID=7\nObsID=5002", false);

@@ -296,6 +296,51 @@ TEST(PhotometryImportRun, AbortInsideAFileKeepsWholeSessionsAndLeavesTheFileUnma
                            sb.PhotometryDir() + "2024-03-10_Eros_SESS.ini: Data added but not marked PROCESSED    "));
 }
 
+// The run keeps its savepoints' pages in memory on the connection it writes. That connection is the program's own: whatever
+// ends the run, it gets its own settings back.
+TEST(PhotometryImportRun, TheConnectionGetsItsOwnSettingsBackHoweverTheRunEnds)
+{
+    enum class TEnd { Finished, Aborted, DatabaseError, Exception };
+    const struct {
+        const char* name;
+        TEnd end;
+    } cases[] = {
+        {"runs to its end", TEnd::Finished},
+        {"aborted inside a file", TEnd::Aborted},
+        {"a session refused by the database", TEnd::DatabaseError},
+        {"stopped by an exception", TEnd::Exception},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportSandbox sb;
+        if (c.end == TEnd::DatabaseError)
+            sb.Open("photometry.sdb")
+                ->ExecSQL("CREATE TRIGGER refuse BEFORE INSERT ON phobs WHEN NEW.DateTime = 45361.302 "
+                          "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+        db::TConnection& conn = sb.dm->fdcnxPhotometry;
+        std::int64_t tempStoreInRun = -1;
+        int pumps = 0;
+        sb.reporter.onProcessMessages = [&] {
+            if (++pumps == 1) tempStoreInRun = conn.ExecSQLScalar("PRAGMA temp_store").AsInteger();
+            if (pumps < 2) return;
+            if (c.end == TEnd::Aborted) sb.book->Abort = true;
+            if (c.end == TEnd::Exception) throw std::runtime_error("the window went away");
+        };
+        if (c.end == TEnd::Exception)
+            EXPECT_THROW(sb.Run(Options(false, true, true, false)), std::runtime_error);
+        else
+            sb.Run(Options(false, true, true, false));
+
+        EXPECT_EQ(tempStoreInRun, RunTempStoreMemory);
+        // The connection stays open on the database, with the value it was
+        // opened with.
+        ASSERT_TRUE(conn.Connected());
+        EXPECT_FALSE(conn.InTransaction());
+        EXPECT_EQ(conn.ExecSQLScalar("PRAGMA temp_store").AsInteger(), 0);
+        EXPECT_EQ(sb.book->ConnectionSettings.Applied(), 0u);
+    }
+}
+
 TEST(PhotometryImportRun, DatabaseErrorRollsBackTheSessionAndLeavesThePairUnmarked)
 {
     ImportSandbox sb;

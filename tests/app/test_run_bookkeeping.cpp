@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/import/run_bookkeeping.h"
+#include "platform/db/connection.h"
 #include "platform/rtl/date_time.h"
 #include "tests/app/fake_import_reporter.h"
 #include "tests/app/temp_folder.h"
@@ -300,6 +301,46 @@ TEST_F(MarkProcessed, ADebugRunRenamesNothing) {
     EXPECT_TRUE(logs.Exists("P/X_SESS.ini"));
     EXPECT_TRUE(logs.Exists("P/X_OBS.ini"));
     EXPECT_FALSE(logs.Exists("P/X_SESS_P.ini"));
+}
+
+// What a run changes on a connection it writes comes back as it was, once;
+// a connection reopened since has started afresh and is left alone, and so
+// is a value someone else set during the run.
+TEST(RunConnectionSettings, RemembersAndRestoresEachConnectionsOwnValue) {
+    TempFolder dir;
+    db::TConnection kept, reopened, changed;
+    const auto tempStore = [](db::TConnection& cn) { return cn.ExecSQLScalar("PRAGMA temp_store").AsInteger(); };
+    for (db::TConnection* cn : {&kept, &reopened, &changed}) {
+        cn->SetDatabase(dir.Path("db.sdb"));
+        cn->SetOpenMode(db::TOpenMode::omCreate);
+        cn->Open();
+        cn->ExecSQL("PRAGMA temp_store = FILE");
+    }
+    TRunConnectionSettings settings;
+    settings.Apply(kept);
+    settings.Apply(kept);  // a second call keeps what was remembered first
+    settings.Apply(reopened);
+    settings.Apply(changed);
+    EXPECT_EQ(settings.Applied(), 3u);
+    EXPECT_EQ(tempStore(kept), RunTempStoreMemory);
+
+    reopened.Close();
+    reopened.Open();
+    changed.ExecSQL("PRAGMA temp_store = DEFAULT");
+    settings.Restore();
+    EXPECT_EQ(tempStore(kept), 1);
+    EXPECT_EQ(tempStore(reopened), 0);
+    EXPECT_EQ(tempStore(changed), 0);
+    EXPECT_EQ(settings.Applied(), 0u);
+
+    // Inside a transaction nothing is changed; restoring again changes nothing.
+    kept.StartTransaction();
+    settings.Apply(kept);
+    EXPECT_EQ(settings.Applied(), 0u);
+    EXPECT_EQ(tempStore(kept), 1);
+    kept.Rollback();
+    settings.Restore();
+    EXPECT_EQ(tempStore(kept), 1);
 }
 
 }  // namespace
