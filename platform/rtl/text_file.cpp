@@ -142,6 +142,14 @@ std::uint32_t windows1252CodePoint(unsigned char c)
 bool IsValidUtf8(std::string_view s)
 {
     for (std::size_t i = 0; i < s.size();) {
+        // Plain ASCII, the usual text, eight bytes at a time.
+        while (i + 8 <= s.size()) {
+            std::uint64_t eight;
+            std::memcpy(&eight, s.data() + i, 8);
+            if (eight & 0x8080808080808080u) break;
+            i += 8;
+        }
+        if (i >= s.size()) break;
         if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
             continue;

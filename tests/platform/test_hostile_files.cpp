@@ -66,6 +66,27 @@ TEST(DecodeMixed, Utf16ByteOrderMarkStillSelectsUtf16)
     EXPECT_EQ(info.Windows1252Bytes, 0u);
 }
 
+// The check reads plain ASCII eight bytes at a time: a stray byte, a
+// sequence or a cut-off sequence at every place around those blocks is seen.
+TEST(DecodeMixed, Utf8CheckSeesEveryByteAroundItsAsciiBlocks)
+{
+    struct Piece {
+        const char* bytes;
+        bool valid;
+    };
+    for (const Piece& p : {Piece{"\xC3\xA9", true}, Piece{"\xE2\x82\xAC", true}, Piece{"\xFF", false},
+                           Piece{"\xC3", false}, Piece{"\xE2\x82", false}, Piece{"\x80", false}}) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            for (std::size_t after : {std::size_t(0), std::size_t(1), std::size_t(9)}) {
+                const std::string text = std::string(at, 'a') + p.bytes + std::string(after, 'b');
+                // A cut-off sequence followed by ASCII is as wrong as one at the end.
+                EXPECT_EQ(IsValidUtf8(text), p.valid) << "at " << at << ", " << after << " after";
+            }
+        }
+    }
+    EXPECT_TRUE(IsValidUtf8(std::string(64, 'x')));
+}
+
 // Reading a special file must fail at once with a line that says what the
 // file is. Each read runs in a child under a time limit: before the change
 // opening a FIFO waited for a writer and /dev/zero read without end.
