@@ -36,14 +36,6 @@ std::string TrimRight(std::string_view s)
     return std::string(s.substr(0, n));
 }
 
-std::string_view TrimView(std::string_view s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && isTrimmed(s[b])) ++b;
-    while (e > b && isTrimmed(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 int CompareText(std::string_view a, std::string_view b)

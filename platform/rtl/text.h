@@ -15,8 +15,16 @@ std::string LowerCase(std::string_view s);
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
-// The part of s that Trim keeps, without a copy.
-std::string_view TrimView(std::string_view s);
+// The part of s that Trim keeps, without a copy (inline: the readers of
+// INI files and import lines trim every name and value they look at).
+inline std::string_view TrimView(std::string_view s)
+{
+    const char* b = s.data();
+    const char* e = b + s.size();
+    while (b < e && static_cast<unsigned char>(*b) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(e[-1]) <= ' ') --e;
+    return std::string_view(b, std::size_t(e - b));
+}
 
 // Case-insensitive (ASCII) comparisons.
 bool SameText(std::string_view a, std::string_view b);
