@@ -6,8 +6,10 @@
 // PostToMainThread, and the user-interface thread runs it. Where the call goes
 // is set by SetMainThreadPoster: by default into a queue of this unit that the
 // owner's thread drains with ProcessPendingEvents or PumpMessage; the
-// window layer installs a poster that queues the call on its event loop (and
-// a matching pump). Every posted call runs inside one error boundary: an
+// running program installs at start-up a poster that queues the call on the
+// window layer's event loop, and a matching pump
+// (foundation/window_message_pump.h). Every posted call runs inside one
+// error boundary: an
 // exception it raises is handed to the queued-error handler, never passed on
 // into the event loop.
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "app/ui/backup_progress_form.h"
 #include "app/ui/carryover_form.h"
 #include "foundation/global_vars.h"
+#include "foundation/window_message_pump.h"
 #include "platform/ui/application.h"
 
 namespace vxl {
@@ -23,19 +24,26 @@ int RunProgram(const std::function<void()>& afterShown)
                      "or run it under xvfb-run.\n");
         return 2;
     }
-    InitializeProgramSettings(app.Title());
-    app.HintHidePause = 5000;
-    app.MainFormOnTaskbar = true;
-    InstallBackupProgressWindow();
-    auto* form = app.CreateForm<TfrmCarryover>();
-    if (form->StartupFailed()) {
-        app.Finalize();
-        return 1;
+    int status = 0;
+    {
+        // Until Finalize, completions of launched programs and other calls
+        // posted from a second thread run on the window's event loop, and
+        // the tick delay and PumpMessage keep the windows painting.
+        TWindowMessagePumpScope pumpScope;
+        InitializeProgramSettings(app.Title());
+        app.HintHidePause = 5000;
+        app.MainFormOnTaskbar = true;
+        InstallBackupProgressWindow();
+        auto* form = app.CreateForm<TfrmCarryover>();
+        if (form->StartupFailed()) {
+            status = 1;
+        } else {
+            if (afterShown) ui::PostCall(afterShown);
+            app.Run();
+        }
     }
-    if (afterShown) ui::PostCall(afterShown);
-    app.Run();
     app.Finalize();
-    return 0;
+    return status;
 }
 
 }  // namespace vxl

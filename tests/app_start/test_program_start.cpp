@@ -1,0 +1,131 @@
+// The program's own start (RunProgram, as main calls it) in an installation
+// made in a temporary folder: what a second thread posts and what the tick
+// delay pumps reach the event loop that shows the main window.
+//
+// RunProgram makes and ends the program's one application object, so this
+// test program holds this one case.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/program_start.h"
+#include "data/schema_builder.h"
+#include "foundation/message_pump.h"
+#include "foundation/st_spawn.h"
+#include "platform/ui/application.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
+#include "tests/app/temp_folder.h"
+
+namespace vxl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Counts the paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// An installation the program's start finds from the current folder: the
+// settings folder, the version 12 databases built from schema/, the common
+// folder with the planetary file, the OpenSSL links of the Programs folder;
+// and the default version 10 folder. HOME and the current folder are the
+// test's own.
+class Installation {
+public:
+    Installation()
+    {
+        ::setenv("HOME", tmp.MakeDir("home").c_str(), 1);
+        tmp.MakeDir("home/VXL/V12Exports");  // the version 10 folder the window starts with
+        root = tmp.MakeDir("VXLv12");
+        tmp.MakeDir("VXLv12/IniFiles");
+        CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", tmp.MakeDir("VXLv12/Databases"));
+        tmp.MakeDir("VXLv12/Common");
+        fs::copy_file(std::string(VXL_FIXTURES_DIR) + "/import/PJ2000.DAT", root + "Common/PJ2000.DAT");
+        const std::string script = std::string(VXL_SOURCE_DIR) + "/tools/link-ssl-libs";
+        EXPECT_EQ(std::system(("\"" + script + "\" \"" + root + "Programs\"").c_str()), 0);
+        fs::current_path(root);
+    }
+
+    TempFolder tmp;
+    std::string root;
+};
+
+TEST(ProgramStart, LaunchedProgramsAndTheTickDelayReachTheWindow)
+{
+    Installation installation;
+    std::vector<std::string> messages;
+    ui::TScopedMessageDlgHandler seam([&](const ui::TMessageRequest& r) {
+        messages.push_back(r.Msg);
+        return ui::TMessageReply(ui::ModalResultOf(r.DefaultButton));
+    });
+
+    TStSpawnApplication launcher;
+    int completed = 0;
+    int spawnErrors = 0;
+    bool inDelay = false;
+    bool postedRanInDelay = false;
+    int paintsInDelay = 0;
+    PaintCounter counter;
+
+    launcher.SetFileName("/bin/true");
+    launcher.OnSpawnError = [&](void*, std::uint16_t) { ++spawnErrors; };
+    // The completion is posted by the launcher's wait thread; nothing but
+    // the window's event loop runs it.
+    launcher.OnCompleted = [&](void*) {
+        ++completed;
+        ui::TCustomForm* form = ui::Application().MainForm();
+        ASSERT_NE(form, nullptr);
+        // From inside a handler, as the star extraction waits: the delay
+        // runs what is posted meanwhile and keeps the window painting.
+        ui::PostCall([&] { postedRanInDelay = inDelay; });
+        form->Widget()->installEventFilter(&counter);
+        form->Invalidate();
+        inDelay = true;
+        DelayTicks(5, true);
+        inDelay = false;
+        paintsInDelay = counter.paints;
+        form->Widget()->removeEventFilter(&counter);
+        form->Close();
+    };
+
+    const int status = RunProgram([&] {
+        // Never wait forever should nothing arrive.
+        QTimer::singleShot(30000, [] { ui::Application().Terminate(); });
+        ASSERT_NE(launcher.Execute(), 0u);
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(spawnErrors, 0);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(launcher.ExitCode(), 0);
+    EXPECT_TRUE(postedRanInDelay);
+    EXPECT_GT(paintsInDelay, 0);
+    // After the end the built-in queue takes posted calls again.
+    bool ran = false;
+    PostToMainThread([&] { ran = true; });
+    EXPECT_EQ(ProcessPendingEvents(), 1);
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace vxl::testing
