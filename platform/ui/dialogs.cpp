@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 
 #include <algorithm>
 #include <array>
@@ -89,6 +93,38 @@ QMessageBox::Icon IconOf(TMsgDlgType t)
     }
 }
 
+// Room a window manager's title bar takes beside the title: the window's
+// icon and its three buttons.
+constexpr int kTitleBarRoom = 140;
+
+// Sizes a filled-in box before it is shown: at least as wide as its title
+// with the title bar's icon and buttons, so the title is never cut short;
+// and its text as wide as the text's longest line, so lines break where the
+// text breaks them and not in mid-sentence. Only a line wider than the box
+// may be on the screen is wrapped, at a blank.
+void FitMessageBox(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    if (!label) return;
+    int widest = 0;
+    for (const QString& line : box.text().split('\n'))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    // The widest box Qt lays out without breaking words apart, less the icon
+    // and the margins.
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int available = screen ? screen->availableGeometry().width() : 1024;
+    const int widestBox = available <= 1024 ? available : std::min(available - 480, 1000);
+    label->setMinimumWidth(std::min(widest + 2, std::max(widestBox - 130, 0)));
+}
+
 TMessageReply ShowMessageBox(const TMessageRequest& r)
 {
     QMessageBox box;
@@ -112,6 +148,7 @@ TMessageReply ShowMessageBox(const TMessageRequest& r)
         for (const auto& [pb, b] : buttonOf)
             if (b == escape) box.setEscapeButton(pb);
 
+    FitMessageBox(box);
     box.setWindowModality(Qt::ApplicationModal);
     box.show();
     const QRect frame = box.frameGeometry();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -71,6 +73,58 @@ TEST(ShowMessageDlg, ACoordinateBelowOneCentresTheBox)
         EXPECT_EQ(seen.X, c.wantX) << c.x << "," << c.y;
         EXPECT_EQ(seen.Y, c.wantY) << c.x << "," << c.y;
         EXPECT_EQ(seen.Msg, "Could not load SSL libaries\rThe application will terminate");
+    }
+}
+
+// The shown box fits its title and keeps every line of its text whole: a
+// short text does not cut the title short, and long lines break only where
+// the text breaks them.
+TEST(ShowMessageDlg, TheBoxFitsItsTitleAndEveryLineOfItsText)
+{
+    ui::testing::TestApp();
+    const struct {
+        const char* name;
+        TMsgDlgType kind;
+        const char* title;
+        std::string text;
+    } cases[] = {
+        {"short information", TMsgDlgType::mtInformation, "Information", "Done."},
+        {"short error", TMsgDlgType::mtError, "Error", "x"},
+        {"profiles' backup folder", TMsgDlgType::mtConfirmation, "Confirm",
+         "To continue, you must specify a default directory for making database backups\reven if you will not "
+         "select the AutoBackup option in the profiles."},
+        {"camera warning", TMsgDlgType::mtConfirmation, "Confirm",
+         "The camera/telescope imports should be \rdone AFTER importing sessions.\r\rIt is highly recommended "
+         "that you make a backup of \rthe v12 photometry files before proceeding.\r\rIf you did not create "
+         "camera/telescope groups when exporting v10 data,\ryou should exit now.\r\rContinue?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int boxWidth = 0;
+        int titleWidth = 0;
+        int labelWidth = 0;
+        std::vector<int> lineWidths;
+        ui::testing::WhenModalShows([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return;
+            boxWidth = box->width();
+            QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+            bold.setBold(true);
+            titleWidth = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            if (label) {
+                labelWidth = label->contentsRect().width();
+                for (const QString& line : label->text().split('\n'))
+                    lineWidths.push_back(label->fontMetrics().horizontalAdvance(line));
+            }
+            box->done(0);
+        });
+        ShowMessageDlg(c.text, {mbOK}, mbOK, c.kind, 0, 0, 0);
+        ASSERT_GT(boxWidth, 0) << "no message box was shown";
+        // Room for the title, and for the title bar's icon and buttons.
+        EXPECT_GE(boxWidth, titleWidth + 120);
+        ASSERT_FALSE(lineWidths.empty());
+        for (int w : lineWidths) EXPECT_LE(w, labelWidth) << "a line of the text is wrapped";
     }
 }
 
