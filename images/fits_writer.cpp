@@ -290,7 +290,8 @@ bool TCCDImage::WriteHeaderAndImage(std::string& out, bool Reset)
 
     if (Reset) {
         // The image holds the pixels of the file as first read again.
-        const std::int64_t have = std::min<std::int64_t>(dataBytes, static_cast<std::int64_t>(reset.size()));
+        const std::int64_t have = std::min<std::int64_t>(std::min<std::int64_t>(dataBytes, FImageBuffer.Size()),
+                                                         static_cast<std::int64_t>(reset.size()));
         std::memcpy(FImageBuffer.Memory(), reset.data(), static_cast<std::size_t>(have));
         ConvertImageToNative(-1);
         FProcessedBias = FProcessedDark = FProcessedFlat = false;
