@@ -287,7 +287,13 @@ private:
     bool ResetDataDescribesImage() const;
     bool LoadFrom(TFitsSource& Source);
     bool ConvertImageToNative(std::int64_t DataBytes);
-    bool ConvertToFITSOrder(const unsigned char* Native, unsigned char* Out, std::int64_t Count) const;
+    // Converts Count native pixels; on failure Failed is the index of the
+    // pixel that could not be stored.
+    bool ConvertToFITSOrder(const unsigned char* Native, unsigned char* Out, std::int64_t Count,
+                            std::int64_t& Failed) const;
+    // Whether the pixels can go into FITS order at all (depth, scale, buffer
+    // size); sets LastError when not.
+    bool CanConvertToFITSOrder();
     bool ReadResetData(std::string& Out);
     void SearchMaxPixel(TAbsMaxPixel& MaxPix, std::int32_t Row0, std::int32_t Row1, std::int32_t Col0,
                         std::int32_t Col1) const;

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "images/ccd_image.h"
@@ -46,6 +48,9 @@ bool IntegerOf(double x, std::int64_t& out)
     out = static_cast<std::int64_t>(std::nearbyint(x));
     return true;
 }
+
+// The text of a conversion that failed in the given row (counted from 0).
+std::string FillErrorText(std::int64_t Row) { return "Error filling image buffer: Row: " + std::to_string(Row); }
 
 }  // namespace
 
@@ -111,20 +116,31 @@ bool TCCDImage::CreateEmptyFITS(std::int32_t ARows, std::int32_t ACols, std::int
     }
 }
 
-bool TCCDImage::ConvertToFITSOrder(const unsigned char* Native, unsigned char* Out, std::int64_t Count) const
+bool TCCDImage::ConvertToFITSOrder(const unsigned char* Native, unsigned char* Out, std::int64_t Count,
+                                   std::int64_t& Failed) const
 {
+    Failed = 0;
     const double bzero = FBZero, bscale = FBScale;
     switch (FBitsPerPixel) {
     case 8: std::memcpy(Out, Native, static_cast<std::size_t>(Count)); return true;
     case 12:
     case 14:
     case 16: {
+        // The stored value must read back: the reader takes 16-bit data as
+        // signed when BZERO is above 0 and as unsigned otherwise. A pixel
+        // that does not fit fails the conversion instead of wrapping round.
+        const std::int64_t lo = bzero > 0 ? -32768 : 0, hi = bzero > 0 ? 32767 : 65535;
         if (bscale == 1.0 && bzero == std::nearbyint(bzero) && std::fabs(bzero) < 1e9) {
             const auto izero = static_cast<std::int64_t>(bzero);
             for (std::int64_t i = 0; i < Count; ++i) {
                 std::uint16_t v;
                 std::memcpy(&v, Native + 2 * i, 2);
-                PutBe16(Out + 2 * i, static_cast<std::uint16_t>(static_cast<std::int64_t>(v) - izero));
+                const std::int64_t n = static_cast<std::int64_t>(v) - izero;
+                if (n < lo || n > hi) {
+                    Failed = i;
+                    return false;
+                }
+                PutBe16(Out + 2 * i, static_cast<std::uint16_t>(n));
             }
             return true;
         }
@@ -132,7 +148,10 @@ bool TCCDImage::ConvertToFITSOrder(const unsigned char* Native, unsigned char* O
             std::uint16_t v;
             std::memcpy(&v, Native + 2 * i, 2);
             std::int64_t n;
-            if (!IntegerOf((v - bzero) / bscale, n)) return false;
+            if (!IntegerOf((v - bzero) / bscale, n) || n < lo || n > hi) {
+                Failed = i;
+                return false;
+            }
             PutBe16(Out + 2 * i, static_cast<std::uint16_t>(n));
         }
         return true;
@@ -142,7 +161,10 @@ bool TCCDImage::ConvertToFITSOrder(const unsigned char* Native, unsigned char* O
             std::int32_t v;
             std::memcpy(&v, Native + 4 * i, 4);
             std::int64_t n;
-            if (!IntegerOf((v - bzero) / bscale, n)) return false;
+            if (!IntegerOf((v - bzero) / bscale, n) || n < INT32_MIN || n > INT32_MAX) {
+                Failed = i;
+                return false;
+            }
             PutBe32(Out + 4 * i, static_cast<std::uint32_t>(n));
         }
         return true;
@@ -176,6 +198,27 @@ bool TCCDImage::ConvertToFITSOrder(const unsigned char* Native, unsigned char* O
         return true;
     default: return false;
     }
+}
+
+bool TCCDImage::CanConvertToFITSOrder()
+{
+    const int width = PixelWidth(FBitsPerPixel);
+    if (width == 0) {
+        if (!FBatchMode) FLastError = "Invalid BitsPerPixel Value";
+        return false;
+    }
+    // A scale that cannot be inverted fails at the first pixel; a buffer
+    // shorter than the image fails at the first row it does not hold.
+    if (width > 1 && !(FBScale != 0 && std::isfinite(FBScale))) {
+        FLastError = FillErrorText(0);
+        return false;
+    }
+    const std::int64_t rowBytes = static_cast<std::int64_t>(std::max<std::int32_t>(FCols, 0)) * width;
+    if (static_cast<std::int64_t>(FRows) * rowBytes > FImageBuffer.Size()) {
+        FLastError = FillErrorText(rowBytes > 0 ? FImageBuffer.Size() / rowBytes : 0);
+        return false;
+    }
+    return true;
 }
 
 bool TCCDImage::ResetDataDescribesImage() const
@@ -216,13 +259,10 @@ bool TCCDImage::WriteHeaderAndImage(std::string& out, bool Reset)
     }
     const std::int64_t count = static_cast<std::int64_t>(FRows) * FCols;
     const std::int64_t dataBytes = count * width;
-    if (!Reset && (dataBytes > FImageBuffer.Size() || (width > 1 && !(FBScale != 0 && std::isfinite(FBScale))))) {
-        FLastError = "Error filling image buffer: Row: 0";
-        return false;
-    }
     // Data that no longer describe the image (after a crop or for a new
     // image) are not written: the current pixels are.
     if (Reset && !ResetDataDescribesImage()) Reset = false;
+    if (!Reset && !CanConvertToFITSOrder()) return false;
     std::string reset;
     if (Reset && !ReadResetData(reset)) return false;
     BuildFITSHeader(out);
@@ -230,11 +270,19 @@ bool TCCDImage::WriteHeaderAndImage(std::string& out, bool Reset)
     if (Reset) {
         out += reset;
     } else {
-        out.resize(dataStart + static_cast<std::size_t>(dataBytes));
-        if (!ConvertToFITSOrder(FImageBuffer.Memory(), reinterpret_cast<unsigned char*>(out.data() + dataStart), count)) {
+        try {
+            out.resize(dataStart + static_cast<std::size_t>(dataBytes));
+        } catch (const std::bad_alloc&) {
+            out.clear();
+            FLastError = "Could not set size of image buffer";
+            return false;
+        }
+        std::int64_t failed = 0;
+        if (!ConvertToFITSOrder(FImageBuffer.Memory(), reinterpret_cast<unsigned char*>(out.data() + dataStart), count,
+                                failed)) {
             // Nothing is written and the pixels stay as they are.
             out.clear();
-            FLastError = "Error filling image buffer: Row: 0";
+            FLastError = FillErrorText(failed / std::max<std::int32_t>(FCols, 1));
             return false;
         }
     }
@@ -242,7 +290,8 @@ bool TCCDImage::WriteHeaderAndImage(std::string& out, bool Reset)
 
     if (Reset) {
         // The image holds the pixels of the file as first read again.
-        const std::int64_t have = std::min<std::int64_t>(dataBytes, static_cast<std::int64_t>(reset.size()));
+        const std::int64_t have = std::min<std::int64_t>(std::min<std::int64_t>(dataBytes, FImageBuffer.Size()),
+                                                         static_cast<std::int64_t>(reset.size()));
         std::memcpy(FImageBuffer.Memory(), reset.data(), static_cast<std::size_t>(have));
         ConvertImageToNative(-1);
         FProcessedBias = FProcessedDark = FProcessedFlat = false;
@@ -287,12 +336,9 @@ void TCCDImage::BuildFITSHeader(std::string& out) const
 bool TCCDImage::WriteFITSFile(const std::string& FileName)
 {
     FLastError.clear();
+    if (!CanConvertToFITSOrder()) return false;
     const int width = PixelWidth(FBitsPerPixel);
     const std::int64_t count = static_cast<std::int64_t>(FRows) * FCols;
-    if (width == 0 || count * width > FImageBuffer.Size() || (width > 1 && !(FBScale != 0 && std::isfinite(FBScale)))) {
-        FLastError = width == 0 ? "Invalid BitsPerPixel Value" : "Error filling image buffer: Row: 0";
-        return false;
-    }
     std::string header;
     BuildFITSHeader(header);
     // The data go through one modest buffer, block by block, into a
@@ -300,12 +346,15 @@ bool TCCDImage::WriteFITSFile(const std::string& FileName)
     const std::int64_t chunk = 65536;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(chunk * width));
     bool converted = true;
+    std::int64_t failedPixel = 0;
     WriteFileAtomicStreamed(FileName, [&](const TByteWriter& write) {
         write(header.data(), header.size());
         for (std::int64_t at = 0; at < count && converted; at += chunk) {
             const std::int64_t n = std::min(chunk, count - at);
-            if (!ConvertToFITSOrder(FImageBuffer.Memory() + at * width, buffer.data(), n)) {
+            std::int64_t failed = 0;
+            if (!ConvertToFITSOrder(FImageBuffer.Memory() + at * width, buffer.data(), n, failed)) {
                 converted = false;
+                failedPixel = at + failed;
                 return false;
             }
             write(buffer.data(), static_cast<std::size_t>(n * width));
@@ -317,7 +366,7 @@ bool TCCDImage::WriteFITSFile(const std::string& FileName)
         }
         return true;
     });
-    if (!converted) FLastError = "Error filling image buffer: Row: 0";
+    if (!converted) FLastError = FillErrorText(failedPixel / std::max<std::int32_t>(FCols, 1));
     return converted;
 }
 

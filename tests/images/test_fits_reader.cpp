@@ -430,6 +430,28 @@ TEST(FitsReader, MissingFilesAndDatesWithoutLoading)
     const std::string path = tmp.Write("late.fits", FitsBytes(cards, "ab"));
     EXPECT_EQ(TCCDImage::GetImageDateTimeNoLoad(path), rtl::EncodeDate(2020, 1, 15));
     EXPECT_EQ(f.image->GetImageDateTime(path), rtl::EncodeDate(2021, 1, 1));
+
+    // Only a card that starts with the keyword counts, and its comment is not
+    // part of the date: the quick read agrees with the full load.
+    struct Case {
+        std::vector<std::string> cards;
+        double expected;
+    };
+    const double jan15 = rtl::EncodeDate(2020, 1, 15);
+    for (const Case& c : {
+             Case{{"DATE    = '2020-01-15' / night of observation", "TIME-OBS= '06:00:00' / start"}, jan15 + 0.25},
+             Case{{"COMMENT   DATE-OBS= '1999-12-31T00:00:00'", "DATE    = '2020-01-15'"}, jan15},
+             Case{{"OBSNOTE = 'DATE-OBS= 1999-12-31T00:00:00'", "DATE-OBS= '2020-01-15T06:00:00'"}, jan15 + 0.25},
+             Case{{"COMMENT   DATE-OBS= '1999-12-31T00:00:00'"}, -1},
+         }) {
+        std::vector<std::string> all = {"SIMPLE  =                    T", "BITPIX  =                   16",
+                                        "NAXIS   =                    2", "NAXIS1  =                    1",
+                                        "NAXIS2  =                    1"};
+        all.insert(all.end(), c.cards.begin(), c.cards.end());
+        const std::string file = tmp.Write("cards.fits", FitsBytes(all, "ab"));
+        EXPECT_NEAR(TCCDImage::GetImageDateTimeNoLoad(file), c.expected, 1e-9) << c.cards.front();
+        EXPECT_NEAR(f.image->GetImageDateTime(file), c.expected, 1e-9) << c.cards.front();
+    }
 }
 
 // Runs Read on this thread; when it has not returned after a while (a

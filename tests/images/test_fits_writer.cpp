@@ -321,6 +321,55 @@ TEST(FitsWriter, FailuresWriteNothingAndKeepThePixels)
     EXPECT_EQ(std::filesystem::file_size(path), 5760u);
 }
 
+// A pixel that cannot be stored at the file's depth and scale fails the
+// save, and the error names the row it is in.
+TEST(FitsWriter, AFailedConversionNamesItsRow)
+{
+    struct Case {
+        const char* what;
+        int bitpix;
+        const char* bzero;
+        const char* bscale;
+        std::int32_t row, col;
+        double value;
+    };
+    const Case cases[] = {
+        {"unsigned 16-bit, scaled past 65535", 16, "0", "0.5", 2, 1, 40000},
+        {"signed 16-bit, past 32767", 16, "100", "1", 3, 2, 40000},
+        {"32-bit, scaled past the signed range", 32, "0", "0.001", 1, 0, 3000000},
+        {"first row", 16, "0", "0.5", 0, 2, 60000},
+        {"last row", 16, "0", "0.5", 4, 0, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder tmp;
+        const std::string path = tmp.Write("keep.fits", std::string(100, 'k'));
+        const int width = c.bitpix / 8;
+        const std::vector<std::string> cards = {
+            "SIMPLE  =                    T",
+            "BITPIX  = " + std::string(20 - std::to_string(c.bitpix).size(), ' ') + std::to_string(c.bitpix),
+            "NAXIS   =                    2",
+            "NAXIS1  =                    3",
+            "NAXIS2  =                    5",
+            "BZERO   = " + std::string(20 - std::string(c.bzero).size(), ' ') + c.bzero,
+            "BSCALE  = " + std::string(20 - std::string(c.bscale).size(), ' ') + c.bscale,
+        };
+        ImageFixture f;
+        f.image->FileBuffer() = FitsBytes(cards, std::string(static_cast<std::size_t>(15 * width), '\0'));
+        ASSERT_TRUE(f.image->LoadImage()) << f.image->LastError();
+        f.image->SetImageBufferValue(c.row, c.col, c.value);
+        ASSERT_EQ(f.image->GetImageBufferValue(c.row, c.col), c.value);
+
+        EXPECT_FALSE(Save(*f.image, path));
+        EXPECT_EQ(f.image->LastError(), "Error filling image buffer: Row: " + std::to_string(c.row));
+        EXPECT_EQ(std::filesystem::file_size(path), 100u);
+        std::string bytes;
+        EXPECT_FALSE(f.image->WriteHeaderAndImage(bytes, false));
+        EXPECT_EQ(f.image->LastError(), "Error filling image buffer: Row: " + std::to_string(c.row));
+        EXPECT_EQ(f.image->GetImageBufferValue(c.row, c.col), c.value);
+    }
+}
+
 TEST(FitsWriter, ResetWritesTheDataAsLoadedWhileTheFileIsUnchanged)
 {
     TempFolder tmp;
