@@ -193,8 +193,10 @@ public:
     void ComputePhotoResidualsSD();
     // Switch off the plate star with the largest residual from CleanLevel
     // on (residuals of 90" and more are never chosen) and solve again,
-    // while ten or more remain to look at.
+    // while ten or more remain to look at. Every star of the record is
+    // looked at in every round.
     void CleanBadResiduals1();
+    // The same on the plate solved afresh first.
     void CleanBadResiduals2();
 
     // ---- matching by triangles (triangle_align.cpp)

@@ -408,9 +408,11 @@ void TAstrometry::CleanBadResiduals2() {
     std::int32_t n = rec.Obs.NumStars;
     if (n == 0) return;
     FReductions->ComputeReductionConstants();
-    // The rule looks at one star fewer at the end after each removal.
+    // Every star of the record is looked at in every round, however many
+    // were switched off: the last references are the faintest, the likeliest
+    // to be a wrong star, and one left out of the look would stay in the plate.
     do {
-        const std::int32_t i = WorstResidual(rec.Stars, static_cast<std::size_t>(n), CleanLevel);
+        const std::int32_t i = WorstResidual(rec.Stars, rec.Stars.size(), CleanLevel);
         if (i < 0) {
             FReductions->UpdateArray();
             break;

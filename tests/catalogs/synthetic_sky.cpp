@@ -105,6 +105,7 @@ std::string SkyFieldSpec::Describe() const {
     if (ColourTerm != 0) s << ", colour term " << ColourTerm;
     if (MissingFraction != 0.1 || SpuriousFraction != 0.1)
         s << ", missing " << MissingFraction << " extra " << SpuriousFraction;
+    if (FaintCatalogStars) s << ", " << FaintCatalogStars << " catalog stars too faint for the image";
     if (HotPixels || CosmicRays) s << ", " << HotPixels << " hot pixels " << CosmicRays << " cosmic rays";
     if (PointingError != 0.05) s << ", hint off " << PointingError;
     if (ProfileReverseEW) s << ", profile mirrored";
@@ -271,6 +272,22 @@ void SyntheticSky::Make() {
         const auto pick = static_cast<std::size_t>(random.Uniform() * static_cast<double>(onCatalog.size()));
         FCatalog[onCatalog[pick]].OnImage = false;
         onCatalog.erase(onCatalog.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+    // A catalog deeper than the image: fainter stars strewn over the same
+    // square as the others, from their own stream.
+    if (s.FaintCatalogStars > 0) {
+        FieldRandom faint(s.Seed * 2203 + 29);
+        const double side = span * std::max(s.Width, s.Height);
+        const double cx = (s.Width - 1) / 2.0, cy = (s.Height - 1) / 2.0;
+        const double faintest = kCatalogZeroPoint - 2.5 * std::log10(s.MinFlux);
+        for (int on = 0; on < s.FaintCatalogStars;) {
+            const double x = cx + (faint.Uniform() - 0.5) * side, y = cy + (faint.Uniform() - 0.5) * side;
+            CatalogStar c;
+            if (!projection.PixelToSky(x, y, c.RA, c.Dec)) continue;
+            c.Mag = faintest + 0.5 + 2 * faint.Uniform();
+            FCatalog.push_back(c);
+            if (OnImage(x, y, s.Width, s.Height)) ++on;
+        }
     }
     std::vector<SkyStar> drawn = s.Uncatalogued;
     for (const auto& [star, entry] : sky)

@@ -41,6 +41,10 @@ struct SkyFieldSpec {
     double MissingFraction = 0.1;   // of those, the share missing from the image
     double SpuriousFraction = 0.1;  // image stars in no catalog, as a share of FieldStars
     double MinFlux = 6e3, MaxFlux = 5e5;
+    // Catalog stars fainter than the faintest drawn (0.5 to 2.5 magnitudes
+    // below MinFlux), this many on the image: a catalog that reaches
+    // deeper than the image. They are charted but not drawn.
+    int FaintCatalogStars = 0;
     double MagNoise = 0.03;        // catalog magnitude error
     // The image band against the catalog's: each star has a colour (drawn
     // about 0.65 with a scatter of 0.35, a spread of B - V) and its

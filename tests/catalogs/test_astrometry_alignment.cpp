@@ -536,6 +536,50 @@ TEST_F(Aligning, MatchersRefuseWithoutWhatTheyNeed) {
     }
 }
 
+// Too few stars or chart objects end the triangle match before anything is
+// written, without a message; stars that make no triangle pair nothing and
+// say so. Either way the chart and the plate record stay as they were.
+TEST_F(Aligning, TriangleMatchWithTooFewStarsOrNoPair) {
+    const testing::StarFieldSpec spec = FieldSpec(79);
+    LoadedField f(spec, testing::RandomStarList(spec, 20, 2e4, 4e5, 25, 20));
+    struct Case {
+        const char* what;
+        std::function<void(Aligning&)> spoil;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"five image stars", [](Aligning& t) { t.extracted->Stars().resize(5); }, {}},
+        {"six image stars on a line",
+         [](Aligning& t) {
+             t.extracted->Stars().resize(6);
+             for (std::size_t i = 0; i < 6; ++i) t.extracted->Stars()[i].Y = 200 + 0.01 * static_cast<double>(i);
+         },
+         {"Unable to match at least 1 Idx/Img triangle pair"}},
+        {"seven chart objects",
+         [](Aligning& t) {
+             const std::vector<TChartObj> objs = ChartObjectsOf(*t.chart);
+             t.chart->ClearChartList();
+             for (std::size_t i = 0; i < 7; ++i) t.chart->AppendToChartList(objs[i]);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare(f);
+        ChartOf(f, 1.0, 5.0, {0, 0});
+        c.spoil(*this);
+        EarlierPlate();
+        const Observed before = Observed::Of(*ast);
+        const Settings settings = Settings::Of(*ast);
+        shown.clear();
+        EXPECT_FALSE(ast->MatchChartToStarsEx());
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_FALSE(chart->ChartAligned());
+        Observed::Of(*ast).ExpectSame(before);
+        Settings::Of(*ast).ExpectSame(settings);
+    }
+}
+
 // ------------------------------------------------------------ pair search on lists
 
 TEST(StarPairSearch, DirectionsThatMayBeLaidOnEachOther) {

@@ -364,6 +364,10 @@ TEST(ReferenceCleaning, BadResidualsSwitchedOff) {
     std::vector<double> two = clean;
     two[3] = 1.5;
     two[9] = -3.0;
+    // The worse one first: the last star is still looked at after it.
+    std::vector<double> last = clean;
+    last[3] = 3.0;
+    last[11] = 1.5;
     // A star 400" off keeps a residual beyond 90" and is never chosen; the
     // rule takes out the good stars its pull spoils, down to ten.
     std::vector<double> far = clean;
@@ -378,6 +382,7 @@ TEST(ReferenceCleaning, BadResidualsSwitchedOff) {
         {"all below CleanLevel", clean, all},
         {"one bad star", one, without({5})},
         {"two bad stars", two, without({3, 9})},
+        {"the last star bad after another", last, without({3, 11})},
     };
     for (const Case& c : cases) {
         for (int rule = 1; rule <= 2; ++rule) {

@@ -328,6 +328,57 @@ TEST_P(OrdinaryImagesSolve, WithinAnArcsecond) {
     shown.clear();
 }
 
+// ------------------------------------------------------------ wrong stars among the references
+
+// 768 x 512 fields at 0.75"/px with a hundred cosmic rays, a catalog that
+// reaches deeper than the image, and too few stars to crowd them out: a
+// faint chart object may meet a cosmic ray or another star within the
+// matcher's 2 px. Such a reference must not stay in the plate (it lies at
+// the end of the references, the faintest) and the plate must rest on the
+// stars that fit it, as good as they allow.
+struct DeepCatalogCase {
+    std::uint64_t seed;
+    int fieldStars, faintStars;
+    double rotation, flFactor;
+};
+const DeepCatalogCase kDeepCatalogCases[] = {
+    {7204, 45, 120, 200, 1.05},
+    {7216, 45, 120, 200, 1.05},
+    {7406, 40, 150, 60, 0.95},
+};
+
+using DeepCatalogsAndCosmicRays = AutoAstrometryField;
+INSTANTIATE_TEST_SUITE_P(Fields, DeepCatalogsAndCosmicRays, ::testing::Range(0, int(std::size(kDeepCatalogCases))));
+
+TEST_P(DeepCatalogsAndCosmicRays, NoWrongStarInThePlate) {
+    const DeepCatalogCase& c = kDeepCatalogCases[GetParam()];
+    SkyFieldSpec spec;
+    spec.Seed = c.seed;
+    spec.Width = 768, spec.Height = 512, spec.ArcsecPerPixel = 0.75;
+    spec.CosmicRays = 100;
+    spec.FieldStars = c.fieldStars, spec.FaintCatalogStars = c.faintStars;
+    spec.RotationDeg = c.rotation, spec.FocalLengthFactor = c.flFactor;
+    SCOPED_TRACE(spec.Describe());
+    SyntheticSky sky(spec);
+    ASSERT_EQ(sky.Error(), "");
+    ASSERT_TRUE(sky.Ast().MatchChartToStarsEx());
+    const TAstrometryRecord& rec = sky.Ast().Reductions().AstrometryRecord();
+    int onTheirStars = 0, used = 0;
+    for (const TAstrometryStar& st : rec.Stars) {
+        double tx = 0, ty = 0;
+        ASSERT_TRUE(sky.TruthPixel(st.RA, st.DC, tx, ty));
+        const double off = std::hypot(st.X - tx, st.Y - ty);
+        if (off <= 0.3) ++onTheirStars;
+        if (!st.Use) continue;
+        ++used;
+        EXPECT_LE(off, 0.5) << st.Name1 << " is in the plate " << off << " px from its catalog star";
+    }
+    // Nearly every reference on its own star carries the plate.
+    EXPECT_GE(used, onTheirStars - 2);
+    EXPECT_LE(sky.WorstPlateError(), 0.05);
+    shown.clear();
+}
+
 // ------------------------------------------------------------ seeded fields
 
 // Twenty fields of the sweep's kind (bench/auto_astrometry.cpp): turned by

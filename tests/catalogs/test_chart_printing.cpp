@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "catalogs/chart_builder.h"
 #include "foundation/global_vars.h"
@@ -174,6 +175,50 @@ TEST(ChartPrinting, PagesAt600And300Dpi) {
             EXPECT_TRUE(below.empty()) << below.front();
         }
     }
+}
+
+// The words on the page, read back from the PDF with pdftotext: the title,
+// the legend, the ephemeris heading and at most 16 positions in two columns
+// of 8 (the ninth beside the first).
+TEST(ChartPrinting, PageTexts) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext (poppler-utils) missing";
+    ChartToPrint chart;
+    chart.b->SetPrintEphemeris(true);
+    ui::Printer().UseSystemPrinter = false;
+    ui::Printer().PdfFileName = chart.dir.Path("page.pdf");
+    ui::Printer().PdfResolution = 600;
+    chart.b->PrintChart(true);
+    const std::string cmd =
+        "pdftotext -layout '" + chart.dir.Path("page.pdf") + "' '" + chart.dir.Path("page.txt") + "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(chart.dir.Path("page.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        // Blanks as the layout happens to place them: one between words.
+        std::string words;
+        std::istringstream split(line);
+        for (std::string w; split >> w;) words += (words.empty() ? "" : " ") + w;
+        if (!words.empty()) lines.push_back(words);
+    }
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    SCOPED_TRACE(all);
+    auto lineWith = [&lines](const std::string& text) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_GE(lineWith("Chart for: 1234 Test Chart Center: 00 00.00 +00 00.00"), 0);
+    EXPECT_GE(lineWith("Legend:"), 0);
+    EXPECT_GE(lineWith("Galaxy Open Clust Glob Clust Plan Neb Brt Neb Clust + Neb"), 0);
+    EXPECT_GE(lineWith("Date UT RA Dec Mag Date UT RA Dec Mag"), 0);
+    // 2024-03-20 12:00 UT on, an hour apart; the fourth has no date.
+    const int first = lineWith("12:00:00");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(lineWith("21:00:00"), first) << "the ninth line beside the first";
+    EXPECT_EQ(lineWith("04:00:00"), first + 7) << "the sixteenth line beside the eighth";
+    for (const char* left : {"05:00:00", "06:00:00", "07:00:00", "15:00:00"}) EXPECT_EQ(lineWith(left), -1) << left;
+    EXPECT_GE(lineWith("2024-03-20 12:00:00 00 40 00.0 +20 00 00 14.0"), 0);
 }
 
 TEST(ChartPrinting, BitmapFileWithTheScreenColours) {
