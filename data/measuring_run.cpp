@@ -1,6 +1,7 @@
 #include "data/measuring_run.h"
 
 #include <exception>
+#include <utility>
 
 #include "data/profile_data.h"
 #include "data/session_services.h"
@@ -8,6 +9,7 @@
 #include "foundation/astro_naming.h"
 #include "foundation/global_vars.h"
 #include "foundation/number_text.h"
+#include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/db/table.h"
@@ -57,6 +59,63 @@ std::string LikeName(std::string_view name) {
 }
 
 bool TrimmedBlank(std::string_view s) { return rtl::Trim(s).empty(); }
+
+void CancelQuietly(db::TDataSet& ds) {
+    try {
+        ds.Cancel();
+    } catch (const std::exception&) {
+    }
+}
+
+void RefreshQuietly(db::TDataSet& ds) {
+    try {
+        if (ds.Active()) ds.Refresh();
+    } catch (const std::exception&) {
+    }
+}
+
+// One unit of work on a connection: a transaction of its own, or a
+// savepoint inside the caller's. Without a connection it does nothing.
+class TSessionUnit {
+public:
+    explicit TSessionUnit(db::TConnection* cn) : cn_(cn) {}
+    ~TSessionUnit() { Undo(); }
+    TSessionUnit(const TSessionUnit&) = delete;
+    TSessionUnit& operator=(const TSessionUnit&) = delete;
+
+    void Begin() {
+        if (cn_ == nullptr || !cn_->Connected()) return;
+        if (cn_->InTransaction()) {
+            cn_->Savepoint(kSavepoint);
+            state_ = State::Savepoint;
+        } else {
+            cn_->StartTransaction();
+            state_ = State::Transaction;
+        }
+    }
+    // A commit that fails leaves the unit to be taken back.
+    void Commit() {
+        if (state_ == State::Transaction) cn_->Commit();
+        if (state_ == State::Savepoint) cn_->ReleaseSavepoint(kSavepoint);
+        state_ = State::None;
+    }
+    // Takes back what the unit did; true when there was something to take back.
+    bool Undo() noexcept {
+        const State s = std::exchange(state_, State::None);
+        try {
+            if (s == State::Transaction) cn_->Rollback();
+            if (s == State::Savepoint) cn_->RollbackToSavepoint(kSavepoint);
+        } catch (const std::exception&) {
+        }
+        return s != State::None;
+    }
+
+private:
+    enum class State { None, Transaction, Savepoint };
+    static constexpr const char* kSavepoint = "create_session";
+    db::TConnection* cn_;
+    State state_ = State::None;
+};
 
 }  // namespace
 
@@ -319,7 +378,11 @@ std::int16_t TAsteroidRun::CreateSession(db::TTable& TblS, db::TTable& TblSC, db
     }
 
     const TAsteroidSessionRecord SR = ActiveSessionRec;
+    // The session row and its comparison stars are stored together or not
+    // at all: an error after the row was posted takes it back.
+    TSessionUnit unit(DryRunMode ? nullptr : TblS.Connection());
     try {
+        unit.Begin();
         TblS.Append();
         auto text = [&](const char* name, const std::string& v) { TblS.FieldByName(name).SetAsString(v); };
         auto num = [&](const char* name, double v, int decimals) {
@@ -361,10 +424,16 @@ std::int16_t TAsteroidRun::CreateSession(db::TTable& TblS, db::TTable& TblSC, db
         else
             TblS.Post();
         if (SR.CompsCount > 0) Comps.CompsToTable(SR.ObsSession, "phsessID", "phsesscompsID", TblS, TblSC);
+        unit.Commit();
         result = 1;
         ActiveSessionID = SR.ObsSession;
     } catch (const std::exception& e) {
-        TblS.Cancel();
+        CancelQuietly(TblS);
+        if (unit.Undo()) {
+            // The tables show what the database holds again.
+            RefreshQuietly(TblS);
+            RefreshQuietly(TblSC);
+        }
         ShowSessionMessage(std::string("Error: ") + e.what());
         result = -3;
     }

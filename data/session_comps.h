@@ -28,7 +28,7 @@ class TTable;
 class TCorvaneSessionComps {
 public:
     // An empty set: MagFactor 1000, PosFactor 10000000, StdFilters true,
-    // C1Idx 0.
+    // record size 125, header size 4, C1Idx 0.
     TCorvaneSessionComps();
     ~TCorvaneSessionComps();
     TCorvaneSessionComps(const TCorvaneSessionComps&) = delete;
@@ -108,6 +108,10 @@ private:
     std::int32_t FMagFactor = 1000;
     std::uint16_t FNumComps = 0;
     std::int32_t FPosFactor = 10000000;
+    // Header and record sizes of the fixed-size record form of a set, which
+    // nothing here reads or writes.
+    [[maybe_unused]] std::uint16_t FSizeCompHdr = 4;
+    [[maybe_unused]] std::uint16_t FSizeCompRec = 125;
     bool FStdFilters = true;
 };
 

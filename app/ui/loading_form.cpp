@@ -29,8 +29,10 @@ TfrmLoading::TfrmLoading(ui::TComponent* AOwner) : ui::TForm(AOwner)
     Label1->SetName("Label1");
     Label1->SetParent(this);
     Label1->SetTransparent(true);
-    // The faces standing in for Segoe UI here are wider than it: the texts
-    // are a little smaller than the Windows design, so that they fit.
+    // The face standing in for Segoe UI is wider than it: at the Windows
+    // heights (-27 and -19) the start-up header would run past both edges
+    // and the wait line would need a third line below its label, so both
+    // texts are a little smaller, the header -23 and the wait line -16.
     Label1->Font().SetName("Segoe UI Black");
     Label1->Font().SetHeight(-23);
     Label1->Font().SetStyle({ui::TFontStyle::fsBold});
@@ -47,7 +49,7 @@ TfrmLoading::TfrmLoading(ui::TComponent* AOwner) : ui::TForm(AOwner)
     Label2->Font().SetName("Segoe UI");
     Label2->Font().SetHeight(-16);
     Label2->Font().SetStyle({ui::TFontStyle::fsBold});
-    Label2->SetBounds(64, 49, 213, 62);
+    Label2->SetBounds(64, 49, 213, 50);
     Label2->SetCaption("This will take a moment Please wait");
 
     OnCreate = [this](ui::TComponent* Sender) { FormCreate(Sender); };

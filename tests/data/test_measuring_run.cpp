@@ -433,6 +433,40 @@ TEST_F(AsteroidRunDb, DatabaseErrorsAreReportedNotSwallowed) {
     EXPECT_EQ(r.SessName, "");   // marks the failure
 }
 
+// The session row is posted before its stars are written; a failure of the
+// stars takes the row back, on its own or inside the caller's transaction.
+TEST_F(AsteroidRunDb, SessionWhoseStarsFailIsNotStored) {
+    pdb.cn.ExecBatch("CREATE TABLE barecomps AS SELECT * FROM phsesscomps WHERE 0");
+    db::TTable bare(&pdb.cn);
+    bare.SetTableName("barecomps");  // no "phsesscompsID" index to write through
+    PrepareErosSession();
+
+    for (const bool callerTransaction : {false, true}) {
+        SCOPED_TRACE(callerTransaction ? "in the caller's transaction" : "on its own");
+        shown.messages.clear();
+        run.SessionsCreated = false;
+        std::string em;
+        ASSERT_EQ(run.FillAstSession(em), 1);
+        run.ActiveSessionRec.CompsCount = 2;
+        if (callerTransaction) {
+            pdb.cn.StartTransaction();
+            pdb.cn.ExecSQL("INSERT INTO phsess (ID, SessName) VALUES (7, 'kept')");
+        }
+
+        EXPECT_EQ(run.CreateSession(pdb.sess, bare, pdb.obs, pdb.obsComps), -3);
+        ASSERT_EQ(shown.messages.size(), 1u);
+        EXPECT_EQ(shown.messages[0].rfind("Error: ", 0), 0u) << shown.messages[0];
+        EXPECT_FALSE(run.SessionsCreated);
+        EXPECT_EQ(pdb.Count("phsess WHERE ID = 1"), 0);
+        EXPECT_EQ(pdb.sess.RecordCount(), callerTransaction ? 1 : 0);
+        if (callerTransaction) {
+            EXPECT_TRUE(pdb.cn.InTransaction());
+            EXPECT_EQ(pdb.Count("phsess WHERE ID = 7"), 1);
+            pdb.cn.Rollback();
+        }
+    }
+}
+
 TEST_F(AsteroidRunDb, PreviousSessionFromTheSessionRow) {
     const std::string notes = run.SaveSessionNotes(TSessionNotesType::sntMPC, "", Eros());
     pdb.cn.ExecSQL(
