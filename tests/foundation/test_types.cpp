@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vxl {
@@ -227,6 +228,137 @@ TEST(ChartObjRecord, DamagedBytesAreHandledSafely) {
     EXPECT_EQ(out.Messier.length(), 4u);
     EXPECT_EQ(out.Messier.raw(), std::string("M31") + '\0');
     EXPECT_TRUE(out.LandoltStd);
+}
+
+// ---- records copied whole -------------------------------------------------
+
+// Packed: each field follows the one before it, at the width its type gives.
+static_assert(offsetof(TOrbitalElements, Name) == 4);
+static_assert(offsetof(TOrbitalElements, Desig) == 35);
+static_assert(offsetof(TOrbitalElements, H) == 56);
+static_assert(offsetof(TOrbitalElements, PerihelionJD) == 128);
+static_assert(offsetof(TOrbitalElements, IsNEA) == 136);
+static_assert(offsetof(TAstrometryObservation, AstNumber) == 24);
+static_assert(offsetof(TAstrometryObservation, AstName) == 28);
+static_assert(offsetof(TAstrometryObservation, AstDesig) == 49);
+static_assert(offsetof(TAstrometryObservation, ObsDate) == 65);
+static_assert(offsetof(TAstrometryObservation, MeasuredFL) == 89);
+static_assert(offsetof(TAstrometryObservation, ImageCenterRA) == 93);
+static_assert(offsetof(TAstrometryObservation, AstCat) == 173);
+static_assert(offsetof(TAstrometryObservation, MagBand) == 221);
+static_assert(offsetof(TAstrometryObservation, NumStars) == 235);
+static_assert(offsetof(TAstrometryObservation, AMTable) == 237);
+static_assert(offsetof(TAstrometryObservation, Comments) == 274);
+static_assert(offsetof(TAstrometryObservation, Image) == 375);
+static_assert(offsetof(TCorvaneCompStar, CO) == 127);
+static_assert(offsetof(TCorvaneCompStar, CatData) == 465);
+static_assert(offsetof(TCorvaneCompStar, LastObs) == 872);
+static_assert(offsetof(TLastObs, CD) == 8);
+static_assert(offsetof(TCorvaneCSDefFloat, CatMags) == 106);
+
+// Records copied whole or read straight from bytes must stay plain bytes: a
+// text or array member added to one of them would break every such copy.
+static_assert(std::is_trivially_copyable_v<TOrbitalElements>);
+static_assert(std::is_trivially_copyable_v<TAstrometryObservation>);
+static_assert(std::is_trivially_copyable_v<TChartObj>);
+static_assert(std::is_trivially_copyable_v<TPJ2000>);
+static_assert(std::is_trivially_copyable_v<TCorvaneCompStar>);
+static_assert(std::is_trivially_copyable_v<TAsteroidPath>);
+static_assert(std::is_trivially_copyable_v<TTargetTracklet>);
+static_assert(std::is_trivially_copyable_v<TApertureDefinition>);
+
+template <typename R>
+R ThroughBytes(const R& in) {
+    std::array<std::uint8_t, sizeof(R)> bytes{};
+    std::memcpy(bytes.data(), &in, sizeof in);
+    R out;
+    std::memcpy(&out, bytes.data(), sizeof out);
+    return out;
+}
+
+TEST(WholeRecords, OrbitalElementsSurviveBytesAndLongTextsStayInTheirFields) {
+    TOrbitalElements e;
+    e.Number = 433;
+    e.Name = std::string(45, 'E');       // S30: cut at 30
+    e.Desig = "1898 DQ";
+    e.H = 10.31;
+    e.G = 0.46;
+    e.MeanAnom = 310.55;
+    e.ArgPer = 178.9;
+    e.AscNode = 304.3;
+    e.OrbInc = 10.83;
+    e.OrbEc = 0.2226;
+    e.SMAxis = 1.4579;
+    e.OscDate = 2460600.5;
+    e.PerihelionJD = 2460750.25;
+    e.IsNEA = true;
+
+    const TOrbitalElements back = ThroughBytes(e);
+    EXPECT_EQ(back, e);
+    EXPECT_EQ(back.Name.str(), std::string(30, 'E'));
+    EXPECT_EQ(back.Desig.str(), "1898 DQ");
+    EXPECT_EQ(double{back.H}, 10.31);
+    EXPECT_TRUE(back.IsNEA);
+}
+
+TEST(WholeRecords, AstrometryObservationSurvivesBytesAndLongTextsStayInTheirFields) {
+    TAstrometryObservation o;
+    o.HeaderID = 0x0102030405060708LL;
+    o.ObsID = -2;
+    o.SubmitID = 77;
+    o.AstNumber = 1036;
+    o.AstName = std::string(25, 'G');    // S20
+    o.AstDesig = "1924 TD";
+    o.ObsDate = 45000.875;
+    o.XPos = 511.25;
+    o.YPos = 300.5;
+    o.MeasuredFL = 2030;
+    o.ImageCenterRA = 150.125;
+    o.ImageCenterDC = -10.5;
+    o.ComputedRA = 150.2;
+    o.ComputedDC = -10.4;
+    o.MeasuredRA = 150.21;
+    o.MeasuredDC = -10.41;
+    o.RMSRA = 0.31;
+    o.RMSDC = 0.27;
+    o.MCRA = 0.5;
+    o.MCDC = -0.25;
+    o.AstCat = std::string(20, 'C');     // S15
+    o.PhotoCat = "APASS";
+    o.Mag = 14.5;
+    o.IMag = -8.25;
+    o.MagBand = "GaiaG_";                // S5: cut at 5
+    o.logSNR = 2.1;
+    o.NumStars = 65000;
+    o.AMTable = std::string(31, 'T');    // S30
+    o.MPCNotes = "K";
+    o.Comments = std::string(150, 'c');  // S100
+    o.Image = std::string(300, 'i');     // S255, the last field
+
+    const TAstrometryObservation back = ThroughBytes(o);
+    EXPECT_EQ(back, o);
+    struct Cut {
+        const char* field;
+        std::string got;
+        std::string expected;
+    };
+    const Cut cuts[] = {
+        {"AstName", back.AstName.str(), std::string(20, 'G')},
+        {"AstDesig", back.AstDesig.str(), "1924 TD"},
+        {"AstCat", back.AstCat.str(), std::string(15, 'C')},
+        {"PhotoCat", back.PhotoCat.str(), "APASS"},
+        {"MagBand", back.MagBand.str(), "GaiaG"},
+        {"AMTable", back.AMTable.str(), std::string(30, 'T')},
+        {"MPCNotes", back.MPCNotes.str(), "K"},
+        {"Comments", back.Comments.str(), std::string(100, 'c')},
+        {"Image", back.Image.str(), std::string(255, 'i')},
+    };
+    for (const auto& c : cuts) EXPECT_EQ(c.got, c.expected) << c.field;
+    // The numbers after each cut text are untouched.
+    EXPECT_EQ(double{back.ObsDate}, 45000.875);
+    EXPECT_EQ(double{back.Mag}, 14.5);
+    EXPECT_EQ(double{back.logSNR}, 2.1);
+    EXPECT_EQ(std::uint16_t{back.NumStars}, 65000);
 }
 
 // ---- the planetary position file ------------------------------------------
