@@ -120,6 +120,17 @@ void TOvcCaret::PublishProperties(ui::TPropList& list) const
     using C = TOvcCaret;
     using ui::OrdProperty;
     using ui::TTypeKind;
+    // A picture given is copied; none (nullptr) is ignored.
+    ui::TPropInfo bitmap = ui::ObjectProperty<C, ui::TBitmap>("Bitmap", &C::Bitmap);
+    bitmap.Set = [](ui::TPersistent& o, const ui::TPropValue& value) {
+        const auto* src = std::get_if<ui::TPersistent*>(&value);
+        if (!src) ui::detail::ThrowInvalidPropValue();
+        if (!*src) return;
+        const auto* given = dynamic_cast<const ui::TBitmap*>(*src);
+        if (!given) ui::detail::ThrowInvalidPropValue();
+        static_cast<C&>(o).SetBitmap(*given);
+    };
+    list.push_back(std::move(bitmap));
     list.push_back(OrdProperty<C, int>("BitmapHotSpotX", TTypeKind::tkInteger, &C::BitmapHotSpotX,
                                        &C::SetBitmapHotSpotX));
     list.push_back(OrdProperty<C, int>("BitmapHotSpotY", TTypeKind::tkInteger, &C::BitmapHotSpotY,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/rtl/streams.h"
+#include "platform/ui/component.h"
 #include "platform/ui/types.h"
 
 namespace vxl {
@@ -150,12 +151,12 @@ private:
 
 enum class TOvcProcessorState : std::uint8_t { stNone, stPartial, stLiteral };
 
-class TOvcCommandProcessor {
+class TOvcCommandProcessor : public ui::TPersistent {
 public:
     // "Default" (active), "WordStar" and "Grid" (inactive) with their
     // predefined records.
     TOvcCommandProcessor();
-    ~TOvcCommandProcessor();
+    ~TOvcCommandProcessor() override;
     TOvcCommandProcessor(const TOvcCommandProcessor&) = delete;
     TOvcCommandProcessor& operator=(const TOvcCommandProcessor&) = delete;
 

@@ -151,10 +151,15 @@ void TOvcLabelInfo::PublishProperties(ui::TPropList& list) const
     TPersistent::PublishProperties(list);
     using ui::OrdProperty;
     using ui::TTypeKind;
-    list.push_back(OrdProperty<TOvcLabelInfo, int>("OffsetX", TTypeKind::tkInteger, &TOvcLabelInfo::OffsetX,
-                                                   &TOvcLabelInfo::SetOffsetX));
-    list.push_back(OrdProperty<TOvcLabelInfo, int>("OffsetY", TTypeKind::tkInteger, &TOvcLabelInfo::OffsetY,
-                                                   &TOvcLabelInfo::SetOffsetY));
+    // The offsets mean something only while the label shows.
+    list.push_back(ui::StoredWhen<TOvcLabelInfo>(
+        OrdProperty<TOvcLabelInfo, int>("OffsetX", TTypeKind::tkInteger, &TOvcLabelInfo::OffsetX,
+                                        &TOvcLabelInfo::SetOffsetX),
+        &TOvcLabelInfo::Visible));
+    list.push_back(ui::StoredWhen<TOvcLabelInfo>(
+        OrdProperty<TOvcLabelInfo, int>("OffsetY", TTypeKind::tkInteger, &TOvcLabelInfo::OffsetY,
+                                        &TOvcLabelInfo::SetOffsetY),
+        &TOvcLabelInfo::Visible));
     list.push_back(OrdProperty<TOvcLabelInfo, bool>("Visible", TTypeKind::tkEnumeration, &TOvcLabelInfo::Visible,
                                                     &TOvcLabelInfo::SetVisible, {"False", "True"}));
 }

@@ -36,6 +36,7 @@ TOvcController::TOvcController(ui::TComponent* AOwner)
       FBaseEFOptions{TOvcBaseEFOption::efoAutoSelect, TOvcBaseEFOption::efoBeepOnError,
                      TOvcBaseEFOption::efoInsertPushes},
       FEntryCommands(std::make_unique<TOvcCommandProcessor>()),
+      FCommands(FEntryCommands.get()),
       FEpoch(DefaultEpoch())
 {
     FTimerPool = new TOvcTimerPool(this);
@@ -195,6 +196,20 @@ void TOvcController::PublishProperties(ui::TPropList& list) const
 {
     TOvcComponent::PublishProperties(list);
     using C = TOvcController;
+    ui::TPropInfo commands;
+    commands.Name = "EntryCommands";
+    commands.Kind = ui::TTypeKind::tkClass;
+    commands.ClassName = ui::ClassNameOf<TOvcCommandProcessor>();
+    commands.Get = [](const ui::TPersistent& o) -> ui::TPropValue {
+        return static_cast<ui::TPersistent*>(&static_cast<const C&>(o).EntryCommands());
+    };
+    commands.Set = [](ui::TPersistent& o, const ui::TPropValue& value) {
+        const auto* obj = std::get_if<ui::TPersistent*>(&value);
+        auto* processor = obj ? dynamic_cast<TOvcCommandProcessor*>(*obj) : nullptr;
+        if (!obj || (*obj && !processor)) ui::detail::ThrowInvalidPropValue();
+        static_cast<C&>(o).SetEntryCommands(processor);
+    };
+    list.push_back(std::move(commands));
     list.push_back(ui::OrdProperty<C, TOvcBaseEFOptions>(
         "EntryOptions", ui::TTypeKind::tkSet, &C::EntryOptions, &C::SetEntryOptions,
         {"efoAutoAdvanceChar", "efoAutoAdvanceLeftRight", "efoAutoAdvanceUpDown", "efoAutoSelect",

@@ -58,7 +58,12 @@ public:
     explicit TOvcController(ui::TComponent* AOwner);
     ~TOvcController() override;
 
-    TOvcCommandProcessor& EntryCommands() { return *FEntryCommands; }
+    // The processor the form's fields translate keys with: the controller's
+    // own unless another was set. Setting one stores the reference only (the
+    // caller keeps it alive and frees it); nullptr goes back to the own one,
+    // which lives as long as the controller whatever is set.
+    TOvcCommandProcessor& EntryCommands() const { return *FCommands; }
+    void SetEntryCommands(TOvcCommandProcessor* Value) { FCommands = Value ? Value : FEntryCommands.get(); }
     TOvcBaseEFOptions EntryOptions() const { return FBaseEFOptions; }
     void SetEntryOptions(TOvcBaseEFOptions Value) { FBaseEFOptions = Value; }
     // FEpoch as OnGetEpoch leaves it (the stored value never changes here).
@@ -115,6 +120,7 @@ private:
 
     TOvcBaseEFOptions FBaseEFOptions;
     std::unique_ptr<TOvcCommandProcessor> FEntryCommands;
+    TOvcCommandProcessor* FCommands = nullptr;
     int FEpoch = 2000;
     bool FErrorPending = false;
     std::string FErrorText;

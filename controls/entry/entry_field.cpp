@@ -194,6 +194,13 @@ void TOvcBaseEntryField::SetTextMargin(int Value)
     Invalidate();
 }
 
+void TOvcBaseEntryField::SetImeMode(ui::TImeMode Value)
+{
+    if (Value == FImeMode) return;
+    FImeMode = Value;
+    ui::SetWidgetImeMode(Widget(), Value);
+}
+
 void TOvcBaseEntryField::SetUninitialized(bool Value)
 {
     if (Value == FUninitialized) return;
@@ -909,14 +916,16 @@ int TOvcBaseEntryField::ValidateContents(bool ReportError)
     if (!Visible() || !Enabled() || !Parent() || !Parent()->Visible() || !Parent()->Enabled()) return 0;
     const bool wasValid = IsValid();
     FLastError = RunChecks();
-    if (ReportError && FLastError != 0) {
-        const int code = FLastError;
-        ui::PostCall(this, [this, code] { this->ReportError(code); });
-    }
+    if (ReportError && FLastError != 0) PostErrorReport(FLastError);
     if (FLastError == 0) sefOptions.erase(S::sefInvalid);
     else if (Options().contains(O::efoSoftValidation)) sefOptions.insert(S::sefInvalid);
     if (wasValid != IsValid()) Invalidate();
     return FLastError;
+}
+
+void TOvcBaseEntryField::PostErrorReport(int ErrorCode)
+{
+    ui::PostCall(this, [this, ErrorCode] { ReportError(ErrorCode); });
 }
 
 bool TOvcBaseEntryField::ExitCheck(bool Leaving)
@@ -943,10 +952,7 @@ bool TOvcBaseEntryField::ExitCheck(bool Leaving)
     ui::PostCall(this, [this] {
         if (CanFocus()) SetFocus();
     });
-    if (!controller->ErrorPending()) {
-        const int code = FLastError;
-        ui::PostCall(this, [this, code] { ReportError(code); });
-    }
+    if (!controller->ErrorPending()) PostErrorReport(FLastError);
     controller->SetErrorPending(true);
     return false;
 }

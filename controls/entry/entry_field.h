@@ -20,7 +20,9 @@
 // efoAutoSelect, selects everything; leaving runs the exit check and tells
 // the controller (post-edit notice). A failed check keeps the caret where it
 // was and asks for the focus back; the field is then entered again without a
-// new notice. The window losing activation is no exit: nothing is checked.
+// new notice, and the press of the control that took the focus meanwhile is
+// cancelled (its release clicks nothing). The window losing activation is no
+// exit: nothing is checked. Leaving lets go of the mouse capture.
 // The caret (a TOvcCaretPair) shows only while the field has the focus.
 //
 // Painting: the display text (control characters as letters, a zero shown
@@ -40,8 +42,10 @@
 #include "controls/entry/controller.h"
 #include "controls/entry/entry_field_model.h"
 #include "controls/entry/entry_field_values.h"
+#include "controls/entry/entry_variant.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/input_method.h"
 #include "platform/ui/menus.h"
 
 namespace vxl {
@@ -90,15 +94,8 @@ struct TEntryCommandMsg {
 // out as the data type's value (a String as zero-terminated UTF-16).
 enum class TMoveDirection : std::uint8_t { mdSize, mdGet, mdSet };
 
-// A value of any kind, as AsVariant gives and takes it (a date as TVarDate).
-struct TVarDate {
-    rtl::TDateTime Value = 0;
-    friend bool operator==(const TVarDate&, const TVarDate&) = default;
-};
-using TEntryVariant = std::variant<std::monostate, bool, std::uint8_t, std::int16_t, std::int32_t, std::int64_t,
-                                   float, double, TVarDate, std::u16string>;
 
-class TOvcBaseEntryField : public TOvcCustomControlEx {
+class TOvcBaseEntryField : public TOvcCustomControlEx, public IOvcValidatedField {
 public:
     explicit TOvcBaseEntryField(ui::TComponent* AOwner);
     ~TOvcBaseEntryField() override;
@@ -146,8 +143,12 @@ public:
     int TextMargin() const { return FTextMargin; }
     // Taken only above 1.
     void SetTextMargin(int Value);
+    // imDisable turns the input method off for the field; a composition
+    // otherwise shows in the field's font.
+    ui::TImeMode ImeMode() const { return FImeMode; }
+    void SetImeMode(ui::TImeMode Value);
     bool Uninitialized() const { return FUninitialized; }
-    void SetUninitialized(bool Value);
+    void SetUninitialized(bool Value) override;
     TZeroDisplay ZeroDisplay() const { return FZeroDisplay; }
     void SetZeroDisplay(TZeroDisplay Value);
     double ZeroDisplayValue() const { return FZeroDisplayValue; }
@@ -266,11 +267,13 @@ public:
         return sefOptions.contains(TsefOption::sefEverModified) || sefOptions.contains(TsefOption::sefModified);
     }
     void SetEverModified(bool Value);
-    int LastError() const { return FLastError; }
+    int LastError() const override { return FLastError; }
 
     // Checks the contents; with ReportError an error is reported later
     // (posted). Returns the error code, 0 when valid.
-    int ValidateContents(bool ReportError);
+    int ValidateContents(bool ReportError) override;
+    // Reports the error once the present event is over (bound to the field).
+    void PostErrorReport(int ErrorCode) override;
     bool ValidateSelf() { return ValidateContents(!Options().contains(TOvcEntryFieldOption::efoSoftValidation)) == 0; }
     // The exit check: on an error the field asks for the focus back and
     // reports the error once (posted, bound to the field).
@@ -390,6 +393,7 @@ private:
     char16_t FPasswordChar = u'*';
     int FTextMargin = 2;
     bool FUninitialized = false;
+    ui::TImeMode FImeMode = ui::TImeMode::imDontCare;
     TOvcUserData* FUserData = nullptr;
     TZeroDisplay FZeroDisplay = TZeroDisplay::zdShow;
     double FZeroDisplayValue = 0;

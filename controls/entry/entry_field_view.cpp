@@ -7,7 +7,9 @@
 #include "controls/entry/misc_routines.h"
 #include "controls/entry/wide_strings.h"
 #include "platform/ui/component_watch.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/frames.h"
+#include "platform/ui/mouse.h"
 
 namespace vxl {
 
@@ -129,7 +131,8 @@ bool TOvcBaseEntryField::SameFormAs(ui::TWinControl* other) const
 void TOvcBaseEntryField::DoEnter(ui::TFocusReason reason, ui::TWinControl* other)
 {
     if (IsLoading() || Designing()) {
-        TOvcCustomControlEx::DoEnter(reason, other);
+        // Nothing of the field's own; the framework's enter event only.
+        ui::TCustomControl::DoEnter(reason, other);
         return;
     }
     TOvcController* controller = Controller();
@@ -142,6 +145,18 @@ void TOvcBaseEntryField::DoEnter(ui::TFocusReason reason, ui::TWinControl* other
     sefOptions.insert(S::sefHaveFocus);
     controller->EntryCommands().ResetCommandProcessor();
     const bool valPending = sefOptions.contains(S::sefValPending);
+    if (valPending) {
+        // Coming back after a check: a press on the control that took the
+        // focus meanwhile (a button, say) is cancelled, so its release
+        // clicks nothing; the field shows and is its form's active control.
+        const ui::TComponentWatch self(this);
+        if (other) other->CancelMode();
+        if (!self.Alive()) return;
+        Show();
+        ui::TCustomForm* form = ui::GetParentForm(this);
+        if (form && form->ActiveControl() != this) form->SetActiveControl(this);
+        if (!self.Alive()) return;
+    }
     if (!ForcedMode()) sefOptions.set(S::sefInsert, controller->InsertMode());
 
     bool sideEffect = false;
@@ -193,6 +208,7 @@ void TOvcBaseEntryField::DoExit(ui::TFocusReason reason, ui::TWinControl* other)
     const bool counts = SameFormAs(other);
     sefOptions.set(S::sefRetainPos, !counts);
     efCaret->SetLinked(false);
+    if (ui::GetCaptureControl() == this) ui::ReleaseCapture();
     const ui::TComponentWatch self(this);
     TOvcCustomControlEx::DoExit(reason, other);
     if (!self.Alive()) return;

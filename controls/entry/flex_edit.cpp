@@ -9,6 +9,7 @@
 
 #include "controls/entry/day_numbers.h"
 #include "controls/entry/library_messages.h"
+#include "controls/entry/wide_strings.h"
 #include "foundation/global_vars.h"
 #include "platform/rtl/conversions.h"
 #include "platform/rtl/format_float.h"
@@ -358,6 +359,8 @@ bool TO32CustomFlexEdit::Validate()
     if (result) {
         FKeptInvalid = false;
         SaveLastValidText();
+    } else if (FValidation->BeepOnError() && !FQuietCheck) {
+        ui::MessageBeep(0);
     }
     ApplyStateColors();
     return result;
@@ -367,12 +370,17 @@ std::uint16_t TO32CustomFlexEdit::ValidationRequest()
 {
     const bool typed = UserChanging();
     const bool onChange = FValidation->ValidationEvent() == TValidationEvent::veOnChange;
-    if (Validate()) return 0;
-    const auto code = static_cast<std::uint16_t>(FValidationError);
-    const ui::TComponentWatch alive(this);
     // Text the program set on a change is kept: no beep, no undo.
     const bool keep = onChange && !typed;
-    if (!keep && FValidation->BeepOnError()) ui::MessageBeep(0);
+    {
+        const bool quiet = FQuietCheck;
+        FQuietCheck = keep;
+        const bool valid = Validate();
+        FQuietCheck = quiet;
+        if (valid) return 0;
+    }
+    const auto code = static_cast<std::uint16_t>(FValidationError);
+    const ui::TComponentWatch alive(this);
     if (OnValidationError) {
         const TFEValidationErrorEvent handler = OnValidationError;
         handler(this, code, "Invalid input");
@@ -566,6 +574,16 @@ void TO32CustomFlexEdit::SetAsStTime(std::int32_t Value)
     SetText(rtl::FormatDateTime(FValidation->Mask(), OvcSecondsOfDayToDateTime(Value), ProgramFormatSettings));
 }
 
+TEntryVariant TO32CustomFlexEdit::AsVariant() const
+{
+    return ToUtf16(Text());
+}
+
+void TO32CustomFlexEdit::SetAsVariant(const TEntryVariant& Value)
+{
+    SetText(VariantToText(Value, ProgramFormatSettings));
+}
+
 // --- button and layout ---
 
 int TO32CustomFlexEdit::ButtonWidth() const
@@ -646,6 +664,19 @@ void TO32CustomFlexEdit::Loaded()
     FValidation->AttachTo(this);
 }
 
+void TO32CustomFlexEdit::SetImeMode(ui::TImeMode Value)
+{
+    if (Value == FImeMode) return;
+    FImeMode = Value;
+    if (QWidget* w = HostedWidgetIfAllocated()) ui::SetWidgetImeMode(w, Value);
+}
+
+void TO32CustomFlexEdit::HostedWidgetCreated(QWidget* widget)
+{
+    TO32CustomEdit::HostedWidgetCreated(widget);
+    if (FImeMode != ui::TImeMode::imDontCare) ui::SetWidgetImeMode(widget, FImeMode);
+}
+
 void TO32CustomFlexEdit::CreateWnd()
 {
     if (FUpdating > 0) return;
@@ -673,7 +704,12 @@ void TO32CustomFlexEdit::PublishProperties(ui::TPropList& list) const
                                                       &F::SetAlignment,
                                                       {"taLeftJustify", "taRightJustify", "taCenter"}));
     list.push_back(ui::ObjectProperty<F, TO32Borders>("Borders", &F::Borders));
+    list.push_back(ui::ObjectProperty<F, ui::TBitmap>("ButtonGlyph", &F::ButtonGlyph, &F::SetButtonGlyph));
     list.push_back(ui::ObjectProperty<F, TO32EditLines>("EditLines", &F::EditLines));
+    list.push_back(ui::OrdProperty<F, ui::TImeMode>(
+        "ImeMode", TTypeKind::tkEnumeration, &F::ImeMode, &F::SetImeMode,
+        {"imDisable", "imClose", "imOpen", "imDontCare", "imSAlpha", "imAlpha", "imHira", "imSKata", "imKata",
+         "imChinese", "imSHanguel", "imHanguel"}));
     list.push_back(ui::ObjectProperty<F, TOvcEfColors>("EFColors", &F::EFColors));
     list.push_back(ui::ObjectProperty<F, TOvcLabelInfo>("LabelInfo", &F::LabelInfo));
     list.push_back(ui::OrdProperty<F, TO32PopupAnchor>("PopupAnchor", TTypeKind::tkEnumeration, &F::PopupAnchor,

@@ -34,9 +34,11 @@
 
 #include "controls/entry/color_pairs.h"
 #include "controls/entry/edit_base.h"
+#include "controls/entry/entry_variant.h"
 #include "controls/entry/validators.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/bitmap.h"
+#include "platform/ui/input_method.h"
 
 namespace vxl {
 
@@ -194,6 +196,11 @@ public:
     // picture Validation.Mask; a value out of range empties the text.
     std::int32_t AsStTime() const;
     void SetAsStTime(std::int32_t Value);
+    // The text, as a text value.
+    TEntryVariant AsVariant() const;
+    // The value as text (Booleans "True"/"False", numbers and dates by the
+    // program-wide settings); an empty value empties the text.
+    void SetAsVariant(const TEntryVariant& Value);
 
     // Runs the check now: true when valid.
     virtual bool Validate();
@@ -209,6 +216,9 @@ public:
     int ValidationError() const { return FValidationError; }
     bool LastCheckValid() const { return feValid; }
     int DisplayedLines() const { return FDisplayedLines; }
+    // imDisable turns the input method off for the edit.
+    ui::TImeMode ImeMode() const { return FImeMode; }
+    void SetImeMode(ui::TImeMode Value);
 
     std::uint16_t ValidationRequest() override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
@@ -227,6 +237,7 @@ protected:
     bool WrapLines() const override { return FWordWrap; }
     void Loaded() override;
     void CreateWnd() override;
+    void HostedWidgetCreated(QWidget* widget) override;
     void Paint() override;
     void KeyPress(char16_t& Key) override;
     ui::TDialogCodes DialogCodes() const override;
@@ -254,6 +265,9 @@ protected:
     std::unique_ptr<TO32Borders> FBorders;
     TO32FEButton* FButton = nullptr;
     std::unique_ptr<ui::TBitmap> FButtonGlyph;
+    // Set while the program's own text is checked: no beep.
+    bool FQuietCheck = false;
+    ui::TImeMode FImeMode = ui::TImeMode::imDontCare;
     std::unique_ptr<TO32EditLines> FEditLines;
     std::unique_ptr<TOvcEfColors> FEFColors;
     int FDisplayedLines = 1;

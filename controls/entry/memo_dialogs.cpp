@@ -1,6 +1,9 @@
 #include "controls/entry/memo_dialogs.h"
 
+#include <vector>
+
 #include "controls/entry/library_messages.h"
+#include "platform/ui/bool_property.h"
 #include "platform/rtl/string_list.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -104,7 +107,58 @@ void TOvcfrmMemoDlg::ShowReadOnly()
 
 // --- dialogs
 
+namespace {
+
+// An integer or enumeration field of the placement as a property.
+template <class T>
+ui::TPropInfo PlacementField(std::string Name, T TOvcDialogPlacement::*Field, ui::TTypeKind Kind,
+                             std::vector<std::string> ValueNames = {})
+{
+    ui::TPropInfo p;
+    p.Name = std::move(Name);
+    p.Kind = Kind;
+    p.ValueNames = std::move(ValueNames);
+    p.Get = [Field](const ui::TPersistent& o) -> ui::TPropValue {
+        return static_cast<std::int64_t>(static_cast<const TOvcDialogPlacement&>(o).*Field);
+    };
+    p.Set = [Field](ui::TPersistent& o, const ui::TPropValue& v) {
+        static_cast<TOvcDialogPlacement&>(o).*Field = static_cast<T>(ui::detail::OrdinalValue(v));
+    };
+    return p;
+}
+
+}  // namespace
+
+void TOvcDialogPlacement::PublishProperties(ui::TPropList& list) const
+{
+    TPersistent::PublishProperties(list);
+    using P = TOvcDialogPlacement;
+    const auto custom = [](const ui::TPersistent& o) {
+        return static_cast<const P&>(o).Position == TOvcDialogPosition::mpCustom;
+    };
+    list.push_back(PlacementField("Position", &P::Position, ui::TTypeKind::tkEnumeration,
+                                  {"mpCenter", "mpCenterTop", "mpCustom"}));
+    list.push_back(PlacementField("Top", &P::Top, ui::TTypeKind::tkInteger));
+    list.back().Stored = custom;
+    list.push_back(PlacementField("Left", &P::Left, ui::TTypeKind::tkInteger));
+    list.back().Stored = custom;
+    list.push_back(PlacementField("Height", &P::Height, ui::TTypeKind::tkInteger));
+    list.push_back(PlacementField("Width", &P::Width, ui::TTypeKind::tkInteger));
+}
+
 TOvcBaseDialog::TOvcBaseDialog(ui::TComponent* AOwner) : TOvcComponent(AOwner) {}
+
+void TOvcBaseDialog::PublishProperties(ui::TPropList& list) const
+{
+    TOvcComponent::PublishProperties(list);
+    using C = TOvcBaseDialog;
+    list.push_back(ui::StrProperty<C>("Caption", &C::Caption, &C::SetCaption));
+    list.push_back(ui::ObjectProperty<C, ui::TFont>("Font", static_cast<const ui::TFont& (C::*)() const>(&C::Font)));
+    list.push_back(ui::OrdProperty<C, TOvcDialogOptions>("Options", ui::TTypeKind::tkSet, &C::Options, &C::SetOptions,
+                                                         {"doShowHelp", "doSizeable"}));
+    list.push_back(ui::ObjectProperty<C, TOvcDialogPlacement>(
+        "Placement", static_cast<const TOvcDialogPlacement& (C::*)() const>(&C::Placement)));
+}
 
 void TOvcBaseDialog::PrepareDialogForm(TOvcfrmMemoDlg& Form)
 {
@@ -138,6 +192,18 @@ void TOvcBaseDialog::PrepareDialogForm(TOvcfrmMemoDlg& Form)
 
 TOvcMemoDialog::TOvcMemoDialog(ui::TComponent* AOwner) : TOvcBaseDialog(AOwner), SavePath("c:\\") {}
 
+void TOvcMemoDialog::PublishProperties(ui::TPropList& list) const
+{
+    TOvcBaseDialog::PublishProperties(list);
+    using C = TOvcMemoDialog;
+    list.push_back(
+        ui::ObjectProperty<C, ui::TStrings>("Lines", static_cast<const ui::TStrings& (C::*)() const>(&C::Lines)));
+    list.push_back(
+        ui::ObjectProperty<C, ui::TFont>("MemoFont", static_cast<const ui::TFont& (C::*)() const>(&C::MemoFont)));
+    list.push_back(ui::BoolProperty<C>("ReadOnly", &C::ReadOnly, &C::SetReadOnly));
+    list.push_back(ui::BoolProperty<C>("WordWrap", &C::WordWrap, &C::SetWordWrap));
+}
+
 bool TOvcMemoDialog::Execute()
 {
     auto form = ui::MakeOwned<TOvcfrmMemoDlg>(nullptr, true);
@@ -166,6 +232,17 @@ void TFieldDataLink::SetDataSource(db::TDataSource* Value)
 }
 
 TOvcDbMemoDialog::TOvcDbMemoDialog(ui::TComponent* AOwner) : TOvcBaseDialog(AOwner) {}
+
+void TOvcDbMemoDialog::PublishProperties(ui::TPropList& list) const
+{
+    TOvcBaseDialog::PublishProperties(list);
+    using C = TOvcDbMemoDialog;
+    list.push_back(ui::StrProperty<C>("DataField", &C::DataField, &C::SetDataField));
+    list.push_back(
+        ui::ObjectProperty<C, ui::TFont>("MemoFont", static_cast<const ui::TFont& (C::*)() const>(&C::MemoFont)));
+    list.push_back(ui::BoolProperty<C>("ReadOnly", &C::ReadOnly, &C::SetReadOnly));
+    list.push_back(ui::BoolProperty<C>("WordWrap", &C::WordWrap, &C::SetWordWrap));
+}
 
 TOvcDbMemoDialog::~TOvcDbMemoDialog()
 {

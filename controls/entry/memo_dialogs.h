@@ -30,6 +30,9 @@ public:
     int Top = 10;
     int Height = 250;
     int Width = 400;
+protected:
+    // Position, Top and Left (kept only with mpCustom), Height, Width.
+    void PublishProperties(ui::TPropList& list) const override;
 };
 
 // The window of the memo dialogs: a memo above a bar of buttons.
@@ -60,9 +63,11 @@ public:
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value) { FCaption = Value; }
     ui::TFont& Font() { return FFont; }
+    const ui::TFont& Font() const { return FFont; }
     TOvcDialogOptions Options() const { return FOptions; }
     void SetOptions(TOvcDialogOptions Value) { FOptions = Value; }
     TOvcDialogPlacement& Placement() { return FPlacement; }
+    const TOvcDialogPlacement& Placement() const { return FPlacement; }
 
     virtual bool Execute() = 0;
 
@@ -71,6 +76,7 @@ public:
 protected:
     // Caption, font, border, size and position of the window.
     void PrepareDialogForm(TOvcfrmMemoDlg& Form);
+    void PublishProperties(ui::TPropList& list) const override;
 
     std::string FCaption;
     ui::TFont FFont;
@@ -83,7 +89,9 @@ public:
     explicit TOvcMemoDialog(ui::TComponent* AOwner);
 
     ui::TStrings& Lines() { return FLines; }
+    const ui::TStrings& Lines() const { return FLines; }
     ui::TFont& MemoFont() { return FMemoFont; }
+    const ui::TFont& MemoFont() const { return FMemoFont; }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool WordWrap() const { return FWordWrap; }
@@ -95,6 +103,9 @@ public:
     bool ShowSaveButton = true;
 
     bool Execute() override;
+
+protected:
+    void PublishProperties(ui::TPropList& list) const override;
 
 private:
     ui::TStrings FLines;
@@ -127,6 +138,7 @@ public:
     const std::string& DataField() const { return FDataLink.FieldName(); }
     void SetDataField(const std::string& Value) { FDataLink.SetFieldName(Value); }
     ui::TFont& MemoFont() { return FMemoFont; }
+    const ui::TFont& MemoFont() const { return FMemoFont; }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool WordWrap() const { return FWordWrap; }
@@ -135,6 +147,9 @@ public:
     // With OK and a changed memo the field is written and the record posted;
     // a post that fails is reported, the edit cancelled, and False returned.
     bool Execute() override;
+
+protected:
+    void PublishProperties(ui::TPropList& list) const override;
 
 private:
     TFieldDataLink FDataLink;

@@ -274,6 +274,8 @@ void TOvcCustomMeter::PublishProperties(ui::TPropList& list) const
     list.push_back(OrdProperty<C, ui::TColor>("UsedColor", TTypeKind::tkInteger, &C::UsedColor, &C::SetUsedColor));
     list.push_back(
         OrdProperty<C, ui::TColor>("UnusedColor", TTypeKind::tkInteger, &C::UnusedColor, &C::SetUnusedColor));
+    list.push_back(ui::ObjectProperty<C, ui::TBitmap>("UsedImage", &C::UsedImage, &C::SetUsedImage));
+    list.push_back(ui::ObjectProperty<C, ui::TBitmap>("UnusedImage", &C::UnusedImage, &C::SetUnusedImage));
 }
 
 namespace {

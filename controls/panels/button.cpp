@@ -920,13 +920,29 @@ void TRzBitBtn::PublishProperties(ui::TPropList& list) const
     TRzButton::PublishProperties(list);
     using C = TRzBitBtn;
     using namespace published;
+    // The picture, its count and the dialog settings belong to a custom
+    // button; a stock kind brings its own.
+    for (ui::TPropInfo& p : list)
+        if (p.Name == "Cancel" || p.Name == "Default" || p.Name == "ModalResult")
+            p = ui::StoredWhen<C>(std::move(p), &C::IsCustomKind);
+    // A caption is kept only where it is not the kind's own.
+    for (ui::TPropInfo& p : list)
+        if (p.Name == "Caption")
+            p.Stored = [](const ui::TPersistent& o) {
+                const auto& b = static_cast<const C&>(o);
+                return b.Caption() != BitBtnKindInfo(b.Kind()).Caption;
+            };
+    list.push_back(ui::StoredWhen<C>(
+        ui::ObjectProperty<C, ui::TBitmap>("Glyph", static_cast<const ui::TBitmap& (C::*)() const>(&C::Glyph),
+                                           &C::SetGlyph),
+        &C::IsCustomKind));
     list.push_back(Enum<C>("Kind", &C::Kind, &C::SetKind,
                            {"bkCustom", "bkOK", "bkCancel", "bkHelp", "bkYes", "bkNo", "bkClose", "bkAbort",
                             "bkRetry", "bkIgnore", "bkAll"}));
     list.push_back(Enum<C>("Layout", &C::Layout, &C::SetLayout,
                            {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}));
     list.push_back(Int<C>("Margin", &C::Margin, &C::SetMargin));
-    list.push_back(Int<C>("NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs));
+    list.push_back(ui::StoredWhen<C>(Int<C>("NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs), &C::IsCustomKind));
     list.push_back(Int<C>("Spacing", &C::Spacing, &C::SetSpacing));
     list.push_back(Int<C>("ImageIndex", &C::ImageIndex, &C::SetImageIndex));
     list.push_back(Int<C>("DisabledIndex", &C::DisabledIndex, &C::SetDisabledIndex));

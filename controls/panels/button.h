@@ -211,6 +211,7 @@ public:
     // A stock kind turns into bkCustom for good once Default, Cancel or
     // ModalResult differ from the kind's or a glyph was loaded.
     TBitBtnKind Kind() const;
+    bool IsCustomKind() const { return Kind() == TBitBtnKind::bkCustom; }
     void SetKind(TBitBtnKind Value);
     TButtonLayout Layout() const { return FLayout; }
     void SetLayout(TButtonLayout Value);

@@ -993,8 +993,9 @@ void TRzCustomGroupBox::PublishProperties(ui::TPropList& list) const
     list.push_back(Enum<C>("GroupStyle", &C::GroupStyle, &C::SetGroupStyle,
                            {"gsStandard", "gsCustom", "gsTopLine", "gsFlat", "gsBanner", "gsUnderline"}));
     list.push_back(Int<C>("BannerHeight", &C::BannerHeight, &C::SetBannerHeight));
-    list.push_back(ui::ObjectProperty<C, ui::TFont>(
-        "CaptionFont", static_cast<const ui::TFont& (C::*)() const>(&C::CaptionFont)));
+    list.push_back(ui::StoredWhen<C>(ui::ObjectProperty<C, ui::TFont>(
+                                         "CaptionFont", static_cast<const ui::TFont& (C::*)() const>(&C::CaptionFont)),
+                                     &C::CaptionFontChanged));
     list.push_back(Bool<C>("Checked", &C::Checked, &C::SetChecked));
     list.push_back(Bool<C>("EnableControlsOnCheck", &C::EnableControlsOnCheck, &C::SetEnableControlsOnCheck));
     list.push_back(Bool<C>("ShowCheckBox", &C::ShowCheckBox, &C::SetShowCheckBox));

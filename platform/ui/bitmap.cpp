@@ -150,6 +150,12 @@ TCanvas& TBitmap::Canvas()
     return canvas_;
 }
 
+void TBitmap::Assign(const TPersistent& source)
+{
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&source)) Assign(*bitmap);
+    else TPersistent::Assign(source);
+}
+
 void TBitmap::Assign(const TBitmap& source)
 {
     if (&source == this) return;

@@ -16,6 +16,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/component.h"
 
 namespace vxl::ui {
 
@@ -36,11 +37,13 @@ QImage OpaqueImage(const QImage& image);
 // fully transparent; clNone keys nothing.
 QImage KeyedImage(const QImage& image, TColor transparent);
 
-class TBitmap {
+// A picture property of a control is a bitmap sub-object (it has no
+// published properties of its own).
+class TBitmap : public TPersistent {
 public:
     TBitmap();
     TBitmap(int width, int height);
-    ~TBitmap();
+    ~TBitmap() override;
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 
@@ -79,6 +82,8 @@ public:
     TCanvas& Canvas();
     // Copies the pixels and every setting.
     void Assign(const TBitmap& source);
+    // Another bitmap as above; anything else as TPersistent says.
+    void Assign(const TPersistent& source) override;
 
     // Pictures Qt reads (BMP, PNG, JPEG...). One with an alpha channel
     // becomes pf32bit with straight alpha, any other pfDevice. Raise

@@ -1,6 +1,7 @@
 #include "platform/ui/caret.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodQueryEvent>
@@ -42,9 +43,11 @@ public:
                 const TRect r = caret_->BoundsRect();
                 query->setValue(Qt::ImCursorRectangle, QRect(r.Left, r.Top, r.Width(), r.Height()));
             }
-            if (query->queries() & Qt::ImEnabled) query->setValue(Qt::ImEnabled, true);
+            if (query->queries() & Qt::ImEnabled) query->setValue(Qt::ImEnabled, caret_->InputMethodAllowed());
+            // A composition shows in the control's own font.
+            if (query->queries() & Qt::ImFont) query->setValue(Qt::ImFont, caret_->Control()->Font().ToQFont());
             // Other questions go on to the widget.
-            return (query->queries() & ~(Qt::ImCursorRectangle | Qt::ImEnabled)) == 0;
+            return (query->queries() & ~(Qt::ImCursorRectangle | Qt::ImEnabled | Qt::ImFont)) == 0;
         }
         default:
             break;
@@ -62,10 +65,15 @@ TCaret::TCaret(TWinControl* control)
     timer_->SetEnabled(false);
     timer_->OnTimer = [this](TComponent*) { Blink(); };
     if (QWidget* w = control_->Widget()) {
-        w->setAttribute(Qt::WA_InputMethodEnabled, true);
+        w->setAttribute(Qt::WA_InputMethodEnabled, InputMethodAllowed());
         w->installEventFilter(watch_.get());
     }
     focused_ = control_->Focused();
+}
+
+bool TCaret::InputMethodAllowed() const
+{
+    return WidgetImeMode(control_->Widget()) != TImeMode::imDisable;
 }
 
 TCaret::~TCaret()

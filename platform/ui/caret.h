@@ -17,7 +17,8 @@
 // that one look at the flash time.
 //
 // The caret also answers the input method's question where the cursor is
-// (its rectangle), and commits a composition under way when its control
+// (its rectangle) and in which font a composition shows (the control's),
+// and commits a composition under way when its control
 // loses the focus (input_method.h).
 #include <memory>
 
@@ -42,6 +43,9 @@ public:
     TCaret& operator=(const TCaret&) = delete;
 
     TWinControl* Control() const { return control_; }
+    // Whether the input method may compose for the control (not when its
+    // ImeMode is imDisable, input_method.h).
+    bool InputMethodAllowed() const;
 
     // A solid (or gray) rectangle; sizes below 1 count as 1.
     void SetShape(int width, int height, bool gray = false);

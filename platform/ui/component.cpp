@@ -208,6 +208,12 @@ TPersistent* GetObjectProp(const TPersistent& object, std::string_view name)
     throw EPropertyError("Property " + std::string(name) + " is not an object");
 }
 
+bool IsStoredProp(const TPersistent& object, std::string_view name)
+{
+    const auto [owner, info] = ResolvePropPath(object, name);
+    return !info.Stored || info.Stored(*owner);
+}
+
 void SetObjectProp(TPersistent& object, std::string_view name, TPersistent* value)
 {
     SetPropValue(object, name, TPropValue{value});

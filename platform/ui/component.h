@@ -78,6 +78,10 @@ struct TPropInfo {
     std::function<TPropValue(const TPersistent&)> Get;
     // Empty for a read-only property.
     std::function<void(TPersistent&, const TPropValue&)> Set;
+    // Whether a description of the object keeps the property's present
+    // value (a picture kept only while a button's kind is a custom one, a
+    // font only once it was set apart); empty: always.
+    std::function<bool(const TPersistent&)> Stored;
 };
 
 using TPropList = std::vector<TPropInfo>;
@@ -126,6 +130,8 @@ void SetStrProp(TPersistent& object, std::string_view name, const std::string& v
 double GetFloatProp(const TPersistent& object, std::string_view name);
 void SetFloatProp(TPersistent& object, std::string_view name, double value);
 TPersistent* GetObjectProp(const TPersistent& object, std::string_view name);
+// Whether a description of the object keeps the property (TPropInfo::Stored).
+bool IsStoredProp(const TPersistent& object, std::string_view name);
 void SetObjectProp(TPersistent& object, std::string_view name, TPersistent* value);
 
 // Identifier of an enumeration property's value ("" when out of range), and
@@ -243,6 +249,36 @@ TPropInfo ObjectProperty(std::string name, const T& (C::*get)() const)
         if (!src || !*src) detail::ThrowInvalidPropValue();
         const_cast<T&>((static_cast<const C&>(o).*get)()).Assign(**src);
     };
+    return p;
+}
+
+// The same with a setter of its own, which takes the given object (a
+// pointer setter also takes nullptr) and does what setting it means.
+template <class C, class T, class A>
+TPropInfo ObjectProperty(std::string name, const T& (C::*get)() const, void (C::*set)(A))
+{
+    static_assert(std::is_same_v<A, const T&> || std::is_same_v<A, const T*>, "a setter of const T& or const T*");
+    TPropInfo p = ObjectProperty<C, T>(std::move(name), get);
+    p.Set = [set](TPersistent& o, const TPropValue& value) {
+        const auto* src = std::get_if<TPersistent*>(&value);
+        if (!src) detail::ThrowInvalidPropValue();
+        const T* given = *src ? dynamic_cast<const T*>(*src) : nullptr;
+        if (*src && !given) detail::ThrowInvalidPropValue();
+        if constexpr (std::is_pointer_v<A>) {
+            (static_cast<C&>(o).*set)(given);
+        } else {
+            if (!given) detail::ThrowInvalidPropValue();
+            (static_cast<C&>(o).*set)(*given);
+        }
+    };
+    return p;
+}
+
+// The property with a rule for when a description keeps it.
+template <class C>
+TPropInfo StoredWhen(TPropInfo p, bool (C::*stored)() const)
+{
+    p.Stored = [stored](const TPersistent& o) { return (static_cast<const C&>(o).*stored)(); };
     return p;
 }
 

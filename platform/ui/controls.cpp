@@ -1,8 +1,10 @@
 #include "platform/ui/docking.h"
 #include "platform/ui/controls.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -20,6 +22,7 @@
 #include "platform/ui/control_hook.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/hints.h"
+#include "platform/ui/mouse.h"
 
 namespace vxl::ui {
 
@@ -756,6 +759,27 @@ bool TControl::RouteWheelEvent(QWheelEvent* e)
     const TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
     const QPoint g = e->globalPosition().toPoint();
     return DoMouseWheel(shift, e->angleDelta().y(), {g.x(), g.y()});
+}
+
+void TControl::CancelMode()
+{
+    clicked_ = false;
+    if (GetCaptureControl() == this) ReleaseCapture();
+    QWidget* w = Widget();
+    if (!w) return;
+    for (QWidget* part : {w, w->focusProxy()}) {
+        auto* button = qobject_cast<QAbstractButton*>(part);
+        if (!button) continue;
+        if (button->isDown()) button->setDown(false);
+        // The button's own record of the press (which outlives its losing
+        // the focus) goes with a release it is handed directly (no control
+        // hears of it): a later move over it no longer presses it again, and
+        // the real release clicks nothing. A button not pressed ignores it.
+        const QPointF at = button->mapFromGlobal(QCursor::pos());
+        QMouseEvent release(QEvent::MouseButtonRelease, at, QCursor::pos(), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        static_cast<QObject*>(button)->event(&release);
+    }
 }
 
 void TControl::KeyDown(std::uint16_t&, TShiftState) {}

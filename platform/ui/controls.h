@@ -190,6 +190,11 @@ public:
     void Update();
     void BringToFront();
     void SendToBack();
+    // Cancels a mouse press under way on the control (the window system's
+    // cancel-mode request): the capture is let go when the control holds
+    // it and the press is forgotten, so the release that ends it clicks
+    // nothing. A button held down springs back.
+    virtual void CancelMode();
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;

@@ -8,9 +8,26 @@
 // composed text goes to the control it was typed in and is not lost.
 // Commits go through one handler, so tests can see them; without a handler
 // the window system's input method commits.
+#include <cstdint>
 #include <functional>
 
+class QWidget;
+
 namespace vxl::ui {
+
+// How a control wants the input method: imDisable turns composition off for
+// it; the other modes (the open or closed state, the kind of characters an
+// input method of a far-east language starts in) leave the input method as
+// the user set it, which is how the window system here works.
+enum class TImeMode : std::uint8_t {
+    imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese, imSHanguel,
+    imHanguel
+};
+// Records the mode of the control's widget and turns the input method off
+// for it (imDisable) or on.
+void SetWidgetImeMode(QWidget* widget, TImeMode mode);
+// imDontCare unless set.
+TImeMode WidgetImeMode(const QWidget* widget);
 
 // Finishes the composition under way: the input method hands its text to
 // the control with the focus.

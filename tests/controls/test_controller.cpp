@@ -5,8 +5,10 @@
 
 #include "controls/entry/controller.h"
 #include "controls/entry/misc_routines.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
+#include "tests/controls/entry_field_test_kind.h"
 #include "tests/platform/ui_test_support.h"
 
 namespace vxl {
@@ -235,6 +237,87 @@ TEST(ControllerLookup, FormControllerOrDefault)
     other->SetParent(lone.get());
     other->HandleNeeded();
     EXPECT_EQ(other->OwnController(), def);
+}
+
+// The same walk over entry fields themselves: a form of fields the user
+// left invalid must not validate as valid.
+class ControllerOnEntryFieldsTest : public testing::EntryFieldFixture {
+protected:
+    void SetUp() override
+    {
+        EntryFieldFixture::SetUp();
+        third = MakeField(10);
+        third->SetTop(45);
+        for (testing::TTestField* f : {field, other, third})
+            f->OnError = [this](ui::TComponent* s, int code, const std::string&) { reports.push_back({s, code}); };
+        RunPosted();
+    }
+    struct Report {
+        ui::TComponent* sender;
+        int code;
+        friend bool operator==(const Report&, const Report&) = default;
+    };
+    testing::TTestField* third = nullptr;
+    std::vector<Report> reports;
+};
+
+TEST_F(ControllerOnEntryFieldsTest, FindsReportsAndFocusesTheFirstInvalidField)
+{
+    other->checkResult = 3;
+    third->checkResult = 5;
+
+    EXPECT_EQ(controller->ValidateEntryFieldsEx(false, false), other);
+    EXPECT_EQ(other->LastError(), 3);
+    EXPECT_EQ(third->LastError(), 5) << "without reporting every field is checked";
+    RunPosted();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(controller->ErrorPending());
+    EXPECT_TRUE(field->Focused());
+
+    EXPECT_EQ(controller->ValidateEntryFields(), other);
+    EXPECT_TRUE(controller->ErrorPending());
+    EXPECT_EQ(controller->ValidateEntryFields(), other) << "found again, nothing more posted";
+    RunPosted();
+    EXPECT_EQ(reports, (std::vector<Report>{{other, 3}}));
+    EXPECT_TRUE(other->Focused()) << "the form shows the invalid field";
+
+    // A hidden or disabled field is passed over.
+    other->checkResult = 0;
+    third->SetEnabled(false);
+    EXPECT_EQ(controller->ValidateEntryFieldsEx(false, false), nullptr);
+    third->SetEnabled(true);
+    EXPECT_EQ(controller->ValidateEntryFieldsEx(false, false), third);
+}
+
+TEST_F(ControllerOnEntryFieldsTest, ValidatesTheGivenFieldsAndMarksEveryField)
+{
+    other->checkResult = 7;
+    third->checkResult = 4;
+    ui::TButton* notAField = ui::Construct<ui::TButton>(form.get());
+    // The order given counts, not the form's.
+    EXPECT_EQ(controller->ValidateTheseEntryFields({notAField, field, third, other}), third);
+    RunPosted();
+    EXPECT_EQ(reports, (std::vector<Report>{{third, 4}}));
+    EXPECT_TRUE(third->Focused());
+    EXPECT_EQ(controller->ValidateTheseEntryFields({field}), nullptr);
+
+    controller->MarkAsUninitialized(true);
+    for (testing::TTestField* f : {field, other, third}) EXPECT_TRUE(f->Uninitialized());
+    controller->MarkAsUninitialized(false);
+    for (testing::TTestField* f : {field, other, third}) EXPECT_FALSE(f->Uninitialized());
+}
+
+TEST_F(ControllerTest, EntryCommandsCanBeSetAndPublished)
+{
+    TOvcCommandProcessor& own = controller->EntryCommands();
+    TOvcCommandProcessor elsewhere;
+    ui::SetObjectProp(*controller, "EntryCommands", &elsewhere);
+    EXPECT_EQ(&controller->EntryCommands(), &elsewhere);
+    EXPECT_EQ(ui::GetObjectProp(*controller, "EntryCommands"), &elsewhere);
+    ui::SetObjectProp(*controller, "EntryCommands", nullptr);
+    EXPECT_EQ(&controller->EntryCommands(), &own) << "nothing set: the controller's own again";
+    ui::TFont notAProcessor;
+    EXPECT_THROW(ui::SetObjectProp(*controller, "EntryCommands", &notAProcessor), ui::EPropertyError);
 }
 
 }  // namespace

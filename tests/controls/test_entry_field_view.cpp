@@ -1,13 +1,19 @@
 // The entry field's focus handling, caret, painting and sizing, offscreen.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFont>
 #include <QImage>
+#include <QInputMethodQueryEvent>
 
 #include <string>
 #include <vector>
 
 #include "controls/entry/entry_field.h"
 #include "platform/ui/application.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/mouse.h"
 #include "platform/ui/input_method.h"
 #include "platform/ui/render.h"
 #include "tests/controls/entry_field_test_kind.h"
@@ -104,6 +110,86 @@ TEST_F(EntryFieldFocusTest, LeavingAnInvalidFieldComesBackWithOneReport)
     EXPECT_EQ(postEdits, (std::vector<Notice>{{field, other}}));
 }
 
+// A button pressed with the mouse while the focused field is invalid takes
+// the focus for a moment; the field takes it back and the press ends in no
+// click. With a valid field the button clicks as usual.
+TEST_F(EntryFieldFocusTest, AButtonPressedWhileTheFieldIsInvalidDoesNotClick)
+{
+    struct Case {
+        int check;
+        bool clicks;
+    };
+    for (const Case c : {Case{257, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.check);
+        auto* button = ui::Construct<ui::TButton>(form.get());
+        button->SetParent(form.get());
+        button->SetBounds(10, 45, 75, 25);
+        button->SetCaption("OK");
+        int clicks = 0;
+        button->OnClick = [&](ui::TComponent*) { ++clicks; };
+        ASSERT_TRUE(field->SetFocus());
+        ui::Application().ProcessMessages();
+        reports.clear();
+        field->checkResult = c.check;
+
+        QWidget* w = button->Widget()->focusProxy() ? button->Widget()->focusProxy() : button->Widget();
+        const QPoint mid(w->width() / 2, w->height() / 2);
+        // As the window system delivers a press: the focus moves to the
+        // button first, then the press arrives.
+        w->setFocus(Qt::MouseFocusReason);
+        ui::testing::SendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, mid);
+        // What the field posted runs before the button is let go.
+        ui::Application().ProcessMessages();
+        testing::KeepPicture(ui::RenderControl(*form), c.clicks ? "button_held_field_valid" : "button_held_field_invalid");
+        EXPECT_EQ(static_cast<QAbstractButton*>(w)->isDown(), c.clicks) << "a cancelled press springs back";
+        ui::testing::SendMouse(w, QEvent::MouseMove, Qt::LeftButton, mid);
+        ui::testing::SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, mid);
+        ui::Application().ProcessMessages();
+
+        EXPECT_EQ(clicks, c.clicks ? 1 : 0);
+        EXPECT_EQ(field->Focused(), !c.clicks);
+        EXPECT_EQ(reports.size(), c.clicks ? 0u : 1u);
+        field->checkResult = 0;
+        ui::TComponent::Free(button);
+        ui::Application().ProcessMessages();
+    }
+}
+
+// While the window's stored settings are loading, a focus change is no
+// entry of the field: no notices, no saved text, the controller untouched.
+TEST_F(EntryFieldFocusTest, NothingOfTheFieldsOwnHappensOnFocusWhileLoading)
+{
+    ASSERT_TRUE(other->SetFocus());
+    Settle();
+    int afterEnter = 0;
+    int onEnter = 0;
+    field->AfterEnter = [&](ui::TComponent*) { ++afterEnter; };
+    field->OnEnter = [&](ui::TComponent*) { ++onEnter; };
+    controller->SetErrorPending(true);
+    form->BeginLoading();
+    ASSERT_TRUE(field->SetFocus());
+    ui::Application().ProcessMessages();
+    EXPECT_TRUE(preEdits.empty());
+    EXPECT_EQ(afterEnter, 0);
+    EXPECT_EQ(onEnter, 1) << "the framework's own enter event still fires";
+    EXPECT_TRUE(controller->ErrorPending());
+    form->EndLoading();
+    controller->SetErrorPending(false);
+}
+
+TEST_F(EntryFieldFocusTest, LeavingReleasesTheMouseCapture)
+{
+    ui::SetCaptureControl(field);
+    ASSERT_TRUE(other->SetFocus());
+    EXPECT_EQ(ui::GetCaptureControl(), nullptr);
+    // The capture of another control is not the field's to release.
+    ui::SetCaptureControl(form.get());
+    ASSERT_TRUE(field->SetFocus());
+    ASSERT_TRUE(other->SetFocus());
+    EXPECT_EQ(ui::GetCaptureControl(), form.get());
+    ui::ReleaseCapture();
+}
+
 TEST_F(EntryFieldFocusTest, SoftValidationLetsTheFocusGoAndPaintsTheError)
 {
     field->SetOptions({O::efoSoftValidation});
@@ -142,6 +228,35 @@ TEST_F(EntryFieldFocusTest, LeavingCommitsTheInputMethod)
     ASSERT_TRUE(other->SetFocus());
     ui::SetInputMethodCommitHandler(previous);
     EXPECT_EQ(commits, 1);
+}
+
+// What the input method learns of the focused field: whether it may
+// compose there, and the font a composition shows in.
+TEST_F(EntryFieldFocusTest, TheInputMethodComposesInTheFieldsFontUnlessDisabled)
+{
+    field->Font().SetName("Courier New");
+    field->Font().SetSize(14);
+    auto ask = [&](Qt::InputMethodQuery what) {
+        QInputMethodQueryEvent query(what);
+        QApplication::sendEvent(field->Widget(), &query);
+        return query.value(what);
+    };
+    ASSERT_TRUE(field->Focused());
+    EXPECT_TRUE(ask(Qt::ImEnabled).toBool());
+    const QFont font = ask(Qt::ImFont).value<QFont>();
+    EXPECT_EQ(font, field->Font().ToQFont());
+    EXPECT_NE(font, QFont()) << "the field's font, not the default";
+
+    field->SetImeMode(ui::TImeMode::imDisable);
+    EXPECT_FALSE(ask(Qt::ImEnabled).toBool());
+    EXPECT_FALSE(field->Widget()->testAttribute(Qt::WA_InputMethodEnabled));
+    // Still off when the caret is made again on the next entry.
+    ASSERT_TRUE(other->SetFocus());
+    ASSERT_TRUE(field->SetFocus());
+    EXPECT_FALSE(ask(Qt::ImEnabled).toBool());
+    EXPECT_FALSE(field->Widget()->testAttribute(Qt::WA_InputMethodEnabled));
+    field->SetImeMode(ui::TImeMode::imOpen);
+    EXPECT_TRUE(ask(Qt::ImEnabled).toBool());
 }
 
 TEST_F(EntryFieldFocusTest, TheCaretShowsWithTheFocusAndBlinksOnItsOwnTime)

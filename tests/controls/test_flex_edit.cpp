@@ -12,6 +12,7 @@
 #include "controls/entry/ini_file_store.h"
 #include "controls/entry/mask_validator.h"
 #include "controls/entry/state_components.h"
+#include "controls/entry/wide_strings.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/render.h"
 #include "platform/ui/test_support.h"
@@ -293,6 +294,50 @@ TEST_F(FlexEditTest, NumbersReadWithTheProgramSettingsWhateverTheLocale)
     }
     edit->SetAsFloat(30.5);
     EXPECT_EQ(edit->Text(), "30.5");
+}
+
+TEST_F(FlexEditTest, ImeModeDisableTurnsTheInputMethodOffForGood)
+{
+    EXPECT_TRUE(Hosted()->testAttribute(Qt::WA_InputMethodEnabled));
+    ui::SetOrdProp(*edit, "ImeMode", static_cast<int>(ui::TImeMode::imDisable));
+    EXPECT_FALSE(Hosted()->testAttribute(Qt::WA_InputMethodEnabled));
+    // The edit's window made again (a new alignment) keeps it off.
+    edit->SetAlignment(ui::TAlignment::taRightJustify);
+    EXPECT_FALSE(Hosted()->testAttribute(Qt::WA_InputMethodEnabled));
+    edit->SetImeMode(ui::TImeMode::imOpen);
+    EXPECT_TRUE(Hosted()->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+TEST_F(FlexEditTest, VariantsGoInAsTextAndComeOutAsText)
+{
+    struct Case {
+        TEntryVariant value;
+        const char* text;
+    };
+    for (const Case& c : {Case{true, "True"}, Case{std::int32_t{-42}, "-42"}, Case{0.025, "0.025"},
+                          Case{std::u16string(u"a b"), "a b"}, Case{TVarDate{rtl::EncodeDate(2026, 12, 10)}, "2026-12-10"},
+                          Case{std::monostate{}, ""}}) {
+        edit->SetText("x");
+        edit->SetAsVariant(c.value);
+        EXPECT_EQ(edit->Text(), c.text);
+        EXPECT_EQ(edit->AsVariant(), TEntryVariant(ToUtf16(c.text)));
+    }
+}
+
+TEST_F(FlexEditTest, ACheckOfInvalidTextBeepsWhenAsked)
+{
+    edit->Validation().SetMask("######");
+    edit->Validation().SetValidationEvent(TValidationEvent::veOnExit);
+    edit->SetText("12a");
+    TBeepCounter beeps;
+    EXPECT_FALSE(edit->Validate());
+    EXPECT_EQ(beeps.Count(), 1);
+    edit->Validation().SetBeepOnError(false);
+    EXPECT_FALSE(edit->Validate());
+    EXPECT_EQ(beeps.Count(), 1);
+    edit->SetText("12");
+    EXPECT_TRUE(edit->Validate());
+    EXPECT_EQ(beeps.Count(), 1);
 }
 
 TEST_F(FlexEditTest, BooleansDatesAndTimes)

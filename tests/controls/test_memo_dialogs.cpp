@@ -171,6 +171,30 @@ TEST_F(MemoDialogTest, CenterTopPlacement)
     ui::Screen().SetMonitors({});
 }
 
+// What a window description gives a memo dialog: its published settings,
+// the placement's corner kept only for a placement of one's own.
+TEST_F(MemoDialogTest, SettingsArePublished)
+{
+    ui::SetStrProp(*dialog, "Caption", "Errors");
+    ui::SetOrdProp(*dialog, "ReadOnly", 1);
+    ui::SetOrdProp(*dialog, "WordWrap", 0);
+    ui::SetOrdProp(*dialog, "Placement.Width", 640);
+    ui::SetStrProp(*dialog, "MemoFont.Name", "Lucida Console");
+    EXPECT_EQ(dialog->Caption(), "Errors");
+    EXPECT_TRUE(dialog->ReadOnly());
+    EXPECT_FALSE(dialog->WordWrap());
+    EXPECT_EQ(dialog->Placement().Width, 640);
+    EXPECT_EQ(dialog->MemoFont().Name(), "Lucida Console");
+    for (const char* name : {"Font", "Options", "Lines", "Placement.Position", "Placement.Height"})
+        EXPECT_TRUE(ui::IsPublishedProp(*dialog, name)) << name;
+    for (const char* corner : {"Placement.Top", "Placement.Left"}) {
+        EXPECT_FALSE(ui::IsStoredProp(*dialog, corner)) << corner;
+        dialog->Placement().Position = TOvcDialogPosition::mpCustom;
+        EXPECT_TRUE(ui::IsStoredProp(*dialog, corner)) << corner;
+        dialog->Placement().Position = TOvcDialogPosition::mpCenter;
+    }
+}
+
 class DbMemoDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
