@@ -430,6 +430,7 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
     TSetData& data = *setData_;
     data.Clear();
     data.headerName = rtl::ExtractFileName(Set.Header);
+    const std::size_t firstLine = std::size_t(book_.FailedSL.Count());
     ++counts_.SetsSeen;
     const auto refuse = [&](const std::string& why) {
         // The reason's parts on one line: a CR inside it would split the
@@ -627,6 +628,23 @@ bool TAAVSOImporter::AddAAVSOData(const TAAVSOFileSet& Set)
         counts_.ObservationsFailed += obs;
         counts_.RowsWritten -= rows;
     };
+    unit.FirstLine = firstLine;
+    unit.EndLine = std::size_t(book_.FailedSL.Count());
+    unit.Redo = [this, Set, obs = data.numObs, rows] {
+        --counts_.SetsSeen;
+        --counts_.SetsWritten;
+        counts_.ObservationsSeen -= obs;
+        counts_.ObservationsWritten -= obs;
+        counts_.RowsWritten -= rows;
+        // The set in hand (when the group was lost while it was written)
+        // keeps its rows; this one is read into rows of its own, committed
+        // alone and marked.
+        std::unique_ptr<TSetData> inHand = std::move(setData_);
+        setData_ = std::make_unique<TSetData>();
+        AddAAVSOData(Set);
+        commitPending();
+        setData_ = std::move(inHand);
+    };
     group_->Add(std::move(unit));
     if (!batching_) {
         // Called alone: the set commits at once.
@@ -654,7 +672,8 @@ bool TAAVSOImporter::writeSet(TSetData& data, std::string& error)
     // importer seeing it fail: the sets waiting in it are lost.
     if (!group_->Empty() && !conn.InTransaction())
         group_->Lose(conn.TransactionLostError().empty() ? std::string("The transaction was rolled back by the database")
-                                                         : conn.TransactionLostError());
+                                                         : conn.TransactionLostError(),
+                     conn.TransactionLostError().empty() ? 0 : conn.TransactionLostErrorCode());
     bool started = false;
     try {
         if (!conn.InTransaction()) {
@@ -679,12 +698,14 @@ bool TAAVSOImporter::writeSet(TSetData& data, std::string& error)
     } catch (const std::exception& e) {
         error = e.what();
         std::string cause;
-        if (!UndoUnit(conn, "aavsoset", cause)) {
+        int code = ErrorCodeOf(e);
+        if (!UndoUnit(conn, "aavsoset", cause, &code)) {
             // SQLite rolled the whole transaction back (a full disk, an I/O
             // error): the sets written before this one in the same group
-            // went with it, and each is named.
+            // went with it; each is named, or imported again alone after a
+            // write error.
             if (!cause.empty()) error = cause;
-            group_->Lose(error);
+            group_->Lose(error, code);
         } else if (group_->Empty()) {
             try {
                 conn.Rollback();

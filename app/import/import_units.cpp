@@ -11,8 +11,12 @@
 #include <exception>
 #include <unordered_map>
 
+#include <sqlite3.h>
+
 #include "app/import/run_bookkeeping.h"
 #include "platform/db/connection.h"
+#include "platform/db/db_error.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
 
@@ -23,9 +27,11 @@ namespace {
 // 0: not UTF-16 without a mark; 1: little-endian; 2: big-endian. A text of
 // Latin letters in UTF-16 has a zero byte in every other place; a text read
 // as UTF-8 or Windows-1252 has none at all.
+// A text of an odd number of bytes is judged by its bytes before the last.
 int utf16WithoutMark(std::string_view b)
 {
-    if (b.size() < 4 || b.size() % 2 != 0) return 0;
+    if (b.size() % 2 != 0) b.remove_suffix(1);
+    if (b.size() < 4) return 0;
     if (b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF" || b.substr(0, 3) == "\xEF\xBB\xBF") return 0;
     const std::size_t n = std::min<std::size_t>(b.size(), 4096);
     std::size_t zeroEven = 0, zeroOdd = 0;
@@ -57,6 +63,12 @@ std::string kindOf(const std::string& path)
 std::string DecodeImportText(std::string&& bytes, rtl::TDecodeInfo* Info)
 {
     const int utf16 = utf16WithoutMark(bytes);
+    const bool marked16 = bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0);
+    // Its last character lost a byte: the file was cut short (or a byte
+    // was added to it), and what it held at its end is not known.
+    if ((utf16 != 0 || marked16) && bytes.size() % 2 != 0)
+        throw rtl::EInOutError("It is UTF-16 text cut short: " + std::to_string(bytes.size()) +
+                               " bytes, an odd number, so its last character is incomplete.");
     if (utf16 == 0) return rtl::DecodeText(std::move(bytes), Info);
     bytes.insert(0, utf16 == 1 ? "\xFF\xFE" : "\xFE\xFF");
     return rtl::DecodeText(std::string_view(bytes), Info);
@@ -142,27 +154,63 @@ std::string FolderNotWritable(const std::string& Folder)
     return "The folder " + Folder + " cannot be written: " + std::strerror(errno);
 }
 
-void TCommitGroup::Lose(const std::string& Cause)
+bool IsWriteError(int Code)
+{
+    const int primary = Code & 0xFF;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+
+int ErrorCodeOf(const std::exception& E)
+{
+    const auto* d = dynamic_cast<const db::EDatabaseError*>(&E);
+    return d ? d->ErrorCode() : 0;
+}
+
+void TCommitGroup::Lose(const std::string& Cause, int Code)
 {
     std::vector<TImportUnit> units;
     units.swap(units_);
-    for (const TImportUnit& u : units)
-        if (u.Lost) u.Lost(Cause);
+    const bool redo = IsWriteError(Code) && !redoing_;
+    if (redo) {
+        // The first pass's lines go (the second pass writes its own), the
+        // latest first so the earlier positions hold.
+        for (auto it = units.rbegin(); it != units.rend(); ++it) {
+            if (!it->Redo || it->EndLine > std::size_t(book_.FailedSL.Count())) continue;
+            for (std::size_t i = it->EndLine; i > it->FirstLine; --i) book_.FailedSL.Delete(int(i - 1));
+        }
+    }
+    for (const TImportUnit& u : units) {
+        if (redo && u.Redo && !book_.Abort) {
+            redoing_ = true;
+            try {
+                u.Redo();
+            } catch (...) {
+                redoing_ = false;
+                throw;
+            }
+            redoing_ = false;
+        } else if (u.Lost) {
+            u.Lost(Cause);
+        }
+    }
 }
 
 bool TCommitGroup::Commit(db::TConnection& Conn, const std::function<void(const TImportUnit&)>& Marked)
 {
     if (units_.empty()) return true;
     std::string error;
+    int code = 0;
     if (!Conn.InTransaction()) {
         // Nothing to commit: the database undid the transaction already.
         error = Conn.TransactionLostError().empty() ? std::string("The transaction was rolled back by the database")
                                                     : Conn.TransactionLostError();
+        if (!Conn.TransactionLostError().empty()) code = Conn.TransactionLostErrorCode();
     } else {
         try {
             Conn.Commit();
         } catch (const std::exception& e) {
             error = e.what();
+            code = ErrorCodeOf(e);
             try {
                 Conn.Rollback();
             } catch (const std::exception&) {
@@ -170,7 +218,8 @@ bool TCommitGroup::Commit(db::TConnection& Conn, const std::function<void(const 
         }
     }
     if (!error.empty()) {
-        Lose(error);
+        // A unit alone that cannot be written is the one to name.
+        Lose(error, units_.size() > 1 ? code : 0);
         return false;
     }
     std::vector<TImportUnit> units;
@@ -187,14 +236,18 @@ bool TCommitGroup::Commit(db::TConnection& Conn, const std::function<void(const 
     return true;
 }
 
-bool UndoUnit(db::TConnection& Conn, std::string_view Savepoint, std::string& Cause)
+bool UndoUnit(db::TConnection& Conn, std::string_view Savepoint, std::string& Cause, int* Code)
 {
     try {
         if (Conn.InTransaction() && Conn.RollbackToSavepoint(Savepoint)) return true;
     } catch (const std::exception& e) {
         Cause = e.what();
+        if (Code) *Code = ErrorCodeOf(e);
     }
-    if (!Conn.TransactionLostError().empty()) Cause = Conn.TransactionLostError();
+    if (!Conn.TransactionLostError().empty()) {
+        Cause = Conn.TransactionLostError();
+        if (Code) *Code = Conn.TransactionLostErrorCode();
+    }
     try {
         if (Conn.InTransaction()) Conn.Rollback();
     } catch (const std::exception&) {

@@ -324,6 +324,30 @@ TPhotometryImportCounts& TPhotometryImportCounts::operator+=(const TPhotometryIm
     return *this;
 }
 
+namespace {
+
+// What a minus b leaves, count by count.
+TPhotometryImportCounts Difference(const TPhotometryImportCounts& a, const TPhotometryImportCounts& b)
+{
+    TPhotometryImportCounts d = a;
+    d.Pairs -= b.Pairs;
+    d.PairsSkippedProcessed -= b.PairsSkippedProcessed;
+    d.PairsMarked -= b.PairsMarked;
+    d.SessionsSeen -= b.SessionsSeen;
+    d.SessionsWritten -= b.SessionsWritten;
+    d.SessionsSkipped -= b.SessionsSkipped;
+    d.SessionsFailed -= b.SessionsFailed;
+    d.SessionsReplaced -= b.SessionsReplaced;
+    d.ObservationsSeen -= b.ObservationsSeen;
+    d.ObservationsWritten -= b.ObservationsWritten;
+    d.ObservationsSkipped -= b.ObservationsSkipped;
+    d.ObservationsFailed -= b.ObservationsFailed;
+    d.RowsWritten -= b.RowsWritten;
+    return d;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- files
 
 std::vector<TSessionFilePair> FindSessionPairs(const std::string& Dir, std::vector<std::string>* Orphans)
@@ -610,6 +634,10 @@ struct TPhotometryImporter::TPendingPair {
     int sessions = 0;
     std::int64_t observations = 0;
     std::int64_t rows = 0;
+    // What its import added: the failure lines from firstLine up to
+    // endLine, and the counts (taken back when it is imported again).
+    std::size_t firstLine = 0, endLine = 0;
+    TPhotometryImportCounts added;
 };
 
 // The statements of the kind, prepared once on the connection of the pair
@@ -951,6 +979,8 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
 
     bool result = false;
     lastSessRead_ = lastObsRead_ = rtl::TFileIdentity{};
+    const std::size_t firstLine = std::size_t(book_.FailedSL.Count());
+    const TPhotometryImportCounts countsBefore = counts_;
     try {
         if (!Main) {
             PrepareImportConnection(userExports_, book_.BusyTimeout);
@@ -981,7 +1011,22 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
     }
     if (ps.pending && result)
         pending_.push_back({SessFile, ObsFile, ps.F, ps.sessRead, ps.obsRead, lastPairComplete_, ps.writtenSessions,
-                            ps.writtenObservations, ps.writtenRows});
+                            ps.writtenObservations, ps.writtenRows, firstLine, std::size_t(book_.FailedSL.Count()),
+                            Difference(counts_, countsBefore)});
+    // The pairs of the group a write error took while this pair was written
+    // go in again, each alone, now that this pair is done.
+    if (!redo_.empty() && !redoing_) {
+        std::vector<TPendingPair> again;
+        again.swap(redo_);
+        const std::string cause = lastLostCause_;
+        const bool complete = lastPairComplete_;
+        const rtl::TFileIdentity sessRead = lastSessRead_, obsRead = lastObsRead_;
+        redoPairs(std::move(again), cause);
+        // What is told of this pair stays this pair's.
+        lastPairComplete_ = complete;
+        lastSessRead_ = sessRead;
+        lastObsRead_ = obsRead;
+    }
     return result;
 }
 
@@ -992,8 +1037,25 @@ void TPhotometryImporter::commitPending()
     db::TConnection& conn = dm_.fdcnxPhotometry;
     std::vector<TPendingPair> pairs;
     pairs.swap(pending_);
-    const std::string error = conn.Connected() && conn.InTransaction() ? CommitOrRollback(conn) : std::string();
+    std::string error;
+    int code = 0;
+    if (conn.Connected() && conn.InTransaction()) {
+        try {
+            conn.Commit();
+        } catch (const std::exception& e) {
+            error = e.what();
+            code = ErrorCodeOf(e);
+            try {
+                conn.Rollback();
+            } catch (const std::exception&) {
+            }
+        }
+    }
     if (!error.empty()) {
+        // A write error (a full disk, a file-size limit): one pair too large
+        // for the disk would take the others down on every run, so each
+        // goes in again alone.
+        if (IsWriteError(code) && pairs.size() > 1 && !redoing_) return redoPairs(std::move(pairs), error);
         pending_.swap(pairs);
         return failPending(error);
     }
@@ -1005,6 +1067,51 @@ void TPhotometryImporter::commitPending()
         }
         std::string failText;
         if (book_.MarkFileProcessed(p.sessFile, p.obsFile, failText, &p.sessRead, &p.obsRead))
+            ++counts_.PairsMarked;
+        else
+            book_.AddFailure(failText, "", "");
+    }
+}
+
+// The pairs of a group lost to a write error, imported again one at a time
+// (each in a transaction of its own, committed and marked alone): each that
+// can be written lands, only one that cannot is named. The lines and counts
+// of their first import give way to those of the second.
+void TPhotometryImporter::redoPairs(std::vector<TPendingPair> pairs, const std::string& cause)
+{
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+        if (it->endLine > std::size_t(book_.FailedSL.Count())) continue;
+        for (std::size_t i = it->endLine; i > it->firstLine; --i) book_.FailedSL.Delete(int(i - 1));
+        it->firstLine = it->endLine = 0;
+    }
+    const bool grouping = grouping_;
+    for (TPendingPair& p : pairs) {
+        if (book_.Abort) {
+            // Not imported again: lost with its group, and named.
+            pending_.push_back(std::move(p));
+            failPending(cause);
+            continue;
+        }
+        counts_ = Difference(counts_, p.added);
+        grouping_ = false;
+        redoing_ = true;
+        bool written = false;
+        try {
+            written = ImportSessionPair(true, "", p.sessFile, p.obsFile);
+        } catch (...) {
+            grouping_ = grouping;
+            redoing_ = false;
+            throw;
+        }
+        grouping_ = grouping;
+        redoing_ = false;
+        if (!written || !book_.Options.MarkProcessed || book_.Options.Debug) continue;
+        if (!lastPairComplete_) {
+            book_.AddFailure(p.sessFile + std::string(FailNotMarked), "", "");
+            continue;
+        }
+        std::string failText;
+        if (book_.MarkFileProcessed(p.sessFile, p.obsFile, failText, &lastSessRead_, &lastObsRead_))
             ++counts_.PairsMarked;
         else
             book_.AddFailure(failText, "", "");
@@ -1036,6 +1143,7 @@ void TPhotometryImporter::finishPair(PairState& ps, bool Commit)
     ps.inTransaction = false;
     std::string error = conn.TransactionLostError().empty() ? std::string("The pair's transaction was rolled back")
                                                            : conn.TransactionLostError();
+    int code = 0;
     try {
         if (Commit && conn.InTransaction()) {
             conn.ReleaseSavepoint(kPairSavepoint);
@@ -1048,9 +1156,11 @@ void TPhotometryImporter::finishPair(PairState& ps, bool Commit)
         }
     } catch (const std::exception& e) {
         error = e.what();
+        code = ErrorCodeOf(e);
     }
     // Nothing of this pair stays. In a group only the pair is undone, unless
     // the database took the whole transaction (and the waiting pairs) with it.
+    if (!conn.TransactionLostError().empty()) code = conn.TransactionLostErrorCode();
     bool groupLost = true;
     try {
         if (ps.grouped && conn.InTransaction() && conn.RollbackToSavepoint(kPairSavepoint)) {
@@ -1065,7 +1175,16 @@ void TPhotometryImporter::finishPair(PairState& ps, bool Commit)
         } catch (const std::exception&) {
         }
     }
-    if (ps.grouped && groupLost) failPending(error);
+    if (ps.grouped && groupLost) {
+        if (IsWriteError(code) && !redoing_ && !pending_.empty()) {
+            // Imported again alone once this pair is done (ImportSessionPair).
+            lastLostCause_ = error;
+            for (TPendingPair& p : pending_) redo_.push_back(std::move(p));
+            pending_.clear();
+        } else {
+            failPending(error);
+        }
+    }
     if (ps.writtenSessions > 0)
         book_.AddFailure(ps.F + std::string(FailFatal) + "Failed adding session/comps to database", "\r", error);
     counts_.SessionsWritten -= ps.writtenSessions;

@@ -210,6 +210,7 @@ private:
     bool importPair(PairState& ps);
     void commitPending();
     void failPending(const std::string& cause);
+    void redoPairs(std::vector<TPendingPair> pairs, const std::string& cause);
     struct TRunMemory;
     struct TSessionWork;
     bool findStoredSession(PairState& ps, const TSessRec& sess, std::int64_t& ID, std::vector<std::int64_t>& ObsIDs);
@@ -239,6 +240,11 @@ private:
     bool grouping_ = false;
     std::chrono::steady_clock::time_point groupStarted_;
     std::vector<TPendingPair> pending_;
+    // Pairs of a group the database lost to a write error while a pair was
+    // written: imported again one at a time once that pair is done.
+    std::vector<TPendingPair> redo_;
+    std::string lastLostCause_;  // why they were lost
+    bool redoing_ = false;
     // Inside a run (BeginRun): what is kept of each database written.
     bool inRun_ = false;
     std::vector<std::unique_ptr<TRunMemory>> runMemory_;

@@ -31,10 +31,10 @@ void PrepareImportConnection(db::TConnection& connection, int milliseconds) {
 
 void TRunConnectionSettings::Apply(db::TConnection& Conn) {
     if (!Conn.Connected() || Conn.InTransaction()) return;
-    const void* handle = Conn.Handle();
+    const std::uint64_t open = Conn.OpenSerial();
     for (auto it = applied_.begin(); it != applied_.end(); ++it) {
         if (it->conn != &Conn) continue;
-        if (it->handle == handle) return;
+        if (it->openSerial == open) return;
         applied_.erase(it);  // reopened since: its settings started afresh
         break;
     }
@@ -42,7 +42,7 @@ void TRunConnectionSettings::Apply(db::TConnection& Conn) {
         const std::int64_t tempStore = Conn.ExecSQLScalar("PRAGMA temp_store").AsInteger();
         if (tempStore == RunTempStoreMemory) return;
         Conn.ExecSQL("PRAGMA temp_store = " + std::to_string(RunTempStoreMemory));
-        applied_.push_back({&Conn, handle, tempStore});
+        applied_.push_back({&Conn, open, tempStore});
     } catch (const std::exception&) {
         // Not worth failing a run for: it goes on with the connection's own setting.
     }
@@ -52,9 +52,9 @@ void TRunConnectionSettings::Restore() {
     std::vector<TApplied> applied;
     applied.swap(applied_);
     for (const TApplied& a : applied) {
-        if (!a.conn->Connected() || a.conn->Handle() != a.handle) continue;
+        if (!a.conn->Connected() || a.conn->OpenSerial() != a.openSerial) continue;
         // Only a value that is still the run's: a connection reopened since
-        // (its handle may be at the same address) started afresh, and a
+        // (its handle may lie at the same address) started afresh, and a
         // value someone else set during the run stays theirs. Inside a
         // transaction SQLite may refuse the change; the run's value then
         // stays, which costs memory only while a savepoint is open.
@@ -187,10 +187,12 @@ void TRunBookkeeping::FinishKind(TImportMeter meter, std::string_view FileName) 
 namespace {
 
 // The name is still the file that was read (no identity given: any file).
-bool SameFileAsRead(const std::string& fileName, const rtl::TFileIdentity* read) {
+// RenamedSince: our own rename of it changed its change time since.
+bool SameFileAsRead(const std::string& fileName, const rtl::TFileIdentity* read, bool RenamedSince = false) {
     if (!read || !read->Valid()) return true;
     rtl::TFileIdentity now;
-    return rtl::GetFileIdentity(fileName, now) && now == *read;
+    if (!rtl::GetFileIdentity(fileName, now)) return false;
+    return RenamedSince ? now.SameExceptChangeTime(*read) : now == *read;
 }
 
 const std::string_view ChangedSinceRead = " (the file was replaced or changed after it was read)";
@@ -209,7 +211,7 @@ bool RenameIfSame(const std::string& from, const std::string& to, const rtl::TFi
         FailText = from + std::string(FailRenameFailed);
         return false;
     }
-    if (!SameFileAsRead(to, read)) {
+    if (!SameFileAsRead(to, read, true)) {
         FailText = from + std::string(FailRenameFailed) + std::string(ChangedSinceRead);
         if (!rtl::RenameFile(to, from))
             FailText += "\r" + to + ": could not be renamed back to " + rtl::ExtractFileName(from);

@@ -94,7 +94,7 @@ public:
 private:
     struct TApplied {
         db::TConnection* conn;
-        const void* handle;  // the open database the value belongs to
+        std::uint64_t openSerial;  // the open of the connection the value belongs to
         std::int64_t tempStore;
     };
     std::vector<TApplied> applied_;

@@ -57,11 +57,14 @@ TElementsSelection BuildElementsSelection(std::string_view SessName)
     const auto firstBlank = n.find(' ');
     const std::string word = firstBlank == std::string::npos ? n : n.substr(0, firstBlank);
     int k = 0;
+    // No name or designation is longer than 255 bytes: a longer text (a
+    // hostile file's) is cut, so the query stays small.
     if (blanks == 1) {
+        const std::string rest = Head(std::string_view(n).substr(firstBlank + 1), 255);
+        n = Head(n, 255);
         std::string q = "Select * from mpcorb where (((Name = " + Lit(n) + ") or (Desig = " + Lit(n) + "))";
         if (IsInt32Text(word, k))
-            q += " or ((Number = " + db::SQLInteger(k) + ") and  (Name = " +
-                 Lit(Head(std::string_view(n).substr(firstBlank + 1), 255)) + ")))";
+            q += " or ((Number = " + db::SQLInteger(k) + ") and  (Name = " + Lit(rest) + ")))";
         else
             q += ")";
         sel.SQL = std::move(q);
@@ -75,6 +78,7 @@ TElementsSelection BuildElementsSelection(std::string_view SessName)
     } else if (IsInt32Text(n, k)) {
         sel.SQL = ByNumber(k);
     } else {
+        n = Head(n, 255);
         sel.SQL = ByNameOrDesig(n);
     }
     sel.Name = std::move(n);

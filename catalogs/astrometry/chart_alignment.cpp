@@ -164,7 +164,8 @@ bool AlignmentAccepted(const TAstrometricReductions& Red) {
 }
 
 TChartSizedAxis ChartSizedAxis(const TAstrometry& Ast, const TChartBuilder& Chart) {
-    if (double{Ast.FieldOfViewH} * Chart.HPixelSize() >= double{Ast.FieldOfViewV} * Chart.VPixelSize())
+    if (static_cast<double>(Ast.FieldOfViewH) * Chart.HPixelSize() >=
+        static_cast<double>(Ast.FieldOfViewV) * Chart.VPixelSize())
         return {static_cast<double>(Ast.FieldOfViewH), Chart.HPixelSize(), true};
     return {static_cast<double>(Ast.FieldOfViewV), Chart.VPixelSize(), false};
 }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <filesystem>
 
@@ -193,6 +194,8 @@ void TConnection::Open() {
         fail(db, rc, msg);
     }
     db_ = db;
+    static std::atomic<std::uint64_t> opens{0};
+    openSerial_ = ++opens;
     if (AfterConnect) AfterConnect(*this);
 }
 

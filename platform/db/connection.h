@@ -113,6 +113,10 @@ public:
     // is rolled back (a unit of work commits completely or not at all).
     void Close();
     bool Connected() const { return db_ != nullptr; }
+    // A number no other open of any connection of this process had: tells a
+    // connection reopened since apart from the one seen before, even when
+    // SQLite's handle lies at the same address. 0 before the first open.
+    std::uint64_t OpenSerial() const { return openSerial_; }
     void SetConnected(bool value) { value ? Open() : Close(); }
 
     // SQLite's per-connection limit on attached databases; SQLite lowers a
@@ -147,6 +151,8 @@ public:
     // The first error after which SQLite rolled back the transaction
     // started last; "" when that did not happen.
     const std::string& TransactionLostError() const { return lostError_; }
+    // SQLite's extended result code of that error; 0 when there was none.
+    int TransactionLostErrorCode() const { return lostErrorCode_; }
 
     // Milliseconds a statement waits for another connection's lock before it
     // fails as locked; applies at once when open, and to later opens.
@@ -196,6 +202,7 @@ private:
     bool txnStarted_ = false;           // by StartTransaction, until Commit / Rollback
     mutable std::string lostError_;     // see TransactionLostError
     mutable int lostErrorCode_ = 0;
+    std::uint64_t openSerial_ = 0;
     std::vector<TDBDataSet*> datasets_;
     // The two statements that read a table's indexes, prepared once per open
     // connection: every table opened in the order of an index reads them.

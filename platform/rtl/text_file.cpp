@@ -232,6 +232,7 @@ TFileIdentity identityOf(const struct stat& st)
     id.Inode = st.st_ino;
     id.Size = st.st_size;
     id.MTimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.CTimeNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return id;
 }
 

@@ -21,8 +21,19 @@ struct TFileIdentity {
     std::uint64_t Inode = 0;
     std::int64_t Size = -1;    // -1: nothing read
     std::int64_t MTimeNs = 0;  // modification time, nanoseconds since 1970
+    // Change time (of the contents or the inode), nanoseconds since 1970:
+    // no user can set it back, so a file rewritten in place with its size
+    // and modification time restored (cp -p, touch -r) still differs. A
+    // rename changes it too: SameExceptChangeTime compares without it.
+    std::int64_t CTimeNs = 0;
     bool Valid() const { return Size >= 0; }
     bool operator==(const TFileIdentity&) const = default;
+    // The same file with the same contents, whatever was done to its name
+    // since (a rename of it changes its change time, nothing else).
+    bool SameExceptChangeTime(const TFileIdentity& o) const
+    {
+        return Device == o.Device && Inode == o.Inode && Size == o.Size && MTimeNs == o.MTimeNs;
+    }
 };
 
 // The identity of the regular file a name leads to now (links followed);

@@ -5,17 +5,22 @@
 // after the listing, keys twice in one unit, lines beyond a declared count.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 #include <QString>
+#include <sqlite3.h>
 
 #include "app/import/import_units.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
 #include "tests/app/core_import_sandbox.h"
 #include "tests/platform/child_process_support.h"
@@ -151,22 +156,147 @@ TEST(AAVSOFaults, AFullDiskInTheMiddleOfACommitGroupMarksOnlyWhatWasStored)
     EXPECT_EQ(sb.Open("aavso.sdb")->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
 }
 
+TEST(AAVSOFaults, ASetTooLargeForTheDiskTakesNoOtherSetWithIt)
+{
+    // Set B cannot be written (a file-size limit stands for a nearly full
+    // disk); A and C, in the same commit group, can. The group fails at its
+    // COMMIT (B fits the page cache), or in B's statements (B does not).
+    struct Case {
+        const char* what;
+        std::size_t text;     // bytes of B's text
+        std::uintmax_t room;  // bytes the database may grow by
+    };
+    for (const Case& c : {Case{"at the commit", 1 << 20, 256 << 10}, Case{"in the statements", 4 << 20, 256 << 10}}) {
+        SCOPED_TRACE(c.what);
+        CoreImportSandbox sb;
+        WriteSets(sb, {{"A", 201},
+                       {"B", 202, [&](int f, std::string& t) {
+                            if (f == 0) t = rtl::StringReplace(t, "CName=", "CName=" + std::string(c.text, 'x'), false);
+                        }},
+                       {"C", 203}});
+        sb.aavso->CommitInterval = std::chrono::hours(1);  // the three sets in one group
+        const rlim_t limit = rlim_t(fs::file_size(sb.DatabaseDir() + "aavso.sdb") + c.room);
+        const TChildResult r = RunInChild(
+            [&] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit lim {limit, limit};
+                if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
+                sb.RunAAVSO(kRun);
+                const auto& n = sb.aavso->Counts();
+                // The counts tell the second pass alone.
+                return n.SetsSeen == 3 && n.SetsWritten == 2 && n.SetsFailed == 1 && n.SetsMarked == 2 ? 0 : 3;
+            },
+            std::chrono::seconds(60));
+        ASSERT_FALSE(r.TimedOut);
+        EXPECT_EQ(r.ExitCode, 0);
+        const std::string log = ReadWholeFile(sb.LogsDir() + "FailedAAVSOImport.txt");
+        EXPECT_EQ(Header(sb, 201), 2);
+        EXPECT_EQ(Header(sb, 203), 2);
+        EXPECT_EQ(Header(sb, 202), 0);
+        EXPECT_TRUE(Marked(sb, "A"));
+        EXPECT_TRUE(Marked(sb, "C"));
+        EXPECT_TRUE(Unmarked(sb, "B"));
+        // Only B is named, once.
+        EXPECT_NE(log.find("B_HEADER.ini: DB error. HeaderID: 202"), std::string::npos) << log;
+        EXPECT_EQ(log.find("B_HEADER.ini: DB error. HeaderID: 202"), log.rfind("B_HEADER.ini: DB error. HeaderID: 202"));
+        // A and C keep the lines of one import, none of the lost first pass.
+        for (const std::string set : {"A", "C"}) {
+            EXPECT_EQ(log.find(set + "_HEADER.ini: DB error"), std::string::npos) << log;
+            const std::string caution = set + "_HEADER.ini: CAUTION";
+            EXPECT_NE(log.find(caution), std::string::npos) << log;
+            EXPECT_EQ(log.find(caution), log.rfind(caution)) << log;
+        }
+        EXPECT_EQ(sb.Open("aavso.sdb")->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
+
+        // With room on the disk, the next run imports B.
+        ASSERT_TRUE(sb.RunAAVSO(kRun));
+        EXPECT_EQ(Header(sb, 202), 2);
+        EXPECT_TRUE(Marked(sb, "B"));
+    }
+}
+
+TEST(AAVSOFaults, ACommitThatFailsNamesEverySetAndMarksNone)
+{
+    // The group's COMMIT itself fails: another program reads the database
+    // past the busy time-out, or the database refuses the commit (as a
+    // deferred constraint would). No set stays, each is named, none is
+    // marked, and the next run imports them.
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "refused");
+        CoreImportSandbox sb;
+        WriteSets(sb, {{"A", 201}, {"B", 202}});
+        sb.aavso->CommitInterval = std::chrono::hours(1);
+        sb.book->BusyTimeout = 50;
+        auto reader = sb.Open("aavso.sdb");
+        if (locked) reader->ExecBatch("BEGIN; SELECT count(*) FROM aavso_header;");
+        sb.reporter.onProcessMessages = [&] {
+            if (!locked && sb.dma->fdcnxAAVSO.Connected())
+                sqlite3_commit_hook(sb.dma->fdcnxAAVSO.Handle(), [](void*) { return 1; }, nullptr);
+        };
+        ASSERT_TRUE(sb.RunAAVSO(kRun));
+        sb.reporter.onProcessMessages = nullptr;
+        if (locked) reader->Rollback();
+        if (sb.dma->fdcnxAAVSO.Connected()) sqlite3_commit_hook(sb.dma->fdcnxAAVSO.Handle(), nullptr, nullptr);
+
+        const auto lines = sb.Failures();
+        for (const auto& [set, id] : std::vector<std::pair<std::string, int>>{{"A", 201}, {"B", 202}}) {
+            SCOPED_TRACE(set);
+            EXPECT_TRUE(Names(lines, set + "_HEADER.ini: DB error. HeaderID: " + std::to_string(id),
+                              locked ? "locked" : "constraint"));
+            EXPECT_TRUE(Unmarked(sb, set));
+            EXPECT_EQ(Header(sb, id), 0);
+        }
+        EXPECT_EQ(sb.aavso->Counts().SetsWritten, 0);
+        EXPECT_EQ(sb.aavso->Counts().SetsFailed, 2);
+
+        ASSERT_TRUE(sb.RunAAVSO(kRun));
+        EXPECT_TRUE(Marked(sb, "A") && Marked(sb, "B"));
+        EXPECT_EQ(Header(sb, 201) + Header(sb, 202), 4);
+    }
+}
+
 TEST(AAVSOFaults, AFileChangedAfterItWasReadIsNotMarked)
 {
-    CoreImportSandbox sb;
-    WriteSets(sb, {{"A", 201}, {"B", 202}});
-    sb.aavso->CommitInterval = std::chrono::hours(1);  // A waits for the commit at the end
     // While B is announced, A (read, not yet committed) gets a new
-    // observation file.
-    sb.reporter.onProcessMessages = [&] {
-        if (sb.reporter.status == "B" && fs::exists(sb.AAVSODir() + "A_OBS.ini"))
-            rtl::testing::WriteBytes(sb.AAVSODir() + "A_OBS.ini", Fixture("_OBS.ini") + "\n; rewritten\n");
+    // observation file; or the file is rewritten in place at the same size
+    // with its modification time set back (as cp -p or touch -r leave it).
+    const std::string obs = Fixture("_OBS.ini");
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> changes{
+        {"rewritten", [&](const std::string& file) { rtl::testing::WriteBytes(file, obs + "\n; rewritten\n"); }},
+        {"rewritten in place, time set back",
+         [&](const std::string& file) {
+             struct stat st {};
+             ASSERT_EQ(::stat(file.c_str(), &st), 0);
+             ::usleep(30000);  // past the file system's clock tick
+             std::string text = obs;
+             text[text.find("ObsDate=") + 8] ^= 1;  // another digit, the same size
+             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+             f.write(text.data(), std::streamsize(text.size()));
+             f.close();
+             ASSERT_EQ(fs::file_size(file), obs.size());
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+         }},
     };
-    ASSERT_TRUE(sb.RunAAVSO(kRun));
-    EXPECT_TRUE(Unmarked(sb, "A"));
-    EXPECT_TRUE(Marked(sb, "B"));
-    EXPECT_TRUE(Names(sb.Failures(), sb.AAVSODir() + "A_OBS.ini: RENAME FAILED", "changed after it was read"));
-    EXPECT_EQ(sb.aavso->Counts().SetsMarked, 1);
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        CoreImportSandbox sb;
+        WriteSets(sb, {{"A", 201}, {"B", 202}});
+        sb.aavso->CommitInterval = std::chrono::hours(1);  // A waits for the commit at the end
+        bool changed = false;
+        sb.reporter.onProcessMessages = [&, change = change] {
+            if (sb.reporter.status == "B" && !changed) {
+                change(sb.AAVSODir() + "A_OBS.ini");
+                changed = true;
+            }
+        };
+        ASSERT_TRUE(sb.RunAAVSO(kRun));
+        ASSERT_TRUE(changed);
+        EXPECT_TRUE(Unmarked(sb, "A"));
+        EXPECT_TRUE(Marked(sb, "B"));
+        EXPECT_TRUE(Names(sb.Failures(), sb.AAVSODir() + "A_OBS.ini: RENAME FAILED", "changed after it was read"));
+        EXPECT_EQ(sb.aavso->Counts().SetsMarked, 1);
+    }
 }
 
 TEST(AAVSOFaults, ARunKilledAtARenameIsMendedByTheNextRun)
@@ -267,6 +397,15 @@ TEST(AAVSOFaults, HostileSetsAreRefusedOrNamedWithALine)
          "CAUTION  Characters the code page cannot hold were stored as '?': HEADERDATA CheckName \"K\xc3\xb6"
          "del \xe2\x98\x83 star\"",
          true},
+        {"observations in UTF-16 without a byte-order mark and one stray byte at the end",
+         [](int f, std::string& t) {
+             if (f != 2) return;
+             std::string u;
+             for (char ch : t) u += std::string{ch, '\0'};
+             t = u + "\n";
+         },
+         // Not read as single-byte text and refused for another cause.
+         "A_OBS.ini: The file could not be read: It is UTF-16 text cut short", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,6 +437,18 @@ TEST(AAVSOFaults, AFifoNamedLikeAFileOfASetIsRefusedAtOnce)
         << log;
     EXPECT_TRUE(Marked(sb, "B"));
     EXPECT_TRUE(fs::exists(sb.AAVSODir() + "A_HEADER.ini"));
+}
+
+TEST(AAVSOFaults, AFolderNamedLikeAFileOfASetIsNoSpecialFile)
+{
+    // A folder is no FIFO, socket or device: it gets no such line.
+    CoreImportSandbox sb;
+    WriteSets(sb, {{"B", 202}});
+    fs::create_directory(sb.AAVSODir() + "Old_HEADER.ini");
+    fs::create_directory(sb.AAVSODir() + "Old_OBS.ini");
+    ASSERT_TRUE(sb.RunAAVSO(kRun));
+    for (const std::string& l : sb.Failures()) EXPECT_EQ(l.find("not a regular file"), std::string::npos) << l;
+    EXPECT_TRUE(Marked(sb, "B"));
 }
 
 // --- double stars
@@ -395,6 +546,17 @@ TEST(ImportUnits, TextsAndKeys)
     EXPECT_EQ(DecodeImportText(std::string(be), &info), text);
     EXPECT_EQ(DecodeImportText(std::string(text), &info), text);
     EXPECT_FALSE(info.Utf16);
+    // One byte more or less than whole UTF-16 characters, with a mark or without.
+    for (const std::string& cut : {le + "\n", be.substr(0, be.size() - 1), "\xFF\xFE" + le.substr(1)}) {
+        try {
+            DecodeImportText(std::string(cut), &info);
+            ADD_FAILURE() << "read " << cut.size() << " bytes";
+        } catch (const rtl::EInOutError& e) {
+            EXPECT_NE(std::string(e.what()).find("UTF-16 text cut short: " + std::to_string(cut.size()) + " bytes"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
 
     // A huge text is cut to its start and its length, not inside a character.
     const std::string huge = "\xc3\xa9" + std::string(50 << 20, 'n');

@@ -4,7 +4,9 @@
 // locked by another program, and a transaction SQLite rolls back itself.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -423,6 +425,78 @@ TEST(GroupedPairsCommit, ACommitThatFailsKeepsNoPairAndMarksNone)
     EXPECT_EQ(sb.importer->Counts().SessionsWritten, 0);
     EXPECT_EQ(sb.importer->Counts().SessionsFailed, 6);
     EXPECT_EQ(sb.importer->Counts().PairsMarked, 0);
+}
+
+// Pair B cannot be written (a file-size limit just above the database's
+// size stands for a nearly full disk); A and C, in the same commit group,
+// can. Each pair goes in again alone: A and C land and are marked, only B is
+// named, and the next run, with room on the disk, imports B.
+TEST(GroupedPairsCommit, APairTooLargeForTheDiskTakesNoOtherPairWithIt)
+{
+    ImportSandbox sb;
+    const std::string dir = WriteGroupedPairs(sb);
+    std::vector<std::string> many;
+    for (int j = 1; j <= 3000; ++j) many.push_back(Obs(j));
+    std::ofstream(dir + "B_OBS.ini", std::ios::trunc)
+        << ObsSection(1, "3000", "2", many) + ObsSection(2, "1", "2", {Obs(1)});
+    sb.importer->CommitInterval = std::chrono::hours(1);  // the three pairs in one group
+    const rlim_t limit = rlim_t(fs::file_size(sb.DatabaseDir() + "photometry.sdb") + (128 << 10));
+    const auto r = vxl::testing::RunInChild(
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim {limit, limit};
+            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
+            RunGrouped(sb, dir);
+            const TPhotometryImportCounts& n = sb.importer->Counts();
+            // The counts tell the second pass alone.
+            return n.SessionsSeen == 6 && n.SessionsWritten == 4 && n.SessionsFailed == 2 && n.PairsMarked == 2 ? 0
+                                                                                                                : 3;
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(StoredSessions(sb), "A1 A2 C1 C2");
+    std::string marked;
+    for (const std::string& n : FileNames(dir))
+        if (rtl::EndsText("_SESS_P.ini", n)) marked += n.substr(0, 1);
+    EXPECT_EQ(marked, "AC");
+    const std::string log = ReadFile(sb.LogsDir() + "FailedPhotometryImport.txt");
+    EXPECT_NE(log.find("B_SESS.ini: FATAL ERROR: Failed adding session/comps to database"), std::string::npos) << log;
+    // A and C keep the lines of one import, none of the lost first pass.
+    for (const std::string p : {"A", "C"}) {
+        EXPECT_EQ(log.find(p + "_SESS.ini: FATAL ERROR"), std::string::npos) << log;
+        const std::string caution = p + "_SESS.ini Session " + p + "1: CAUTION";
+        EXPECT_NE(log.find(caution), std::string::npos) << log;
+        EXPECT_EQ(log.find(caution), log.rfind(caution)) << log;
+    }
+    EXPECT_EQ(sb.Open("photometry.sdb")->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
+
+    ASSERT_TRUE(RunGrouped(sb, dir));
+    EXPECT_EQ(StoredSessions(sb), "A1 A2 B1 B2 C1 C2");
+    EXPECT_TRUE(rtl::FileExists(dir + "B_SESS_P.ini"));
+}
+
+// A session stored before whose date lies in the neighbouring step of the
+// run's table of stored sessions (a hair from the half step), yet within
+// the same date, is the same session: replaced under its identifier.
+TEST(StoredSessions, ASessionStoredInTheNeighbouringDateStepIsReplacedUnderItsID)
+{
+    ImportSandbox sb;
+    const std::string dir = sb.Root() + "Near/";
+    fs::create_directories(dir);
+    std::ofstream(dir + "N_SESS.ini") << rtl::StringReplace(Header(1) + Session(1, "N1"), ";45361.21;", ";1.5;", false);
+    std::ofstream(dir + "N_OBS.ini") << ObsSection(1, "1", "2", {Obs(1)});
+    // 1.50000005 as a double lies below the half step by less than its
+    // precision shows: 1.5 apart by less than 5e-8 days, but ten million
+    // times it rounds to the next step.
+    sb.Open("photometry.sdb")
+        ->ExecSQL("INSERT INTO phsess (ID, SessName, SessDate, Filter, MagBand) VALUES (7, 'N1', ?, 'C', 'V')",
+                  {db::TValue(1.50000005)});
+    ASSERT_TRUE(RunGrouped(sb, dir));
+    auto cn = sb.Open("photometry.sdb");
+    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 1);
+    EXPECT_EQ(CountRows(*cn, "SELECT ID FROM phsess"), 7);
+    EXPECT_EQ(sb.importer->Counts().SessionsReplaced, 1);
 }
 
 }  // namespace

@@ -38,6 +38,29 @@ TEST(SessionElements, SelectionsKeepNamesAsTexts)
         EXPECT_EQ(sel.Name, c.name) << c.sessName;
         EXPECT_EQ(sel.SQL, c.sql) << c.sessName;
     }
+
+    // A name longer than any stored (a hostile file's) is looked up by its
+    // first 255 bytes, whatever its shape: the query stays small.
+    const std::string a255(255, 'a'), a300(300, 'a');
+    const struct {
+        std::string sessName, name, sql;
+    } longCases[] = {
+        {a300, a255, "Select * from mpcorb where (Name = '" + a255 + "') or (Desig = '" + a255 + "')"},
+        {"Smith " + a300, "Smith " + a255.substr(6),
+         "Select * from mpcorb where (((Name = 'Smith " + a255.substr(6) + "') or (Desig = 'Smith " + a255.substr(6) +
+             "')))"},
+        {"433 " + a300, "433 " + a255.substr(4),
+         "Select * from mpcorb where (((Name = '433 " + a255.substr(4) + "') or (Desig = '433 " + a255.substr(4) +
+             "')) or ((Number = 433) and  (Name = '" + a255 + "')))"},
+        {"Comet Smith " + a300, "Smith " + a255.substr(6),
+         "Select * from mpcorb where (Name = 'Smith " + a255.substr(6) + "') or (Desig = 'Smith " + a255.substr(6) +
+             "')"},
+    };
+    for (const auto& c : longCases) {
+        const TElementsSelection sel = BuildElementsSelection(c.sessName);
+        EXPECT_EQ(sel.Name, c.name) << c.sessName.substr(0, 12);
+        EXPECT_EQ(sel.SQL, c.sql) << c.sessName.substr(0, 12);
+    }
 }
 
 class SessionElementsLookup : public ::testing::Test {

@@ -114,6 +114,67 @@ INSTANTIATE_TEST_SUITE_P(
         RepairCase{"NoPartner", {"A_SESS_P.ini"}, {"A_SESS_P.ini"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An AAVSO set: a header with three partners named after it.
+std::vector<std::string> SetPartners(const std::string& name)
+{
+    if (rtl::PosText("_COMPS", name) != std::string::npos) return {};
+    const std::string obs = rtl::StringReplace(name, "_HEADER", "_OBS", true);
+    return {rtl::StringReplace(name, "_HEADER", "_HEADER_COMPS", true), obs,
+            rtl::StringReplace(obs, "_OBS", "_OBS_COMPS", true)};
+}
+
+struct SetRepairCase {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    int mended;
+    int lines;  // one per file renamed
+};
+
+class RepairHalfMarkedSets : public ::testing::TestWithParam<SetRepairCase> {};
+
+TEST_P(RepairHalfMarkedSets, FinishesOrUndoesWithALinePerFile)
+{
+    const SetRepairCase& c = GetParam();
+    FakeImportReporter reporter;
+    TRunBookkeeping book(reporter);
+    TempFolder t;
+    for (const std::string& n : c.before) t.Write(n, "[" + n + "]\n");
+    EXPECT_EQ(book.RepairHalfMarkedSets(t.Dir(), "*_HEADER*.ini", SetPartners), c.mended);
+    EXPECT_EQ(Names(t.Dir()), c.after);
+    EXPECT_EQ(book.FailedSL.Count(), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, RepairHalfMarkedSets,
+    ::testing::Values(
+        SetRepairCase{"KilledBetweenRenames",
+                      {"A_HEADER_COMPS.ini", "A_HEADER_P.ini", "A_OBS_COMPS.ini", "A_OBS_P.ini"},
+                      {"A_HEADER_COMPS_P.ini", "A_HEADER_P.ini", "A_OBS_COMPS_P.ini", "A_OBS_P.ini"}, 1, 2},
+        SetRepairCase{"RenameBackFailed",
+                      {"A_HEADER.ini", "A_HEADER_COMPS_P.ini", "A_OBS.ini", "A_OBS_COMPS_P.ini"},
+                      {"A_HEADER.ini", "A_HEADER_COMPS.ini", "A_OBS.ini", "A_OBS_COMPS.ini"}, 1, 2},
+        SetRepairCase{"WholeSets",
+                      {"A_HEADER.ini", "A_HEADER_COMPS.ini", "A_OBS.ini", "A_OBS_COMPS.ini", "B_HEADER_COMPS_P.ini",
+                       "B_HEADER_P.ini", "B_OBS_COMPS_P.ini", "B_OBS_P.ini"},
+                      {"A_HEADER.ini", "A_HEADER_COMPS.ini", "A_OBS.ini", "A_OBS_COMPS.ini", "B_HEADER_COMPS_P.ini",
+                       "B_HEADER_P.ini", "B_OBS_COMPS_P.ini", "B_OBS_P.ini"},
+                      0, 0},
+        // Both names of the header stand: nothing can be decided.
+        SetRepairCase{"HeaderUnderBothNames",
+                      {"A_HEADER.ini", "A_HEADER_COMPS.ini", "A_HEADER_P.ini", "A_OBS.ini", "A_OBS_COMPS_P.ini"},
+                      {"A_HEADER.ini", "A_HEADER_COMPS.ini", "A_HEADER_P.ini", "A_OBS.ini", "A_OBS_COMPS_P.ini"},
+                      0, 0},
+        // Both names of a partner stand, beside a marked header and an unmarked one.
+        SetRepairCase{"PartnerUnderBothNamesHeaderMarked",
+                      {"A_HEADER_COMPS_P.ini", "A_HEADER_P.ini", "A_OBS.ini", "A_OBS_COMPS_P.ini", "A_OBS_P.ini"},
+                      {"A_HEADER_COMPS_P.ini", "A_HEADER_P.ini", "A_OBS.ini", "A_OBS_COMPS_P.ini", "A_OBS_P.ini"},
+                      0, 0},
+        SetRepairCase{"PartnerUnderBothNamesHeaderUnmarked",
+                      {"A_HEADER.ini", "A_HEADER_COMPS.ini", "A_OBS.ini", "A_OBS_COMPS.ini", "A_OBS_P.ini"},
+                      {"A_HEADER.ini", "A_HEADER_COMPS.ini", "A_OBS.ini", "A_OBS_COMPS.ini", "A_OBS_P.ini"}, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RepairHalfMarked, DebugRunRenamesNothingButSaysSo)
 {
     FakeImportReporter reporter;

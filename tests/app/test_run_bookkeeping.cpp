@@ -308,9 +308,9 @@ TEST_F(MarkProcessed, ADebugRunRenamesNothing) {
 // is a value someone else set during the run.
 TEST(RunConnectionSettings, RemembersAndRestoresEachConnectionsOwnValue) {
     TempFolder dir;
-    db::TConnection kept, reopened, changed;
+    db::TConnection kept, reopened, reopenedMemory, changed;
     const auto tempStore = [](db::TConnection& cn) { return cn.ExecSQLScalar("PRAGMA temp_store").AsInteger(); };
-    for (db::TConnection* cn : {&kept, &reopened, &changed}) {
+    for (db::TConnection* cn : {&kept, &reopened, &reopenedMemory, &changed}) {
         cn->SetDatabase(dir.Path("db.sdb"));
         cn->SetOpenMode(db::TOpenMode::omCreate);
         cn->Open();
@@ -320,16 +320,23 @@ TEST(RunConnectionSettings, RemembersAndRestoresEachConnectionsOwnValue) {
     settings.Apply(kept);
     settings.Apply(kept);  // a second call keeps what was remembered first
     settings.Apply(reopened);
+    settings.Apply(reopenedMemory);
     settings.Apply(changed);
-    EXPECT_EQ(settings.Applied(), 3u);
+    EXPECT_EQ(settings.Applied(), 4u);
     EXPECT_EQ(tempStore(kept), RunTempStoreMemory);
 
     reopened.Close();
     reopened.Open();
+    // Reopened, and given the run's value by its new owner (SQLite's handle
+    // may lie where the old one did): the value is the owner's, not the run's.
+    reopenedMemory.Close();
+    reopenedMemory.Open();
+    reopenedMemory.ExecSQL("PRAGMA temp_store = MEMORY");
     changed.ExecSQL("PRAGMA temp_store = DEFAULT");
     settings.Restore();
     EXPECT_EQ(tempStore(kept), 1);
     EXPECT_EQ(tempStore(reopened), 0);
+    EXPECT_EQ(tempStore(reopenedMemory), RunTempStoreMemory);
     EXPECT_EQ(tempStore(changed), 0);
     EXPECT_EQ(settings.Applied(), 0u);
 

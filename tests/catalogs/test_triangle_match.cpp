@@ -5,6 +5,8 @@
 // fields and duplicated chart stars).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -406,6 +408,51 @@ TEST(TriangleMatch, WindowedTripletsSurviveSwapsAndExtraStars)
             EXPECT_EQ(int(v.CO.Priority), 1);
             EXPECT_LE(double(v.CO.Y), 500);
         }
+}
+
+// The window bounds the triangles per star: 12 stars evenly on a circle
+// (every triangle of them has angles of 15 degrees or more, so none is
+// refused) with a window of 8 give exactly the triplets whose ranks lie less
+// than 8 apart: 5 leaders with 21 each, then 15, 10, 6, 3, 1.
+TEST(TriangleMatch, WindowedTripletsSpanFewerRanksThanTheWindow)
+{
+    std::vector<TStarData> stars;
+    std::vector<TChartObj> chart;
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * std::numbers::pi / 6;
+        stars.push_back(Star(500 + 200 * std::cos(a), 500 + 200 * std::sin(a), 10 + 0.1 * i));
+        chart.push_back(Obj(static_cast<std::int32_t>(std::lround(500 + 200 * std::cos(a))),
+                            static_cast<std::int32_t>(std::lround(500 + 200 * std::sin(a)))));
+    }
+    const auto rankOf = [&](double x, double y) {
+        for (std::size_t k = 0; k < stars.size(); ++k)
+            if (std::fabs(stars[k].X - x) < 1 && std::fabs(stars[k].Y - y) < 1) return static_cast<int>(k);
+        return -100;
+    };
+    const auto checkSpans = [&](const std::vector<std::array<int, 3>>& ranks) {
+        std::vector<int> perLeader(12, 0);
+        for (std::array<int, 3> r : ranks) {
+            std::sort(r.begin(), r.end());
+            EXPECT_GE(r[0], 0);
+            EXPECT_LT(r[2] - r[0], kTriWindow) << r[0] << " " << r[1] << " " << r[2];
+            if (r[0] >= 0) ++perLeader[static_cast<std::size_t>(r[0])];
+        }
+        EXPECT_EQ(perLeader, (std::vector<int>{21, 21, 21, 21, 21, 15, 10, 6, 3, 1, 0, 0}));
+    };
+
+    const std::vector<TTriImg> image = BuildWindowImageTriangles(stars, false, 8);
+    EXPECT_EQ(image.size(), 140u);
+    std::vector<std::array<int, 3>> ranks;
+    for (const TTriImg& T : image)
+        ranks.push_back({rankOf(T.ImgStars[0].X, T.ImgStars[0].Y), rankOf(T.ImgStars[1].X, T.ImgStars[1].Y),
+                         rankOf(T.ImgStars[2].X, T.ImgStars[2].Y)});
+    checkSpans(ranks);
+
+    const std::vector<TTriIdx> charted = BuildWindowChartTriangles(chart, TChartArea{0, 0, 1000, 1000}, 8);
+    EXPECT_EQ(charted.size(), 140u);
+    ranks.clear();
+    for (const TTriIdx& T : charted) ranks.push_back({T.CatStars[0].Idx, T.CatStars[1].Idx, T.CatStars[2].Idx});
+    checkSpans(ranks);
 }
 
 // What a best match must show to be laid on the image: enough matched

@@ -102,6 +102,11 @@ TEST_F(DateTimePickerTest, TheOpenCalendarKeepsReturnAndEscapeFromTheFormsButton
         auto* view = picker->Calendar()->findChild<QTableView*>();
         ASSERT_NE(view, nullptr);
         ui::testing::KeyClick(view, c.key, c.text);
+        // Right after the key hid the calendar, before any event is
+        // processed, the key is still the picker's.
+        EXPECT_FALSE(picker->DroppedDown());
+        ui::testing::KeyClick(picker->HostedWidget(), c.key, c.text);
+        EXPECT_EQ(form->ModalResult(), ui::mrNone);
         QApplication::processEvents();
         EXPECT_FALSE(picker->DroppedDown());
         EXPECT_EQ(form->ModalResult(), ui::mrNone);

@@ -187,6 +187,36 @@ TEST(HostileFiles, IdentityIsThatOfTheFileReadAndChangesWhenReplaced)
     EXPECT_FALSE(GetFileIdentity(s / "missing.ini", now));
 }
 
+TEST(HostileFiles, AFileRewrittenInPlaceWithItsTimeSetBackHasANewIdentity)
+{
+    // cp -p and touch -r leave the size and the modification time as they
+    // were; only the change time tells the rewrite.
+    ScratchFolder s;
+    const std::string p = s / "a.ini";
+    WriteBytes(p, "[S]\nk=1\n");
+    TFileIdentity read, now;
+    ReadTextFile(p, nullptr, &read);
+    // A rename alone keeps the file: its change time is all that may differ.
+    ASSERT_EQ(::rename(p.c_str(), (s / "b.ini").c_str()), 0);
+    ASSERT_TRUE(GetFileIdentity(s / "b.ini", now));
+    EXPECT_TRUE(now.SameExceptChangeTime(read));
+    ASSERT_EQ(::rename((s / "b.ini").c_str(), p.c_str()), 0);
+    ASSERT_TRUE(GetFileIdentity(p, read));
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    ::usleep(30000);  // past the file system's clock tick
+    const int fd = ::open(p.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "[S]\nk=2\n", 8, 0), 8);
+    ::close(fd);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+    ASSERT_TRUE(GetFileIdentity(p, now));
+    EXPECT_EQ(now.Size, read.Size);
+    EXPECT_EQ(now.MTimeNs, read.MTimeNs);
+    EXPECT_FALSE(now == read);
+}
+
 TEST(HostileFiles, MissingFileRaisesWithTheCauseInsteadOfReadingEmpty)
 {
     try {
