@@ -64,6 +64,12 @@ public:
     // Frees the window and restores the default cursor. Harmless when none shows.
     virtual void CloseProgressWindow() = 0;
 
+    // --- the waiting window while a kind opens its tables
+    // Shows the loading window (owned by the main window) and the hourglass.
+    virtual void ShowLoadingWindow() = 0;
+    // Frees it and gives the cursor back. Harmless when none shows.
+    virtual void CloseLoadingWindow() = 0;
+
     // Lets the message queue run once (paints, and a click on Abort reaches
     // the run's flag).
     virtual void ProcessMessages() = 0;

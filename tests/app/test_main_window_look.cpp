@@ -205,6 +205,48 @@ TEST(MainWindowLook, RunInProgressAndFailureMemo)
     w.mdlgErrors->Execute();
 }
 
+// An AAVSO run as the user sees it: the loading window while the tables
+// open, then the run window titled "Processing" over the set's name.
+TEST(MainWindowLook, AAVSORunShowsTheLoadingWindowThenProcessing)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+    w.flxV10Path->SetText(sb.v10);
+    w.flxV12Path->SetText(sb.databases);
+    w.cklstCoreFiles->SetSelected(1, true);  // AAVSO alone
+    w.ckbxMarkProcessed->SetChecked(false);
+
+    QImage loading, run;
+    std::string title;
+    auto done = std::make_shared<bool>(false);
+    std::function<void()> poll;
+    poll = [&, done] {
+        if (*done) return;
+        if (TfrmLoading* l = w.Reporter().LoadingWindow(); l && loading.isNull()) {
+            EXPECT_EQ(l->Owner(), &w);
+            loading = ui::RenderControl(*l);
+        }
+        TfrmModlessMsg* progress = w.Reporter().Progress().Window();
+        if (progress && w.lblCoreFile->Caption() == "RCas_2024-03-10") {
+            *done = true;
+            title = progress->lblTitle->Caption();
+            run = ui::RenderControl(*progress);
+            return;
+        }
+        ui::PostCall(&w, poll);
+    };
+    ui::PostCall(&w, poll);
+    w.btnProcessCoreFiles->PerformClick();
+    ASSERT_TRUE(*done);
+    ASSERT_FALSE(loading.isNull());
+    EXPECT_GT(DrawnPixels(loading), 1000);
+    EXPECT_EQ(title, "Processing\rRCas_2024-03-10");
+    EXPECT_EQ(w.Reporter().LoadingWindow(), nullptr);
+    Keep(loading, "aavso_loading");
+    Keep(run, "aavso_run_title");
+}
+
 // The boxes of a refused folder and of a refused run, shown for real: each
 // line of the text whole inside the box.
 TEST(MainWindowLook, RefusalBoxesShowTheirTextsWhole)
