@@ -84,6 +84,14 @@ public:
     virtual void ShowPlainMessage(const std::string& text) { ShowMessage(text); }
     // A confirmation with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& question) = 0;
+    // A confirmation with OK and Cancel captioned Ok and Cancel, OK the
+    // default; true for OK. Reporters without such a box ask Yes/No.
+    virtual bool AskOkCancel(const std::string& question, const std::string& Ok, const std::string& Cancel)
+    {
+        (void)Ok;
+        (void)Cancel;
+        return AskYesNo(question);
+    }
     // The options window: the lines in a read-only memo, "Accept All" (true)
     // or "Change" (false, also when the window is closed).
     virtual bool ConfirmOptions(const std::vector<std::string>& lines) = 0;

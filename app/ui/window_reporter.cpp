@@ -87,6 +87,12 @@ bool TWindowReporter::AskYesNo(const std::string& question)
                           TMsgDlgType::mtConfirmation, 0, -1, -1) == mrYes;
 }
 
+bool TWindowReporter::AskOkCancel(const std::string& question, const std::string& Ok, const std::string& Cancel)
+{
+    return ShowCaptionDlg(question, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}, TMsgDlgBtn::mbOK, {Ok, Cancel}, 0) ==
+           mrOk;
+}
+
 bool TWindowReporter::ConfirmOptions(const std::vector<std::string>& lines)
 {
     return ConfirmRunOptions(&form_, lines);

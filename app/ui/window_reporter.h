@@ -31,6 +31,7 @@ public:
     void ShowInformation(const std::string& text) override;
     void ShowPlainMessage(const std::string& text) override;
     bool AskYesNo(const std::string& question) override;
+    bool AskOkCancel(const std::string& question, const std::string& Ok, const std::string& Cancel) override;
     bool ConfirmOptions(const std::vector<std::string>& lines) override;
     // The memo window, through the seam as a dkForm request titled with
     // mdlgErrors' caption whose Msg is the lines joined by '\r'.
