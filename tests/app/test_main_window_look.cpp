@@ -4,11 +4,13 @@
 // there as PNG files (docs/screenshots is made so, under Xvfb).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -245,6 +247,36 @@ TEST(MainWindowLook, AAVSORunShowsTheLoadingWindowThenProcessing)
     EXPECT_EQ(w.Reporter().LoadingWindow(), nullptr);
     Keep(loading, "aavso_loading");
     Keep(run, "aavso_run_title");
+}
+
+// The astrometry run's emptying question, shown for real: its two buttons
+// carry the run's captions, and Cancel answers no.
+TEST(MainWindowLook, ClearTablesQuestionCarriesItsCaptions)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    const ui::TScopedMessageDlgHandler real({});
+    bool seen = false;
+    ui::testing::WhenModalShows([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        std::vector<std::string> captions;
+        QAbstractButton* cancel = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            captions.push_back(b->text().toStdString());
+            if (b->text() == "Cancel") cancel = b;
+        }
+        std::sort(captions.begin(), captions.end());
+        EXPECT_EQ(captions, (std::vector<std::string>{"Cancel", "Clear tables"}));
+        Keep(modal->grab().toImage(), "box_clear_tables");
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+    });
+    EXPECT_FALSE(w.Reporter().AskOkCancel(
+        "This will delete observations and submissions\rThe headers tables will NOT be cleared", "Clear tables",
+        "Cancel"));
+    EXPECT_TRUE(seen);
 }
 
 // The boxes of a refused folder and of a refused run, shown for real: each
