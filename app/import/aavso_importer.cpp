@@ -350,6 +350,38 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     }
     counts_.SetsFound += int(headers.size());
 
+    // The four tables, each in the order of its key, are open for the run
+    // (the loading window shows while they open) and closed on every way out.
+    struct TTablesOpen {
+        std::array<db::TTable*, 4> tables;
+        ~TTablesOpen()
+        {
+            for (db::TTable* t : tables) t->Close();
+        }
+    } tablesOpen{{&dm_.fdtAAHead, &dm_.fdtAAHeadComps, &dm_.fdtAAObs, &dm_.fdtAAObsComps}};
+    {
+        static const char* const indexNames[] = {"HeaderID", "AAHCHeaderID", "ObsHeaderID", "AAOCHeaderID"};
+        for (std::size_t i = 0; i < 4; ++i) {
+            tablesOpen.tables[i]->Close();
+            tablesOpen.tables[i]->SetIndexName(indexNames[i]);
+        }
+        ui.ShowLoadingWindow();
+        std::string error;
+        try {
+            for (db::TTable* t : tablesOpen.tables) t->Open();
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        ui.CloseLoadingWindow();
+        if (!error.empty()) {
+            book_.EndProgress(Meter);
+            ui.ShowMessage("The AAVSO tables could not be opened in " + P + "aavso.sdb\r" + error);
+            return false;
+        }
+    }
+    ui.SetStatus(Meter, "Processing file list");
+    ui.ProcessMessages();
+
     // Sets are committed together about once a second: one flush to disk
     // for many sets. Each keeps its own savepoint, so a failing set still
     // leaves nothing behind.
@@ -375,15 +407,15 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
             return false;
         }
         const std::string& H = headers[std::size_t(k - 1)];
-        book_.StepProgress(Meter, k, n, AAVSOSetLabel(H));
-        if (book_.Options.SkipProcessed && IsProcessedFileName(H)) {
-            ++counts_.SetsSkippedProcessed;
-            continue;
-        }
+        book_.StepMeter(Meter, k, n);
         const TAAVSOFileSet set = AAVSOPartnersOf(H);
         std::string missing;
         for (const std::string* f : {&set.HeaderComps, &set.Obs, &set.ObsComps})
             if (!rtl::FileExists(*f)) missing += (missing.empty() ? "" : ", ") + rtl::ExtractFileName(*f);
+        if (!missing.empty() && book_.Options.SkipProcessed && IsProcessedFileName(H)) {
+            ++counts_.SetsSkippedProcessed;  // skipped as processed, whatever its partners
+            continue;
+        }
         if (!missing.empty()) {
             book_.AddFailure(rtl::ExtractFileName(H) + std::string(FailSkippedFile) + "Missing file(s) of the set: " +
                                  missing,
@@ -393,6 +425,14 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
             ++counts_.SetsSkipped;
             counts_.ObservationsSeen += obs;
             counts_.ObservationsSkipped += obs;
+            continue;
+        }
+        const std::string label = AAVSOSetLabel(H);
+        ui.SetStatus(Meter, label);
+        ui.SetProgressTitle("Processing\r" + label);
+        ui.ProcessMessages();
+        if (book_.Options.SkipProcessed && IsProcessedFileName(H)) {
+            ++counts_.SetsSkippedProcessed;
             continue;
         }
         AddAAVSOData(set);

@@ -367,7 +367,8 @@ bool TAstrometryImporter::EmptyTables()
 {
     if (!book_.Options.EmptyTables || book_.Options.Debug) return true;
     IImportReporter& ui = book_.Reporter();
-    if (!ui.AskYesNo("This will delete observations and submissions\rThe headers tables will NOT be cleared"))
+    if (!ui.AskOkCancel("This will delete observations and submissions\rThe headers tables will NOT be cleared",
+                        "Clear tables", "Cancel"))
         return false;
     db::TConnection& conn = dm_.fdcnxAstrometry;
     ui.ShowProgressWindow();

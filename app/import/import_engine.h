@@ -64,6 +64,12 @@ public:
     // Frees the window and restores the default cursor. Harmless when none shows.
     virtual void CloseProgressWindow() = 0;
 
+    // --- the waiting window while a kind opens its tables
+    // Shows the loading window (owned by the main window) and the hourglass.
+    virtual void ShowLoadingWindow() = 0;
+    // Frees it and gives the cursor back. Harmless when none shows.
+    virtual void CloseLoadingWindow() = 0;
+
     // Lets the message queue run once (paints, and a click on Abort reaches
     // the run's flag).
     virtual void ProcessMessages() = 0;
@@ -78,6 +84,14 @@ public:
     virtual void ShowPlainMessage(const std::string& text) { ShowMessage(text); }
     // A confirmation with Yes and No; true for Yes.
     virtual bool AskYesNo(const std::string& question) = 0;
+    // A confirmation with OK and Cancel captioned Ok and Cancel, OK the
+    // default; true for OK. Reporters without such a box ask Yes/No.
+    virtual bool AskOkCancel(const std::string& question, const std::string& Ok, const std::string& Cancel)
+    {
+        (void)Ok;
+        (void)Cancel;
+        return AskYesNo(question);
+    }
     // The options window: the lines in a read-only memo, "Accept All" (true)
     // or "Change" (false, also when the window is closed).
     virtual bool ConfirmOptions(const std::vector<std::string>& lines) = 0;

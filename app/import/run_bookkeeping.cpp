@@ -157,10 +157,14 @@ void TRunBookkeeping::BeginProgress(TImportMeter /*meter*/) {
     reporter_.ShowProgressWindow();
 }
 
-void TRunBookkeeping::StepProgress(TImportMeter meter, int k, int n, const std::string& name) {
+void TRunBookkeeping::StepMeter(TImportMeter meter, int k, int n) {
     int percent = 0;
     if (n > 0) percent = static_cast<int>(std::clamp<std::int64_t>(rtl::Round(double(k) / n * 100.0), 0, 100));
     reporter_.SetProgress(meter, percent);
+}
+
+void TRunBookkeeping::StepProgress(TImportMeter meter, int k, int n, const std::string& name) {
+    StepMeter(meter, k, n);
     reporter_.SetStatus(meter, name);
     reporter_.SetProgressTitle(name + "\rElapsed: " + ElapsedText(Elapsed, now()));
     reporter_.ProcessMessages();

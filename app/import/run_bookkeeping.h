@@ -192,6 +192,8 @@ public:
     // Round(k / n * 100), status label name, window title name + "\r" +
     // "Elapsed: " + hh:nn:ss, one run of the message queue.
     void StepProgress(TImportMeter meter, int k, int n, const std::string& name);
+    // The meter alone for the k-th of n: Round(k / n * 100).
+    void StepMeter(TImportMeter meter, int k, int n);
     // Title of the progress window alone (for example "Deleting existing data").
     void ProgressTitle(const std::string& title);
     // End of a kind without a log: window freed, cursor back, meter 0, label "Waiting".

@@ -315,6 +315,10 @@ void TfrmCarryover::BuildConvertPage()
     btnDeleteAstrometry = PlaceButton(this, as, "btnDeleteAstrometry", "Delete", 214, 72);
     btnSelectAstrometry = PlaceButton(this, as, "btnSelectAstrometry", "Set", 214, 104);
     btnClearAstrometry = PlaceButton(this, as, "btnClearAstrometry", "Clear", 214, 136);
+    btnAddAstrometry->SetHint("Add on or more AST files");
+    btnDeleteAstrometry->SetHint("Delete selected items");
+    btnSelectAstrometry->SetHint("Select all or none");
+    btnClearAstrometry->SetHint("Clear list");
     mtrAstrometry = PlaceMeter(this, as, "mtrAstrometry", 8, 306, 280);
     btnProcessAstrometry = PlaceButton(this, as, "btnProcessAstrometry", "Import", 8, 338);
     btnAbortAstrometry = PlaceButton(this, as, "btnAbortAstrometry", "Abort", 213, 338);

@@ -2,6 +2,7 @@
 
 #include "app/ui/carryover_form.h"
 #include "app/ui/confirm_options_form.h"
+#include "app/ui/loading_form.h"
 #include "foundation/message_dialogs.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
@@ -36,6 +37,33 @@ void TWindowReporter::SetProgressTitle(const std::string& title) { progress_.Set
 
 void TWindowReporter::CloseProgressWindow() { progress_.Close(); }
 
+TfrmLoading* TWindowReporter::LoadingWindow() const
+{
+    return loadingWatch_ && loadingWatch_->Alive() ? loading_ : nullptr;
+}
+
+void TWindowReporter::ShowLoadingWindow()
+{
+    if (LoadingWindow()) return;
+    loadingCursor_ = ui::Screen().Cursor();
+    loading_ = ui::Construct<TfrmLoading>(&form_);  // visible once made
+    loadingWatch_ = std::make_unique<ui::TComponentWatch>(loading_);
+    ui::Screen().SetCursor(ui::crHourGlass);
+    // Once through the queue, so that the window is on screen while the
+    // caller works.
+    ui::Application().ProcessMessages();
+}
+
+void TWindowReporter::CloseLoadingWindow()
+{
+    TfrmLoading* w = LoadingWindow();
+    const bool shown = loadingWatch_ != nullptr;
+    loadingWatch_.reset();
+    loading_ = nullptr;
+    if (w) ui::TComponent::Free(w);
+    if (shown) ui::Screen().SetCursor(loadingCursor_);
+}
+
 void TWindowReporter::ProcessMessages() { ui::Application().ProcessMessages(); }
 
 void TWindowReporter::ShowMessage(const std::string& text)
@@ -57,6 +85,12 @@ bool TWindowReporter::AskYesNo(const std::string& question)
 {
     return ShowMessageDlg(question, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbYes,
                           TMsgDlgType::mtConfirmation, 0, -1, -1) == mrYes;
+}
+
+bool TWindowReporter::AskOkCancel(const std::string& question, const std::string& Ok, const std::string& Cancel)
+{
+    return ShowCaptionDlg(question, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}, TMsgDlgBtn::mbOK, {Ok, Cancel}, 0) ==
+           mrOk;
 }
 
 bool TWindowReporter::ConfirmOptions(const std::vector<std::string>& lines)

@@ -58,6 +58,15 @@ public:
         windowShowing = false;
         calls.push_back("window close");
     }
+    bool loadingShowing = false;
+    void ShowLoadingWindow() override {
+        loadingShowing = true;
+        calls.push_back("loading show");
+    }
+    void CloseLoadingWindow() override {
+        if (loadingShowing) calls.push_back("loading close");
+        loadingShowing = false;
+    }
     void ProcessMessages() override {
         calls.push_back("pump");
         if (onProcessMessages) onProcessMessages();

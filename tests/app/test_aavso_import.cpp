@@ -91,6 +91,43 @@ TEST(AAVSOImportRun, FixtureTreeGivesTheGoldenRowsFailureLinesAndProcessedNames)
                                                    "(SELECT count(*) FROM aavso_obscomps)"));
 }
 
+// What the user sees of a run: the loading window while the four tables
+// open, "Processing file list", then each set's label and the title
+// "Processing" over it; the tables are closed again at the end.
+TEST(AAVSOImportRun, LoadingWindowThenEachSetUnderProcessing)
+{
+    CoreImportSandbox sb;
+    ASSERT_TRUE(sb.RunAAVSO(RunOptions(false, true, true, false)));
+    const auto& calls = sb.reporter.calls;
+    const auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    const auto shown = at("loading show"), closed = at("loading close"), list = at("status core Processing file list");
+    ASSERT_LT(list, std::ptrdiff_t(calls.size()));
+    EXPECT_LT(shown, closed);
+    EXPECT_LT(closed, list);
+    EXPECT_EQ(calls[std::size_t(list) + 1], "pump");
+    std::vector<std::string> titles;
+    for (const std::string& c : calls)
+        if (c.rfind("title ", 0) == 0) titles.push_back(c.substr(6));
+    // Sets with a missing partner get no title; the processed one does.
+    EXPECT_EQ(titles, (std::vector<std::string>{"Processing\rDone", "Processing\rGap", "Processing\rNoNum",
+                                                "Processing\rRCas_2024-03-10", "Processing\rsscyg",
+                                                "Processing\rWrap", "Processing\rZeroID"}));
+    for (db::TTable* t : {&sb.dma->fdtAAHead, &sb.dma->fdtAAHeadComps, &sb.dma->fdtAAObs, &sb.dma->fdtAAObsComps})
+        EXPECT_FALSE(t->Active()) << t->TableName();
+    EXPECT_FALSE(sb.reporter.loadingShowing);
+
+    // Tables that will not open end the kind with a message naming the database.
+    CoreImportSandbox sb2;
+    sb2.Open("aavso.sdb")->ExecSQL("DROP TABLE aavso_obscomps");
+    EXPECT_FALSE(sb2.RunAAVSO(RunOptions(false, true, true, false)));
+    ASSERT_EQ(sb2.reporter.messages.size(), 1u);
+    EXPECT_EQ(sb2.reporter.messages[0].rfind("The AAVSO tables could not be opened in " + sb2.DatabaseDir() + "aavso.sdb\r", 0), 0u)
+        << sb2.reporter.messages[0];
+    EXPECT_FALSE(sb2.reporter.loadingShowing);
+    EXPECT_FALSE(sb2.reporter.windowShowing);
+    EXPECT_EQ(sb2.reporter.status, "Waiting");
+}
+
 TEST(AAVSOImportRun, ASecondRunReplacesRowsAndAddsNoHeaderOrObservation)
 {
     CoreImportSandbox sb;

@@ -244,5 +244,25 @@ TEST(MainWindowRun, RequestsThatDoNotRunTellTheUserWhy)
     EXPECT_NE(sb.Forms("frmConfirmOptions")[0].Msg.find("Commit data to tables: NO?"), std::string::npos);
 }
 
+// A question whose buttons carry the run's own captions: OK and Cancel
+// shown as given, OK the default, true only for OK.
+TEST(MainWindowRun, OkCancelQuestionsCarryTheirCaptions)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    const std::string question = "This will delete observations and submissions\rThe headers tables will NOT be cleared";
+    const std::size_t before = sb.requests.size();  // the start-up's own
+    sb.answers.push_back(ui::TMessageReply{ui::mrOk});
+    sb.answers.push_back(ui::TMessageReply{ui::mrCancel});
+    EXPECT_TRUE(w.Reporter().AskOkCancel(question, "Clear tables", "Cancel"));
+    EXPECT_FALSE(w.Reporter().AskOkCancel(question, "Clear tables", "Cancel"));
+    ASSERT_EQ(sb.requests.size(), before + 2);
+    const ui::TMessageRequest& r = sb.requests[before];
+    EXPECT_EQ(r.Msg, question);
+    EXPECT_EQ(r.Captions, (std::vector<std::string>{"Clear tables", "Cancel"}));
+    EXPECT_EQ(r.Buttons, (ui::TMsgDlgButtons{ui::TMsgDlgBtn::mbOK, ui::TMsgDlgBtn::mbCancel}));
+    EXPECT_EQ(r.DefaultButton, ui::TMsgDlgBtn::mbOK);
+}
+
 }  // namespace
 }  // namespace vxl

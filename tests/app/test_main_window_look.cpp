@@ -4,11 +4,13 @@
 // there as PNG files (docs/screenshots is made so, under Xvfb).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -203,6 +205,78 @@ TEST(MainWindowLook, RunInProgressAndFailureMemo)
         form->btnCancel->PerformClick();
     });
     w.mdlgErrors->Execute();
+}
+
+// An AAVSO run as the user sees it: the loading window while the tables
+// open, then the run window titled "Processing" over the set's name.
+TEST(MainWindowLook, AAVSORunShowsTheLoadingWindowThenProcessing)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+    w.flxV10Path->SetText(sb.v10);
+    w.flxV12Path->SetText(sb.databases);
+    w.cklstCoreFiles->SetSelected(1, true);  // AAVSO alone
+    w.ckbxMarkProcessed->SetChecked(false);
+
+    QImage loading, run;
+    std::string title;
+    auto done = std::make_shared<bool>(false);
+    std::function<void()> poll;
+    poll = [&, done] {
+        if (*done) return;
+        if (TfrmLoading* l = w.Reporter().LoadingWindow(); l && loading.isNull()) {
+            EXPECT_EQ(l->Owner(), &w);
+            loading = ui::RenderControl(*l);
+        }
+        TfrmModlessMsg* progress = w.Reporter().Progress().Window();
+        if (progress && w.lblCoreFile->Caption() == "RCas_2024-03-10") {
+            *done = true;
+            title = progress->lblTitle->Caption();
+            run = ui::RenderControl(*progress);
+            return;
+        }
+        ui::PostCall(&w, poll);
+    };
+    ui::PostCall(&w, poll);
+    w.btnProcessCoreFiles->PerformClick();
+    ASSERT_TRUE(*done);
+    ASSERT_FALSE(loading.isNull());
+    EXPECT_GT(DrawnPixels(loading), 1000);
+    EXPECT_EQ(title, "Processing\rRCas_2024-03-10");
+    EXPECT_EQ(w.Reporter().LoadingWindow(), nullptr);
+    Keep(loading, "aavso_loading");
+    Keep(run, "aavso_run_title");
+}
+
+// The astrometry run's emptying question, shown for real: its two buttons
+// carry the run's captions, and Cancel answers no.
+TEST(MainWindowLook, ClearTablesQuestionCarriesItsCaptions)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    const ui::TScopedMessageDlgHandler real({});
+    bool seen = false;
+    ui::testing::WhenModalShows([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        seen = true;
+        std::vector<std::string> captions;
+        QAbstractButton* cancel = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            captions.push_back(b->text().toStdString());
+            if (b->text() == "Cancel") cancel = b;
+        }
+        std::sort(captions.begin(), captions.end());
+        EXPECT_EQ(captions, (std::vector<std::string>{"Cancel", "Clear tables"}));
+        Keep(modal->grab().toImage(), "box_clear_tables");
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+    });
+    EXPECT_FALSE(w.Reporter().AskOkCancel(
+        "This will delete observations and submissions\rThe headers tables will NOT be cleared", "Clear tables",
+        "Cancel"));
+    EXPECT_TRUE(seen);
 }
 
 // The boxes of a refused folder and of a refused run, shown for real: each

@@ -274,9 +274,10 @@ TEST(PhotometryImportLines, CompNumbersAreTheValuesOfTheirMaskedTexts)
         for (const auto& [at, maskValue] : checks) {
             const db::TValue want = expected(maskValue.first, maskValue.second);
             ASSERT_EQ(row[at].GetKind(), want.GetKind()) << maskValue.first << " " << maskValue.second;
-            if (want.GetKind() == db::TValue::Kind::Float)
+            if (want.GetKind() == db::TValue::Kind::Float) {
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(row[at].AsFloat()), std::bit_cast<std::uint64_t>(want.AsFloat()))
                     << maskValue.first << " " << maskValue.second;
+            }
         }
     }
 }
