@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -312,6 +313,15 @@ TMonitor TScreen::MonitorFromRect(const TRect& r, TMonitorDefaultTo defaultTo) c
     }
     if (best) return *best;
     return MonitorFromPoint(Point(r.Left + r.Width() / 2, r.Top + r.Height() / 2), defaultTo);
+}
+
+int TScreen::PixelsPerInch() const
+{
+    if (pixelsPerInch_ > 0) return pixelsPerInch_;
+    const QScreen* screen = TApplication::HasGui() ? QGuiApplication::primaryScreen() : nullptr;
+    if (!screen) return 96;
+    const int dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
+    return dpi > 0 ? dpi : 96;
 }
 
 int TScreen::Width() const

@@ -123,7 +123,13 @@ public:
     int Height() const;
     // The primary monitor's work area.
     TRect WorkAreaRect() const;
-    int PixelsPerInch() const { return 96; }
+    // The screen's logical density. Qt scales windows on dense screens by
+    // itself (the device pixel ratio), so this is normally 96; a form
+    // designed for another density is scaled to it (forms.h).
+    int PixelsPerInch() const;
+    // Replaces the window system's density by one's own (tests and
+    // previews); 0 goes back to the window system's.
+    void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
 
     // The monitors, the primary one first; numbered in that order. They come
     // from the window system unless SetMonitors replaced them.
@@ -162,6 +168,7 @@ private:
     TCursor cursor_ = crDefault;
     std::vector<TCustomForm*> forms_;
     std::vector<TMonitor> monitors_;
+    int pixelsPerInch_ = 0;
 };
 
 TScreen& Screen();
