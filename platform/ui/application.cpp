@@ -9,7 +9,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -317,11 +316,10 @@ TMonitor TScreen::MonitorFromRect(const TRect& r, TMonitorDefaultTo defaultTo) c
 
 int TScreen::PixelsPerInch() const
 {
-    if (pixelsPerInch_ > 0) return pixelsPerInch_;
-    const QScreen* screen = TApplication::HasGui() ? QGuiApplication::primaryScreen() : nullptr;
-    if (!screen) return 96;
-    const int dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
-    return dpi > 0 ? dpi : 96;
+    // Qt lays windows out in pixels of 96 per inch and maps them to the
+    // screen's own (the device pixel ratio); the density the X server
+    // reports (75 on a bare virtual display) says nothing about them.
+    return pixelsPerInch_ > 0 ? pixelsPerInch_ : 96;
 }
 
 int TScreen::Width() const

@@ -123,12 +123,12 @@ public:
     int Height() const;
     // The primary monitor's work area.
     TRect WorkAreaRect() const;
-    // The screen's logical density. Qt scales windows on dense screens by
-    // itself (the device pixel ratio), so this is normally 96; a form
-    // designed for another density is scaled to it (forms.h).
+    // The density windows are laid out in: 96, as Qt maps its pixels to
+    // dense screens itself (the device pixel ratio); a form designed for
+    // another density is scaled to this one (forms.h).
     int PixelsPerInch() const;
-    // Replaces the window system's density by one's own (tests and
-    // previews); 0 goes back to the window system's.
+    // Replaces 96 by another density (tests and previews); 0 goes back
+    // to 96.
     void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
 
     // The monitors, the primary one first; numbered in that order. They come

@@ -409,7 +409,9 @@ TEST_F(RadioGroupTest, RightToLeftMirrorsTheColumnsAndTheGlyphs)
     // Even columns from the right edge of the client area.
     const int cw = group->ClientWidth();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(B(i)->Left(), cw - 56 * i - 56 - 20) << i;
+        // Right edges (an auto-sized item with its glyph on the right keeps
+        // its right edge).
+        EXPECT_EQ(B(i)->Left() + B(i)->Width(), cw - 56 * i - 20) << i;
         EXPECT_TRUE(B(i)->UseRightToLeftAlignment()) << i;
     }
     // The glyph moves to the right side of each item.
@@ -418,11 +420,9 @@ TEST_F(RadioGroupTest, RightToLeftMirrorsTheColumnsAndTheGlyphs)
     EXPECT_EQ(x, B(0)->Width() - B(0)->GlyphWidth());
     Look(*group, "radiogroup_right_to_left");
 
-    // Uneven columns: the first column's right edge keeps StartXPos less the
-    // glyph gap from the group's right edge.
+    // Uneven columns: the first column ends StartXPos before the right edge.
     group->SetSpaceEvenly(false);
-    const int widest = B(0)->Width() + 4;
-    EXPECT_EQ(B(0)->Left(), cw - widest + 8 - 20 - 4);
+    EXPECT_EQ(B(0)->Left() + B(0)->Width(), cw - 20);
     // Back to left to right.
     group->SetBiDiMode(ui::TBiDiMode::bdLeftToRight);
     EXPECT_EQ(B(0)->Left(), 20);
