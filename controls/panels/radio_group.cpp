@@ -353,7 +353,13 @@ void TRzCustomRadioGroup::FocusNextItem(TRzGroupButton* From, bool Forward)
         if (i == start) return;
         TRzGroupButton* b = Buttons(i);
         if (b->Visible() && b->Enabled()) {
-            b->SetFocus(ui::TFocusReason::frTab);
+            // The focus checks the button it reaches; one that has the
+            // focus already (no item was chosen) is checked as the focus
+            // would have done.
+            if (b->Focused())
+                b->SetChecked(true);
+            else
+                b->SetFocus(ui::TFocusReason::frTab);
             return;
         }
     }

@@ -387,7 +387,8 @@ void TDateTimePicker::ConfigureCalendar()
     // text colour of the calendar's palette.
     pal.setColor(QPalette::Disabled, QPalette::Text, ToQColor(s.Colors[mccTrailingText]));
     c->setPalette(pal);
-    auto* line = c->findChild<TodayLine*>();
+    // By name: the line has no meta-object of its own to be found by type.
+    auto* line = dynamic_cast<TodayLine*>(c->findChild<QWidget*>("vxl_calendar_today_line"));
     if (!line) {
         line = new TodayLine(c);
         if (auto* layout = qobject_cast<QBoxLayout*>(c->layout()))
@@ -405,10 +406,13 @@ void TDateTimePicker::ConfigureCalendar()
         bar->setAutoFillBackground(true);
     }
     // One month at its smallest plus a border, times the months asked for;
-    // with the today line at least as wide as that line.
-    if (QLayout* layout = c->layout()) layout->activate();
+    // the today line adds its height and widens the month to its own width
+    // (the calendar's smallest size knows only its title and days).
     QSize one = c->minimumSizeHint();
-    if (s.ShowToday) one.setWidth(std::max(one.width(), line->sizeHint().width()));
+    if (s.ShowToday) {
+        one.setWidth(std::max(one.width(), line->sizeHint().width()));
+        one.setHeight(one.height() + line->sizeHint().height());
+    }
     const int border = 4;
     const int columns = std::clamp(s.Columns, 1, 4);
     const int rows = std::clamp(s.Rows, 1, 4);

@@ -394,7 +394,7 @@ TEST_F(DateTimePickerTest, DaysOfTheNeighbouringMonthsTakeTheTrailingColour)
     ASSERT_NE(view, nullptr);
     const QImage img = view->viewport()->grab().toImage();
     // Weeks start on Monday: the first week holds 26 to 29 February, the
-    // third 11 to 17 March, the last 8 to 14 April; Saturday the 16th is a
+    // third 11 to 17 March, the last 1 to 7 April; Saturday the 16th is a
     // day of the month like the others.
     const struct {
         int row, column;

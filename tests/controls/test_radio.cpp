@@ -430,7 +430,7 @@ TEST_F(RadioGroupTest, RightToLeftMirrorsTheColumnsAndTheGlyphs)
 
 TEST_F(RadioGroupTest, ScalingEnlargesTheItemMetrics)
 {
-    group->ItemFont().SetHeight(-11);
+    group->ItemFont().SetHeight(-12);  // set apart from the group's font
     const int fontHeight = group->ItemFont().Height();
     group->ChangeScale(144, 96);
     EXPECT_EQ(group->ItemHeight(), 21);  // 14 * 1.5
