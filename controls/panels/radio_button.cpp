@@ -491,7 +491,8 @@ void TRzRadioButton::DrawGlyphImage(ui::TBitmap& Bitmap)
     DrawRadioGlyph(Bitmap.Canvas(), ui::Rect(0, 0, w, h), FChecked, state, Focused(), HotTrackStyle(),
                    hot ? FrameColor() : ui::clBtnShadow, hot ? HighlightColor() : ui::clWindowText,
                    hot ? FillColor() : ui::clWindow, hot ? FocusColor() : ui::clWindow, DisabledColor(), light, dark,
-                   Color(), Transparent(), ui::clOlive, ReadOnly(), ReadOnlyColorOnFocus(), ReadOnlyColor(), 1.0f);
+                   Color(), Transparent(), ui::clOlive, ReadOnly(), ReadOnlyColorOnFocus(), ReadOnlyColor(),
+                   static_cast<float>(CurrentPPI()) / 96.0f);
 }
 
 void TRzRadioButton::PublishProperties(ui::TPropList& list) const

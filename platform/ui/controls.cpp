@@ -509,6 +509,9 @@ void TControl::SetParent(TWinControl* parent)
         ParentColorChanged();
         ParentFontChanged();
         ParentBiDiModeChanged();
+        // Pixels meant for another density than the parent's (a control
+        // made in pixels of 96 per inch on a scaled form) are scaled to it.
+        if (parent->currentPPI_ != currentPPI_) ChangeScale(parent->currentPPI_, currentPPI_);
     }
     UpdateShowing();
     if (parent && align_ != TAlign::alNone) parent->Realign();

@@ -158,6 +158,14 @@ TEST_F(BiDiScalingTest, AFormDesignedForAnotherDensityIsScaledBeforeItsControlsL
         EXPECT_EQ(f->child->CurrentPPI(), c.scaled ? 144 : 96) << c.designed;
         EXPECT_EQ(f->child->ScaleValue(8), c.scaled ? 12 : 8) << c.designed;
     }
+    // A control made later in pixels of 96 per inch and put on the scaled
+    // form is scaled to its density.
+    TOwned<DesignedForm> f = MakeOwned<DesignedForm>(nullptr, 96, true);
+    auto* late = new TCustomControl(f.get());
+    late->SetBounds(8, 40, 80, 24);
+    late->SetParent(f.get());
+    EXPECT_EQ(late->BoundsRect(), Rect(12, 60, 132, 96));
+    EXPECT_EQ(late->CurrentPPI(), 144);
     Screen().SetPixelsPerInch(0);
     EXPECT_EQ(Screen().PixelsPerInch(), 96);
 }
