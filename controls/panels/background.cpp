@@ -98,6 +98,12 @@ void TRzCustomBackground::RefreshBackground()
         Invalidate();
 }
 
+void TRzCustomBackground::VisibleChanged()
+{
+    ui::TGraphicControl::VisibleChanged();
+    RefreshBackground();
+}
+
 QWidget* TRzCustomBackground::MDIClient() const
 {
     return FClientHook ? FClientHook->Client() : nullptr;

@@ -65,6 +65,9 @@ public:
 protected:
     void Loaded() override;
     void Paint() override;
+    // Shown or hidden: what the background covers is painted again (on an
+    // MDI parent form the client's own background comes back).
+    void VisibleChanged() override;
     void PublishProperties(ui::TPropList& list) const override;
     virtual void RefreshBackground();
     virtual void DrawGradient(ui::TCanvas& Canvas);

@@ -208,6 +208,7 @@ void TRzCustomButton::DrawCaption(ui::TCanvas& Canvas, TRect R, unsigned Flags)
         break;
     case TAlignmentVertical::avBottom: R.Top = R.Bottom - h - 1; break;
     }
+    if (UseRightToLeftAlignment()) Flags |= ui::DT_RTLREADING;
     if (Enabled()) {
         const bool right = (Flags & ui::DT_RIGHT) != 0;
         if (FTextStyle == TTextStyle::tsRaised || FTextStyle == TTextStyle::tsRecessed) {
@@ -460,9 +461,11 @@ TRect TRzButton::GetCaptionRect() const
 void TRzButton::DrawButtonContent(ui::TCanvas& Canvas)
 {
     unsigned flags = ui::DT_EXPANDTABS | ui::DT_WORDBREAK;
-    if (FAlignment == ui::TAlignment::taRightJustify)
+    const ui::TAlignment alignment =
+        UseRightToLeftAlignment() ? ui::ChangeBiDiModeAlignment(FAlignment) : FAlignment;
+    if (alignment == ui::TAlignment::taRightJustify)
         flags |= ui::DT_RIGHT;
-    else if (FAlignment == ui::TAlignment::taCenter)
+    else if (alignment == ui::TAlignment::taCenter)
         flags |= ui::DT_CENTER;
     DrawCaption(Canvas, GetCaptionRect(), flags);
 }
@@ -670,13 +673,36 @@ void TRzBitBtn::UpdateKindImages(TBitBtnKind Value)
             FInternalImages->Clear();
         else
             FInternalImages.reset(ui::Construct<ui::TImageList>(nullptr));
-        FInternalImages->SetSize(18, 18);
-        ui::TBitmap picture;
-        LoadStockPicture(Value, 1.0f, picture);
-        FInternalImages->Add(picture, nullptr);
+        FillInternalImages(Value, ScaleValue(18), ScaleValue(18));
     } else {
         FInternalImages.reset();
     }
+}
+
+void TRzBitBtn::FillInternalImages(TBitBtnKind Value, int W, int H)
+{
+    // The stock picture drawn at the list's size, from the larger picture
+    // on dense screens.
+    FInternalImages->SetSize(W, H);
+    ui::TBitmap picture;
+    LoadStockPicture(Value, static_cast<float>(W) / 18.0f, picture);
+    if (picture.Width() != W || picture.Height() != H) {
+        ui::TBitmap sized;
+        sized.LoadFromImage(
+            picture.Image().scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        FInternalImages->Add(sized, nullptr);
+    } else {
+        FInternalImages->Add(picture, nullptr);
+    }
+}
+
+void TRzBitBtn::ChangeScale(int M, int D)
+{
+    if (FInternalImages)
+        FillInternalImages(FKind, ui::MulDiv(FInternalImages->Width(), M, D), ui::MulDiv(FInternalImages->Height(), M, D));
+    FMargin = ui::MulDiv(FMargin, M, D);
+    FSpacing = ui::MulDiv(FSpacing, M, D);
+    TRzButton::ChangeScale(M, D);
 }
 
 void TRzBitBtn::SetGlyph(const ui::TBitmap& Value)

@@ -232,6 +232,8 @@ public:
 
     ui::TRect GlyphRect() const;
     ui::TRect CaptionRect() const { return GetCaptionRect(); }
+    // The stock picture list's size, Margin and Spacing are scaled too.
+    void ChangeScale(int M, int D) override;
 
 protected:
     void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
@@ -246,7 +248,13 @@ private:
     void UpdateKindImages(TBitBtnKind Value);
     void GlyphChanged();
     bool HasOwnPicture() const;
-    TButtonLayout EffectiveLayout() const { return FLayout; }
+    // A glyph on the left goes to the right in a mirrored layout.
+    TButtonLayout EffectiveLayout() const
+    {
+        return FLayout == TButtonLayout::blGlyphLeft && UseRightToLeftAlignment() ? TButtonLayout::blGlyphRight
+                                                                                   : FLayout;
+    }
+    void FillInternalImages(TBitBtnKind Value, int W, int H);
     int CaptionHeight(const ui::TRect& R) const;
 
     ui::TBitmap FGlyph;

@@ -71,6 +71,19 @@ void TRzMonthCalColors::Assign(const ui::TPersistent& Source)
     ui::TPersistent::Assign(Source);
 }
 
+void TRzMonthCalColors::PublishProperties(ui::TPropList& list) const
+{
+    ui::TPersistent::PublishProperties(list);
+    using C = TRzMonthCalColors;
+    using namespace published;
+    list.push_back(Int<C, TColor>("BackColor", &C::BackColor, &C::SetBackColor));
+    list.push_back(Int<C, TColor>("TextColor", &C::TextColor, &C::SetTextColor));
+    list.push_back(Int<C, TColor>("TitleBackColor", &C::TitleBackColor, &C::SetTitleBackColor));
+    list.push_back(Int<C, TColor>("TitleTextColor", &C::TitleTextColor, &C::SetTitleTextColor));
+    list.push_back(Int<C, TColor>("MonthBackColor", &C::MonthBackColor, &C::SetMonthBackColor));
+    list.push_back(Int<C, TColor>("TrailingTextColor", &C::TrailingTextColor, &C::SetTrailingTextColor));
+}
+
 TRzDateTimePicker::TRzDateTimePicker(ui::TComponent* AOwner) : ui::TDateTimePicker(AOwner) {}
 
 TRzDateTimePicker::~TRzDateTimePicker()
@@ -474,6 +487,8 @@ void TRzDateTimePicker::PublishProperties(ui::TPropList& list) const
     ui::TDateTimePicker::PublishProperties(list);
     using C = TRzDateTimePicker;
     using namespace published;
+    list.push_back(ui::ObjectProperty<C, TRzMonthCalColors>(
+        "CalColors", static_cast<const TRzMonthCalColors& (C::*)() const>(&C::CalColors)));
     list.push_back(Int<C, TColor>("DisabledColor", &C::DisabledColor, &C::SetDisabledColor));
     list.push_back(Int<C, TColor>("FocusColor", &C::FocusColor, &C::SetFocusColor));
     list.push_back(Int<C>("DropColumns", &C::DropColumns, &C::SetDropColumns));

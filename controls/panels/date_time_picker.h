@@ -36,6 +36,22 @@ public:
     const std::array<TColor, 6>& Colors() const { return FColors; }
     void Assign(const ui::TPersistent& Source) override;
 
+    TColor BackColor() const { return Color(0); }
+    void SetBackColor(TColor Value) { SetColor(0, Value); }
+    TColor TextColor() const { return Color(1); }
+    void SetTextColor(TColor Value) { SetColor(1, Value); }
+    TColor TitleBackColor() const { return Color(2); }
+    void SetTitleBackColor(TColor Value) { SetColor(2, Value); }
+    TColor TitleTextColor() const { return Color(3); }
+    void SetTitleTextColor(TColor Value) { SetColor(3, Value); }
+    TColor MonthBackColor() const { return Color(4); }
+    void SetMonthBackColor(TColor Value) { SetColor(4, Value); }
+    TColor TrailingTextColor() const { return Color(5); }
+    void SetTrailingTextColor(TColor Value) { SetColor(5, Value); }
+
+protected:
+    void PublishProperties(ui::TPropList& list) const override;
+
 private:
     TRzDateTimePicker* FOwner;
     std::array<TColor, 6> FColors{ui::clWindow, ui::clWindowText, ui::clActiveCaption, ui::clCaptionText,

@@ -738,25 +738,44 @@ TRect TRzCustomGroupBox::ComputeCaptionRect() const
     int w = ext.cx;
     const int ht = ext.cy;
     if (FShowCheckBox) w += FCheckBoxSize + 4;
+    const bool rtl = UseRightToLeftAlignment();
     switch (FGroupStyle) {
-    case TRzGroupBoxStyle::gsTopLine: return ui::Rect(0, 0, w + 4, ht);
+    case TRzGroupBoxStyle::gsTopLine: return rtl ? ui::Rect(Width() - w - 4, 0, Width(), ht) : ui::Rect(0, 0, w + 4, ht);
     case TRzGroupBoxStyle::gsBanner: return ui::Rect(0, 0, Width(), FBannerHeight != 0 ? FBannerHeight : ht + 6);
     case TRzGroupBoxStyle::gsUnderline: return ui::Rect(0, 0, Width(), ht + 2);
-    default: return ui::Rect(8, 0, w + 8, ht);
+    default: return rtl ? ui::Rect(Width() - w - 8, 0, Width() - 8, ht) : ui::Rect(8, 0, w + 8, ht);
     }
 }
 
 TRect TRzCustomGroupBox::TextRectOf(const TRect& caption) const
 {
     TRect r = caption;
-    if (FShowCheckBox) r.Left += FCheckBoxSize + 4;
+    if (FShowCheckBox) {
+        // The check box sits at the caption's leading side.
+        if (UseRightToLeftAlignment())
+            r.Right -= FCheckBoxSize + 4;
+        else
+            r.Left += FCheckBoxSize + 4;
+    }
     return r;
+}
+
+void TRzCustomGroupBox::ChangeScale(int M, int D)
+{
+    TRzCustomPanel::ChangeScale(M, D);
+    if (FCaptionFontChanged) {
+        FAssigningCaptionFont = true;
+        FCaptionFont.SetHeight(ui::MulDiv(FCaptionFont.Height(), M, D));
+        FAssigningCaptionFont = false;
+        Invalidate();
+    }
 }
 
 void TRzCustomGroupBox::DrawCheckBox(ui::TCanvas& canvas, const TRect& caption)
 {
     const int top = caption.Top + (caption.Height() - FCheckBoxSize) / 2;
-    const TRect box = ui::Bounds(caption.Left, top, FCheckBoxSize, FCheckBoxSize);
+    const int left = UseRightToLeftAlignment() ? caption.Right - FCheckBoxSize : caption.Left;
+    const TRect box = ui::Bounds(left, top, FCheckBoxSize, FCheckBoxSize);
     // The classic check box: a sunken two-pixel frame around a white square
     // (the face colour while pressed or disabled) and a tick when checked.
     TRect inner = ui::Draw3DBorder(canvas, box, true);
@@ -881,9 +900,11 @@ void TRzCustomGroupBox::Paint()
         canvas.Font().Assign(FCaptionFont);
         if (!Enabled()) canvas.Font().SetColor(ui::clGrayText);
         unsigned flags = ui::DT_SINGLELINE | ui::DT_VCENTER;
-        if (Alignment() == ui::TAlignment::taRightJustify)
+        const ui::TAlignment alignment =
+            UseRightToLeftAlignment() ? ui::ChangeBiDiModeAlignment(Alignment()) : Alignment();
+        if (alignment == ui::TAlignment::taRightJustify)
             flags |= ui::DT_RIGHT;
-        else if (Alignment() == ui::TAlignment::taCenter)
+        else if (alignment == ui::TAlignment::taCenter)
             flags |= ui::DT_CENTER;
         canvas.Brush().Style = ui::TBrushStyle::bsClear;
         CanvasDrawText(canvas, Caption(), text, flags);

@@ -227,6 +227,8 @@ public:
     void CustomFramingChanged() override;
     // The children's area: below the caption, inside the frame.
     void AdjustClientRect(ui::TRect& Rect) const override;
+    // The framework's scaling; a caption font set apart is scaled too.
+    void ChangeScale(int M, int D) override;
 
     ui::TNotifyEvent OnCheckBoxClick;
 

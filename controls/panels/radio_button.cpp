@@ -167,6 +167,14 @@ void TRzCustomGlyphButton::AdjustBounds()
     SetBounds(left, Top(), width, H);
 }
 
+void TRzCustomGlyphButton::ChangeScale(int M, int D)
+{
+    TRzCustomButton::ChangeScale(M, D);
+    if (M == D || M <= 0 || D <= 0) return;
+    UpdateGlyphSize();
+    if (FAutoSize) AdjustBounds();
+}
+
 void TRzCustomGlyphButton::GetGlyphPosition(int& X, int& Y) const
 {
     X = GlyphOnRight() ? Width() - FGlyphWidth : 0;
@@ -242,12 +250,14 @@ void TRzCustomGlyphButton::Paint()
         r.Right -= FGlyphWidth;
     else
         r.Left += FGlyphWidth + 4;
-    DrawCaption(c, r, FWordWrap ? ui::DT_EXPANDTABS | ui::DT_WORDBREAK : ui::DT_EXPANDTABS);
+    const unsigned side = UseRightToLeftAlignment() ? ui::DT_RIGHT : 0;
+    DrawCaption(c, r, side | (FWordWrap ? ui::DT_EXPANDTABS | ui::DT_WORDBREAK : ui::DT_EXPANDTABS));
     // The focus frame hugs the caption as drawn.
     TRect measure = r;
     const int h = CanvasDrawText(c, ShowAccelerators() ? Caption() : StripAccelerators(Caption()), measure,
                                  ui::DT_CALCRECT | ui::DT_EXPANDTABS | (FWordWrap ? ui::DT_WORDBREAK : 0));
-    TRect focus = ui::Rect(r.Left, r.Top, std::min(measure.Right, r.Right), r.Top + h);
+    TRect focus = side ? ui::Rect(std::max(r.Right - measure.Width(), r.Left), r.Top, r.Right, r.Top + h)
+                       : ui::Rect(r.Left, r.Top, std::min(measure.Right, r.Right), r.Top + h);
     switch (AlignmentVertical()) {
     case TAlignmentVertical::avTop: break;
     case TAlignmentVertical::avCenter: focus = ui::OffsetRect(focus, 0, (r.Height() - h) / 2); break;
@@ -427,8 +437,8 @@ bool TRzRadioButton::DialogKey(std::uint16_t key, ui::TShiftState shift)
 void TRzRadioButton::UpdateGlyphSize()
 {
     if (UseCustomGlyphs()) return;
-    FGlyphWidth = 13;
-    FGlyphHeight = 13;
+    FGlyphWidth = ScaleValue(13);
+    FGlyphHeight = ScaleValue(13);
 }
 
 void TRzRadioButton::DrawGlyphImage(ui::TBitmap& Bitmap)
@@ -481,7 +491,8 @@ void TRzRadioButton::DrawGlyphImage(ui::TBitmap& Bitmap)
     DrawRadioGlyph(Bitmap.Canvas(), ui::Rect(0, 0, w, h), FChecked, state, Focused(), HotTrackStyle(),
                    hot ? FrameColor() : ui::clBtnShadow, hot ? HighlightColor() : ui::clWindowText,
                    hot ? FillColor() : ui::clWindow, hot ? FocusColor() : ui::clWindow, DisabledColor(), light, dark,
-                   Color(), Transparent(), ui::clOlive, ReadOnly(), ReadOnlyColorOnFocus(), ReadOnlyColor(), 1.0f);
+                   Color(), Transparent(), ui::clOlive, ReadOnly(), ReadOnlyColorOnFocus(), ReadOnlyColor(),
+                   static_cast<float>(CurrentPPI()) / 96.0f);
 }
 
 void TRzRadioButton::PublishProperties(ui::TPropList& list) const

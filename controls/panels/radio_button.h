@@ -80,6 +80,9 @@ public:
     // Fits the size to glyph and caption (with AutoSize, once the window
     // exists).
     virtual void AdjustBounds();
+    // The glyph takes its size at the new density; an auto-sized button
+    // fits itself again.
+    void ChangeScale(int M, int D) override;
     void GetGlyphPosition(int& X, int& Y) const;
 
 protected:
@@ -113,7 +116,9 @@ protected:
     bool FUsingMouse = false;
 
 private:
-    bool GlyphOnRight() const { return FAlignment == ui::TAlignment::taLeftJustify; }
+    // The glyph is on the right for a caption on the left; a mirrored
+    // layout swaps the sides.
+    bool GlyphOnRight() const { return UseRightToLeftAlignment() == (FAlignment == ui::TAlignment::taRightJustify); }
 
     ui::TAlignment FAlignment = ui::TAlignment::taRightJustify;
     bool FAutoSize = true;

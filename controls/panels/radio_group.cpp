@@ -316,6 +316,7 @@ void TRzCustomRadioGroup::ButtonClick(TRzGroupButton* Button)
     const int index = static_cast<int>(it - FButtons.begin());
     if (CanChange(index)) {
         FItemIndex = index;
+        Changed();
         Click();
         return;
     }
@@ -337,11 +338,10 @@ void TRzCustomRadioGroup::FocusNextItem(TRzGroupButton* From, bool Forward)
 {
     const int n = ButtonCount();
     if (n < 2) return;
-    int start = FItemIndex;
-    if (start < 0) {
-        const auto it = std::find(FButtons.begin(), FButtons.end(), From);
-        start = it == FButtons.end() ? -1 : static_cast<int>(it - FButtons.begin());
-    }
+    (void)From;
+    // Without a choice (-1) forward starts at the first item, backward at
+    // the last.
+    const int start = FItemIndex;
     int i = start;
     // A disabled item cannot take the focus: it is passed over like a
     // hidden one, so the arrows never stop on it.
@@ -353,7 +353,13 @@ void TRzCustomRadioGroup::FocusNextItem(TRzGroupButton* From, bool Forward)
         if (i == start) return;
         TRzGroupButton* b = Buttons(i);
         if (b->Visible() && b->Enabled()) {
-            b->SetFocus(ui::TFocusReason::frTab);
+            // The focus checks the button it reaches; one that has the
+            // focus already (no item was chosen) is checked as the focus
+            // would have done.
+            if (b->Focused())
+                b->SetChecked(true);
+            else
+                b->SetFocus(ui::TFocusReason::frTab);
             return;
         }
     }
@@ -471,7 +477,8 @@ void TRzCustomRadioGroup::ArrangeButtons()
             TRect m = r;
             const std::string text = StripAccelerators(rtl::Trim(visible[p]->Caption()));
             CanvasDrawText(canvas, text, m, ui::DT_CALCRECT | ui::DT_NOPREFIX | ui::DT_EXPANDTABS);
-            const int w = m.Width() + FGlyphWidth + 8 + 4;
+            const int w = FUseCustomGlyphs ? m.Width() + FGlyphWidth + ScaleValue(8) + 4
+                                           : m.Width() + ScaleValue(FGlyphWidth) + ScaleValue(8) + 4;
             int& col = widths[std::min(p / rows, 15)];
             col = std::max(col, w);
         }
@@ -480,16 +487,21 @@ void TRzCustomRadioGroup::ArrangeButtons()
         const int k = p / rows;
         const int row = p % rows;
         const int y = top + row * (FItemHeight + FVerticalSpacing);
+        const bool rtl = UseRightToLeftAlignment();
         if (FSpaceEvenly) {
-            visible[p]->SetBounds(k * c + bw + FStartXPos, y, c, FItemHeight);
+            const int x = rtl ? ClientWidth() - (k * c + bw) - c - FStartXPos : k * c + bw + FStartXPos;
+            visible[p]->SetBounds(x, y, c, FItemHeight);
         } else {
             int s = 0;
             for (int j = 0; j < k && j < 16; ++j) s += widths[j];
-            visible[p]->SetBounds(s + bw + FStartXPos, y, widths[std::min(k, 15)] - 4, FItemHeight);
+            const int wk = widths[std::min(k, 15)];
+            const int x = rtl ? ClientWidth() - (s + bw) - wk + ScaleValue(8) - FStartXPos - 4 : s + bw + FStartXPos;
+            visible[p]->SetBounds(x, y, wk - 4, FItemHeight);
         }
     }
     for (TRzGroupButton* b : visible) {
         b->Font().Assign(FItemFont);
+        b->SetBiDiMode(BiDiMode());
         b->SetTextHighlightColor(FTextHighlightColor);
         b->SetTextShadowColor(FTextShadowColor);
         b->SetTextShadowDepth(FTextShadowDepth);
@@ -510,6 +522,29 @@ void TRzCustomRadioGroup::ArrangeButtons()
         b->SetReadOnlyColor(FReadOnlyColor);
         b->SetReadOnlyColorOnFocus(FReadOnlyColorOnFocus);
     }
+}
+
+void TRzCustomRadioGroup::ChangeScale(int M, int D)
+{
+    if (M == D || M <= 0 || D <= 0) return;
+    // The height as it was: the group's font, scaled below, may hand the
+    // item font a new height and the item height with it, which must not
+    // be scaled a second time.
+    const int itemHeight = FItemHeight;
+    TRzCustomGroupBox::ChangeScale(M, D);
+    FItemHeight = ui::MulDiv(itemHeight, M, D);
+    FItemHeightChanged = true;
+    if (FItemFontChanged) FItemFont.SetHeight(ui::MulDiv(FItemFont.Height(), M, D));
+    FVerticalSpacing = ui::MulDiv(FVerticalSpacing, M, D);
+    FStartYPos = ui::MulDiv(FStartYPos, M, D);
+    FStartXPos = ui::MulDiv(FStartXPos, M, D);
+    ArrangeButtons();
+}
+
+void TRzCustomRadioGroup::BiDiModeChanged()
+{
+    TRzCustomGroupBox::BiDiModeChanged();
+    ArrangeButtons();
 }
 
 void TRzCustomRadioGroup::CustomFramingChanged()

@@ -128,6 +128,9 @@ public:
     virtual bool CanModify() const { return !FReadOnly; }
     void ArrangeButtons();
     void CustomFramingChanged() override;
+    // Item height, item font (when set on its own), vertical spacing and
+    // start positions are scaled with the group.
+    void ChangeScale(int M, int D) override;
 
     TRzRadioGroupChangingEvent OnChanging;
 
@@ -147,6 +150,7 @@ protected:
     void EnabledChanged() override;
     void FontChanged() override;
     void TextChanged() override;
+    void BiDiModeChanged() override;
     void KeyPress(char16_t& key) override;
     bool DialogChar(char16_t ch, ui::TShiftState shift) override;
     void PublishProperties(ui::TPropList& list) const override;

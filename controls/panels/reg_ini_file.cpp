@@ -176,6 +176,7 @@ void TRzRegIniFile::PrepareStorage()
         if (!p.empty() && rtl::ExtractFilePath(p).empty()) p = os::ProgramFileDir() + rtl::ChangeFileExt(p, ".ini");
         else if (p.empty()) p = rtl::ChangeFileExt(os::ProgramFileName(), ".ini");
         iniFile_ = std::make_unique<rtl::TMemIniFile>(p);
+        applyEncoding();
     } else {
         if (p.empty()) p = "\\Software\\Temp\\" + applicationTitle();
         registry_ = std::make_unique<os::TUserSettingsStore>();
@@ -464,9 +465,17 @@ void TRzRegIniFile::DeleteKey(std::string_view section, std::string_view name)
     changed();
 }
 
+void TRzRegIniFile::applyEncoding()
+{
+    // The system's code page is UTF-8: feDefault and feUTF8 write alike.
+    iniFile_->SetEncoding(fileEncoding_ == TRzIniFileEncoding::feUnicode ? rtl::TCustomIniFile::TEncoding::UTF16
+                                                                         : rtl::TCustomIniFile::TEncoding::UTF8);
+}
+
 void TRzRegIniFile::UpdateIniFile()
 {
     PrepareStorage();
+    if (iniFile_) applyEncoding();
     if (iniFile_) iniFile_->UpdateFile();
 }
 

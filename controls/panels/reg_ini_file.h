@@ -20,10 +20,10 @@
 // $XDG_DOCUMENTS_DIR (~/Documents); sfProgramData has no counterpart a user
 // may write, so it is "not found" and the path stays as given.
 //
-// Encodings: files are always written as UTF-8 without byte-order mark, the
-// encoding of every text file of this system; the reader also accepts
-// UTF-16 with a byte-order mark and Windows-1252, so FileEncoding only
-// decides when the storage is rebuilt.
+// Encodings: feDefault and feUTF8 write UTF-8 without byte-order mark (the
+// system's code page is UTF-8), feUnicode UTF-16 little-endian after its
+// byte-order mark. The reader takes any of them, and Windows-1252, whatever
+// FileEncoding says.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -178,6 +178,7 @@ public:
 
 private:
     void PrepareStorage();
+    void applyEncoding();
     using TDateParser = bool (*)(std::string_view, rtl::TDateTime&);
     rtl::TDateTime readDateLike(std::string_view section, std::string_view name, rtl::TDateTime defaultValue,
                                 TDateParser parse);

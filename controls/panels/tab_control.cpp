@@ -140,6 +140,7 @@ void TRzCustomTabControl::ChangeScale(int M, int D)
     FActiveTabCloseButtonAreaWidth = ui::MulDiv(FActiveTabCloseButtonAreaWidth, M, D);
     FActiveTabCloseButtonWidth = ui::MulDiv(FActiveTabCloseButtonWidth, M, D);
     FActiveTabCloseButtonHeight = ui::MulDiv(FActiveTabCloseButtonHeight, M, D);
+    ui::TCustomControl::ChangeScale(M, D);
     RecalcTabs();
 }
 

@@ -107,8 +107,9 @@ public:
     // Ends a tab drag without a drop.
     void CancelDrag();
     bool Dragging() const { return FDragging; }
-    // Multiplies the active-tab close-button metrics by M / D.
-    void ChangeScale(int M, int D);
+    // Multiplies the active-tab close-button metrics by M / D, then scales
+    // as every control does.
+    void ChangeScale(int M, int D) override;
 
     // --- Geometry (client coordinates, of the present layout) ----------
     // Lays the tabs out when the layout is stale, without validating the

@@ -27,7 +27,7 @@ struct TFlagGuard {
 
 int TRzCustomTabControl::ScaleValue(int N) const
 {
-    return ui::MulDiv(N, ui::Screen().PixelsPerInch(), 96);
+    return ui::MulDiv(N, CurrentPPI(), 96);
 }
 
 int TRzCustomTabControl::Overlap(int X) const

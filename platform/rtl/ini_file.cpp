@@ -631,16 +631,83 @@ void TCustomIniFile::EndUpdate()
     pending_.clear();
     std::string text = doc_->text();
     if (stamp_.exists && diskText_ && text == *diskText_) return;
-    WriteFileAtomic(fileName_, text);
+    writeDisk(text);
     stamp_ = currentStamp();
     diskText_ = std::move(text);
+}
+
+namespace {
+
+// UTF-8 text as UTF-16 little-endian bytes after the byte-order mark; a
+// byte that starts no valid sequence becomes U+FFFD.
+std::string Utf16LeWithMark(std::string_view text)
+{
+    std::string out("\xFF\xFE", 2);
+    out.reserve(2 + 2 * text.size());
+    auto unit = [&out](std::uint32_t u) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>((u >> 8) & 0xFF));
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        int n = 0;
+        std::uint32_t cp = 0;
+        if (b < 0x80) {
+            cp = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            n = 1;
+            cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            n = 2;
+            cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            n = 3;
+            cp = b & 0x07;
+        } else {
+            n = -1;
+        }
+        // The sequence's last byte lies inside the text.
+        bool ok = n >= 0 && i + static_cast<std::size_t>(n) < text.size();
+        for (int k = 1; ok && k <= n; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((c & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (ok && n > 0 && (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (!ok) {
+            unit(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit(cp);
+        }
+        i += static_cast<std::size_t>(n) + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+void TCustomIniFile::writeDisk(const std::string& text)
+{
+    if (encoding_ == TEncoding::UTF16)
+        WriteFileAtomic(fileName_, Utf16LeWithMark(text));
+    else
+        WriteFileAtomic(fileName_, text);
 }
 
 void TCustomIniFile::UpdateFile()
 {
     if (fileName_.empty()) return;
     std::string text = doc_->text();
-    WriteFileAtomic(fileName_, text);
+    writeDisk(text);
     stamp_ = currentStamp();
     if (immediate_) diskText_ = std::move(text);
 }

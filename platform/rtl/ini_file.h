@@ -144,6 +144,13 @@ public:
     // Writes the text to FileName (atomically); nothing when FileName is empty.
     virtual void UpdateFile();
 
+    // How the file is written: UTF-8 without byte-order mark (the default),
+    // or UTF-16 little-endian after its byte-order mark, which Windows
+    // programs write as "Unicode". Reading tells the two apart by itself.
+    enum class TEncoding : std::uint8_t { UTF8, UTF16 };
+    TEncoding Encoding() const { return encoding_; }
+    void SetEncoding(TEncoding value) { encoding_ = value; }
+
     // Immediate mode only (TIniFile): changes wait for the outermost
     // EndUpdate, which writes them in one go (see the batches above). A
     // failed write raises EInOutError from EndUpdate; the batch is over then.
@@ -163,7 +170,10 @@ protected:
     void setFileName(std::string fileName) { fileName_ = std::move(fileName); }
 
 private:
+    void writeDisk(const std::string& text);
+
     std::string fileName_;
+    TEncoding encoding_ = TEncoding::UTF8;
     bool immediate_;
     std::size_t maxValueLength_;
     std::unique_ptr<IniDocument> doc_;

@@ -314,6 +314,14 @@ TMonitor TScreen::MonitorFromRect(const TRect& r, TMonitorDefaultTo defaultTo) c
     return MonitorFromPoint(Point(r.Left + r.Width() / 2, r.Top + r.Height() / 2), defaultTo);
 }
 
+int TScreen::PixelsPerInch() const
+{
+    // Qt lays windows out in pixels of 96 per inch and maps them to the
+    // screen's own (the device pixel ratio); the density the X server
+    // reports (75 on a bare virtual display) says nothing about them.
+    return pixelsPerInch_ > 0 ? pixelsPerInch_ : 96;
+}
+
 int TScreen::Width() const
 {
     return PrimaryMonitor().BoundsRect.Width();

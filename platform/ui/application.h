@@ -123,7 +123,13 @@ public:
     int Height() const;
     // The primary monitor's work area.
     TRect WorkAreaRect() const;
-    int PixelsPerInch() const { return 96; }
+    // The density windows are laid out in: 96, as Qt maps its pixels to
+    // dense screens itself (the device pixel ratio); a form designed for
+    // another density is scaled to this one (forms.h).
+    int PixelsPerInch() const;
+    // Replaces 96 by another density (tests and previews); 0 goes back
+    // to 96.
+    void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
 
     // The monitors, the primary one first; numbered in that order. They come
     // from the window system unless SetMonitors replaced them.
@@ -162,6 +168,7 @@ private:
     TCursor cursor_ = crDefault;
     std::vector<TCustomForm*> forms_;
     std::vector<TMonitor> monitors_;
+    int pixelsPerInch_ = 0;
 };
 
 TScreen& Screen();

@@ -577,7 +577,8 @@ int TCanvas::TextHeight(std::string_view) const
 int TCanvas::DrawText(std::string_view text, TRect& r, unsigned format)
 {
     if (!FontsAvailable()) return 0;
-    int flags = 0;
+    // Left and right are the window's sides whatever the reading order.
+    int flags = Qt::AlignAbsolute;
     if (format & DT_CENTER)
         flags |= Qt::AlignHCenter;
     else if (format & DT_RIGHT)
@@ -620,6 +621,7 @@ int TCanvas::DrawText(std::string_view text, TRect& r, unsigned format)
     if (brush_.Style != TBrushStyle::bsClear) painter_->fillRect(bounds, ToQColor(brush_.Color));
     painter_->setFont(f);
     painter_->setPen(ToQColor(font_.Color()));
+    painter_->setLayoutDirection((format & DT_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
     painter_->drawText(ToQRect(r), flags, s);
     painter_->restore();
     return bounds.height();

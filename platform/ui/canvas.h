@@ -80,6 +80,7 @@ inline constexpr unsigned DT_CALCRECT = 0x400;
 inline constexpr unsigned DT_NOPREFIX = 0x800;
 inline constexpr unsigned DT_EDITCONTROL = 0x2000;
 inline constexpr unsigned DT_END_ELLIPSIS = 0x8000;
+inline constexpr unsigned DT_RTLREADING = 0x20000;
 inline constexpr unsigned DT_HIDEPREFIX = 0x100000;
 
 // Text as the system stores it, made ready for display: "\r\n" and a lone

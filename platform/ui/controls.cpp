@@ -348,6 +348,9 @@ TControl::TControl(TComponent* owner) : TComponent(owner)
         if (!assigningFont_) parentFont_ = false;
         FontChanged();
     };
+    // Set on every control's widget, so Qt never hands a direction down on
+    // its own: ParentBiDiMode does that. Widgets a control hosts inherit it.
+    widget_->setLayoutDirection(Qt::LeftToRight);
 }
 
 TControl::~TControl()
@@ -427,7 +430,7 @@ void TControl::ApplyAnchors()
     const TSize now{parent_->ClientWidth(), parent_->ClientHeight()};
     // While the control is being built, and before the parent had a size,
     // the bounds set are the ones the anchors measure from.
-    if (IsLoading() || anchorParentSize_ == TSize{}) {
+    if (IsLoading() || parent_->scaling_ || anchorParentSize_ == TSize{}) {
         RecordAnchorOrigin();
         return;
     }
@@ -508,6 +511,10 @@ void TControl::SetParent(TWinControl* parent)
     if (parent) {
         ParentColorChanged();
         ParentFontChanged();
+        ParentBiDiModeChanged();
+        // Pixels meant for another density than the parent's (a control
+        // made in pixels of 96 per inch on a scaled form) are scaled to it.
+        if (parent->currentPPI_ != currentPPI_) ChangeScale(parent->currentPPI_, currentPPI_);
     }
     UpdateShowing();
     if (parent && align_ != TAlign::alNone) parent->Realign();
@@ -576,6 +583,59 @@ void TControl::ParentFontChanged()
     assigningFont_ = true;
     font_.Assign(parent_->font_);
     assigningFont_ = false;
+}
+
+void TControl::SetBiDiMode(TBiDiMode value)
+{
+    parentBiDiMode_ = false;
+    if (value == bidiMode_) return;
+    bidiMode_ = value;
+    BiDiModeChanged();
+}
+
+void TControl::SetParentBiDiMode(bool value)
+{
+    if (value == parentBiDiMode_) return;
+    parentBiDiMode_ = value;
+    if (value) ParentBiDiModeChanged();
+}
+
+void TControl::ParentBiDiModeChanged()
+{
+    if (!parentBiDiMode_ || !parent_ || parent_->bidiMode_ == bidiMode_) return;
+    bidiMode_ = parent_->bidiMode_;
+    BiDiModeChanged();
+}
+
+void TControl::BiDiModeChanged()
+{
+    widget_->setLayoutDirection(UseRightToLeftReading() ? Qt::RightToLeft : Qt::LeftToRight);
+    Invalidate();
+}
+
+int TControl::ScaleValue(int n) const
+{
+    return MulDiv(n, currentPPI_, 96);
+}
+
+void TControl::ChangeScale(int M, int D)
+{
+    if (M == D || M <= 0 || D <= 0) return;
+    if (IsTopLevel()) {
+        // A window keeps its place; its client area grows.
+        SetClientWidth(MulDiv(ClientWidth(), M, D));
+        SetClientHeight(MulDiv(ClientHeight(), M, D));
+    } else {
+        const int x = MulDiv(left_, M, D);
+        const int y = MulDiv(top_, M, D);
+        const int w = controlStyle_.contains(TControlStyleItem::csFixedWidth) ? width_ : MulDiv(left_ + width_, M, D) - x;
+        const int h =
+            controlStyle_.contains(TControlStyleItem::csFixedHeight) ? height_ : MulDiv(top_ + height_, M, D) - y;
+        SetBounds(x, y, w, h);
+    }
+    // A font of its own; a parent's font arrives scaled from the parent.
+    if (!parentFont_ || !parent_) font_.SetHeight(MulDiv(font_.Height(), M, D));
+    currentPPI_ = MulDiv(currentPPI_, M, D);
 }
 
 void TControl::SetText(const std::string& value)
@@ -853,6 +913,11 @@ void TControl::PublishProperties(TPropList& list) const
     list.push_back(ObjectProperty<TControl, TFont>("Font", &TControl::Font));
     list.push_back(OrdProperty<TControl, bool>("ParentFont", TTypeKind::tkEnumeration, &TControl::ParentFont,
                                                &TControl::SetParentFont, booleans));
+    list.push_back(OrdProperty<TControl, TBiDiMode>(
+        "BiDiMode", TTypeKind::tkEnumeration, &TControl::BiDiMode, &TControl::SetBiDiMode,
+        {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}));
+    list.push_back(OrdProperty<TControl, bool>("ParentBiDiMode", TTypeKind::tkEnumeration, &TControl::ParentBiDiMode,
+                                               &TControl::SetParentBiDiMode, booleans));
     list.push_back(StrProperty<TControl>("Hint", &TControl::Hint, &TControl::SetHint));
     list.push_back(OrdProperty<TControl, bool>("ShowHint", TTypeKind::tkEnumeration, &TControl::ShowHint,
                                                &TControl::SetShowHint, booleans));
@@ -1278,6 +1343,33 @@ void TWinControl::FontChanged()
     TControl::FontChanged();
     const std::vector<TControl*> children = controls_;
     for (TControl* c : children) c->ParentFontChanged();
+}
+
+void TWinControl::BiDiModeChanged()
+{
+    TControl::BiDiModeChanged();
+    const std::vector<TControl*> children = controls_;
+    for (TControl* c : children) c->ParentBiDiModeChanged();
+}
+
+void TWinControl::ChangeScale(int M, int D)
+{
+    if (M == D || M <= 0 || D <= 0) return;
+    {
+        // The children first, then this control, whose font reaches the
+        // children that take their parent's. Anchors do not move the
+        // children while this control grows: they were scaled already.
+        scaling_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{scaling_};
+        const std::vector<TControl*> children = controls_;
+        for (TControl* c : children) c->ChangeScale(M, D);
+        TControl::ChangeScale(M, D);
+        for (TControl* c : controls_) c->RecordAnchorOrigin();
+    }
+    Realign();
 }
 
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}

@@ -178,6 +178,31 @@ public:
     TControlStyle ControlStyle() const { return controlStyle_; }
     void SetControlStyle(TControlStyle value) { controlStyle_ = value; }
 
+    // Reading order and layout. A control with ParentBiDiMode (the default)
+    // follows its parent; setting BiDiMode clears ParentBiDiMode. The Qt
+    // widget takes the matching layout direction, so hosted widgets (edits,
+    // pickers, lists) read and lay out as the control does.
+    TBiDiMode BiDiMode() const { return bidiMode_; }
+    void SetBiDiMode(TBiDiMode value);
+    bool ParentBiDiMode() const { return parentBiDiMode_; }
+    void SetParentBiDiMode(bool value);
+    // Mirrored layout: bdRightToLeft only.
+    bool UseRightToLeftAlignment() const { return bidiMode_ == TBiDiMode::bdRightToLeft; }
+    // Right-to-left reading: any mode but bdLeftToRight.
+    bool UseRightToLeftReading() const { return bidiMode_ != TBiDiMode::bdLeftToRight; }
+
+    // Scaling by M/D (a form designed for D pixels per inch shown on a
+    // screen of M): the bounds, and the font when it is the control's own;
+    // windowed controls scale their child controls too. Controls with pixel
+    // settings of their own override it and scale those as well.
+    virtual void ChangeScale(int M, int D);
+    // The density the control's pixels are meant for: 96 until ChangeScale
+    // scales the control (a form built for 96 pixels per inch and shown on
+    // a screen of 144 makes it 144).
+    int CurrentPPI() const { return currentPPI_; }
+    // n pixels at 96 pixels per inch in the control's density.
+    int ScaleValue(int n) const;
+
     // Default [akLeft, akTop]: the control stays where it is.
     TAnchors Anchors() const { return anchors_; }
     void SetAnchors(TAnchors value);
@@ -253,6 +278,10 @@ protected:
     virtual void FontChanged();
     virtual void TextChanged();
     virtual void CursorChanged();
+    virtual void BiDiModeChanged();
+    // The control's value changed by the user (the framework's change
+    // notice); nothing by default, for descendants that keep data.
+    virtual void Changed() {}
     // The window of a top-level control became active or inactive, or the
     // user asked to close it.
     virtual void WindowActivated(bool active);
@@ -268,6 +297,7 @@ protected:
 
     void ParentColorChanged();
     void ParentFontChanged();
+    void ParentBiDiModeChanged();
     void ApplyGeometry();
     void PublishProperties(TPropList& list) const override;
 
@@ -297,6 +327,9 @@ private:
     TFont font_;
     bool parentFont_ = true;
     bool assigningFont_ = false;
+    int currentPPI_ = 96;
+    TBiDiMode bidiMode_ = TBiDiMode::bdLeftToRight;
+    bool parentBiDiMode_ = true;
     std::string text_;
     std::string hint_;
     bool showHint_ = false;
@@ -367,6 +400,9 @@ public:
     // reason Tab (Backtab backwards); true when the focus arrived.
     bool SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
 
+    // Scales each child control, then itself.
+    void ChangeScale(int M, int D) override;
+
     // The window: CreateWnd runs once, when the control is first shown or
     // when something needs the window (Handle); RecreateWnd destroys the
     // window (DestroyWnd) and creates it again at once when the control is
@@ -400,6 +436,7 @@ protected:
     void Resize() override;
     void ColorChanged() override;
     void FontChanged() override;
+    void BiDiModeChanged() override;
     virtual void AlignControls(TRect& rect);
     // The keys this control claims (WM_GETDLGCODE); none by default.
     virtual TDialogCodes DialogCodes() const;
@@ -438,6 +475,8 @@ private:
     std::vector<TWinControl*> tabList_;
     bool tabStop_ = false;
     bool aligning_ = false;
+    // Inside ChangeScale.
+    bool scaling_ = false;
     bool handleAllocated_ = false;
     // Has had DoEnter without DoExit since.
     bool entered_ = false;

@@ -7,9 +7,12 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vxl::ui {
@@ -43,6 +46,76 @@ QString QtFormat(const std::string& format, TDateTimeKind kind)
     f.replace("tt", "AP");
     return f;
 }
+
+// The calendar's today line under the month grid: "Today: " and the date,
+// after the today mark when the calendar marks today. A click picks today
+// as a click on its day does.
+class TodayLine : public QWidget {
+public:
+    explicit TodayLine(QCalendarWidget* calendar) : QWidget(calendar), calendar_(calendar)
+    {
+        setObjectName("vxl_calendar_today_line");
+    }
+    void Configure(bool mark, const QColor& back, const QColor& text, const QColor& markColour)
+    {
+        mark_ = mark;
+        back_ = back;
+        text_ = text;
+        markColour_ = markColour;
+        updateGeometry();
+        update();
+    }
+    QString Text() const { return "Today: " + QDate::currentDate().toString("yyyy-MM-dd"); }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(BoldFont());
+        return {MarkWidth() + fm.horizontalAdvance(Text()) + 2 * kPad, fm.height() + 2 * kPad};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), back_);
+        const QFontMetrics fm(BoldFont());
+        int x = kPad;
+        if (mark_) {
+            const int h = fm.height() - 2;
+            p.setPen(markColour_);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(x, (height() - h) / 2, kMarkWidth - 1, h - 1);
+            x += MarkWidth();
+        }
+        p.setFont(BoldFont());
+        p.setPen(text_);
+        p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, Text());
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton) return;
+        const QDate today = QDate::currentDate();
+        calendar_->setSelectedDate(today);
+        Q_EMIT calendar_->clicked(today);
+    }
+
+private:
+    static constexpr int kPad = 3;
+    static constexpr int kMarkWidth = 16;
+    int MarkWidth() const { return mark_ ? kMarkWidth + 6 : 0; }
+    QFont BoldFont() const
+    {
+        QFont f = calendar_->font();
+        f.setBold(true);
+        return f;
+    }
+
+    QCalendarWidget* calendar_;
+    bool mark_ = false;
+    QColor back_ = Qt::white;
+    QColor text_ = Qt::black;
+    QColor markColour_ = Qt::red;
+};
 
 }  // namespace
 
@@ -300,13 +373,30 @@ void TDateTimePicker::ConfigureCalendar()
         today.setForeground(ToQColor(s.Colors[mccTitleBackground]));
     }
     c->setDateTextFormat(QDate::currentDate(), today);
+    // Every day of the month in the text colour, the weekend too.
+    QTextCharFormat weekday;
+    weekday.setForeground(ToQColor(s.Colors[mccText]));
+    c->setWeekdayTextFormat(Qt::Saturday, weekday);
+    c->setWeekdayTextFormat(Qt::Sunday, weekday);
     QPalette pal = c->palette();
     pal.setColor(QPalette::Base, ToQColor(s.Colors[mccMonthBackground]));
     pal.setColor(QPalette::Window, ToQColor(s.Colors[mccBackground]));
     pal.setColor(QPalette::Text, ToQColor(s.Colors[mccText]));
     pal.setColor(QPalette::WindowText, ToQColor(s.Colors[mccText]));
-    pal.setColor(QPalette::PlaceholderText, ToQColor(s.Colors[mccTrailingText]));
+    // The days of the months before and after are drawn with the disabled
+    // text colour of the calendar's palette.
+    pal.setColor(QPalette::Disabled, QPalette::Text, ToQColor(s.Colors[mccTrailingText]));
     c->setPalette(pal);
+    // By name: the line has no meta-object of its own to be found by type.
+    auto* line = dynamic_cast<TodayLine*>(c->findChild<QWidget*>("vxl_calendar_today_line"));
+    if (!line) {
+        line = new TodayLine(c);
+        if (auto* layout = qobject_cast<QBoxLayout*>(c->layout()))
+            layout->addWidget(line);
+    }
+    line->Configure(s.ShowTodayCircle, ToQColor(s.Colors[mccMonthBackground]), ToQColor(s.Colors[mccText]),
+                    ToQColor(s.Colors[mccTitleBackground]));
+    line->setVisible(s.ShowToday);
     if (QWidget* bar = c->findChild<QWidget*>("qt_calendar_navigationbar")) {
         QPalette p = bar->palette();
         p.setColor(QPalette::Window, ToQColor(s.Colors[mccTitleBackground]));
@@ -315,8 +405,14 @@ void TDateTimePicker::ConfigureCalendar()
         bar->setPalette(p);
         bar->setAutoFillBackground(true);
     }
-    // One month at its smallest plus a border, times the months asked for.
-    const QSize one = c->minimumSizeHint();
+    // One month at its smallest plus a border, times the months asked for;
+    // the today line adds its height and widens the month to its own width
+    // (the calendar's smallest size knows only its title and days).
+    QSize one = c->minimumSizeHint();
+    if (s.ShowToday) {
+        one.setWidth(std::max(one.width(), line->sizeHint().width()));
+        one.setHeight(one.height() + line->sizeHint().height());
+    }
     const int border = 4;
     const int columns = std::clamp(s.Columns, 1, 4);
     const int rows = std::clamp(s.Rows, 1, 4);

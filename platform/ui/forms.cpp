@@ -1,5 +1,7 @@
 #include "platform/ui/forms.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -542,6 +544,21 @@ void TCustomForm::Release()
 void TCustomForm::AfterConstruction()
 {
     TWinControl::AfterConstruction();
+    const int screenPPI = Screen().PixelsPerInch();
+    if (scaled_ && pixelsPerInch_ > 0) {
+        // The pixels given while the form was built are meant for the
+        // density it was designed for.
+        std::function<void(TControl*)> designed = [&](TControl* c) {
+            c->currentPPI_ = pixelsPerInch_;
+            if (auto* w = dynamic_cast<TWinControl*>(c))
+                for (TControl* child : w->controls_) designed(child);
+        };
+        designed(this);
+        if (pixelsPerInch_ != screenPPI) {
+            ChangeScale(screenPPI, pixelsPerInch_);
+            pixelsPerInch_ = screenPPI;
+        }
+    }
     EndLoading();
     DoCreate();
     RunHooks(hkCreate, nullptr);

@@ -131,9 +131,14 @@ public:
     // the others show it in the normal state). The positions are kept only.
     void SetWindowPlacement(const TWindowPlacement& placement);
 
-    // The pixel density the form was designed for (the screen's unless set).
+    // The pixel density the form was designed for (96 unless set). A Scaled
+    // form (the default) whose density differs from the screen's is scaled
+    // to the screen's when its building ends (ChangeScale of the form and
+    // every control on it, before their Loaded), and takes the screen's.
     int PixelsPerInch() const { return pixelsPerInch_; }
     void SetPixelsPerInch(int value) { pixelsPerInch_ = value; }
+    bool Scaled() const { return scaled_; }
+    void SetScaled(bool value) { scaled_ = value; }
     TDefaultMonitor DefaultMonitor() const { return defaultMonitor_; }
     void SetDefaultMonitor(TDefaultMonitor value) { defaultMonitor_ = value; }
     // The monitor that holds the largest part of the form.
@@ -234,6 +239,7 @@ private:
     TPoint minPosition_{-1, -1};
     TPoint maxPosition_{-1, -1};
     int pixelsPerInch_ = 96;
+    bool scaled_ = true;
     TDefaultMonitor defaultMonitor_ = TDefaultMonitor::dmActiveForm;
     std::vector<THook> hooks_[hkCount];
 };

@@ -112,6 +112,19 @@ using TShiftState = TSet<TShiftStateItem>;
 enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
 
 enum class TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
+
+// Reading order and layout of a control. bdRightToLeft mirrors the layout
+// (UseRightToLeftAlignment) and reads right to left; bdRightToLeftNoAlign
+// and bdRightToLeftReadingOnly only read right to left.
+enum class TBiDiMode : std::uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+// The alignment seen from the other side: left and right swap, centre stays.
+constexpr TAlignment ChangeBiDiModeAlignment(TAlignment a)
+{
+    if (a == TAlignment::taLeftJustify) return TAlignment::taRightJustify;
+    if (a == TAlignment::taRightJustify) return TAlignment::taLeftJustify;
+    return a;
+}
 enum class TVerticalAlignment : std::uint8_t { taAlignTop, taAlignBottom, taVerticalCenter };
 enum class TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
 

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 #include <cstdlib>
+#include <utility>
 
 #include "controls/panels/background.h"
 #include "tests/controls/panels_test_support.h"
@@ -92,6 +93,104 @@ TEST_F(BackgroundTest, TextureAndGradientExcludeEachOther)
     EXPECT_FALSE(background->ShowTexture());
 }
 
+// A picture of w x h: left half red, right half blue.
+void HalfAndHalf(ui::TBitmap& b, int w, int h)
+{
+    b.SetSize(w, h);
+    b.Canvas().Brush().Color = ui::clRed;
+    b.Canvas().FillRect(ui::Rect(0, 0, w / 2, h));
+    b.Canvas().Brush().Color = ui::clBlue;
+    b.Canvas().FillRect(ui::Rect(w / 2, 0, w, h));
+}
+
+TEST_F(BackgroundTest, TheFrameLiesOverTheLayersMovedInsideIt)
+{
+    background->SetBounds(0, 0, 60, 40);
+    background->SetGradientColorStart(ui::clLime);
+    background->SetGradientColorStop(ui::clLime);
+    background->SetFrameStyle(TFrameStyle::fsFlat);
+    background->SetFrameColor(ui::clRed);
+    const QImage flat = Look(*background, "background_frame_flat");
+    for (const auto& [x, y] : {std::pair{0, 0}, {59, 0}, {0, 39}, {59, 39}, {30, 0}, {0, 20}})
+        EXPECT_EQ(PixelColor(flat, x, y), ui::clRed) << x << "," << y;
+    EXPECT_EQ(PixelColor(flat, 1, 1), ui::clLime);
+    // A clipped picture starts one pixel in, at the frame's inset.
+    ui::TBitmap picture;
+    HalfAndHalf(picture, 4, 4);
+    background->Image().SetGraphic(&picture);
+    background->SetImageStyle(TImageStyle::isClip);
+    background->SetShowImage(true);
+    const QImage clipped = Look(*background, "background_frame_clip");
+    EXPECT_EQ(PixelColor(clipped, 1, 1), ui::clRed);
+    EXPECT_EQ(PixelColor(clipped, 4, 4), ui::clBlue);
+    EXPECT_EQ(PixelColor(clipped, 5, 5), ui::clLime);
+    // A raised frame is two pixels wide and in the system's colours.
+    background->SetFrameStyle(TFrameStyle::fsRaised);
+    const QImage raised = Look(*background, "background_frame_raised");
+    EXPECT_NE(PixelColor(raised, 0, 20), ui::clLime);
+    EXPECT_NE(PixelColor(raised, 1, 20), ui::clLime);
+    EXPECT_EQ(PixelColor(raised, 2, 20), ui::clLime);
+    EXPECT_EQ(PixelColor(raised, 2, 2), ui::clRed);
+}
+
+TEST_F(BackgroundTest, TilesAndStretchedPicturesCoverTheGradient)
+{
+    background->SetBounds(0, 0, 35, 25);
+    ui::TBitmap picture;
+    HalfAndHalf(picture, 10, 10);
+    background->Image().SetGraphic(&picture);
+    background->SetShowImage(true);
+    background->SetImageStyle(TImageStyle::isTiled);
+    const QImage tiled = Look(*background, "background_tiled");
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 35; ++x)
+            ASSERT_EQ(PixelColor(tiled, x, y), (x % 10) < 5 ? ui::clRed : ui::clBlue) << x << "," << y;
+
+    ui::TBitmap green(2, 2);
+    green.Canvas().Brush().Color = ui::clGreen;
+    green.Canvas().FillRect(ui::Rect(0, 0, 2, 2));
+    background->Image().SetGraphic(&green);
+    background->SetImageStyle(TImageStyle::isStretch);
+    const QImage stretched = Look(*background, "background_stretched");
+    for (const auto& [x, y] : {std::pair{0, 0}, {34, 0}, {0, 24}, {34, 24}, {17, 12}})
+        EXPECT_EQ(PixelColor(stretched, x, y), ui::clGreen) << x << "," << y;
+
+    // Centred, the gradient shows around the picture.
+    background->SetImageStyle(TImageStyle::isCenter);
+    const QImage centred = Look(*background, "background_centred");
+    EXPECT_EQ(PixelColor(centred, 17, 12), ui::clGreen);
+    EXPECT_EQ(PixelColor(centred, 0, 0), ColorToRGB(ui::clHotLight));
+}
+
+TEST_F(BackgroundTest, ATextureIsTiledAndAnInactiveBackgroundHasNoGradient)
+{
+    background->SetBounds(0, 0, 30, 20);
+    ui::TBitmap texture;
+    HalfAndHalf(texture, 8, 8);
+    background->Texture().SetGraphic(&texture);
+    background->SetShowTexture(true);
+    const QImage textured = Look(*background, "background_texture");
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(PixelColor(textured, x, y), (x % 8) < 4 ? ui::clRed : ui::clBlue) << x << "," << y;
+
+    // Inactive: the gradient is left out, the picture still shows.
+    background->SetShowGradient(true);
+    background->SetActive(false);
+    const QImage inactive = Look(*background, "background_inactive");
+    for (const auto& [x, y] : {std::pair{0, 0}, {29, 19}})
+        EXPECT_NE(PixelColor(inactive, x, y), ColorToRGB(ui::clHotLight)) << x;
+    EXPECT_EQ(PixelColor(inactive, 0, 0), PixelColor(inactive, 29, 19));
+    ui::TBitmap picture;
+    HalfAndHalf(picture, 2, 2);
+    background->Image().SetGraphic(&picture);
+    background->SetShowImage(true);
+    background->SetImageStyle(TImageStyle::isClip);
+    EXPECT_EQ(PixelColor(Look(*background, "background_inactive_image"), 0, 0), ui::clRed);
+    background->SetActive(true);
+    EXPECT_EQ(PixelColor(Look(*background, "background_active"), 29, 0), ColorToRGB(ui::clHotLight));
+}
+
 // A form with an MDI area holding two child windows, the background on it.
 class BackgroundMDITest : public ::testing::Test {
 protected:
@@ -170,6 +269,9 @@ TEST_F(BackgroundMDITest, TheClientShowsTheFadeBehindTheChildrenAndARepaintAfter
     const QImage plain = Shot("background_mdi_hidden");
     EXPECT_NE(PixelColor(plain, 5, 0), ui::clRed);
     EXPECT_EQ(PixelColor(plain, 5, 0), PixelColor(plain, 5, 359));
+    // Shown again, the fade is back.
+    background->SetVisible(true);
+    EXPECT_EQ(PixelColor(Shot("background_mdi_shown"), 5, 0), ui::clRed);
 }
 
 TEST_F(BackgroundMDITest, FreedTheClientForgetsIt)

@@ -371,6 +371,114 @@ TEST_F(DateTimePickerTest, CalendarColoursAnswerWhetherTheyWereTaken)
     picker->CloseUp();
 }
 
+// The rectangle of a day cell in the calendar's view, in its viewport.
+QRect CellRect(QTableView* view, int row, int column)
+{
+    return {view->columnViewportPosition(column), view->rowViewportPosition(row), view->columnWidth(column),
+            view->rowHeight(row)};
+}
+
+int CountPixels(const QImage& image, const QRect& r, QRgb colour)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+    return n;
+}
+
+TEST_F(DateTimePickerTest, DaysOfTheNeighbouringMonthsTakeTheTrailingColour)
+{
+    picker->SetDate(rtl::EncodeDate(2024, 3, 15));
+    picker->CalColors().SetTrailingTextColor(ui::clBlue);
+    picker->CalColors().SetTextColor(ui::clBlack);
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    picker->DropDown();
+    ASSERT_TRUE(picker->DroppedDown());
+    auto* view = picker->Calendar()->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    const QImage img = view->viewport()->grab().toImage();
+    // Weeks start on Monday: the first week holds 26 to 29 February, the
+    // third 11 to 17 March, the last 1 to 7 April; Saturday the 16th is a
+    // day of the month like the others.
+    const struct {
+        int row, column;
+        QRgb colour;
+        bool present;
+    } cases[] = {
+        {1, 0, qRgb(0, 0, 255), true},  {1, 3, qRgb(0, 0, 255), true},  {6, 6, qRgb(0, 0, 255), true},
+        {3, 0, qRgb(0, 0, 255), false}, {3, 0, qRgb(0, 0, 0), true},    {3, 5, qRgb(0, 0, 0), true},
+        {3, 5, qRgb(255, 0, 0), false}, {1, 4, qRgb(0, 0, 255), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CountPixels(img, CellRect(view, c.row, c.column), c.colour) > 0, c.present)
+            << c.row << "," << c.column << " " << std::hex << c.colour;
+    picker->CloseUp();
+}
+
+TEST_F(DateTimePickerTest, TheTodayLineShowsTodayAndPicksIt)
+{
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    picker->DropDown();
+    QCalendarWidget* calendar = picker->Calendar();
+    ASSERT_NE(calendar, nullptr);
+    auto* line = calendar->findChild<QWidget*>("vxl_calendar_today_line");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());  // off by default
+    const QSize without = calendar->window()->size();
+    picker->CloseUp();
+
+    picker->SetShowToday(true);
+    picker->SetShowTodayCircle(true);
+    picker->DropDown();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_GT(calendar->window()->height(), without.height());
+    EXPECT_GE(calendar->window()->width(), line->sizeHint().width());
+    // The line sits under the days, with text in the calendar's text colour
+    // and the today mark in the title colour.
+    const QImage img = line->grab().toImage();
+    EXPECT_GT(CountPixels(img, img.rect(), ui::ToQColor(ui::clWindowText).rgb()), 0);
+    EXPECT_GT(CountPixels(img, QRect(0, 0, 24, img.height()), ui::ToQColor(ui::clActiveCaption).rgb()), 0);
+    if (const char* folder = std::getenv("VXL_CONTROL_PICTURES"))
+        calendar->window()->grab().save(QString::fromStdString(std::string(folder) + "/dtp_calendar_today.png"));
+
+    // A click on the line picks today and closes the calendar.
+    ui::testing::MouseClick(line, Qt::LeftButton, {line->width() / 2, line->height() / 2});
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(changes, 1);
+    const QDate today = QDate::currentDate();
+    EXPECT_DOUBLE_EQ(picker->Date(), rtl::EncodeDate(today.year(), today.month(), today.day()));
+}
+
+TEST_F(DateTimePickerTest, WithParentColorTheColoursFollowTheParent)
+{
+    picker->SetParentColor(true);
+    form->SetColor(ui::clYellow);
+    EXPECT_EQ(picker->Color(), ui::clYellow);
+    EXPECT_EQ(picker->NormalColor(), ui::clYellow);
+    EXPECT_EQ(picker->FocusColor(), ui::clYellow);  // it was equal to the normal colour
+    picker->SetFocusColor(ui::clAqua);
+    picker->SetParentColor(true);
+    form->SetColor(ui::clLime);
+    EXPECT_EQ(picker->NormalColor(), ui::clLime);
+    EXPECT_EQ(picker->FocusColor(), ui::clAqua);
+}
+
+TEST_F(DateTimePickerTest, TheCalendarColoursArePublished)
+{
+    auto* colours = dynamic_cast<TRzMonthCalColors*>(ui::GetObjectProp(*picker, "CalColors"));
+    ASSERT_EQ(colours, &picker->CalColors());
+    const char* names[] = {"BackColor",      "TextColor",      "TitleBackColor",
+                           "TitleTextColor", "MonthBackColor", "TrailingTextColor"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = std::string("CalColors.") + names[i];
+        EXPECT_EQ(ui::GetOrdProp(*picker, path), static_cast<std::int64_t>(picker->CalColors().Color(i))) << path;
+        ui::SetOrdProp(*picker, path, static_cast<std::int64_t>(ui::MakeColor(0x010203 + i)));
+        EXPECT_EQ(picker->CalColors().Color(i), ui::MakeColor(0x010203 + i)) << path;
+    }
+    EXPECT_EQ(TRzMonthCalColors(nullptr).TrailingTextColor(), ui::clGray);
+}
+
 TEST_F(DateTimePickerTest, OldFormPropertiesAreRead)
 {
     EXPECT_TRUE(picker->ReadOldProperty("FrameFlat", std::int64_t{1}));

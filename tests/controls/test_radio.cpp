@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/entry/ini_file_store.h"
@@ -299,6 +301,169 @@ TEST_F(RadioGroupTest, ArrowsWrapAndPassOverDisabledItems)
     EXPECT_TRUE(group->ItemEnabled(1));
 }
 
+TEST_F(RadioGroupTest, ArrowsWithoutAChoiceStartAtTheFirstOrTheLastVisibleItem)
+{
+    group->Items().Add(" Fourth");
+    group->SetColumns(4);
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    const struct {
+        int key;
+        int hidden;
+        int expected;
+    } cases[] = {
+        {Qt::Key_Right, -1, 0}, {Qt::Key_Down, 0, 1}, {Qt::Key_Left, -1, 3}, {Qt::Key_Up, 3, 2},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < group->ButtonCount(); ++i) B(i)->SetVisible(i != c.hidden);
+        // The focus sits on an item in the middle; no item is chosen.
+        B(1)->SetFocus();
+        group->SetItemIndex(-1);
+        ASSERT_EQ(group->ItemIndex(), -1);
+        KeyClick(B(1)->Widget(), c.key);
+        EXPECT_EQ(group->ItemIndex(), c.expected) << c.key << " hidden " << c.hidden;
+        EXPECT_TRUE(B(c.expected)->Focused()) << c.key;
+    }
+}
+
+// A group that records the change notices it gets among its clicks.
+class NoticingRadioGroup : public TRzRadioGroup {
+public:
+    using TRzRadioGroup::TRzRadioGroup;
+    std::vector<std::string> log;
+
+protected:
+    void Changed() override { log.push_back("Changed " + std::to_string(ItemIndex())); }
+};
+
+TEST_F(RadioGroupTest, AnAllowedChoiceIsAChangeBeforeTheClick)
+{
+    auto* g = new NoticingRadioGroup(form.get());
+    g->SetParent(form.get());
+    g->SetBounds(10, 60, 300, 60);
+    g->Items().Add("One");
+    g->Items().Add("Two");
+    g->OnClick = [g](ui::TComponent*) { g->log.push_back("Click " + std::to_string(g->ItemIndex())); };
+    bool allow = true;
+    g->OnChanging = [&allow](ui::TComponent*, int, bool& a) { a = allow; };
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    MouseClick(g->Buttons(1)->Widget(), Qt::LeftButton, {5, 5});
+    EXPECT_EQ(g->log, (std::vector<std::string>{"Changed 1", "Click 1"}));
+    g->log.clear();
+    allow = false;
+    MouseClick(g->Buttons(0)->Widget(), Qt::LeftButton, {5, 5});
+    EXPECT_TRUE(g->log.empty());
+    EXPECT_EQ(g->ItemIndex(), 1);
+}
+
+TEST_F(RadioGroupTest, UnevenColumnsFollowTheWidestCaption)
+{
+    auto* g = new TRzRadioGroup(form.get());
+    g->SetParent(form.get());
+    g->SetBounds(10, 60, 400, 80);
+    g->SetColumns(2);
+    for (const char* item : {"A", "A much longer caption", "B", "C"}) g->Items().Add(item);
+    // Two rows: items 0 and 1 in the first column, 2 and 3 in the second.
+    const int first = g->Buttons(0)->Left();
+    EXPECT_EQ(g->Buttons(1)->Left(), first);
+    EXPECT_EQ(g->Buttons(2)->Left(), g->Buttons(3)->Left());
+    const int column = g->Buttons(2)->Left() - first;
+    // The column is as wide as its widest caption with the glyph and gaps;
+    // each button is 4 narrower than its column.
+    ui::TCanvas canvas;
+    canvas.Font().Assign(g->ItemFont());
+    ui::TRect r = ui::Rect(0, 0, 400, 80);
+    CanvasDrawText(canvas, "A much longer caption", r, ui::DT_CALCRECT | ui::DT_NOPREFIX | ui::DT_EXPANDTABS);
+    EXPECT_EQ(column, r.Width() + 13 + 8 + 4);
+    EXPECT_EQ(g->Buttons(1)->Width(), column - 4);
+}
+
+TEST_F(RadioGroupTest, AHiddenItemLeavesItsPlaceToTheNext)
+{
+    auto* g = new TRzRadioGroup(form.get());
+    g->SetParent(form.get());
+    g->SetBounds(10, 60, 300, 120);
+    g->SetColumns(2);
+    g->SetSpaceEvenly(true);
+    for (int i = 0; i < 5; ++i) g->Items().Add("Item " + std::to_string(i));
+    auto cell = [g](int i) {
+        return std::pair{g->Buttons(i)->Left(), g->Buttons(i)->Top()};
+    };
+    const auto c0 = cell(0), c1 = cell(1), c2 = cell(2), c3 = cell(3);
+    // Five items in two columns: three rows, 0-2 then 3-4.
+    EXPECT_EQ(c1.first, c0.first);
+    EXPECT_EQ(c2.first, c0.first);
+    EXPECT_GT(c3.first, c0.first);
+    EXPECT_EQ(c3.second, c0.second);
+    g->Buttons(1)->SetVisible(false);
+    g->ArrangeButtons();
+    // Four visible: two rows, 0 and 2 in the first column, 3 and 4 in the second.
+    EXPECT_EQ(cell(2), c1);
+    EXPECT_EQ(cell(3).first, c3.first);
+    EXPECT_EQ(cell(3).second, c0.second);
+    EXPECT_EQ(cell(4).second, c1.second);
+}
+
+TEST_F(RadioGroupTest, RightToLeftMirrorsTheColumnsAndTheGlyphs)
+{
+    group->SetBiDiMode(ui::TBiDiMode::bdRightToLeft);
+    // Even columns from the right edge of the client area.
+    const int cw = group->ClientWidth();
+    for (int i = 0; i < 3; ++i) {
+        // Right edges (an auto-sized item with its glyph on the right keeps
+        // its right edge).
+        EXPECT_EQ(B(i)->Left() + B(i)->Width(), cw - 56 * i - 20) << i;
+        EXPECT_TRUE(B(i)->UseRightToLeftAlignment()) << i;
+    }
+    // The glyph moves to the right side of each item.
+    int x = 0, y = 0;
+    B(0)->GetGlyphPosition(x, y);
+    EXPECT_EQ(x, B(0)->Width() - B(0)->GlyphWidth());
+    Look(*group, "radiogroup_right_to_left");
+
+    // Uneven columns: the first column ends StartXPos before the right edge.
+    group->SetSpaceEvenly(false);
+    EXPECT_EQ(B(0)->Left() + B(0)->Width(), cw - 20);
+    // Back to left to right.
+    group->SetBiDiMode(ui::TBiDiMode::bdLeftToRight);
+    EXPECT_EQ(B(0)->Left(), 20);
+}
+
+TEST_F(RadioGroupTest, ScalingEnlargesTheItemMetrics)
+{
+    group->ItemFont().SetHeight(-12);  // set apart from the group's font
+    const int fontHeight = group->ItemFont().Height();
+    group->ChangeScale(144, 96);
+    EXPECT_EQ(group->ItemHeight(), 21);  // 14 * 1.5
+    EXPECT_EQ(group->VerticalSpacing(), 5);  // 3 * 1.5 rounded
+    EXPECT_EQ(group->StartXPos(), 30);
+    EXPECT_EQ(group->StartYPos(), 0);
+    EXPECT_EQ(group->ItemFont().Height(), ui::MulDiv(fontHeight, 144, 96));
+    EXPECT_EQ(group->Width(), ui::MulDiv(10 + 199, 144, 96) - 15);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(B(i)->Height(), 21) << i;
+
+    // An item font that follows the group's font is scaled with it, and the
+    // item height that follows that font is scaled once, not twice.
+    auto* g = new TRzRadioGroup(form.get());
+    g->SetParent(form.get());
+    g->SetBounds(10, 60, 300, 80);
+    g->Items().Add("One");
+    g->Font().SetHeight(-12);
+    const int before = g->ItemHeight();
+    g->ChangeScale(2, 1);
+    EXPECT_EQ(g->Font().Height(), -24);
+    EXPECT_EQ(g->ItemFont().Height(), -24);
+    EXPECT_EQ(g->ItemHeight(), 2 * before);
+    // On a scaled form the group takes the form's scaled font.
+    form->Font().SetHeight(-11);
+    auto* h = new TRzRadioGroup(form.get());
+    h->SetParent(form.get());
+    h->Items().Add("One");
+    const int itemHeight = h->ItemHeight();
+    form->ChangeScale(2, 1);
+    EXPECT_EQ(h->ItemFont().Height(), -22);
+    EXPECT_EQ(h->ItemHeight(), 2 * itemHeight);
+}
+
 TEST_F(RadioGroupTest, ReadOnlyKeepsTheChoice)
 {
     ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
@@ -352,6 +517,21 @@ std::vector<ItemSetting> ItemSettings()
          [](G, B b) { return b.TransparentColor() == ui::clFuchsia; }},
         {"WinMaskColor", [](TRzRadioGroup& g) { g.SetWinMaskColor(ui::clTeal); },
          [](G, B b) { return b.WinMaskColor() == ui::clTeal; }},
+        {"ItemFont",
+         [](TRzRadioGroup& g) {
+             g.ItemFont().SetName("Verdana");
+             g.ItemFont().SetSize(11);
+         },
+         [](G, B b) { return b.Font().Name() == "Verdana" && b.Font().Size() == 11; }},
+        {"TextStyle", [](TRzRadioGroup& g) { g.SetTextStyle(TTextStyle::tsShadow); },
+         [](G, B b) { return b.TextStyle() == TTextStyle::tsShadow; }},
+        {"Transparent", [](TRzRadioGroup& g) { g.SetTransparent(true); },
+         [](G, B b) { return b.Transparent(); }},
+        {"ReadOnly", [](TRzRadioGroup& g) { g.SetReadOnly(true); }, [](G, B b) { return b.ReadOnly(); }},
+        {"ItemFrameColor", [](TRzRadioGroup& g) { g.SetItemFrameColor(ui::clPurple); },
+         [](G, B b) { return b.FrameColor() == ui::clPurple; }},
+        {"BiDiMode", [](TRzRadioGroup& g) { g.SetBiDiMode(ui::TBiDiMode::bdRightToLeft); },
+         [](G, B b) { return b.BiDiMode() == ui::TBiDiMode::bdRightToLeft && b.UseRightToLeftAlignment(); }},
     };
 }
 

@@ -164,6 +164,42 @@ TEST_F(RegIniFileTest, APropertyChangeRebuildsTheStorage)
     EXPECT_EQ(f.ReadString("S", "A", ""), "new");
 }
 
+TEST_F(RegIniFileTest, TheEncodingDecidesHowTheFileIsWritten)
+{
+    // "Grüße" and an emoji: two bytes, then four bytes of UTF-8.
+    const std::string value = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80";
+    const std::string utf16 = std::string("\xFF\xFE", 2) +
+                              std::string("[\0S\0]\0\n\0A\0=\0G\0r\0\xFC\0\xDF\0e\0 \0\x3D\xD8\x00\xDE\n\0", 30);
+    const struct {
+        TRzIniFileEncoding encoding;
+        std::string bytes;
+    } cases[] = {
+        {TRzIniFileEncoding::feDefault, "[S]\nA=" + value + "\n"},
+        {TRzIniFileEncoding::feUTF8, "[S]\nA=" + value + "\n"},
+        {TRzIniFileEncoding::feUnicode, utf16},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir + "enc" + std::to_string(static_cast<int>(c.encoding)) + ".ini";
+        {
+            TRzRegIniFile f;
+            f.SetPath(file);
+            f.SetFileEncoding(c.encoding);
+            f.WriteString("S", "A", value);
+            EXPECT_EQ(readFile(file), c.bytes) << static_cast<int>(c.encoding);
+        }
+        // Read back whatever the encoding.
+        TRzRegIniFile g;
+        g.SetPath(file);
+        EXPECT_EQ(g.ReadString("S", "A", ""), value) << static_cast<int>(c.encoding);
+    }
+    // A byte that starts no character is written as U+FFFD, not dropped.
+    TRzRegIniFile f;
+    f.SetPath(dir + "bad.ini");
+    f.SetFileEncoding(TRzIniFileEncoding::feUnicode);
+    f.WriteString("S", "B", "x\xFFy");
+    EXPECT_EQ(readFile(dir + "bad.ini").substr(2), std::string("[\0S\0]\0\n\0B\0=\0x\0\xFD\xFFy\0\n\0", 20));
+}
+
 TEST_F(RegIniFileTest, RegistrySideReadsTheUserSettingsStore)
 {
     writeFile(dir + "config/vxl/registry.ini",
