@@ -467,8 +467,9 @@ bool TAstrometryImporter::ProcessAstrometry(const std::string& V12Path)
     const int n = int(files.size());
     for (int k = 1; k <= n; ++k) {
         const TAstrometryListEntry& entry = files[std::size_t(k - 1)];
+        // The meter shows the files done before this one: 0 % at the first.
         // The queue runs here: an Abort pressed meanwhile stops before the next file.
-        book_.StepProgress(kMeter, k, n, entry.ListName);
+        book_.StepProgress(kMeter, k - 1, n, entry.ListName);
         if (book_.Abort) break;
         if (!entry.Ticked) continue;
         try {
@@ -480,6 +481,7 @@ bool TAstrometryImporter::ProcessAstrometry(const std::string& V12Path)
             ++counts_.FilesRefused;
         }
     }
+    if (!book_.Abort) book_.StepMeter(kMeter, n, n);  // every file done: 100 %
     Report();
     return true;
 }

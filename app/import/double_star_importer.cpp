@@ -204,7 +204,8 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
             return false;
         }
         const std::string& file = files[std::size_t(k - 1)];
-        book_.StepProgress(Meter, k, n, rtl::ExtractFileBaseName(file));
+        // The meter shows the files done before this one: 0 % at the first.
+        book_.StepProgress(Meter, k - 1, n, rtl::ExtractFileBaseName(file));
         if (book_.Options.SkipProcessed && IsProcessedFileName(file)) {
             ++counts_.FilesSkippedProcessed;
             continue;
@@ -218,6 +219,7 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
         else
             book_.AddFailure(failText, "", "");
     }
+    book_.StepMeter(Meter, n, n);  // every file done: 100 %
     book_.FinishKind(Meter, FailedDoubleStarsLog);
     return true;
 }

@@ -295,6 +295,17 @@ bool TEquipmentRun::importFile(const std::string& file)
 
     if (!checkOnly_) {
         const char* failure = texts_.AddFailed;
+        // The hourglass while the statements run; back before any box.
+        struct TBusy {
+            IImportReporter& r;
+            bool on = true;
+            explicit TBusy(IImportReporter& R) : r(R) { r.SetBusyCursor(true); }
+            ~TBusy() { End(); }
+            void End() {
+                if (on) r.SetBusyCursor(false);
+                on = false;
+            }
+        } busy(reporter_);
         try {
             cn_.StartTransaction();
             for (const std::vector<db::TValue>& row : rows) {
@@ -319,11 +330,13 @@ bool TEquipmentRun::importFile(const std::string& file)
                 cn_.Rollback();
             } catch (const std::exception&) {
             }
+            busy.End();
             // The updates file that failed is named with SQLite's message.
             reporter_.ShowMessage(failure == texts_.UpdateFailed ? failure + updatesFile + ": " + e.what()
                                                                  : failure + std::string(e.what()));
             return false;
         }
+        busy.End();
     }
     dialogs_.Ask({texts_.Done, {TMsgDlgBtn::mbOK}, {"OK"}, TMsgDlgBtn::mbOK});
     return true;

@@ -247,6 +247,8 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
         reports_.push_back(std::move(report));
     }
 
+    if (stopReason_.empty() && reached == n) ui.SetProgress(TImportMeter::Exports, 100);  // every group done
+
     for (int i = reached; i < n && !stopReason_.empty(); ++i)
         book_.AddFailure("Group " + Groups[i].AName + ": SKIPPED  Not imported: processing stopped", "", "");
 

@@ -70,6 +70,10 @@ public:
     // Frees it and gives the cursor back. Harmless when none shows.
     virtual void CloseLoadingWindow() = 0;
 
+    // --- the cursor while statements run without a progress window
+    // The hourglass (true); the cursor as it was before (false).
+    virtual void SetBusyCursor(bool busy) { (void)busy; }
+
     // Lets the message queue run once (paints, and a click on Abort reaches
     // the run's flag).
     virtual void ProcessMessages() = 0;

@@ -64,6 +64,18 @@ void TWindowReporter::CloseLoadingWindow()
     if (shown) ui::Screen().SetCursor(loadingCursor_);
 }
 
+void TWindowReporter::SetBusyCursor(bool busy)
+{
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+        busyCursor_ = ui::Screen().Cursor();
+        ui::Screen().SetCursor(ui::crHourGlass);
+    } else {
+        ui::Screen().SetCursor(busyCursor_);
+    }
+}
+
 void TWindowReporter::ProcessMessages() { ui::Application().ProcessMessages(); }
 
 void TWindowReporter::ShowMessage(const std::string& text)

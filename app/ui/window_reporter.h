@@ -26,6 +26,7 @@ public:
     void CloseProgressWindow() override;
     void ShowLoadingWindow() override;
     void CloseLoadingWindow() override;
+    void SetBusyCursor(bool busy) override;
     void ProcessMessages() override;
     void ShowMessage(const std::string& text) override;
     void ShowInformation(const std::string& text) override;
@@ -48,6 +49,8 @@ private:
     TfrmLoading* loading_ = nullptr;
     std::unique_ptr<ui::TComponentWatch> loadingWatch_;
     ui::TCursor loadingCursor_ = ui::crDefault;
+    bool busy_ = false;
+    ui::TCursor busyCursor_ = ui::crDefault;
 };
 
 }  // namespace vxl

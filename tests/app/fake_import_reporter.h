@@ -67,6 +67,11 @@ public:
         if (loadingShowing) calls.push_back("loading close");
         loadingShowing = false;
     }
+    bool busyCursor = false;
+    void SetBusyCursor(bool busy) override {
+        busyCursor = busy;
+        calls.push_back(busy ? "cursor busy" : "cursor normal");
+    }
     void ProcessMessages() override {
         calls.push_back("pump");
         if (onProcessMessages) onProcessMessages();
@@ -75,6 +80,7 @@ public:
     void ShowInformation(const std::string& text) override { Box("information", text); }
     void ShowPlainMessage(const std::string& text) override { Box("plain", text); }
     void Box(const char* kind, const std::string& text) {
+        if (busyCursor) calls.push_back("box under the hourglass");
         messages.push_back(text);
         boxes.push_back(kind);
         calls.push_back("message " + text);

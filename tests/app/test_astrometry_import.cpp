@@ -411,9 +411,12 @@ TEST_F(AstrometryImportTest, UntickedEntriesAndAMissingDatabaseAreLeftAlone)
     const std::vector<std::string> files = Fixtures();
     ASSERT_TRUE(s.Run(AstrometrySandbox::Entries(files, {files[1]})));
     EXPECT_EQ(s.db->ExecSQLScalar("SELECT group_concat(AstName) FROM observations").AsString(), "Eros,Vesta");
-    // Every entry moved the meter, ticked or not.
-    EXPECT_NE(std::find(s.reporter.calls.begin(), s.reporter.calls.end(), "progress astrometry 67"),
-              s.reporter.calls.end());
+    // Every entry moved the meter, ticked or not: the share done before it,
+    // 100 % once all are done, 0 afterwards.
+    std::vector<std::string> steps;
+    for (const std::string& c : s.reporter.calls)
+        if (c.rfind("progress astrometry ", 0) == 0) steps.push_back(c.substr(20));
+    EXPECT_EQ(steps, (std::vector<std::string>{"0", "33", "67", "100", "0"}));
 
     s.reporter.messages.clear();
     s.engine->Book.BeginRun({});

@@ -18,6 +18,16 @@ const std::vector<std::string> kFixtureFailures = {
     "NaN_DBLStar.ini SKIPPED  NAN 1: Invalid value for observation 1: field 5 (AirMass) \"abc\" is not a number    ",
 };
 
+// The values the meter was given, in order ("progress core 17" gives 17).
+std::vector<int> MeterSteps(const std::vector<std::string>& calls)
+{
+    std::vector<int> steps;
+    const std::string head = "progress core ";
+    for (const std::string& c : calls)
+        if (c.rfind(head, 0) == 0) steps.push_back(std::stoi(c.substr(head.size())));
+    return steps;
+}
+
 std::vector<std::vector<std::vector<std::string>>> Snapshot(CoreImportSandbox& sb)
 {
     auto cn = sb.Open("doublestars.sdb");
@@ -44,6 +54,9 @@ TEST(DoubleStarImportRun, FixtureTreeGivesTheGoldenRowsFailureLinesAndProcessedN
     EXPECT_EQ(c.ObservationsWritten + c.ObservationsSkipped + c.ObservationsFailed, c.ObservationsSeen);
     EXPECT_EQ(c.ObservationsWritten, sb.Count("doublestars.sdb", "SELECT count(*) FROM doublesobs"));
     EXPECT_EQ(c.ObservationsSkipped, 4);
+    // Six files: each shows the share done before it, 100 % once all are
+    // done, and the meter rests at 0 afterwards.
+    EXPECT_EQ(MeterSteps(sb.reporter.calls), (std::vector<int>{0, 17, 33, 50, 67, 83, 100, 0}));
 }
 
 TEST(DoubleStarImportRun, ASecondRunReplacesRowsAndListsEachStarOnce)

@@ -3,6 +3,7 @@
 // together or neither, on the fixture tree of tests/fixtures/equipment_import.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -150,6 +151,12 @@ TEST_F(EquipmentImport, ListRowsAndTheChosenFoldersSessionsTogether)
 
     EXPECT_EQ(TreeBytes(sb.V10Root()), sourceBefore);
     EXPECT_TRUE(reporter.messages.empty());
+    // The hourglass shows while each file's statements run, and only then.
+    std::vector<std::string> cursor;
+    for (const std::string& call : reporter.calls)
+        if (call.rfind("cursor ", 0) == 0) cursor.push_back(call);
+    EXPECT_EQ(cursor.size(), 8u);
+    for (std::size_t i = 0; i < cursor.size(); ++i) EXPECT_EQ(cursor[i], i % 2 ? "cursor normal" : "cursor busy");
     std::vector<std::string> done;
     for (const TCaptionQuestion& q : script.Questions)
         if (q.Buttons.size() == 1) done.push_back(q.Text);
@@ -202,6 +209,9 @@ TEST_F(EquipmentImport, ABadFileStopsTheRunWithNothingOfItWritten)
         if (const auto at = expected.find('@'); at != std::string::npos)
             expected.replace(at, 1, Equipment(""));
         EXPECT_EQ(reporter.messages[0].substr(0, expected.size()), expected);
+        // The failure box shows with the normal cursor, which stays.
+        EXPECT_EQ(std::count(reporter.calls.begin(), reporter.calls.end(), "box under the hourglass"), 0);
+        EXPECT_FALSE(reporter.busyCursor);
         ExecOn(sb.Database("lookups.sdb"), "delete from cameras;");
         ExecOn(sb.Database("photometry.sdb"), std::string("delete from phsess;") + kSessions);
     }

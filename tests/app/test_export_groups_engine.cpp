@@ -131,6 +131,12 @@ TEST(ExportGroupsImport, NewDatabaseGivesEachGroupADatabaseOfExactlyItsSessions)
     EXPECT_EQ(sb.runsEnded, 1);
     EXPECT_EQ(sb.reporter.percent, 0);
     EXPECT_FALSE(sb.reporter.windowShowing);
+    // Two groups: 0 % at the first, 50 % at the second, 100 % once both are
+    // in, 0 afterwards.
+    std::vector<std::string> steps;
+    for (const std::string& c : sb.reporter.calls)
+        if (c.rfind("progress exports ", 0) == 0) steps.push_back(c.substr(17));
+    EXPECT_EQ(steps, (std::vector<std::string>{"0", "50", "100", "0"}));
 
     ASSERT_EQ(sb.exporter.Reports().size(), 2u);
     for (const auto& r : sb.exporter.Reports()) {
