@@ -30,6 +30,8 @@ public:
     void ShowProgressWindow() override {}
     void SetProgressTitle(const std::string&) override {}
     void CloseProgressWindow() override {}
+    void ShowLoadingWindow() override {}
+    void CloseLoadingWindow() override {}
     void ProcessMessages() override {}
     void ShowMessage(const std::string&) override {}
     bool AskYesNo(const std::string&) override { return true; }
