@@ -298,6 +298,7 @@ void TOvcLabelAttachment::Attach(bool Value)
     PositionLabel();
     label->BringToFront();
     label->SetAutoSize(true);
+    if (FTransparentLabel) label->SetTransparent(true);
 }
 
 void TOvcLabelAttachment::PositionLabel()

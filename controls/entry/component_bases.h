@@ -138,10 +138,13 @@ public:
 // The attached-label scheme of one control: the label is made on the
 // control's form and parent, named after the control, and kept at the
 // stored offsets above (lpTopLeft) or below (lpBottomLeft) the control.
+// With TransparentLabel a new label is made transparent too (the edits'
+// labels); otherwise it keeps the opaque face it is created with.
 class TOvcLabelAttachment {
 public:
-    TOvcLabelAttachment(ui::TWinControl& Control, TOvcLabelInfo& Info, const TOvcLabelPosition& Position)
-        : FControl(Control), FInfo(Info), FPosition(Position)
+    TOvcLabelAttachment(ui::TWinControl& Control, TOvcLabelInfo& Info, const TOvcLabelPosition& Position,
+                        bool TransparentLabel = false)
+        : FControl(Control), FInfo(Info), FPosition(Position), FTransparentLabel(TransparentLabel)
     {
     }
     // The label settings' Visible changed: make or free the label.
@@ -165,6 +168,7 @@ private:
     ui::TWinControl& FControl;
     TOvcLabelInfo& FInfo;
     const TOvcLabelPosition& FPosition;
+    bool FTransparentLabel;
 };
 
 // The caption label of a control; registered by class name.

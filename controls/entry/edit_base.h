@@ -112,7 +112,8 @@ protected:
     void RecordLabelPosition() override { FLabels.RecordPosition(); }
 
     std::unique_ptr<TOvcLabelInfo> FLabelInfo;
-    TOvcLabelAttachment FLabels{*this, *FLabelInfo, DefaultLabelPosition};
+    // An edit's label is transparent.
+    TOvcLabelAttachment FLabels{*this, *FLabelInfo, DefaultLabelPosition, true};
 };
 
 }  // namespace vxl

@@ -99,6 +99,10 @@ TEST_F(AttachedLabelTest, TheLabelIsNamedAfterItsControlAndSitsAboveIt)
     EXPECT_EQ(label->Left(), 100);
     EXPECT_EQ(label->Top() + label->Height(), 100);
     EXPECT_EQ(dynamic_cast<TOvcAttachedLabel*>(label)->Control(), edit);
+    // A control's label sizes itself and keeps its own face (an edit's label
+    // is transparent, see the flexible edit).
+    EXPECT_TRUE(label->AutoSize());
+    EXPECT_FALSE(label->Transparent());
 
     edit->DefaultLabelPosition = TOvcLabelPosition::lpBottomLeft;
     edit->LabelInfo().SetOffsets(4, 2);

@@ -324,6 +324,33 @@ TEST_F(FlexEditTest, VariantsGoInAsTextAndComeOutAsText)
     }
 }
 
+TEST_F(FlexEditTest, TheEditMaskValidatorsFailingPositionHoldsAHardCheck)
+{
+    // The edit-mask validator answers the first failing position as its
+    // code, so a hard check on exit keeps the focus and the options record
+    // the failure instead of a success.
+    edit->Validation().SetValidatorType("TO32ParadoxValidator");
+    edit->Validation().SetMask("00000;1;_");
+    edit->Validation().SetValidationEvent(TValidationEvent::veOnExit);
+    edit->SetText("12a45");
+    Show();
+    TBeepCounter beeps;
+    KeyClick(Hosted(), Qt::Key_Tab);
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->Text(), "12a45");
+    EXPECT_FALSE(edit->Validation().LastValid());
+    EXPECT_EQ(edit->Validation().LastErrorCode(), 3);
+    EXPECT_EQ(errors, (std::vector<ValidationErrorSeen>{{3, "Invalid input"}}));
+    EXPECT_EQ(beeps.Count(), 1);
+
+    edit->SetText("12345");
+    KeyClick(Hosted(), Qt::Key_Tab);
+    EXPECT_TRUE(other->Focused());
+    EXPECT_TRUE(edit->Validation().LastValid());
+    EXPECT_EQ(edit->Validation().LastErrorCode(), 0);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
 TEST_F(FlexEditTest, ACheckOfInvalidTextBeepsWhenAsked)
 {
     edit->Validation().SetMask("######");
@@ -580,6 +607,9 @@ TEST_F(FlexEditTest, TheAttachedLabelFollowsTheEditAndGoesCleanly)
     EXPECT_EQ(label->Owner(), form.get());
     EXPECT_EQ(label->Left(), 20);
     EXPECT_EQ(label->Top(), 20 - label->Height());
+    // An edit's label sizes itself and lets the window show through.
+    EXPECT_TRUE(label->AutoSize());
+    EXPECT_TRUE(label->Transparent());
     label->SetCaption("v10 Path");
 
     edit->SetBounds(60, 70, 200, 22);
