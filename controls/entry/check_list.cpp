@@ -181,6 +181,15 @@ void TOvcBasicCheckList::DrawItem(int index, const ui::TRect& rect, ui::TOwnerDr
         c.TextRect(rect, L + m + S + m, ty, text);
     }
     c.Brush().Style = ui::TBrushStyle::bsSolid;
+
+    // With glyphs the top visible item is drawn again after any other.
+    const int top = TopIndex();
+    if (FShowGlyphs && index != top && top >= 0 && top < Count()) {
+        ui::TOwnerDrawState topState;
+        if (Selected(top)) topState.insert(ui::TOwnerDrawStateItem::odSelected);
+        if (ItemIndex() == top && Focused()) topState.insert(ui::TOwnerDrawStateItem::odFocused);
+        DrawItem(top, ItemRect(top), topState);
+    }
 }
 
 void TOvcBasicCheckList::ButtonDown(ui::TShiftState shift, int x, int y)

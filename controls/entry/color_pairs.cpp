@@ -62,6 +62,12 @@ void TOvcColors::PublishProperties(ui::TPropList& list) const
                                                        &TOvcColors::SetBackColor));
     list.push_back(ui::OrdProperty<TOvcColors, TColor>("TextColor", ui::TTypeKind::tkInteger, &TOvcColors::TextColor,
                                                        &TOvcColors::SetTextColor));
+    // Settable through a description but never written: the colours say it.
+    ui::TPropInfo useDefault = ui::OrdProperty<TOvcColors, bool>(
+        "UseDefault", ui::TTypeKind::tkEnumeration, &TOvcColors::UseDefault, &TOvcColors::SetUseDefault,
+        {"False", "True"});
+    useDefault.Stored = [](const ui::TPersistent&) { return false; };
+    list.push_back(std::move(useDefault));
 }
 
 // ---------------------------------------------------------------------------
@@ -154,15 +160,22 @@ void TOvcBorder::PublishProperties(ui::TPropList& list) const
     using B = TOvcBorder;
     using ui::TTypeKind;
     TPersistent::PublishProperties(list);
-    list.push_back(ui::OrdProperty<B, TOvcBorderStyle>("BorderStyle", TTypeKind::tkEnumeration, &B::BorderStyle,
-                                                       &B::SetBorderStyle, {"bpsSolid"}));
+    // A line that is off keeps only Enabled in a description.
+    list.push_back(ui::StoredWhen(ui::OrdProperty<B, TOvcBorderStyle>("BorderStyle", TTypeKind::tkEnumeration,
+                                                                      &B::BorderStyle, &B::SetBorderStyle,
+                                                                      {"bpsSolid"}),
+                                  &B::Enabled));
     list.push_back(ui::OrdProperty<B, bool>("Enabled", TTypeKind::tkEnumeration, &B::Enabled, &B::SetEnabled,
                                             {"False", "True"}));
-    list.push_back(ui::OrdProperty<B, TColor>("PenColor", TTypeKind::tkInteger, &B::PenColor, &B::SetPenColor));
-    list.push_back(ui::OrdProperty<B, ui::TPenStyle>(
-        "PenStyle", TTypeKind::tkEnumeration, &B::PenStyle, &B::SetPenStyle,
-        {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}));
-    list.push_back(ui::OrdProperty<B, int>("PenWidth", TTypeKind::tkInteger, &B::PenWidth, &B::SetPenWidth));
+    list.push_back(ui::StoredWhen(
+        ui::OrdProperty<B, TColor>("PenColor", TTypeKind::tkInteger, &B::PenColor, &B::SetPenColor), &B::Enabled));
+    list.push_back(ui::StoredWhen(
+        ui::OrdProperty<B, ui::TPenStyle>(
+            "PenStyle", TTypeKind::tkEnumeration, &B::PenStyle, &B::SetPenStyle,
+            {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}),
+        &B::Enabled));
+    list.push_back(ui::StoredWhen(
+        ui::OrdProperty<B, int>("PenWidth", TTypeKind::tkInteger, &B::PenWidth, &B::SetPenWidth), &B::Enabled));
 }
 
 // ---------------------------------------------------------------------------

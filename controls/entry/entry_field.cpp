@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <QWidget>
+
 #include "controls/entry/command_tables.h"
 #include "controls/entry/entry_exceptions.h"
 #include "controls/entry/intl_support.h"
@@ -15,6 +17,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/component_watch.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/mouse.h"
 
 namespace vxl {
 
@@ -101,13 +105,89 @@ TOvcBaseEntryField::~TOvcBaseEntryField()
     efCaret.reset();
 }
 
+void TOvcBaseEntryField::BeforeDestruction()
+{
+    if (sefOptions.contains(S::sefHaveFocus)) {
+        // The form takes the focus while the field is still whole (no other
+        // control is entered on the way). The platform reports no exit for a
+        // control being freed, so the field leaves by itself: the caret goes
+        // and the insert mode goes back to the controller. No post-edit
+        // notice: it would name a field that no longer exists.
+        efCaret->SetLinked(false);
+        efCaret->SetVisible(false);
+        if (ui::GetCaptureControl() == this) ui::ReleaseCapture();
+        ui::TCustomForm* form = ui::GetParentForm(this);
+        if (form && !form->IsDestroying() && form->Widget()) form->Widget()->setFocus();
+        if (!ForcedMode()) Controller()->SetInsertMode(sefOptions.contains(S::sefInsert));
+        sefOptions.erase(S::sefHaveFocus);
+    }
+    TOvcCustomControlEx::BeforeDestruction();
+}
+
+void TOvcBaseEntryField::Notification(ui::TComponent* component, ui::TOperation operation)
+{
+    TOvcCustomControlEx::Notification(component, operation);
+    if (operation == ui::TOperation::opRemove && component == FPopupMenu) FPopupMenu = nullptr;
+}
+
 // --- Properties ---------------------------------------------------------------
+
+void TOvcBaseEntryField::SetName(const std::string& value)
+{
+    TOvcCustomControlEx::SetName(value);
+    Repaint();
+}
+
+void TOvcBaseEntryField::SetPopupMenu(ui::TPopupMenu* Value)
+{
+    if (Value == FPopupMenu) return;
+    if (FPopupMenu) RemoveFreeNotification(FPopupMenu);
+    FPopupMenu = Value;
+    if (Value) FreeNotification(Value);
+}
 
 void TOvcBaseEntryField::SetOptions(TOvcEntryFieldOptions Value)
 {
-    model_.SetOptions(Value);
-    if (model_.Options().contains(O::efoRightAlign)) PositionCaret(true);
+    const TOvcEntryFieldOptions before = model_.Options();
+    // Options read from a stored form are fitted when the window is made.
+    model_.SetOptions(Value, !IsLoading());
+    // At design time a required value starts out as not given.
+    const std::uint8_t t = Type();
+    if (!IsLoading() && Designing() && Options().contains(O::efoInputRequired) && t >= fsubChar && t <= fsubComp)
+        FUninitialized = true;
+    if (Value != before && model_.Options().contains(O::efoRightAlign)) PositionCaret(true);
     Invalidate();
+}
+
+void TOvcBaseEntryField::ReplacePicture(const std::u16string& NewPicture)
+{
+    if (NewPicture.empty()) return;
+    if (IsLoading()) {
+        model_.SetPicture(NewPicture);
+        return;
+    }
+    // A String value as text (room for the longest), any other in a
+    // bound-sized buffer.
+    std::u16string text(static_cast<std::size_t>(std::max(model_.DataSize() / 2, MaxEditLen + 1)), u'\0');
+    TRangeType value;
+    void* data = Type() == fsubString ? static_cast<void*>(text.data()) : static_cast<void*>(value.rt10.data());
+    MoveValue(data, TMoveDirection::mdGet);
+    model_.SetPicture(NewPicture);
+    MoveValue(data, TMoveDirection::mdSet);
+}
+
+void TOvcBaseEntryField::FocusNextControl()
+{
+    ui::PostCall(this, [this] {
+        if (ui::TCustomForm* form = ui::GetParentForm(this)) form->SelectNext(this, true, true);
+    });
+}
+
+void TOvcBaseEntryField::FocusPrevControl()
+{
+    ui::PostCall(this, [this] {
+        if (ui::TCustomForm* form = ui::GetParentForm(this)) form->SelectNext(this, false, true);
+    });
 }
 
 void TOvcBaseEntryField::SetMaxLength(int Value)
@@ -205,7 +285,7 @@ void TOvcBaseEntryField::SetUninitialized(bool Value)
 {
     if (Value == FUninitialized) return;
     FUninitialized = Value;
-    model_.FitOptions();
+    if (!IsLoading()) model_.FitOptions();
 }
 
 void TOvcBaseEntryField::SetZeroDisplay(TZeroDisplay Value)
@@ -645,12 +725,16 @@ void TOvcBaseEntryField::KeyDown(std::uint16_t& key, ui::TShiftState shift)
 {
     TOvcCustomControlEx::KeyDown(key, shift);
     if (key == 0 || key == ui::VK_SHIFT) return;
+    // With Alt, Tab and Alt itself are no commands, and Ins is not held
+    // back by a force option.
+    const bool alt = shift.contains(ui::TShiftStateItem::ssAlt);
+    if (alt && (key == ui::VK_TAB || key == ui::VK_MENU)) return;
     std::uint16_t cmd = Controller()->EntryCommands().TranslateKey(key, shift);
     if (cmd == ccUndo) cmd = ccRestore;
     switch (cmd) {
     case ccNone: return;
     case ccIns:
-        if (ForcedMode()) return;
+        if (!alt && ForcedMode()) return;
         break;
     case ccCopy: CopyToClipboard(); return;
     case ccCut: CutToClipboard(); return;
@@ -719,6 +803,12 @@ void TOvcBaseEntryField::MouseUp(ui::TMouseButton button, ui::TShiftState shift,
     if (!self.Alive()) return;
     TOvcCustomControlEx::MouseUp(button, shift, x, y);
     if (!self.Alive() || button != ui::TMouseButton::mbRight) return;
+    const ui::TPoint screen = ClientToScreen({x, y});
+    if (FPopupMenu) {
+        // The program's own menu takes the place of the editing menu.
+        FPopupMenu->Popup(screen.X, screen.Y);
+        return;
+    }
 
     const bool selected = SelectionLength() > 0 && !model_.EditText().empty();
     const bool readOnly = IsReadOnlyField();
@@ -738,12 +828,43 @@ void TOvcBaseEntryField::MouseUp(ui::TMouseButton button, ui::TShiftState shift,
     add(30290, !readOnly && ui::Clipboard().HasText(), [this] { PasteFromClipboard(); });
     add(30291, selected && !readOnly, [this] { ClearSelection(); });
     add(0, true, nullptr);
-    add(30292, SelectionLength() < static_cast<int>(model_.EditText().size()), [this] {
-        SelectAll();
-        Invalidate();
-    });
-    const ui::TPoint screen = ClientToScreen({x, y});
+    add(30292, SelectionLength() < static_cast<int>(model_.EditText().size()), [this] { SelectAll(); });
     efMenu->Popup(screen.X, screen.Y);
+}
+
+void TOvcBaseEntryField::SelectAll()
+{
+    if (!HandleAllocated()) return;
+    SetSelection(0, MaxEditLen);
+    Invalidate();
+}
+
+void TOvcBaseEntryField::SetSelectionStart(int Value)
+{
+    SetSelection(Value, Value);
+    Invalidate();
+}
+
+void TOvcBaseEntryField::SetSelectionLength(int Value)
+{
+    SetSelection(efSelStart, efSelStart + Value);
+    Invalidate();
+}
+
+std::u16string TOvcBaseEntryField::SelectedText() const
+{
+    const std::u16string& edit = model_.EditText();
+    const std::size_t start = std::min<std::size_t>(static_cast<std::size_t>(efSelStart), edit.size());
+    const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(efSelEnd), edit.size());
+    if (start >= end) return {};
+    return edit.substr(start, std::min<std::size_t>(end - start, MaxEditLen));
+}
+
+void TOvcBaseEntryField::SetSelectedText(const std::u16string& Value)
+{
+    TEntryCommandMsg msg;
+    msg.Text = Value.substr(0, MaxEditLen);
+    DispatchCommand(ccPaste, msg);
 }
 
 void TOvcBaseEntryField::SetSelection(int Start, int Stop)

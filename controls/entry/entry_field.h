@@ -230,7 +230,16 @@ public:
     int SelectionStart() const { return efSelStart; }
     int SelectionEnd() const { return efSelEnd; }
     int SelectionLength() const { return efSelEnd - efSelStart; }
-    void SelectAll() { SetSelection(0, MaxEditLen); }
+    // An empty selection at Value; a selection of Value characters from
+    // the start. Both repaint.
+    void SetSelectionStart(int Value);
+    void SetSelectionLength(int Value);
+    // The selected characters of the edit text (at most 255); setting one
+    // replaces the selection by at most 255 characters, as a paste does.
+    std::u16string SelectedText() const;
+    void SetSelectedText(const std::u16string& Value);
+    // Only once the window exists; repaints.
+    void SelectAll();
     void Deselect() { SetSelection(0, 0); }
     // The selected characters as they show, with control characters raw.
     std::u16string SelectedDisplayText() const;
@@ -281,6 +290,12 @@ public:
     bool IsValid() const { return !sefOptions.contains(TsefOption::sefInvalid); }
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    // Repaints under the new name.
+    void SetName(const std::string& value) override;
+    // A menu of the program's own for the right button; the field's editing
+    // menu shows only while none is assigned. Cleared when the menu is freed.
+    ui::TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(ui::TPopupMenu* Value);
 
     ui::TNotifyEvent OnChange;
     TValidationErrorEvent OnError;
@@ -308,6 +323,15 @@ protected:
     // Fires OnChange unless the program is setting the text.
     void NotifyChange();
     void NotifyUserValidation(int& ErrorCode);
+    // A new picture for the field's mask: the value is taken out under the
+    // old picture and put back under the new one, so the text is rebuilt.
+    // An empty picture changes nothing; while loading the picture is only
+    // stored.
+    virtual void ReplacePicture(const std::u16string& NewPicture);
+    // Moves the focus to the next or previous control of the parent form
+    // once the present event is over (nothing without a form).
+    virtual void FocusNextControl();
+    virtual void FocusPrevControl();
     // Places the caret (and scrolls) after the index or text changed;
     // true when the scroll offset changed.
     bool PositionCaret(bool ResetOffset);
@@ -316,6 +340,10 @@ protected:
     void ComputeTopMargin();
 
     void Loaded() override;
+    // A field freed while it has the focus leaves it first (no check: the
+    // value goes with the field).
+    void BeforeDestruction() override;
+    void Notification(ui::TComponent* component, ui::TOperation operation) override;
     void CreateWnd() override;
     void Paint() override;
     void KeyDown(std::uint16_t& key, ui::TShiftState shift) override;
@@ -402,6 +430,7 @@ private:
     std::optional<std::u16string> efSaveEdit;
     int efTopMargin = 0;
     bool FFittingHeight = false;
+    ui::TPopupMenu* FPopupMenu = nullptr;
     // The editing menu, made again each time it is shown.
     ui::TOwned<ui::TPopupMenu> efMenu;
 };

@@ -77,7 +77,7 @@ void TEntryFieldModel::Loaded()
     if (static_cast<int>(efEditSt.size()) > FMaxLength) efEditSt.resize(static_cast<std::size_t>(FMaxLength));
 }
 
-void TEntryFieldModel::SetOptions(TOvcEntryFieldOptions value)
+void TEntryFieldModel::SetOptions(TOvcEntryFieldOptions value, bool Fit)
 {
     if (value != FOptions) {
         if (value.contains(O::efoForceInsert)) value.erase(O::efoForceOvertype);
@@ -88,7 +88,7 @@ void TEntryFieldModel::SetOptions(TOvcEntryFieldOptions value)
             value.erase(O::efoRightJustify);
         FOptions = value;
     }
-    FitOptions();
+    if (Fit) FitOptions();
 }
 
 void TEntryFieldModel::FitOptions()

@@ -80,8 +80,10 @@ public:
     void Loaded();
 
     TOvcEntryFieldOptions Options() const { return FOptions; }
-    // Stores the options with the force and justify rules, then fits them.
-    void SetOptions(TOvcEntryFieldOptions value);
+    // Stores the options with the force and justify rules, then fits them
+    // (not with Fit false: options read from a stored form are fitted when
+    // the window is made).
+    void SetOptions(TOvcEntryFieldOptions value, bool Fit = true);
     // Drops the options the class and type cannot use.
     void FitOptions();
 

@@ -14,7 +14,9 @@ TOvcCustomListBox::TOvcCustomListBox(ui::TComponent* AOwner)
 {
     FLabelInfo->OnChange = [this](TOvcLabelInfo*) { FLabels.PositionLabel(); };
     FLabelInfo->OnAttach = [this](TOvcLabelInfo*, bool Value) { FLabels.Attach(Value); };
-    FTabStops.OnChange = [this] { TabStopsChanged(); };
+    FTabStops.OnChange = [this] {
+        if (!FSettingTabStops) TabStopsChanged();
+    };
 }
 
 TOvcCustomListBox::~TOvcCustomListBox()
@@ -46,23 +48,37 @@ void TOvcCustomListBox::SetHorizontalScroll(bool Value)
     AdjustHorizontalExtent();
 }
 
+// The three ways of setting the whole list apply it and report it once,
+// also when nothing in the list changed.
 void TOvcCustomListBox::SetTabStops(const ui::TStrings& Value)
 {
     for (const std::string& entry : Value) rtl::StrToInt(entry);
-    FTabStops.Assign(Value);
+    {
+        const TSettingTabStops setting(FSettingTabStops);
+        FTabStops.Assign(Value);
+    }
+    TabStopsChanged();
 }
 
 void TOvcCustomListBox::SetTabStopsArray(const std::vector<int>& Value)
 {
-    FTabStops.BeginUpdate();
-    FTabStops.Clear();
-    for (int v : Value) FTabStops.Add(std::to_string(v));
-    FTabStops.EndUpdate();
+    {
+        const TSettingTabStops setting(FSettingTabStops);
+        FTabStops.BeginUpdate();
+        FTabStops.Clear();
+        for (int v : Value) FTabStops.Add(std::to_string(v));
+        FTabStops.EndUpdate();
+    }
+    TabStopsChanged();
 }
 
 void TOvcCustomListBox::ClearTabStops()
 {
-    FTabStops.Clear();
+    {
+        const TSettingTabStops setting(FSettingTabStops);
+        FTabStops.Clear();
+    }
+    TabStopsChanged();
 }
 
 void TOvcCustomListBox::TabStopsChanged()

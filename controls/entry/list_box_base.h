@@ -73,6 +73,15 @@ private:
     bool FHorizontalScroll = false;
     std::unique_ptr<TOvcLabelInfo> FLabelInfo;
     ui::TStrings FTabStops;
+    // Set while a whole new list is put in (reported once afterwards).
+    bool FSettingTabStops = false;
+    struct TSettingTabStops {
+        explicit TSettingTabStops(bool& flag) : flag_(flag) { flag_ = true; }
+        ~TSettingTabStops() { flag_ = false; }
+        TSettingTabStops(const TSettingTabStops&) = delete;
+        TSettingTabStops& operator=(const TSettingTabStops&) = delete;
+        bool& flag_;
+    };
     std::vector<int> tlTabs;
     std::vector<int> tlTabsDU;
     TOvcLabelAttachment FLabels{*this, *FLabelInfo, DefaultLabelPosition};

@@ -30,6 +30,10 @@ public:
     int checks = 0;
     std::vector<double> steps;
 
+    using TOvcBaseEntryField::FocusNextControl;
+    using TOvcBaseEntryField::FocusPrevControl;
+    using TOvcBaseEntryField::ReplacePicture;
+
     void PressKey(std::uint16_t key, ui::TShiftState shift = {}) { KeyDown(key, shift); }
     void SetText(const std::u16string& text) { Model().SetEditText(text); }
     void SetCaretIndex(int index)

@@ -2,7 +2,9 @@
 
 #include <QAbstractScrollArea>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/entry/check_list.h"
@@ -89,6 +91,32 @@ TEST_F(ListBoxTest, TabStopsInAverageCharacterWidths)
     EXPECT_EQ(list->TabsDialogUnits().back(), 600);
     list->ClearTabStops();
     EXPECT_TRUE(list->TabStopsDU().empty());
+}
+
+TEST_F(ListBoxTest, SettingTheWholeTabStopListReportsOnceEvenWithoutAChange)
+{
+    int changes = 0;
+    list->OnTabStopsChange = [&](ui::TComponent*) { ++changes; };
+    ui::TStrings same;
+    same.SetText("4\n8\n");
+    const struct {
+        const char* what;
+        std::function<void()> set;
+    } cases[] = {
+        {"array", [&] { list->SetTabStopsArray({4, 8}); }},
+        {"same array", [&] { list->SetTabStopsArray({4, 8}); }},
+        {"same list", [&] { list->SetTabStops(same); }},
+        {"clear", [&] { list->ClearTabStops(); }},
+        {"clear an empty list", [&] { list->ClearTabStops(); }},
+    };
+    for (const auto& c : cases) {
+        changes = 0;
+        c.set();
+        EXPECT_EQ(changes, 1) << c.what;
+    }
+    changes = 0;
+    list->TabStops().Add("12");
+    EXPECT_EQ(changes, 1) << "an entry added to the list itself";
 }
 
 TEST_F(ListBoxTest, HorizontalExtentFollowsTheWidestItem)
@@ -230,6 +258,50 @@ TEST_F(MainWindowCheckList, ClicksTickTheBoxes)
     list->SetBoxClickOnly(false);
     Click(3, 40);
     EXPECT_EQ(Ticks(), (V{false, false, false, true}));
+}
+
+// Records which items are drawn, in order, and with what state.
+class TDrawRecordingList : public TOvcBasicCheckList {
+public:
+    using TOvcBasicCheckList::TOvcBasicCheckList;
+    std::vector<std::pair<int, bool>> drawn;  // index, odSelected
+
+protected:
+    void DrawItem(int index, const ui::TRect& rect, ui::TOwnerDrawState state) override
+    {
+        drawn.emplace_back(index, state.contains(ui::TOwnerDrawStateItem::odSelected));
+        TOvcBasicCheckList::DrawItem(index, rect, state);
+    }
+};
+
+TEST_F(ListBoxTest, WithGlyphsTheTopItemIsDrawnAgainAfterEachOther)
+{
+    auto* rec = new TDrawRecordingList(form.get());
+    rec->SetParent(form.get());
+    rec->SetBounds(220, 40, 160, 80);
+    rec->SetMultiSelect(true);
+    for (const char* item : {"one", "two", "three"}) rec->Items().Add(item);
+    rec->SetSelected(0, true);
+    ui::TBitmap glyph(10, 10);
+    glyph.Canvas().Brush().Color = ui::clBlue;
+    glyph.Canvas().FillRect(ui::Rect(0, 0, 10, 10));
+    rec->SetGlyphs(1, &glyph);
+    form->Show();
+    RunPosted();
+    for (bool glyphs : {false, true}) {
+        SCOPED_TRACE(glyphs);
+        rec->SetShowGlyphs(glyphs);
+        rec->drawn.clear();
+        const QImage img = ui::RenderControl(*rec);
+        if (glyphs) testing::KeepPicture(img, "check_list_glyphs");
+        std::vector<std::pair<int, bool>> want;
+        for (int i = 0; i < rec->Count(); ++i) {
+            want.emplace_back(i, i == 0);
+            if (glyphs && i != 0) want.emplace_back(0, true);
+        }
+        EXPECT_EQ(rec->drawn, want);
+    }
+    rec->SetGlyphs(1, nullptr);
 }
 
 TEST_F(MainWindowCheckList, SettingsAndController)

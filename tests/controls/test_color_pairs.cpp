@@ -97,5 +97,28 @@ TEST(BorderLines, SettersReportChangesOnlyAndAssignCopiesEveryLine)
     EXPECT_EQ(changes, 2);
 }
 
+TEST(ColorPairs, UseDefaultIsSettableButNeverStored)
+{
+    TOvcColors pair(clBlack, clWhite);
+    pair.SetBackColor(clRed);
+    EXPECT_FALSE(pair.UseDefault());
+    EXPECT_FALSE(IsStoredProp(pair, "UseDefault"));
+    EXPECT_TRUE(IsStoredProp(pair, "BackColor"));
+    SetOrdProp(pair, "UseDefault", 1);
+    EXPECT_TRUE(pair.UseDefault());
+    EXPECT_EQ(pair.BackColor(), clWhite);
+}
+
+TEST(BorderLines, ALineThatIsOffKeepsOnlyEnabled)
+{
+    TOvcBorder line;
+    for (bool enabled : {false, true}) {
+        line.SetEnabled(enabled);
+        EXPECT_TRUE(IsStoredProp(line, "Enabled"));
+        for (const char* name : {"BorderStyle", "PenColor", "PenStyle", "PenWidth"})
+            EXPECT_EQ(IsStoredProp(line, name), enabled) << name;
+    }
+}
+
 }  // namespace
 }  // namespace vxl

@@ -63,6 +63,138 @@ TEST_F(EntryFieldTest, CutInAReadOnlyFieldCopiesThenBeeps)
     EXPECT_EQ(field->EditString(), u"abcdef");
 }
 
+TEST_F(EntryFieldTest, WithAltOnlyCommandKeysCount)
+{
+    constexpr ui::TShiftState Alt{ui::TShiftStateItem::ssAlt};
+    for (std::uint16_t key : {ui::VK_TAB, ui::VK_MENU}) field->PressKey(key, Alt);
+    EXPECT_TRUE(field->commands.empty());
+    field->PressKey(ui::VK_BACK, Alt);
+    EXPECT_EQ(field->commands, std::vector<std::uint16_t>{ccRestore});
+}
+
+TEST_F(EntryFieldTest, SelectionPropertiesAndSelectedText)
+{
+    field->Model().SetMaxLength(20);
+    field->SetText(u"0123456789");
+    const struct {
+        const char* what;
+        int start, length;  // set in this order; -1 leaves it alone
+        int wantStart, wantLength;
+        std::u16string wantText;
+    } cases[] = {
+        {"start", 3, -1, 3, 0, u""},
+        {"length from the start", 3, 4, 3, 4, u"3456"},
+        {"length past the text", 6, 50, 6, 4, u"6789"},
+        {"start past the text", 40, -1, 10, 0, u""},
+        {"negative length", 5, -3, 5, 0, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        field->SetSelection(5, 5);
+        field->SetSelectionStart(c.start);
+        if (c.length != -1) field->SetSelectionLength(c.length);
+        EXPECT_EQ(field->SelectionStart(), c.wantStart);
+        EXPECT_EQ(field->SelectionLength(), c.wantLength);
+        EXPECT_EQ(field->SelectedText(), c.wantText);
+    }
+
+    // Setting the selected text pastes it over the selection.
+    field->SetSelection(2, 5);
+    field->commands.clear();
+    field->SetSelectedText(u"ab");
+    EXPECT_EQ(field->commands, std::vector<std::uint16_t>{ccPaste});
+    EXPECT_EQ(field->EditString(), u"01ab56789");
+    field->SetSelection(0, 0);
+    field->SetSelectedText(std::u16string(300, u'x'));
+    EXPECT_EQ(field->messages.back().Text.size(), 255u);
+
+    // A read-only field refuses it like any paste.
+    field->SetOptions({O::efoReadOnly});
+    field->commands.clear();
+    field->SetSelectedText(u"zz");
+    EXPECT_TRUE(field->commands.empty());
+}
+
+TEST_F(EntryFieldTest, ReplacingThePictureKeepsTheValue)
+{
+    field->Model().SetDataType(fsubLongInt);
+    field->SetText(u"0042");
+    field->SetModified(true);
+    field->ReplacePicture(u"");
+    EXPECT_EQ(field->Model().Picture(), u"X");
+    EXPECT_EQ(field->EditString(), u"0042") << "an empty picture changes nothing";
+
+    // The value comes out under the old picture and goes back under the new
+    // one (this field kind writes integers without leading zeros).
+    field->ReplacePicture(u"99999");
+    EXPECT_EQ(field->Model().Picture(), u"99999");
+    EXPECT_EQ(field->EditString(), u"42");
+    EXPECT_FALSE(field->Modified()) << "a value set by the program";
+
+    field->Model().SetDataType(fsubString);
+    field->SetText(u"abc");
+    field->ReplacePicture(u"XXXXXX");
+    EXPECT_EQ(field->EditString(), u"abc");
+
+    // While loading only the picture is taken.
+    field->Model().SetDataType(fsubLongInt);
+    field->SetText(u"007");
+    form->BeginLoading();
+    field->ReplacePicture(u"####");
+    EXPECT_EQ(field->Model().Picture(), u"####");
+    EXPECT_EQ(field->EditString(), u"007");
+    form->EndLoading();
+}
+
+TEST_F(EntryFieldTest, FocusMovesToTheNextOrPreviousControlOnceTheEventIsOver)
+{
+    field->FocusNextControl();
+    EXPECT_TRUE(field->Focused()) << "posted, not at once";
+    ui::Application().ProcessMessages();
+    EXPECT_TRUE(other->Focused());
+    other->FocusPrevControl();
+    ui::Application().ProcessMessages();
+    EXPECT_TRUE(field->Focused());
+
+    // A field without a form does nothing (and is not touched once freed).
+    auto* loose = ui::Construct<TTestField>(nullptr);
+    loose->FocusNextControl();
+    ui::TComponent::Free(loose);
+    ui::Application().ProcessMessages();
+    EXPECT_TRUE(field->Focused());
+}
+
+TEST_F(EntryFieldTest, AFocusedFieldFreedLeavesFirst)
+{
+    field->SetInsertMode(false);
+    controller->SetInsertMode(true);  // changed meanwhile, by another field say
+    int entered = 0;
+    other->OnEnter = [&](ui::TComponent*) { ++entered; };
+    ui::TComponent::Free(field);
+    field = nullptr;
+    ui::Application().ProcessMessages();
+    EXPECT_FALSE(controller->InsertMode()) << "the field's insert mode went back to the controller";
+    EXPECT_FALSE(other->Focused());
+    EXPECT_EQ(entered, 0) << "the form took the focus, no other control";
+}
+
+TEST_F(EntryFieldTest, OptionsReadFromAStoredFormAreFittedWhenTheWindowIsMade)
+{
+    field->Model().SetFieldClass(fcNumeric);
+    field->SetOptions({O::efoRightAlign, O::efoCaretToEnd});
+    EXPECT_TRUE(field->Options().empty()) << "outside loading a numeric field keeps neither";
+
+    form->BeginLoading();
+    field->SetOptions({O::efoRightAlign, O::efoCaretToEnd, O::efoForceInsert, O::efoForceOvertype});
+    EXPECT_EQ(field->Options(), (TOvcEntryFieldOptions{O::efoRightAlign, O::efoCaretToEnd, O::efoForceInsert}));
+    field->SetUninitialized(true);
+    EXPECT_TRUE(field->Options().contains(O::efoRightAlign));
+    form->EndLoading();
+    field->RecreateWnd();
+    field->HandleNeeded();
+    EXPECT_TRUE(field->Options().empty());
+}
+
 TEST_F(EntryFieldTest, UserCommandFiresTheEventThenReaches254)
 {
     std::vector<std::uint16_t> fired;
@@ -443,6 +575,26 @@ TEST_F(EntryFieldTest, TheRightButtonOffersTheEditingMenu)
     EXPECT_EQ(enabled, (std::vector<bool>{false, true, false, false, false, false, true, true}));
     shown->Items(7)->Click();
     EXPECT_EQ(field->SelectionLength(), 6);
+    ui::SetPopupHandler(previous);
+}
+
+TEST_F(EntryFieldTest, TheProgramsOwnMenuTakesThePlaceOfTheEditingMenu)
+{
+    ui::TPopupMenu* shown = nullptr;
+    const auto previous = ui::SetPopupHandler([&](ui::TPopupMenu& menu, ui::TPoint) { shown = &menu; });
+    auto* own = ui::Construct<ui::TPopupMenu>(form.get());
+    own->NewItem("Own");
+    field->SetPopupMenu(own);
+    ui::testing::MouseClick(field->Widget(), Qt::RightButton, QPoint(20, 10));
+    EXPECT_EQ(shown, own);
+
+    // A freed menu is let go of: the editing menu is back.
+    ui::TComponent::Free(own);
+    EXPECT_EQ(field->PopupMenu(), nullptr);
+    shown = nullptr;
+    ui::testing::MouseClick(field->Widget(), Qt::RightButton, QPoint(20, 10));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Count(), 8);
     ui::SetPopupHandler(previous);
 }
 
