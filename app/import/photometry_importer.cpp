@@ -893,7 +893,13 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
     }
     if (pairs.empty()) {
         ui.ShowMessage("No Sess[_P]/Obs[_P] pairs found");
-        book_.EndProgress(Meter);
+        // The session files without a partner (and the entries that are no
+        // files) were named: the log says which, so that nothing is left out
+        // without a word.
+        if (book_.FailedSL.IsEmpty())
+            book_.EndProgress(Meter);
+        else
+            book_.FinishKind(Meter, FailedPhotometryLog);
         return false;
     }
     counts_.Pairs += int(pairs.size());

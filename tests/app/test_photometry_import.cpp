@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -518,7 +519,28 @@ TEST(PhotometryImportRun, MissingDatabaseOrMissingPairsEndTheKindWithAMessage)
             if (n.find("OBS") != std::string::npos || n.find("obs") != std::string::npos)
                 fs::remove(sb.PhotometryDir() + n);
         EXPECT_FALSE(sb.Run(Options(false, true, true, false)));
+        // The session files left without a partner are named in the kind's log.
+        EXPECT_EQ(sb.reporter.messages, (std::vector<std::string>{"No Sess[_P]/Obs[_P] pairs found",
+                                                                  "Errors saved in " + sb.LogPath()}));
+        ASSERT_EQ(sb.reporter.logsShown.size(), 1u);
+        const auto& shown = sb.reporter.logsShown[0];
+        for (const std::string name : {"2024-03-10_Eros", "Orphan", "Bad"})
+            EXPECT_TRUE(std::count(shown.begin(), shown.end(),
+                                   name + "_SESS.ini SKIPPED  No observation file " + name + "_OBS.ini found    "))
+                << name;
+        EXPECT_TRUE(fs::exists(sb.LogPath()));
+        EXPECT_EQ(sb.reporter.status, "Waiting");
+        EXPECT_FALSE(sb.reporter.windowShowing);
+    }
+    {
+        // No session file at all: the message alone, and an earlier log stays.
+        ImportSandbox sb;
+        for (const auto& n : FileNames(sb.PhotometryDir())) fs::remove(sb.PhotometryDir() + n);
+        std::ofstream(sb.LogPath()) << "earlier run\r\n";
+        EXPECT_FALSE(sb.Run(Options(false, true, true, false)));
         EXPECT_EQ(sb.reporter.messages, std::vector<std::string>{"No Sess[_P]/Obs[_P] pairs found"});
+        EXPECT_TRUE(sb.reporter.logsShown.empty());
+        EXPECT_TRUE(fs::exists(sb.LogPath()));
         EXPECT_EQ(sb.reporter.status, "Waiting");
     }
 }
