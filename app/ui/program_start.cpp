@@ -4,6 +4,7 @@
 
 #include "app/ui/backup_progress_form.h"
 #include "app/ui/carryover_form.h"
+#include "controls/panels/colors.h"
 #include "foundation/global_vars.h"
 #include "platform/ui/application.h"
 
@@ -24,6 +25,9 @@ int RunProgram(const std::function<void()>& afterShown)
         return 2;
     }
     InitializeProgramSettings(app.Title());
+    // The display depth and the user's colour scheme, read once before the
+    // first window.
+    InitializeColorSettings();
     app.HintHidePause = 5000;
     app.MainFormOnTaskbar = true;
     InstallBackupProgressWindow();
