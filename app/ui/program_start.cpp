@@ -4,6 +4,7 @@
 
 #include "app/ui/backup_progress_form.h"
 #include "app/ui/carryover_form.h"
+#include "controls/panels/colors.h"
 #include "foundation/global_vars.h"
 #include "foundation/window_message_pump.h"
 #include "platform/ui/application.h"
@@ -31,6 +32,9 @@ int RunProgram(const std::function<void()>& afterShown)
         // the tick delay and PumpMessage keep the windows painting.
         TWindowMessagePumpScope pumpScope;
         InitializeProgramSettings(app.Title());
+        // The display depth and the user's colour scheme, read once before the
+        // first window.
+        InitializeColorSettings();
         app.HintHidePause = 5000;
         app.MainFormOnTaskbar = true;
         InstallBackupProgressWindow();

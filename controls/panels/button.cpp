@@ -8,6 +8,7 @@
 #include "controls/panels/published.h"
 #include <QWidget>
 
+#include "platform/rtl/text.h"
 #include "platform/ui/component_watch.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/resources.h"
@@ -361,6 +362,13 @@ void TRzButton::SetShowFocusRect(bool Value)
     if (Value == FShowFocusRect) return;
     FShowFocusRect = Value;
     Invalidate();
+}
+
+bool TRzButton::ReadOldProperty(std::string_view Name, const ui::TPropValue& Value)
+{
+    if (!rtl::SameText(Name, "FrameFlat")) return false;
+    if (const auto* flag = std::get_if<std::int64_t>(&Value)) SetHotTrack(*flag != 0);
+    return true;
 }
 
 void TRzButton::SetHotTrack(bool Value)

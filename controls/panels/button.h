@@ -135,6 +135,9 @@ public:
     bool ShowFocusRect() const { return FShowFocusRect; }
     void SetShowFocusRect(bool Value);
     void SetHotTrack(bool Value) override;
+    // A property of forms stored by older versions, read and never written:
+    // "FrameFlat" (Boolean, as HotTrack). True when the name is that one.
+    bool ReadOldProperty(std::string_view Name, const ui::TPropValue& Value);
     // Drawn and acting as the default button now.
     bool Active() const { return FActive; }
     TButtonState State() const { return FState; }

@@ -1,6 +1,10 @@
 #include "controls/panels/frame_controller.h"
 
 #include <algorithm>
+#include <string>
+
+#include "controls/panels/published.h"
+#include "platform/rtl/text.h"
 
 namespace vxl {
 
@@ -168,7 +172,36 @@ void TRzFrameController::SetFramingPreference(TFramingPreference Value)
 
 void TRzFrameController::SetRegIniFile(TRzRegIniFile* Value)
 {
+    if (Value == FRegIniFile) return;
+    // The file is not owned: watch it so that Load and Save never reach a
+    // file that has gone away.
+    if (FRegIniFile) RemoveFreeNotification(FRegIniFile);
     FRegIniFile = Value;
+    if (FRegIniFile) FreeNotification(FRegIniFile);
+}
+
+bool TRzFrameController::ReadOldProperty(std::string_view Name, const ui::TPropValue& Value)
+{
+    if (rtl::SameText(Name, "FrameFlat")) {
+        if (const auto* flag = std::get_if<std::int64_t>(&Value)) {
+            FFrameHotTrack = *flag != 0;
+            if (FFrameHotTrack) {
+                FFrameStyle = TFrameStyle::fsStatus;
+                FFrameHotStyle = TFrameStyle::fsLowered;
+            }
+        }
+        return true;
+    }
+    if (rtl::SameText(Name, "FrameFocusStyle")) {
+        // An unknown style name changes nothing.
+        if (const auto* text = std::get_if<std::string>(&Value)) {
+            const auto& names = published::FrameStyleNames();
+            for (std::size_t i = 0; i <= static_cast<std::size_t>(TFrameStyle::fsFlatBold); ++i)
+                if (rtl::SameText(names[i], *text)) FFrameHotStyle = static_cast<TFrameStyle>(i);
+        }
+        return true;
+    }
+    return rtl::SameText(Name, "FrameFlatStyle");
 }
 
 void TRzFrameController::AddControl(ui::TControl* Control)
@@ -375,6 +408,7 @@ void TRzFrameController::Notification(ui::TComponent* AComponent, ui::TOperation
         list.erase(std::remove(list.begin(), list.end(), AComponent), list.end());
         if (list.empty()) FFrameList.reset();
     }
+    if (Operation == ui::TOperation::opRemove && AComponent == FRegIniFile) FRegIniFile = nullptr;
 }
 
 void TRzFrameController::PublishProperties(ui::TPropList& list) const

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "controls/panels/colors.h"
@@ -83,6 +84,13 @@ public:
     // The storage of Load and Save; not owned, it must outlive its use here.
     TRzRegIniFile* RegIniFile() const { return FRegIniFile; }
     virtual void SetRegIniFile(TRzRegIniFile* Value);
+
+    // Properties of forms stored by older versions, read and never written:
+    // "FrameFlat" (Boolean; true also means the status style, lowered when
+    // hot), "FrameFocusStyle" (a frame style's name, the hot style) and
+    // "FrameFlatStyle" (dropped). The settings are taken as they are, with no
+    // update of the controls. True when the name is one of them.
+    bool ReadOldProperty(std::string_view Name, const ui::TPropValue& Value);
 
     // Registers a control (once) and gives it every setting it accepts.
     void AddControl(ui::TControl* Control);

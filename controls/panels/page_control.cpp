@@ -148,13 +148,13 @@ void TRzTabSheet::TextChanged()
     Recalc();
 }
 
-void TRzTabSheet::VisibleChanged()
+void TRzTabSheet::ShowingChanged()
 {
-    ui::TCustomControl::VisibleChanged();
-    if (!Parent() || !Parent()->Showing()) return;
-    // The handlers' exceptions stop here.
+    ui::TCustomControl::ShowingChanged();
+    // The page itself, its page control or the form around it was shown or
+    // hidden. The handlers' exceptions stop here.
     ui::Guarded(this, [this] {
-        if (Visible()) DoShow();
+        if (Showing()) DoShow();
         else DoHide();
     });
 }

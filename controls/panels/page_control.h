@@ -58,7 +58,7 @@ protected:
     void Paint() override;
     void EraseBackground(ui::TCanvas&) override {}
     void TextChanged() override;
-    void VisibleChanged() override;
+    void ShowingChanged() override;
     virtual void DoShow();
     virtual void DoHide();
     void PublishProperties(ui::TPropList& list) const override;

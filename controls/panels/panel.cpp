@@ -7,6 +7,7 @@
 #include "controls/panels/glyphs.h"
 #include "controls/panels/frame_controller_link.h"
 #include "controls/panels/published.h"
+#include "platform/rtl/text.h"
 #include "platform/ui/component_watch.h"
 #include "platform/ui/forms.h"
 
@@ -309,6 +310,16 @@ void TRzCustomPanel::SetWordWrap(bool Value)
     if (Value == FWordWrap) return;
     FWordWrap = Value;
     Invalidate();
+}
+
+bool TRzCustomPanel::ReadOldProperty(std::string_view Name, const ui::TPropValue& Value)
+{
+    if (rtl::SameText(Name, "UseGradients")) {
+        if (const auto* flag = std::get_if<std::int64_t>(&Value); flag && *flag != 0)
+            SetVisualStyle(TRzVisualStyle::vsGradient);
+        return true;
+    }
+    return rtl::SameText(Name, "FrameSides") || rtl::SameText(Name, "ThemeAware");
 }
 
 void TRzCustomPanel::SetVisualStyle(TRzVisualStyle Value)
@@ -908,6 +919,9 @@ void TRzCustomGroupBox::Paint()
             flags |= ui::DT_CENTER;
         canvas.Brush().Style = ui::TBrushStyle::bsClear;
         CanvasDrawText(canvas, Caption(), text, flags);
+        // Without themes this is the only look there is, so the focused
+        // check box keeps its focus cue here.
+        if (FShowCheckBox && Focused()) DrawDottedBox(canvas, text, ui::clNone);
     }
     canvas.SelectClipRgn(nullptr);
     canvas.Font().Assign(Font());

@@ -105,6 +105,11 @@ public:
     virtual void SetWordWrap(bool Value);
     TRzVisualStyle VisualStyle() const { return FVisualStyle; }
     virtual void SetVisualStyle(TRzVisualStyle Value);
+
+    // Properties of forms stored by older versions, read and never written:
+    // "FrameSides" and "ThemeAware" (dropped) and "UseGradients" (Boolean;
+    // true means the gradient look). True when the name is one of them.
+    bool ReadOldProperty(std::string_view Name, const ui::TPropValue& Value);
     bool ShowDockClientCaptions() const { return FShowDockClientCaptions; }
     void SetShowDockClientCaptions(bool Value) { FShowDockClientCaptions = Value; }
 

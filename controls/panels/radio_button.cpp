@@ -5,6 +5,7 @@
 #include "controls/panels/gradients.h"
 #include "controls/panels/frame_controller_link.h"
 #include "controls/panels/published.h"
+#include "platform/rtl/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/component_watch.h"
 #include "platform/ui/forms.h"
@@ -97,6 +98,13 @@ void TRzCustomGlyphButton::UpdateUseCustomGlyphs()
     const bool images = FCustomGlyphImages && FCustomGlyphImages->Width() > 0 && FCustomGlyphImages->Height() > 0 &&
                         FCustomGlyphImages->Count() > 0;
     SetUseCustomGlyphs(images || !FCustomGlyphs.Empty());
+}
+
+bool TRzCustomGlyphButton::ReadOldProperty(std::string_view Name, const ui::TPropValue& Value)
+{
+    if (!rtl::SameText(Name, "Flat")) return false;
+    if (const auto* flag = std::get_if<std::int64_t>(&Value)) SetHotTrack(*flag != 0);
+    return true;
 }
 
 void TRzCustomGlyphButton::SetUseCustomGlyphs(bool Value)

@@ -43,6 +43,9 @@ public:
     void SetCustomGlyphImages(ui::TCustomImageList* Value);
     bool UseCustomGlyphs() const { return FUseCustomGlyphs; }
     void SetUseCustomGlyphs(bool Value);
+    // A property of forms stored by older versions, read and never written:
+    // "Flat" (Boolean, as HotTrack). True when the name is that one.
+    bool ReadOldProperty(std::string_view Name, const ui::TPropValue& Value);
     TColor TransparentColor() const { return FTransparentColor; }
     void SetTransparentColor(TColor Value);
     TColor WinMaskColor() const { return FWinMaskColor; }

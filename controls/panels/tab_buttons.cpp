@@ -172,7 +172,9 @@ TColor TRzTabButtonBase<Base>::FaceFrameColor(bool plainFrame) const
 template <class Base>
 float TRzTabButtonBase<Base>::ScaleFactor() const
 {
-    return static_cast<float>(ui::Screen().PixelsPerInch()) / ui::ScreenPixelsPerInch;
+    // The density the control's pixels are meant for, as for the tabs
+    // around the button.
+    return static_cast<float>(this->CurrentPPI()) / ui::ScreenPixelsPerInch;
 }
 
 template <class Base>

@@ -202,10 +202,17 @@ void TRzCustomTabControl::SetFlatColorAdjustment(int Value)
     RepaintTabs();
 }
 
+void TRzCustomTabControl::SetHint(const std::string& Value)
+{
+    // The control's own hint, put back when the pointer leaves a tab whose
+    // hint was shown in its place.
+    ui::TCustomControl::SetHint(Value);
+    FOriginalHint = Value;
+}
+
 void TRzCustomTabControl::SetTabControlHint(const std::string& Value)
 {
     SetHint(Value);
-    FOriginalHint = Value;
 }
 
 void TRzCustomTabControl::SetHotTrack(bool Value)
@@ -271,6 +278,14 @@ void TRzCustomTabControl::ParentBackgroundColorChanged()
         SetBackgroundColor(Parent()->Color());
         FParentBackgroundColor = true;
     }
+}
+
+void TRzCustomTabControl::ParentColorChanged()
+{
+    ui::TCustomControl::ParentColorChanged();
+    // The area around the tabs shows the parent's colour even while the
+    // control has a colour of its own.
+    ParentBackgroundColorChanged();
 }
 
 void TRzCustomTabControl::SetRowIndent(int Value)
@@ -505,8 +520,6 @@ void TRzCustomTabControl::DoExit(ui::TFocusReason Reason, ui::TWinControl* Other
 void TRzCustomTabControl::ColorChanged()
 {
     ui::TCustomControl::ColorChanged();
-    // A colour taken from the parent is the parent's new colour.
-    if (ParentColor()) ParentBackgroundColorChanged();
     if (FUseColoredTabs) return;
     RepaintTabs();
 }

@@ -171,7 +171,9 @@ public:
     virtual void SetFlatColor(TColor Value);
     int FlatColorAdjustment() const { return FFlatColorAdjustment; }
     virtual void SetFlatColorAdjustment(int Value);
-    // The control's own hint, shown where no tab hint replaces it.
+    // The control's own hint, shown where no tab hint replaces it (the
+    // published "Hint" and every caller set it through SetHint).
+    void SetHint(const std::string& Value) override;
     void SetTabControlHint(const std::string& Value);
     bool HotTrack() const { return FHotTrack; }
     virtual void SetHotTrack(bool Value);
@@ -318,6 +320,7 @@ protected:
     void MouseLeave() override;
     bool DialogChar(char16_t Ch, ui::TShiftState Shift) override;
     void ColorChanged() override;
+    void ParentColorChanged() override;
     void FontChanged() override;
     void PublishProperties(ui::TPropList& list) const override;
 

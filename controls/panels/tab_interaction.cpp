@@ -120,7 +120,7 @@ void TRzCustomTabControl::MouseMove(ui::TShiftState Shift, int X, int Y)
             }
             if (FTabHints) {
                 ui::CancelHint();
-                SetHint(FTabDataList->Items(i).Hint);
+                ui::TCustomControl::SetHint(FTabDataList->Items(i).Hint);
             }
             StartHoverTimer();
         }
@@ -176,7 +176,7 @@ void TRzCustomTabControl::EndHotTracking()
     FHotTrackIndex = -1;
     const TRect band = TabAreaRect();
     ui::InvalidateRect(this, &band, false);
-    SetHint(FOriginalHint);
+    ui::TCustomControl::SetHint(FOriginalHint);
 }
 
 void TRzCustomTabControl::HoverTimerTick()

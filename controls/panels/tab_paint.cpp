@@ -406,8 +406,10 @@ void TRzCustomTabControl::DrawTabContent(ui::TCanvas& Canvas, int Index, const T
         if (hot) DrawTabBar(Canvas, Index, true);
         else if (current) DrawTabBar(Canvas, Index, false);
     }
-    if (!tab.Caption.empty()) {
-        const TRect textRect = DrawTabText(Canvas, Index, t, color);
+    // A tab without a caption (an image only) still shows the focus, around
+    // its whole text rectangle.
+    const TRect textRect = tab.Caption.empty() ? t : DrawTabText(Canvas, Index, t, color);
+    {
         if (FShowFocusRect && current && Focused()) {
             TRect f = textRect;
             if (TopOrBottom()) {

@@ -145,6 +145,12 @@ protected:
             break;
         case QEvent::Show:
             if (TWinControl* w = WinControl(); w && Live()) Guarded(control_, [&] { w->HandleNeeded(); });
+            // A window minimized or restored by the window system changes
+            // nothing the program showed or hid.
+            if (!e->spontaneous() && Live()) Guarded(control_, [&] { control_->ShowingChanged(); });
+            break;
+        case QEvent::Hide:
+            if (!e->spontaneous() && Live()) Guarded(control_, [&] { control_->ShowingChanged(); });
             break;
         case QEvent::KeyPress:
             // Before QWidget's own Tab handling: Tab belongs to the form.

@@ -166,7 +166,7 @@ public:
     void SetText(const std::string& value);
 
     std::string Hint() const { return hint_; }
-    void SetHint(const std::string& value);
+    virtual void SetHint(const std::string& value);
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool value);
 
@@ -292,10 +292,15 @@ protected:
     virtual void WindowBoundsChanged();
     // Shows or hides the widget for the Visible property.
     virtual void UpdateShowing();
+    // Showing() changed: the control's own visibility or that of an
+    // enclosing control (a form or page shown or hidden). Nothing by default.
+    virtual void ShowingChanged() {}
     // A top-level control's widget has no parent widget.
     virtual bool IsTopLevel() const { return false; }
 
-    void ParentColorChanged();
+    // The parent's colour changed or a parent was set; every child hears it,
+    // whatever its ParentColor (which decides only whether Color follows).
+    virtual void ParentColorChanged();
     void ParentFontChanged();
     void ParentBiDiModeChanged();
     void ApplyGeometry();

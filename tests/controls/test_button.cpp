@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
 #include "controls/panels/button.h"
+#include "controls/panels/radio_button.h"
 #include "tests/controls/panels_test_support.h"
 
 namespace vxl {
@@ -33,6 +37,33 @@ protected:
     TRzButton* other = nullptr;
     int clicks = 0;
 };
+
+TEST_F(ButtonTest, OldFormPropertiesTurnHotTrackingOnAndOff)
+{
+    auto* bitBtn = new TRzBitBtn(form.get());
+    auto* radio = new TRzRadioButton(form.get());
+    struct Case {
+        TRzCustomButton* control;
+        std::function<bool(std::string_view, const ui::TPropValue&)> read;
+        const char* name;
+    } cases[] = {
+        {button, [this](std::string_view n, const ui::TPropValue& v) { return button->ReadOldProperty(n, v); },
+         "FrameFlat"},
+        {bitBtn, [bitBtn](std::string_view n, const ui::TPropValue& v) { return bitBtn->ReadOldProperty(n, v); },
+         "FrameFlat"},
+        {radio, [radio](std::string_view n, const ui::TPropValue& v) { return radio->ReadOldProperty(n, v); },
+         "Flat"},
+    };
+    for (const Case& c : cases) {
+        const bool initial = c.control->HotTrack();
+        EXPECT_TRUE(c.read(c.name, std::int64_t{initial ? 0 : 1})) << c.name;
+        EXPECT_EQ(c.control->HotTrack(), !initial) << c.name;
+        EXPECT_TRUE(c.read(c.name, std::int64_t{initial ? 1 : 0})) << c.name;
+        EXPECT_EQ(c.control->HotTrack(), initial) << c.name;
+        EXPECT_FALSE(c.read("HotTrack", std::int64_t{1})) << c.name;
+        EXPECT_FALSE(ui::IsPublishedProp(*c.control, c.name)) << c.name;
+    }
+}
 
 TEST_F(ButtonTest, EachStateHasItsLook)
 {

@@ -282,6 +282,53 @@ TEST_F(FrameControllerStorage, AStoredStyleOutsideTheRangeReadsAsTheDefault)
     EXPECT_EQ(controller->FrameHotStyle(), TFrameStyle::fsFlatBold);
 }
 
+TEST_F(FrameControllerTest, AFreedStorageIsForgotten)
+{
+    auto* file = new TRzRegIniFile(form.get());
+    controller->SetRegIniFile(file);
+    ui::TComponent::Free(file);
+    EXPECT_EQ(controller->RegIniFile(), nullptr);
+    EXPECT_THROW(controller->Save("Framing"), ENoRegIniFile);
+    // A file replaced by another is no longer watched: freeing it leaves the
+    // new one in place.
+    auto* first = new TRzRegIniFile(form.get());
+    auto* second = new TRzRegIniFile(form.get());
+    controller->SetRegIniFile(first);
+    controller->SetRegIniFile(second);
+    ui::TComponent::Free(first);
+    EXPECT_EQ(controller->RegIniFile(), second);
+    ui::TComponent::Free(second);
+    EXPECT_EQ(controller->RegIniFile(), nullptr);
+}
+
+TEST_F(FrameControllerTest, OldFormPropertiesSetTheFieldsWithoutTellingTheControls)
+{
+    controller->AddControl(edit);
+    edit->writes = 0;
+    EXPECT_TRUE(controller->ReadOldProperty("FrameFlat", std::int64_t{1}));
+    EXPECT_TRUE(controller->FrameHotTrack());
+    EXPECT_EQ(controller->FrameStyle(), TFrameStyle::fsStatus);
+    EXPECT_EQ(controller->FrameHotStyle(), TFrameStyle::fsLowered);
+    EXPECT_TRUE(controller->ReadOldProperty("framefocusstyle", std::string("fsGroove")));
+    EXPECT_EQ(controller->FrameHotStyle(), TFrameStyle::fsGroove);
+    // An unknown style name and the dropped property change nothing.
+    EXPECT_TRUE(controller->ReadOldProperty("FrameFocusStyle", std::string("fsNoSuchStyle")));
+    EXPECT_TRUE(controller->ReadOldProperty("FrameFlatStyle", std::string("fsBump")));
+    EXPECT_EQ(controller->FrameHotStyle(), TFrameStyle::fsGroove);
+    EXPECT_EQ(controller->FrameStyle(), TFrameStyle::fsStatus);
+    // False turns hot tracking off and leaves the styles.
+    EXPECT_TRUE(controller->ReadOldProperty("FrameFlat", std::int64_t{0}));
+    EXPECT_FALSE(controller->FrameHotTrack());
+    EXPECT_EQ(controller->FrameStyle(), TFrameStyle::fsStatus);
+    EXPECT_FALSE(controller->ReadOldProperty("FrameStyle", std::string("fsFlat")));
+    EXPECT_EQ(edit->writes, 0);
+    for (const char* name : {"FrameFlat", "FrameFocusStyle", "FrameFlatStyle"})
+        EXPECT_FALSE(ui::IsPublishedProp(*controller, name)) << name;
+    // The next update pushes what was read.
+    controller->UpdateControls();
+    EXPECT_EQ(edit->FrameStyle(), TFrameStyle::fsStatus);
+}
+
 TEST_F(FrameControllerTest, LoadAndSaveNeedAStorage)
 {
     controller->SetColor(ui::clRed);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,27 @@ TEST_F(PageEventsTest, AnEditThatKeepsTheFocusBlocksThePageChange)
     EXPECT_EQ(pc->PageCount(), 2);
 }
 
+TEST_F(PageEventsTest, AFocusedTabWithOnlyAnImageStillShowsTheFocus)
+{
+    auto* edit = NewEdit(*f, f->form.get(), ui::Bounds(10, 270, 80, 20));
+    f->sheets[0]->SetCaption("");
+    ProcessEvents();
+    const TRect tab = pc->TabClientRect(0);
+    ASSERT_TRUE(edit->SetFocus());
+    const QImage away = ui::RenderControl(*pc);
+    ASSERT_TRUE(pc->SetFocus());
+    const QImage focused = ui::RenderControl(*pc);
+    SaveForLook(focused, "image_only_tab_focused");
+    int changed = 0;
+    for (int y = 0; y < away.height(); ++y)
+        for (int x = 0; x < away.width(); ++x)
+            if (away.pixel(x, y) != focused.pixel(x, y)) {
+                ++changed;
+                EXPECT_TRUE(tab.Contains(ui::Point(x, y))) << x << "," << y;
+            }
+    EXPECT_GT(changed, 0);
+}
+
 TEST_F(PageEventsTest, FocusFollowsThePage)
 {
     auto* first = NewEdit(*f, f->sheets[0]);
@@ -533,6 +555,85 @@ protected:
     std::unique_ptr<TPageForm> f;
 };
 
+TEST_F(PageLifetimeTest, PagesHearWhenTheyAreShownOrHiddenWithWhatEnclosesThem)
+{
+    // A page control on page A, with pages X and Y.
+    auto* inner = new TRzPageControl(f->form.get());
+    inner->SetParent(f->sheets[0]);
+    inner->SetBounds(10, 10, 200, 120);
+    std::vector<TRzTabSheet*> innerSheets;
+    for (const char* c : {"X", "Y"}) {
+        auto* s = new TRzTabSheet(f->form.get());
+        s->SetCaption(c);
+        s->SetPageControl(inner);
+        innerSheets.push_back(s);
+    }
+    inner->SetActivePage(innerSheets[0]);
+    ProcessEvents();
+    std::vector<std::string> log;
+    auto watch = [&log](TRzTabSheet* s) {
+        s->OnShow = [&log, s](ui::TComponent*) { log.push_back("show " + s->Caption()); };
+        s->OnHide = [&log, s](ui::TComponent*) { log.push_back("hide " + s->Caption()); };
+    };
+    for (TRzTabSheet* s : f->sheets) watch(s);
+    for (TRzTabSheet* s : innerSheets) watch(s);
+    using L = std::vector<std::string>;
+
+    // Changing the page: the new page shows, then the old one hides, and
+    // the page shown inside the old one hides with it (an inner page hears
+    // before the page around it).
+    f->pages->SetActivePage(f->sheets[1]);
+    EXPECT_EQ(log, (L{"show B", "hide A", "hide X"}));
+    log.clear();
+    f->pages->SetActivePage(f->sheets[0]);
+    EXPECT_EQ(log, (L{"show X", "show A", "hide B"}));
+    log.clear();
+    // The form hidden and shown again.
+    f->form->SetVisible(false);
+    EXPECT_EQ(log, (L{"hide X", "hide A"}));
+    log.clear();
+    f->form->Show();
+    ProcessEvents();
+    EXPECT_EQ(log, (L{"show X", "show A"}));
+    log.clear();
+    // An enclosing page control hidden: the pages inside it are no longer
+    // showing. A handler's exception goes no further than the page.
+    std::vector<std::string> reported;
+    ui::Application().OnException = [&reported](ui::TComponent*, const std::string& m) { reported.push_back(m); };
+    innerSheets[0]->OnHide = [](ui::TComponent*) { throw std::runtime_error("handler failed"); };
+    f->pages->SetVisible(false);
+    ui::Application().OnException = nullptr;
+    EXPECT_EQ(log, (L{"hide A"}));
+    EXPECT_EQ(reported, (L{"handler failed"}));
+    EXPECT_FALSE(innerSheets[0]->Showing());
+}
+
+TEST_F(PageLifetimeTest, TheControlsOwnHintComesBackAfterATabsHint)
+{
+    f->pages->SetTabHints(true);
+    f->sheets[1]->SetHint("Page B");
+    f->pages->RecalcTabs();
+    f->pages->LayoutIfNeeded();
+    auto hover = [this](int x, int y) {
+        ui::SetCursorPos(f->pages->ClientToScreen({x, y}));
+        ui::testing::SendMouse(f->pages->Widget(), QEvent::MouseMove, Qt::NoButton, QPoint(x, y));
+    };
+    const TRect tab = f->pages->TabClientRect(1);
+    const QPoint onTab((tab.Left + tab.Right) / 2, tab.Bottom - 3);
+    // Set in code and through the published property, after the control
+    // was made.
+    for (const std::string hint : {"Set in code", "Set as property"}) {
+        if (hint == "Set in code") f->pages->SetHint(hint);
+        else ui::SetPropValue(*f->pages, "Hint", hint);
+        hover(onTab.x(), onTab.y());
+        EXPECT_EQ(f->pages->HotTrackIndex(), 1);
+        EXPECT_EQ(f->pages->TabData().Items(1).Hint, "Page B");
+        EXPECT_EQ(f->pages->Hint(), "Page B");
+        hover(200, 150);  // on the card, off the tabs
+        EXPECT_EQ(f->pages->Hint(), hint);
+    }
+}
+
 TEST_F(PageLifetimeTest, RemovingOrFreeingTheActivePageLeavesNoLinkToIt)
 {
     int pageChanges = 0;
@@ -643,6 +744,29 @@ TEST_F(PageLifetimeTest, APageColourOfItsOwnTurnsColouredTabsOn)
     EXPECT_EQ(f->pages->TabData().Items(1).Color, ui::clYellow);
     f->pages->SetUseColoredTabs(false);
     for (TRzTabSheet* s : f->sheets) EXPECT_EQ(s->Color(), f->pages->Color());
+}
+
+TEST(PageControlProperties, TheBackgroundFollowsTheParentsColourWhateverTheControlsOwn)
+{
+    TPageForm f(300, 150, {"A"});
+    EXPECT_EQ(f.pages->BackgroundColor(), ui::clBtnFace);
+    // A colour of the control's own does not stop the background following.
+    f.pages->SetColor(ui::clWindow);
+    f.form->SetColor(ui::clTeal);
+    EXPECT_EQ(f.pages->BackgroundColor(), ui::clTeal);
+    EXPECT_TRUE(f.pages->ParentBackgroundColor());
+    EXPECT_EQ(f.pages->Color(), ui::clWindow);
+    // A new parent lends its colour, even one equal to the control's own.
+    auto* panel = new ui::TCustomControl(f.form.get());
+    panel->SetParent(f.form.get());
+    panel->SetColor(ui::clWindow);
+    f.pages->SetParent(panel);
+    EXPECT_EQ(f.pages->BackgroundColor(), ui::clWindow);
+    // A background set by hand stays.
+    f.pages->SetBackgroundColor(ui::clMaroon);
+    EXPECT_FALSE(f.pages->ParentBackgroundColor());
+    panel->SetColor(ui::clNavy);
+    EXPECT_EQ(f.pages->BackgroundColor(), ui::clMaroon);
 }
 
 TEST(PageControlLoading, TheDefaultPageIsShownWithoutEvents)

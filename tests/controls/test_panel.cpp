@@ -2,6 +2,7 @@
 
 #include "controls/panels/panel.h"
 #include "tests/controls/panels_test_support.h"
+#include "tests/platform/ui_keys_support.h"
 
 namespace vxl {
 namespace {
@@ -198,6 +199,23 @@ TEST_F(GroupBoxTest, CaptionFontFollowsTheFontUntilSetApart)
     EXPECT_TRUE(plain->CaptionFontChanged());
 }
 
+TEST_F(GroupBoxTest, OldFormPropertiesOfThePanelAreRead)
+{
+    const TRzVisualStyle before = box->VisualStyle();
+    ASSERT_NE(before, TRzVisualStyle::vsGradient);
+    // The dropped ones and a false UseGradients change nothing.
+    EXPECT_TRUE(box->ReadOldProperty("FrameSides", std::string("[sdLeft,sdTop]")));
+    EXPECT_TRUE(box->ReadOldProperty("ThemeAware", std::int64_t{1}));
+    EXPECT_TRUE(box->ReadOldProperty("UseGradients", std::int64_t{0}));
+    EXPECT_EQ(box->VisualStyle(), before);
+    EXPECT_EQ(box->BorderSides(), ui::sdAllSides);
+    EXPECT_TRUE(box->ReadOldProperty("usegradients", std::int64_t{1}));
+    EXPECT_EQ(box->VisualStyle(), TRzVisualStyle::vsGradient);
+    EXPECT_FALSE(box->ReadOldProperty("BorderSides", std::int64_t{0}));
+    for (const char* name : {"FrameSides", "ThemeAware", "UseGradients"})
+        EXPECT_FALSE(ui::IsPublishedProp(*box, name)) << name;
+}
+
 class CheckGroupBoxTest : public GroupBoxTest {
 protected:
     void SetUp() override
@@ -242,6 +260,36 @@ TEST_F(CheckGroupBoxTest, PressMoveOutAndReleaseLeavesItAlone)
     SendMouse(box->Widget(), QEvent::MouseButtonRelease, Qt::LeftButton, {400, 200});
     EXPECT_TRUE(box->Checked());
     EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(CheckGroupBoxTest, TheFocusedBoxDrawsADottedBoxAroundItsText)
+{
+    auto* other = new ui::testing::TestLineEdit(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(8, 140, 60, 20);
+    other->SetFocus();
+    ASSERT_FALSE(box->Focused());
+    const QImage plain = Look(*box, "groupbox_checkbox_unfocused");
+    box->SetFocus();
+    ASSERT_TRUE(box->Focused());
+    const QImage focused = Look(*box, "groupbox_checkbox_focused");
+    // The text rectangle: the caption area less the check box and its gap.
+    ui::TRect text = box->CaptionRect();
+    text.Left += 13 + 4;
+    EXPECT_EQ(PixelColor(focused, text.Left + 1, text.Top), ui::clBlack);
+    EXPECT_EQ(PixelColor(focused, text.Left, text.Top + 1), ui::clBlack);
+    EXPECT_EQ(PixelColor(focused, text.Right - 1, text.Top + 1), ui::clBlack);
+    // Nothing else changes.
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixel(x, y) == focused.pixel(x, y)) continue;
+            ++changed;
+            const bool edge = (x == text.Left || x == text.Right - 1 || y == text.Top || y == text.Bottom - 1) &&
+                              text.Contains(ui::Point(x, y));
+            EXPECT_TRUE(edge) << x << "," << y;
+        }
+    EXPECT_GT(changed, 0);
 }
 
 TEST_F(CheckGroupBoxTest, SpaceTogglesAndShowingAnUncheckedBoxDisablesTheChildren)

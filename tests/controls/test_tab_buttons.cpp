@@ -506,5 +506,23 @@ TEST_F(TabButtonTest, MenuButtonArrowPointsAwayFromTheTabs)
     }
 }
 
+TEST_F(TabButtonTest, GlyphsKeepTheDensityOfTheControlNotTheScreens)
+{
+    auto* close = Make<TRzTabControlCloseButton>(250, 5, 24, 24);
+    auto* scroller = Make<TRzTabScroller>(180, 5, 40, 24);
+    tabs->buttonSymbolColor = ui::clRed;
+    const QImage close96 = RenderControl(*close);
+    const QImage scroller96 = RenderControl(*scroller);
+    // The screen's density changing after the controls were made scales no
+    // glyph: the buttons' pixels are still meant for 96 per inch.
+    ui::Screen().SetPixelsPerInch(192);
+    const QImage closeLater = RenderControl(*close);
+    const QImage scrollerLater = RenderControl(*scroller);
+    ui::Screen().SetPixelsPerInch(0);
+    EXPECT_EQ(close->CurrentPPI(), 96);
+    EXPECT_TRUE(closeLater == close96);
+    EXPECT_TRUE(scrollerLater == scroller96);
+}
+
 }  // namespace
 }  // namespace vxl
