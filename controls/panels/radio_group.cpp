@@ -190,7 +190,9 @@ void TRzCustomRadioGroup::Notification(ui::TComponent* AComponent, ui::TOperatio
 
 bool TRzCustomRadioGroup::ReadOldProperty(std::string_view Name, const ui::TPropValue& Value)
 {
-    if (!rtl::SameText(std::string(Name), "Flat")) return false;
+    // The panel's old properties ("FrameSides", "ThemeAware", "UseGradients")
+    // are read as they are for every group box.
+    if (!rtl::SameText(std::string(Name), "Flat")) return TRzCustomPanel::ReadOldProperty(Name, Value);
     if (const auto* flag = std::get_if<std::int64_t>(&Value)) SetItemHotTrack(*flag != 0);
     return true;
 }

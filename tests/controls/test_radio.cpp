@@ -674,6 +674,10 @@ TEST_F(RadioGroupTest, TheOldFlatPropertyIsReadAsItemHotTrack)
     EXPECT_FALSE(group->ItemHotTrack());
     EXPECT_FALSE(group->ReadOldProperty("Columns", std::int64_t{2}));
     EXPECT_EQ(group->Columns(), 3);
+    // The group box's own old properties are read as well.
+    EXPECT_TRUE(group->ReadOldProperty("ThemeAware", std::int64_t{1}));
+    EXPECT_TRUE(group->ReadOldProperty("UseGradients", std::int64_t{1}));
+    EXPECT_EQ(group->VisualStyle(), TRzVisualStyle::vsGradient);
     // Never written back: the published properties have no "Flat".
     EXPECT_FALSE(ui::IsPublishedProp(*group, "Flat"));
 }
