@@ -102,13 +102,41 @@ std::vector<std::pair<std::string, std::string>> FindSpecialFiles(const std::str
     return special;
 }
 
+namespace {
+
+// The cut of a text of Size bytes that begins with Head (at least its first
+// 257 bytes).
+std::string CutText(std::string_view Head, std::size_t Size)
+{
+    std::size_t keep = 256;
+    // Not inside a UTF-8 character: back up over continuation bytes.
+    while (keep > 0 && (static_cast<unsigned char>(Head[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(Head.substr(0, keep)) + "... (cut: " + std::to_string(Size) + " bytes in all)";
+}
+
+}  // namespace
+
 std::string CutFailureText(std::string_view Text)
 {
     if (Text.size() <= MaxFailureText) return std::string(Text);
-    std::size_t keep = 256;
-    // Not inside a UTF-8 character: back up over continuation bytes.
-    while (keep > 0 && (static_cast<unsigned char>(Text[keep]) & 0xC0) == 0x80) --keep;
-    return std::string(Text.substr(0, keep)) + "... (cut: " + std::to_string(Text.size()) + " bytes in all)";
+    return CutText(Text, Text.size());
+}
+
+std::string JoinedFailureText(std::initializer_list<std::string_view> Parts)
+{
+    std::size_t size = 0;
+    for (std::string_view p : Parts) size += p.size();
+    std::string text;
+    if (size <= MaxFailureText) {
+        text.reserve(size);
+        for (std::string_view p : Parts) text += p;
+        return text;
+    }
+    for (std::string_view p : Parts) {
+        if (text.size() > 256) break;
+        text += p.substr(0, 257 - text.size());
+    }
+    return CutText(text, size);
 }
 
 std::string DuplicateKeysText(const std::vector<std::pair<std::string, std::string>>& Keys)

@@ -24,6 +24,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,6 +70,9 @@ std::vector<std::pair<std::string, std::string>> FindSpecialFiles(const std::str
 // UTF-8 character) and says how long it was.
 inline constexpr std::size_t MaxFailureText = 4096;
 std::string CutFailureText(std::string_view Text);
+// CutFailureText of the parts joined, without joining more of a huge part
+// than the cut keeps.
+std::string JoinedFailureText(std::initializer_list<std::string_view> Parts);
 
 // The keys that appear more than once among Keys (key, where it was seen),
 // as one text: "ObsID 5 in OBSERVATION-1 and OBSERVATION-3; ...". Empty when

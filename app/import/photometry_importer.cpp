@@ -506,9 +506,10 @@ bool CompFromFields(const std::vector<std::string>& F, TCompRec& C, std::string&
 
 std::vector<db::TValue> PhSessValues(const TSessRec& S, std::int64_t SessID)
 {
-    return {
+    // The name is copied once (into its value), not again out of a list.
+    std::vector<db::TValue> row = {
         db::TValue(SessID),
-        db::TValue(S.SessName),
+        db::TValue(),
         NumValue("######0.0000000", S.SessDate),
         db::TValue(S.SessDateStr),
         db::TValue(S.Catalog),
@@ -538,6 +539,8 @@ std::vector<db::TValue> PhSessValues(const TSessRec& S, std::int64_t SessID)
         db::TValue(S.MPCProfile),
         db::TValue(S.Notes),
     };
+    row[1] = db::TValue(S.SessName);
+    return row;
 }
 
 std::vector<db::TValue> PhSessCompValues(std::int64_t SessID, std::size_t Index, const TCompRec& c)
@@ -1425,7 +1428,9 @@ bool TPhotometryImporter::readSessionData(PairState& ps, const std::string& S, T
     const std::string& F = ps.F;
     std::vector<std::string>& fields = ps.fields;
     std::string err;
-    const std::string data = rtl::Trim(ps.sess->ReadString(S, "DATA", ""));
+    // A view into the file's text: the line may be as long as the file.
+    std::string_view data;
+    if (ps.sess->ReadValue(S, "DATA", data)) data = rtl::TrimView(data);
     if (data.empty()) {
         book_.AddFailure(F + " Session " + S + ": No data", "", "");
         return false;
@@ -1465,8 +1470,8 @@ void TPhotometryImporter::applyEphemeris(PairState& ps, TSessionWork& w)
     case seNotFound:
     case seNoEphemeris:
         // Nothing computed: the file's values stay, and the user is told.
-        book_.AddFailure(ps.F + " Session " + w.sess.SessName + std::string(FailCaution) + err +
-                             "; the values of the file were kept",
+        book_.AddFailure(JoinedFailureText({ps.F, " Session ", w.sess.SessName, FailCaution, err,
+                                            "; the values of the file were kept"}),
                          "", "");
         break;
     default:

@@ -46,42 +46,53 @@ double R(double x, int decimals) { return rtl::RoundTo(x, -decimals); }
 TElementsSelection BuildElementsSelection(std::string_view SessName)
 {
     TElementsSelection sel;
-    std::string n = rtl::Trim(SessName);
-    if (n.find_first_of("()") != std::string::npos) {
-        n.erase(std::remove_if(n.begin(), n.end(), [](char c) { return c == '(' || c == ')'; }), n.end());
-    } else if (const auto bang = n.find("!!"); bang != std::string::npos) {
-        n = rtl::Trim(std::string_view(n).substr(0, bang));
+    // A view of the name unless brackets are taken out of it: a hostile
+    // name may be as long as its file, and all but its first 255 bytes are
+    // cut below.
+    std::string_view n = rtl::TrimView(SessName);
+    std::string unbracketed;
+    if (n.find_first_of("()") != std::string_view::npos) {
+        unbracketed.assign(n);
+        unbracketed.erase(std::remove_if(unbracketed.begin(), unbracketed.end(),
+                                         [](char c) { return c == '(' || c == ')'; }),
+                          unbracketed.end());
+        n = unbracketed;
+    } else if (const auto bang = n.find("!!"); bang != std::string_view::npos) {
+        n = rtl::TrimView(n.substr(0, bang));
     }
 
     const auto blanks = std::count(n.begin(), n.end(), ' ');
     const auto firstBlank = n.find(' ');
-    const std::string word = firstBlank == std::string::npos ? n : n.substr(0, firstBlank);
+    const std::string_view word = firstBlank == std::string_view::npos ? n : n.substr(0, firstBlank);
     int k = 0;
+    std::string name;
     // No name or designation is longer than 255 bytes: a longer text (a
     // hostile file's) is cut, so the query stays small.
     if (blanks == 1) {
-        const std::string rest = Head(std::string_view(n).substr(firstBlank + 1), 255);
-        n = Head(n, 255);
-        std::string q = "Select * from mpcorb where (((Name = " + Lit(n) + ") or (Desig = " + Lit(n) + "))";
+        const std::string rest = Head(n.substr(firstBlank + 1), 255);
+        name = Head(n, 255);
+        std::string q = "Select * from mpcorb where (((Name = " + Lit(name) + ") or (Desig = " + Lit(name) + "))";
         if (IsInt32Text(word, k))
             q += " or ((Number = " + db::SQLInteger(k) + ") and  (Name = " + Lit(rest) + ")))";
         else
             q += ")";
         sel.SQL = std::move(q);
     } else if (blanks > 1) {
-        if (IsInt32Text(rtl::Trim(word), k)) {
+        if (IsInt32Text(rtl::TrimView(word), k)) {
+            name.assign(n);
             sel.SQL = ByNumber(k);
         } else {
-            n = Head(rtl::Trim(std::string_view(n).substr(firstBlank + 1)), 255);
-            sel.SQL = ByNameOrDesig(n);
+            name = Head(rtl::TrimView(n.substr(firstBlank + 1)), 255);
+            sel.SQL = ByNameOrDesig(name);
         }
     } else if (IsInt32Text(n, k)) {
+        name.assign(n);
         sel.SQL = ByNumber(k);
     } else {
-        n = Head(n, 255);
-        sel.SQL = ByNameOrDesig(n);
+        name = Head(n, 255);
+        sel.SQL = ByNameOrDesig(name);
     }
-    sel.Name = std::move(n);
+    sel.Name = std::move(name);
     return sel;
 }
 

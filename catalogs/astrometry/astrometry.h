@@ -47,6 +47,15 @@ bool IsReferenceCatalog(TCatalogs C);
 // Magnitude of a failed measurement.
 inline constexpr double kNoMagnitude = 99.9;
 
+// The passes of MatchChartToStarsEx, in the order it tries them.
+enum class TTrianglePass : std::uint8_t {
+    None,         // no plate accepted
+    Neighbours,   // triplets of stars next to each other in brightness
+    Window,       // triplets within a window of neighbours
+    CentralDisc,  // the same within the discs about the image's and the chart's middles
+    ChartDiscs,   // the image's central disc against discs all over the chart
+};
+
 class TAstrometry : public ui::TComponent {
 public:
     TAstrometry(ui::TComponent* AOwner, double UTDays);
@@ -114,6 +123,9 @@ public:
     TDrawingState DrawingState{};
 
     std::int32_t BoxOffset() const { return FBoxOffset; }
+    // The pass of the last MatchChartToStarsEx that gave its accepted
+    // plate (None when it accepted none).
+    TTrianglePass LastTrianglePass() const { return FLastTrianglePass; }
     double ObjectSNR() const { return FObjectSNR; }
 
     // Copies the settings, links, apertures, last centroid and the plate
@@ -296,6 +308,7 @@ private:
     std::vector<TChartObj> FAAChartList;
     std::int32_t FBoxOffset = 0;
     double FObjectSNR = 0;
+    TTrianglePass FLastTrianglePass = TTrianglePass::None;
 };
 
 }  // namespace vxl

@@ -136,6 +136,7 @@ bool TAstrometry::ProcessMatchTriangles(const std::vector<TTriMatch>& Matches, s
 }
 
 bool TAstrometry::MatchChartToStarsEx() {
+    FLastTrianglePass = TTrianglePass::None;
     if (!MatchSettingsReady()) return false;
     if (FImageStars->Stars().size() < static_cast<std::size_t>(kTriMinImageStars) ||
         FChartBuilder->ChartList().size() < static_cast<std::size_t>(kTriMinChartObjects))
@@ -170,7 +171,10 @@ bool TAstrometry::MatchChartToStarsEx() {
         if (CollectTriangleMatches(BuildChartTriangles(chart, area), BuildImageTriangles(stars, ZeroFlagOnly), matches,
                                    count, scales)) {
             anyPair = true;
-            if (ProcessMatchTriangles(matches, maxMatched, true)) return true;
+            if (ProcessMatchTriangles(matches, maxMatched, true)) {
+                FLastTrianglePass = TTrianglePass::Neighbours;
+                return true;
+            }
         }
         // Then triplets within a window of neighbours, which survive stars
         // swapped in brightness and stars of one list missing from the
@@ -194,7 +198,10 @@ bool TAstrometry::MatchChartToStarsEx() {
             if (CollectWindowTriangleMatches(BuildWindowChartTriangles(set.Chart, area),
                                              BuildWindowImageTriangles(set.Stars, ZeroFlagOnly), matches, scales)) {
                 anyPair = true;
-                if (ProcessMatchTriangles(matches, maxMatched, false)) return true;
+                if (ProcessMatchTriangles(matches, maxMatched, false)) {
+                    FLastTrianglePass = &set.Chart == &chartDisc ? TTrianglePass::CentralDisc : TTrianglePass::Window;
+                    return true;
+                }
             }
         }
         // A non-square image turned against the chart and far from the
@@ -223,7 +230,10 @@ bool TAstrometry::MatchChartToStarsEx() {
                     if (std::hypot(co.X - cx, co.Y - cy) <= rc) disc.push_back(co);
                 if (CollectWindowTriangleMatches(BuildWindowChartTriangles(disc, square), imageDisc, matches, scales)) {
                     anyPair = true;
-                    if (ProcessMatchTriangles(matches, maxMatched, false)) return true;
+                    if (ProcessMatchTriangles(matches, maxMatched, false)) {
+                        FLastTrianglePass = TTrianglePass::ChartDiscs;
+                        return true;
+                    }
                 }
             }
         }
@@ -232,7 +242,10 @@ bool TAstrometry::MatchChartToStarsEx() {
                            TMsgDlgType::mtError, 0, 0, 0);
         return false;
     });
-    if (!aligned) before.Restore(*this);
+    if (!aligned) {
+        FLastTrianglePass = TTrianglePass::None;
+        before.Restore(*this);
+    }
     return aligned;
 }
 

@@ -565,6 +565,25 @@ TEST(ImportUnits, TextsAndKeys)
     EXPECT_NE(cut.find(std::to_string(huge.size()) + " bytes"), std::string::npos);
     EXPECT_TRUE(rtl::IsValidUtf8(CutFailureText(std::string(255, 'a') + "\xc3\xa9" + std::string(5000, 'b'))));
     EXPECT_EQ(CutFailureText("short"), "short");
+    // Parts joined and cut give what the joined text cut gives, wherever
+    // the cut falls among them.
+    const std::vector<std::vector<std::string>> parts = {
+        {"F.ini", " Session ", "Eros", ": CAUTION  ", "none"},
+        {"F.ini", " Session ", std::string(4096 - 14, 'x')},
+        {"F.ini", " Session ", std::string(4096 - 13, 'x')},
+        {"F.ini", " Session ", std::string(240, 'a') + "\xe2\x82\xac" + std::string(9000, 'b'), "; kept"},
+        {std::string(255, 'a'), "\xc3\xa9", std::string(5000, 'b')},
+        {std::string(300, 'a'), std::string(5000, 'b')},
+    };
+    for (const auto& p : parts) {
+        std::string joined;
+        for (const std::string& t : p) joined += t;
+        EXPECT_EQ(JoinedFailureText({p.size() > 0 ? std::string_view(p[0]) : "", p.size() > 1 ? std::string_view(p[1]) : "",
+                                     p.size() > 2 ? std::string_view(p[2]) : "", p.size() > 3 ? std::string_view(p[3]) : "",
+                                     p.size() > 4 ? std::string_view(p[4]) : ""}),
+                  CutFailureText(joined))
+            << joined.size();
+    }
 
     EXPECT_EQ(DuplicateKeysText({{"JD 1", "OBS-1"}, {"JD 2", "OBS-2"}, {"JD 1", "OBS-3"}}), "JD 1 in OBS-1 and OBS-3");
     EXPECT_EQ(DuplicateKeysText({{"JD 1", "OBS-1"}, {"JD 2", "OBS-2"}}), "");

@@ -227,6 +227,27 @@ TEST(HostilePairFiles, StrayBytesKeepTheUtf8TextsAndGiveACaution)
     EXPECT_TRUE(LinesWith(sb.Failures(), "Enc_OBS.ini").empty());
 }
 
+// A session name of 50 MB: the pair is imported with the name whole, the
+// orbital elements are looked up under its first 255 bytes, and every line
+// the user sees holds a cut of it, not the name.
+TEST(HostilePairFiles, AHugeSessionNameIsStoredWholeAndCutInTheLines)
+{
+    ImportSandbox sb;
+    sb.book->BeginRun(Options(false, true, true, false));
+    const std::string s = sb.Root() + "Big_SESS.ini", o = sb.Root() + "Big_OBS.ini";
+    const std::string name = "Eros " + std::string(50 << 20, 'n');
+    std::ofstream(s) << Header(1) + Session(1, name);
+    std::ofstream(o) << ObsSection(1, "1", "2", {Obs(1)});
+    EXPECT_TRUE(sb.importer->ImportSessionPair(true, "", s, o));
+    EXPECT_TRUE(sb.importer->LastPairComplete());
+    auto db = sb.Open("photometry.sdb");
+    EXPECT_EQ(CountRows(*db, "SELECT count(*) FROM phsess"), 1);
+    EXPECT_EQ(CountRows(*db, "SELECT length(SessName) FROM phsess"), std::int64_t(name.size()));
+    EXPECT_EQ(CountRows(*db, "SELECT count(*) FROM phsess WHERE substr(SessName, 1, 8) = 'Eros nnn'"), 1);
+    EXPECT_EQ(CountRows(*db, "SELECT count(*) FROM phobs"), 1);
+    for (const std::string& line : sb.Failures()) EXPECT_LT(line.size(), 2000u) << line.substr(0, 200);
+}
+
 TEST(HostilePairFiles, Utf16WithoutAByteOrderMarkIsReadAsUtf16)
 {
     for (const bool bigEndian : {false, true}) {

@@ -325,6 +325,13 @@ TEST_P(OrdinaryImagesSolve, WithinAnArcsecond) {
     EXPECT_LE(sky.WorstPlateError(), 1.0) << spec.Describe();
     const TAstrometryRecord& rec = sky.Ast().Reductions().AstrometryRecord();
     EXPECT_NEAR(test::V(rec.Obs.MeasuredFL), sky.TrueFocalLength(), 0.01 * sky.TrueFocalLength());
+    // The wide field far from the hint is solved by the last pass alone
+    // (the image's central disc against discs all over the chart); every
+    // pass before it finds no plate.
+    if (std::string(c.what).find("far from the hint") != std::string::npos)
+        EXPECT_EQ(sky.Ast().LastTrianglePass(), TTrianglePass::ChartDiscs) << spec.Describe();
+    else
+        EXPECT_NE(sky.Ast().LastTrianglePass(), TTrianglePass::None) << spec.Describe();
     shown.clear();
 }
 
