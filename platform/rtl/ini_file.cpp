@@ -308,6 +308,20 @@ public:
         return r;
     }
 
+    // Distinct keys of the first section of the name, without their values
+    // (a value can be very long: listing the keys copies none).
+    std::vector<std::string> sectionKeys(std::string_view name) const
+    {
+        std::vector<std::string> r;
+        const IniSection* s = section(name);
+        if (!s) return r;
+        for (std::size_t i = 0; i < s->lines.size(); ++i) {
+            const IniLine& l = s->lines[i];
+            if (l.kind == LineKind::Key && s->findKey(l.name()) == i) r.emplace_back(l.name());
+        }
+        return r;
+    }
+
 private:
     // A key line written, over a text the document keeps.
     IniLine keyLine(std::string_view name, std::string_view value)
@@ -847,7 +861,7 @@ void TCustomIniFile::ReadSection(std::string_view section, TStringList& keys)
 {
     refresh();
     keys.Clear();
-    for (auto& [k, v] : doc_->sectionValues(section)) keys.Add(k);
+    for (auto& k : doc_->sectionKeys(section)) keys.Add(k);
 }
 
 void TCustomIniFile::ReadSections(TStringList& sections)
@@ -873,9 +887,7 @@ std::vector<std::string> TCustomIniFile::SectionNames()
 std::vector<std::string> TCustomIniFile::SectionKeys(std::string_view section)
 {
     refresh();
-    std::vector<std::string> r;
-    for (auto& [k, v] : doc_->sectionValues(section)) r.push_back(k);
-    return r;
+    return doc_->sectionKeys(section);
 }
 
 void TCustomIniFile::EraseSection(std::string_view section)
