@@ -84,9 +84,9 @@ std::unique_ptr<rtl::TMemIniFile> ReadImportIni(const std::string& FileName, rtl
 {
     rtl::TDecodeInfo info;
     try {
-        const std::string text = ReadImportText(FileName, &info, &Identity);
+        std::string text = ReadImportText(FileName, &info, &Identity);
         if (Windows1252Bytes) *Windows1252Bytes = info.Windows1252Bytes;
-        return rtl::TMemIniFile::FromText(text);
+        return rtl::TMemIniFile::FromText(std::move(text));
     } catch (const std::exception& e) {
         Cause = std::string("The file could not be read: ") + e.what();
         return nullptr;

@@ -418,7 +418,7 @@ bool SplitImportLine(std::string_view Line, std::vector<std::string>& Fields)
     return true;
 }
 
-bool SessionFromDataFields(const std::vector<std::string>& F, TSessRec& S, std::string& Error)
+bool SessionFromDataFields(std::vector<std::string>& F, TSessRec& S, std::string& Error)
 {
     Error.clear();
     if (F.size() != std::size_t(kDataFields)) {
@@ -426,12 +426,12 @@ bool SessionFromDataFields(const std::vector<std::string>& F, TSessRec& S, std::
         return false;
     }
     S = TSessRec{};
-    S.SessName = F[1];
+    S.SessName = std::move(F[1]);
     S.SessDate = R(TFD(F[2], 0), 7);
-    S.SessDateStr = F[3];
-    S.Filter = F[4];
-    S.MagBand = F[5];
-    S.ObjCIBand = F[6];
+    S.SessDateStr = std::move(F[3]);
+    S.Filter = std::move(F[4]);
+    S.MagBand = std::move(F[5]);
+    S.ObjCIBand = std::move(F[6]);
     S.ObjCIMag = R(TFD(F[7], 99.9), 3);
     S.DeltaComp = R(TFD(F[8], 0), 4);
     S.EstMag = R(TFD(F[9], 99.9), 3);
@@ -445,11 +445,11 @@ bool SessionFromDataFields(const std::vector<std::string>& F, TSessRec& S, std::
     S.PABB = R(TFD(F[17], 99.9), 1);
     S.EarthDist = R(ZTD(F[18]), 4);
     S.SunDist = R(ZTD(F[19]), 4);
-    S.RA = F[20];
-    S.DC = F[21];
-    S.Telescope = F[22];
+    S.RA = std::move(F[20]);
+    S.DC = std::move(F[21]);
+    S.Telescope = std::move(F[22]);
     S.FolcalLen = R(TFD(F[23], 0), 0);
-    S.Camera = F[24];
+    S.Camera = std::move(F[24]);
     // Whole numbers that do not fit their fields would be stored wrapped.
     const double temp = std::nearbyint(TFD(F[25], 99.9));
     const double exposure = std::nearbyint(TFD(F[26], 0));
@@ -463,7 +463,7 @@ bool SessionFromDataFields(const std::vector<std::string>& F, TSessRec& S, std::
     }
     S.Temp = std::int32_t(temp);
     S.Exposure = std::uint16_t(exposure);
-    S.MPCProfile = F[27];
+    S.MPCProfile = std::move(F[27]);
     return true;
 }
 
@@ -1281,7 +1281,7 @@ bool TPhotometryImporter::importPair(PairState& ps)
                                  " byte(s) that are not UTF-8 were read as Windows-1252; check the texts it holds",
                              "", "");
         if (&identity == &ps.obsRead) ps.obsLines = LineCount(text);
-        return rtl::TMemIniFile::FromText(text);
+        return rtl::TMemIniFile::FromText(std::move(text));
     };
     ps.sess = read(ps.sessFile, ps.sessRead);
     if (ps.sess) ps.obs = read(ps.obsFile, ps.obsRead);

@@ -109,8 +109,9 @@ bool SplitImportLine(std::string_view Line, std::vector<std::string>& Fields);
 
 // The session record of a DATA line of exactly 28 fields (texts as read,
 // numbers converted and rounded per field). False, with Error set, when the
-// temperature or exposure does not fit its integer field.
-bool SessionFromDataFields(const std::vector<std::string>& F, TSessRec& Sess, std::string& Error);
+// temperature or exposure does not fit its integer field. The texts are
+// moved out of F (a name may be as long as its file).
+bool SessionFromDataFields(std::vector<std::string>& F, TSessRec& Sess, std::string& Error);
 
 // The comparison star of a COMP line of exactly 26 fields. False, with Error
 // set, when the flag field is not a whole number.

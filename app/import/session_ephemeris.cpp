@@ -51,7 +51,7 @@ TElementsSelection BuildElementsSelection(std::string_view SessName)
     // cut below.
     std::string_view n = rtl::TrimView(SessName);
     std::string unbracketed;
-    if (n.find_first_of("()") != std::string_view::npos) {
+    if (n.find('(') != std::string_view::npos || n.find(')') != std::string_view::npos) {
         unbracketed.assign(n);
         unbracketed.erase(std::remove_if(unbracketed.begin(), unbracketed.end(),
                                          [](char c) { return c == '(' || c == ')'; }),
@@ -61,8 +61,10 @@ TElementsSelection BuildElementsSelection(std::string_view SessName)
         n = rtl::TrimView(n.substr(0, bang));
     }
 
-    const auto blanks = std::count(n.begin(), n.end(), ' ');
+    // Only whether the name holds no, one or more blanks matters: the count
+    // stops at the second.
     const auto firstBlank = n.find(' ');
+    const int blanks = firstBlank == std::string_view::npos ? 0 : n.find(' ', firstBlank + 1) == std::string_view::npos ? 1 : 2;
     const std::string_view word = firstBlank == std::string_view::npos ? n : n.substr(0, firstBlank);
     int k = 0;
     std::string name;
@@ -79,7 +81,7 @@ TElementsSelection BuildElementsSelection(std::string_view SessName)
         sel.SQL = std::move(q);
     } else if (blanks > 1) {
         if (IsInt32Text(rtl::TrimView(word), k)) {
-            name.assign(n);
+            name = Head(n, 255);
             sel.SQL = ByNumber(k);
         } else {
             name = Head(rtl::TrimView(n.substr(firstBlank + 1)), 255);

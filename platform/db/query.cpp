@@ -144,6 +144,17 @@ const std::vector<int>& TQuery::BindMap(std::size_t stmtIndex) {
     return map;
 }
 
+namespace {
+
+// Ends a run of a statement: it is reset, and its bindings (borrowed from
+// the parameters) are cleared, so no parameter is read after the run.
+void EndRun(sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+}  // namespace
+
 // The markers are matched to the parameters once per prepared statement
 // (BindMap); each run only binds the values.
 void TQuery::BindParams(TConnection& cn, std::size_t stmtIndex, int& positional) {
@@ -161,13 +172,19 @@ void TQuery::BindParams(TConnection& cn, std::size_t stmtIndex, int& positional)
             ++positional;
         }
         if (!p || !p->Bound()) {
+            sqlite3_clear_bindings(stmt);
             const char* raw = sqlite3_bind_parameter_name(stmt, i);
             const std::string label = raw ? std::string(raw) : "?" + std::to_string(positional);
             if (!p) Fail("Parameter '" + label + "' not found");
             Fail("Parameter '" + (p->Name().empty() ? label : p->Name()) + "' has no value");
         }
-        const int rc = detail::BindValue(stmt, i, p->Value());
-        if (rc != SQLITE_OK) cn.RaiseError(rc);
+        // The parameters stay as they are while the statement runs, and
+        // every run ends by clearing the bindings (EndRun).
+        const int rc = detail::BindValue(stmt, i, p->Value(), true);
+        if (rc != SQLITE_OK) {
+            sqlite3_clear_bindings(stmt);
+            cn.RaiseError(rc);
+        }
     }
 }
 
@@ -187,11 +204,8 @@ void TQuery::ExecSQL() {
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
         rowsAffected_ += sqlite3_total_changes64(db) - before;
-        if (rc != SQLITE_DONE) {
-            sqlite3_reset(stmt);  // the message stays with the connection
-            cn.RaiseError(rc);
-        }
-        sqlite3_reset(stmt);
+        EndRun(stmt);  // the message stays with the connection
+        if (rc != SQLITE_DONE) cn.RaiseError(rc);
     };
     if (preparedOn_) {
         for (std::size_t i = 0; i < stmts_.size(); ++i) run(i);
@@ -282,11 +296,8 @@ void TQuery::ReadRows(TConnection& cn) {
         for (int c = 0; c < cols; ++c) row.push_back(detail::ColumnValue(stmt, c));
         rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) {
-        sqlite3_reset(stmt);
-        cn.RaiseError(rc);
-    }
-    sqlite3_reset(stmt);  // ends the read
+    EndRun(stmt);  // ends the read
+    if (rc != SQLITE_DONE) cn.RaiseError(rc);
     rows_ = std::move(rows);
 }
 

@@ -10,20 +10,21 @@ void CheckNoNul(std::string_view sql) {
         throw EDatabaseError("The SQL text holds a NUL character");
 }
 
-int BindValue(sqlite3_stmt* stmt, int index, const TValue& v) {
+int BindValue(sqlite3_stmt* stmt, int index, const TValue& v, bool borrowed) {
+    const sqlite3_destructor_type keep = borrowed ? SQLITE_STATIC : SQLITE_TRANSIENT;
     switch (v.GetKind()) {
     case TValue::Kind::Null: return sqlite3_bind_null(stmt, index);
     case TValue::Kind::Integer: return sqlite3_bind_int64(stmt, index, *v.IfInteger());
     case TValue::Kind::Float: return sqlite3_bind_double(stmt, index, *v.IfFloat());
     case TValue::Kind::Text: {
         const std::string& s = *v.IfText();
-        return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return sqlite3_bind_text64(stmt, index, s.data(), s.size(), keep, SQLITE_UTF8);
     }
     case TValue::Kind::Blob: {
         const TBytes& b = *v.IfBlob();
         // A zero-length blob still binds as a blob, not as a null.
         static const std::uint8_t empty = 0;
-        return sqlite3_bind_blob64(stmt, index, b.empty() ? &empty : b.data(), b.size(), SQLITE_TRANSIENT);
+        return sqlite3_bind_blob64(stmt, index, b.empty() ? &empty : b.data(), b.size(), keep);
     }
     }
     return SQLITE_MISUSE;

@@ -13,7 +13,10 @@ namespace vxl::db::detail {
 // Raises EDatabaseError when an SQL text holds a NUL character (SQLite would
 // silently stop reading the text there).
 void CheckNoNul(std::string_view sql);
-int BindValue(sqlite3_stmt* stmt, int index, const TValue& v);
+// Binds v to the statement's marker. Borrowed, a text or blob is not copied:
+// v must then stay as it is until the statement has run and its bindings
+// are cleared (a long text is then copied once, into the row, not twice).
+int BindValue(sqlite3_stmt* stmt, int index, const TValue& v, bool borrowed = false);
 TValue ColumnValue(sqlite3_stmt* stmt, int col);
 // Parameter names of an SQL text in order of first appearance, without the
 // ':' or '@'; "" for each '?'. Quoted texts, quoted names and comments are skipped.

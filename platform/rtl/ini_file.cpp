@@ -931,6 +931,13 @@ void TCustomIniFile::SetText(std::string_view text)
         changed();
 }
 
+void TCustomIniFile::adoptText(std::string&& text)
+{
+    if (batching()) return SetText(text);
+    doc_->parse(std::move(text));
+    changed();
+}
+
 void TCustomIniFile::SetStrings(const TStringList& lines)
 {
     std::string text;
@@ -948,6 +955,13 @@ std::unique_ptr<TMemIniFile> TMemIniFile::FromText(std::string_view text)
 {
     auto ini = std::make_unique<TMemIniFile>();
     ini->SetText(text);
+    return ini;
+}
+
+std::unique_ptr<TMemIniFile> TMemIniFile::FromText(std::string&& text)
+{
+    auto ini = std::make_unique<TMemIniFile>();
+    ini->adoptText(std::move(text));
     return ini;
 }
 

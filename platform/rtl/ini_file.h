@@ -168,6 +168,8 @@ protected:
     void refresh();              // immediate mode: re-read when the file changed
     void changed();              // immediate mode: write now (in a batch: at its end)
     void setFileName(std::string fileName) { fileName_ = std::move(fileName); }
+    // SetText outside a batch, keeping text itself (not a copy).
+    void adoptText(std::string&& text);
 
 private:
     void writeDisk(const std::string& text);
@@ -202,6 +204,9 @@ public:
     explicit TMemIniFile(std::string fileName);
     // Builds the INI text from text; FileName stays empty.
     static std::unique_ptr<TMemIniFile> FromText(std::string_view text);
+    // The same, keeping the text itself: a file read whole is not copied.
+    static std::unique_ptr<TMemIniFile> FromText(std::string&& text);
+    static std::unique_ptr<TMemIniFile> FromText(const char* text) { return FromText(std::string_view(text)); }
 
     // Drops changes not yet written and reads the file again.
     void Reload() { load(); }

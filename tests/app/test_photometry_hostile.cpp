@@ -227,23 +227,45 @@ TEST(HostilePairFiles, StrayBytesKeepTheUtf8TextsAndGiveACaution)
     EXPECT_TRUE(LinesWith(sb.Failures(), "Enc_OBS.ini").empty());
 }
 
-// A session name of 50 MB: the pair is imported with the name whole, the
-// orbital elements are looked up under its first 255 bytes, and every line
-// the user sees holds a cut of it, not the name.
+// A session name of 50 MB, through the whole kind (the folder read, the pair
+// imported and marked): the name is stored whole, the orbital elements are
+// looked up under its first 255 bytes, and every line the user sees holds a
+// cut of it, not the name.
 TEST(HostilePairFiles, AHugeSessionNameIsStoredWholeAndCutInTheLines)
 {
     ImportSandbox sb;
+    const std::string dir = sb.Root() + "Big/";
+    fs::create_directories(dir);
+    const std::size_t size = 5 + (50 << 20);
+    {
+        // The name goes to the file in pieces (the session built around a
+        // stand-in), not copied into one text first.
+        const std::string around = Header(1) + Session(1, "@");
+        const std::size_t at = around.find('@');
+        std::ofstream f(dir + "Big_SESS.ini", std::ios::binary);
+        f << around.substr(0, at) << "Eros ";
+        const std::string piece(1 << 20, 'n');
+        for (int i = 0; i < 50; ++i) f << piece;
+        f << around.substr(at + 1);
+    }
+    std::ofstream(dir + "Big_OBS.ini") << ObsSection(1, "1", "2", {Obs(1)});
     sb.book->BeginRun(Options(false, true, true, false));
-    const std::string s = sb.Root() + "Big_SESS.ini", o = sb.Root() + "Big_OBS.ini";
-    const std::string name = "Eros " + std::string(50 << 20, 'n');
-    std::ofstream(s) << Header(1) + Session(1, name);
-    std::ofstream(o) << ObsSection(1, "1", "2", {Obs(1)});
-    EXPECT_TRUE(sb.importer->ImportSessionPair(true, "", s, o));
-    EXPECT_TRUE(sb.importer->LastPairComplete());
+    EXPECT_TRUE(sb.importer->DoPHSessObsImport(sb.DatabaseDir(), dir));
+    EXPECT_TRUE(rtl::FileExists(dir + "Big_SESS_P.ini"));
+    EXPECT_TRUE(rtl::FileExists(dir + "Big_OBS_P.ini"));
     auto db = sb.Open("photometry.sdb");
+    // One row, whose name is the file's whole: its size and its head are
+    // read as a blob's, without loading the 50 MB.
     EXPECT_EQ(CountRows(*db, "SELECT count(*) FROM phsess"), 1);
-    EXPECT_EQ(CountRows(*db, "SELECT length(SessName) FROM phsess"), std::int64_t(name.size()));
-    EXPECT_EQ(CountRows(*db, "SELECT count(*) FROM phsess WHERE substr(SessName, 1, 8) = 'Eros nnn'"), 1);
+    sqlite3_blob* blob = nullptr;
+    ASSERT_EQ(sqlite3_blob_open(db->Handle(), "main", "phsess", "SessName", CountRows(*db, "SELECT rowid FROM phsess"),
+                                0, &blob),
+              SQLITE_OK);
+    char head[9] = {};
+    EXPECT_EQ(std::size_t(sqlite3_blob_bytes(blob)), size);
+    EXPECT_EQ(sqlite3_blob_read(blob, head, 8, 0), SQLITE_OK);
+    sqlite3_blob_close(blob);
+    EXPECT_STREQ(head, "Eros nnn");
     EXPECT_EQ(CountRows(*db, "SELECT count(*) FROM phobs"), 1);
     for (const std::string& line : sb.Failures()) EXPECT_LT(line.size(), 2000u) << line.substr(0, 200);
 }

@@ -53,7 +53,9 @@ void RunEnding(TEnd end, testing::FakeImportReporter& reporter, TRunBookkeeping&
     }
     reporter.onProcessMessages = nullptr;
 
-    if (end != TEnd::Finished) EXPECT_GE(pumps, 2) << "the run ended before it could be stopped";
+    if (end != TEnd::Finished) {
+        EXPECT_GE(pumps, 2) << "the run ended before it could be stopped";
+    }
     ASSERT_TRUE(applied) << "the run never set its connection settings";
     for (std::size_t i = 0; i < conns.size(); ++i) EXPECT_EQ(inRun[i], RunTempStoreMemory) << "connection " << i;
     EXPECT_EQ(book.ConnectionSettings.Applied(), 0u) << "a connection was not given its own value back";
