@@ -64,7 +64,8 @@ TElementsSelection BuildElementsSelection(std::string_view SessName)
     // Only whether the name holds no, one or more blanks matters: the count
     // stops at the second.
     const auto firstBlank = n.find(' ');
-    const int blanks = firstBlank == std::string_view::npos ? 0 : n.find(' ', firstBlank + 1) == std::string_view::npos ? 1 : 2;
+    int blanks = 0;
+    if (firstBlank != std::string_view::npos) blanks = n.find(' ', firstBlank + 1) == std::string_view::npos ? 1 : 2;
     const std::string_view word = firstBlank == std::string_view::npos ? n : n.substr(0, firstBlank);
     int k = 0;
     std::string name;
