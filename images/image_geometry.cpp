@@ -1,6 +1,7 @@
 // Cropping the image and searching its brightest pixels.
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "images/ccd_image.h"
@@ -37,8 +38,13 @@ bool TCCDImage::CropImage(std::int32_t StartRow, std::int32_t StartCol, std::int
     const std::int32_t oldCols = FCols;
     const std::int64_t rowBytes = static_cast<std::int64_t>(NumCols) * width;
     const std::int64_t bytes = rowBytes * NumRows;
+    // Without memory for the cropped pixels the image stays as it is.
     TPixelBuffer cropped;
-    cropped.SetSize(FITSPadded(bytes));
+    try {
+        cropped.SetSize(FITSPadded(bytes));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     cropped.ZeroFrom(0);
     for (std::int32_t r = 0; r < NumRows; ++r) {
         const std::int64_t from = ((static_cast<std::int64_t>(StartRow) + r) * oldCols + StartCol) * width;

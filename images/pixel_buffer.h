@@ -49,11 +49,11 @@ public:
             size_ = n;
             return;
         }
-        void* p = std::realloc(data_.release(), static_cast<std::size_t>(n));
-        if (!p) {
-            size_ = 0;
-            throw std::bad_alloc();
-        }
+        // A failed reallocation leaves the old block where it was: the
+        // buffer keeps it, its bytes and its size.
+        void* p = Reallocate(data_.get(), static_cast<std::size_t>(n));
+        if (!p) throw std::bad_alloc();
+        (void)data_.release();
         data_.reset(static_cast<unsigned char*>(p));
         size_ = n;
     }
@@ -75,6 +75,11 @@ public:
         SetSize(n);
         std::memcpy(data_.get(), bytes, static_cast<std::size_t>(n));
     }
+
+    // How buffers below 8 MB grow and shrink (realloc); a test puts a
+    // failing one here to see the buffer survive a refused request.
+    using TReallocate = void* (*)(void*, std::size_t);
+    static inline TReallocate Reallocate = &::realloc;
 
 private:
     static constexpr std::int64_t kLarge = 8 << 20;

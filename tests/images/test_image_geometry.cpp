@@ -53,6 +53,53 @@ TEST(ImageGeometry, CropKeepsTheChosenPixels)
     }
 }
 
+// Makes every reallocation of a small pixel buffer fail while it lives.
+struct RefusedReallocation {
+    TPixelBuffer::TReallocate saved = TPixelBuffer::Reallocate;
+    RefusedReallocation()
+    {
+        TPixelBuffer::Reallocate = [](void*, std::size_t) -> void* { return nullptr; };
+    }
+    ~RefusedReallocation() { TPixelBuffer::Reallocate = saved; }
+};
+
+TEST(ImageGeometry, RefusedMemoryLeavesTheImageAsItWas)
+{
+    ImageFixture f;
+    Numbered(*f.image, 30, 40);
+    const TPixelBuffer& buffer = f.image->ImageBuffer();
+    const unsigned char* memory = buffer.Memory();
+    const std::int64_t bytes = buffer.Size();
+    const std::uint32_t imageSize = f.image->ImageSize();
+    auto unchanged = [&](const char* step) {
+        EXPECT_EQ(buffer.Memory(), memory) << step;
+        EXPECT_EQ(buffer.Size(), bytes) << step;
+        EXPECT_EQ(f.image->ImageSize(), imageSize) << step;
+        ASSERT_EQ(f.image->Rows(), 30) << step;
+        ASSERT_EQ(f.image->Cols(), 40) << step;
+        for (int r = 0; r < 30; ++r)
+            for (int c = 0; c < 40; ++c) ASSERT_EQ(f.image->GetImageBufferValue(r, c), r * 100 + c + 1) << step;
+    };
+    {
+        const RefusedReallocation refused;
+        f.image->ExpandImageBuffer(imageSize * 3);
+        unchanged("expand");
+        EXPECT_FALSE(f.image->CropImage(5, 5, 10, 10));
+        unchanged("crop");
+    }
+    EXPECT_THROW(
+        {
+            const RefusedReallocation refused;
+            f.image->ImageBuffer().SetSize(bytes + 2880);
+        },
+        std::bad_alloc);
+    unchanged("grow");
+    // Once memory is there again the same requests succeed.
+    f.image->ExpandImageBuffer(imageSize * 3);
+    EXPECT_GE(f.image->ImageSize(), imageSize * 3);
+    EXPECT_TRUE(f.image->CropImage(5, 5, 10, 10));
+}
+
 TEST(ImageGeometry, CroppedFileShowsTheSameSkyAndItsOwnPixels)
 {
     TempFolder tmp;
