@@ -186,6 +186,16 @@ ui::TCanvas* TAstrometry::DisplayCanvas() const {
 
 namespace {
 
+// What was drawn on a control's drawing surface shows at its next paint:
+// ask for one once the drawing is done.
+void AskRepaint(ui::TControl* control) {
+    if (control) control->Invalidate();
+}
+
+}  // namespace
+
+namespace {
+
 // Pen and brush of one aperture's outlines; the pen's colour comes back
 // when it goes.
 class OutlinePen {
@@ -262,6 +272,7 @@ void TAstrometry::DrawAstrometryApertures(bool DoClear) {
             else if (ap.Circular) DrawTurnedEllipses(*c, *this, ap, ap.X, ap.Y);
             else DrawTurnedRects(*c, b, ap.RotAngle);
         }
+        AskRepaint(FCCDImage->ImageDisplay());
     }
     ShowingAApertures = true;
 }
@@ -281,6 +292,7 @@ void TAstrometry::DrawPhotometryApertures(bool DoClear) {
         };
         for (const auto& ap : FPhotometryApertures->Comps) draw(ap);
         draw(FPhotometryApertures->Target);
+        AskRepaint(FCCDImage->ImageDisplay());
     }
     ShowingPApertures = true;
 }
@@ -304,6 +316,7 @@ void TAstrometry::DrawSingleAperture(std::int32_t X, std::int32_t Y, bool DoClea
     OutlinePen pen(*c, Clr, 1);
     if (ap.InnerW == ap.InnerH) DrawThreeBoxes(*c, b, ap.Circular);
     else DrawTurnedEllipses(*c, *this, ap, X, Y);
+    AskRepaint(display);
 }
 
 ui::TCanvas* TAstrometry::ChartCanvas() const {
@@ -335,6 +348,7 @@ void TAstrometry::DrawReferences() {
         const TChartObj& obj = FAAChartList[i];
         c->TextOut(obj.X + 10, obj.Y - 10, std::to_string(i + 1).substr(0, 2));
     }
+    AskRepaint(FChartBuilder->ChartImage());
 }
 
 }  // namespace vxl

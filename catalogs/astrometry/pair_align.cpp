@@ -75,6 +75,9 @@ bool TAstrometry::MatchChartToStars() {
     // Whatever ends the match without an accepted alignment gives back the
     // chart (in its order), its centre and plate, and the plate reduction.
     const TAlignmentSnapshot before(*this);
+    // A search that finds no pair of pairs says nothing about the alignment
+    // the chart had: only a tried and refused alignment clears it.
+    bool noPairOfPairs = false;
     const bool result = ReportingErrors([&] {
         FReductions->Clear(false);
         TAstrometryObservation& obs = FReductions->AstrometryRecord().Obs;
@@ -93,13 +96,19 @@ bool TAstrometry::MatchChartToStars() {
         const std::size_t n = std::min(chart.size(), image.size());
         chart.resize(n);
         image.resize(n);
-        if (ui::TCanvas* c = ChartCanvas()) DrawChain(*c, chart);
+        if (ui::TCanvas* c = ChartCanvas()) {
+            DrawChain(*c, chart);
+            cb.ChartImage()->Invalidate();  // shown while the search runs
+        }
         LetInterfaceBreathe();
 
         const TStarPairMatch best =
             FindBestStarPairs(chart, image, cb.MidX(), cb.MidY(), cb.MatchAngle(), LetInterfaceBreathe);
         // A tried pair of pairs always brings its own two stars together.
-        if (best.Count < 2) return false;
+        if (best.Count < 2) {
+            noPairOfPairs = true;
+            return false;
+        }
         const TAstConStar& k = chart[static_cast<std::size_t>(best.K)];
         const TAstConStar& l = chart[static_cast<std::size_t>(best.L)];
         TChartObj cobj1{}, cobj2{};
@@ -119,7 +128,7 @@ bool TAstrometry::MatchChartToStars() {
         cb.GetChartPlateConstants(cb.ChartCenterRA(), cb.ChartCenterDC());
         return true;
     });
-    cb.SetChartAligned(result);
+    if (!noPairOfPairs) cb.SetChartAligned(result);
     settings.Restore(*this);
     if (!result) {
         cb.SetScaleType(TScaleType::stNone);

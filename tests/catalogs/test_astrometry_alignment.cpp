@@ -4,6 +4,10 @@
 // rejected one gives back.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -35,6 +39,18 @@ public:
         TChartBuilder::DrawChart(FillTemp);
     }
     int Drawn = 0;
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
 };
 
 // What an alignment may replace, read back for comparison.
@@ -358,13 +374,23 @@ TEST_F(Aligning, NoAgreeingPairsRestoreAndRedrawTheChart) {
     // No chart pair lies in exactly the direction of an image pair.
     chart->SetMatchAngle(0);
     EarlierPlate();
+    // An alignment found before: a search without a pair of pairs leaves
+    // it standing.
+    chart->SetChartAligned(true);
     const Observed before = Observed::Of(*ast);
     auto& drawn = static_cast<CountingChart&>(*chart).Drawn;
     drawn = 0;
+    // The numbered chain of chosen stars is shown while the search runs.
+    chartImage.Widget()->show();
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    chartImage.Widget()->installEventFilter(&paints);
     EXPECT_FALSE(ast->MatchChartToStars());
+    chartImage.Widget()->removeEventFilter(&paints);
+    EXPECT_GE(paints.paints, 1) << "the chain is painted during the search";
     Observed::Of(*ast).ExpectSame(before);
     EXPECT_GE(drawn, 1) << "the chart is drawn again";
-    EXPECT_FALSE(chart->ChartAligned());
+    EXPECT_TRUE(chart->ChartAligned());
     EXPECT_TRUE(shown.empty());
 }
 
@@ -378,7 +404,15 @@ TEST_F(Aligning, RejectedPairAlignmentGivesEverythingBack) {
          false},
         {"error while building the chart again", {}, {60, -50}, true},
     };
-    for (const Rejection& c : cases) ExpectRejected(f, 0.97, 10.0, c, [this] { return ast->MatchChartToStars(); });
+    for (const Rejection& c : cases) {
+        // A refused alignment also clears the one the chart had.
+        Rejection afterAnAlignment = c;
+        afterAnAlignment.spoil = [spoil = c.spoil](Aligning& t) {
+            if (spoil) spoil(t);
+            t.chart->SetChartAligned(true);
+        };
+        ExpectRejected(f, 0.97, 10.0, afterAnAlignment, [this] { return ast->MatchChartToStars(); });
+    }
 }
 
 // The two-star alignment with the chart's scale before it: half the

@@ -2,9 +2,13 @@
 // the display's drawing surface (offscreen).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
+#include <QWidget>
 
 #include <climits>
+#include <functional>
 #include <string>
 
 #include "catalogs/astrometry/astrometry.h"
@@ -202,6 +206,64 @@ TEST_F(Display, ReferenceNumbersOnTheChart) {
     EXPECT_EQ(got.right, two.right);
     EXPECT_EQ(got.top, two.top);
     EXPECT_LT(two.right, three.right);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Outlines and labels drawn on a shown control appear: each drawing asks
+// for a repaint, which the next turn of the event loop delivers.
+TEST_F(Display, DrawingAsksForARepaint) {
+    ui::TPictureControl chartPicture(nullptr);
+    auto chart = ui::MakeOwned<TChartBuilder>(nullptr, 0.0);
+    chart->SetChartImage(&chartPicture);
+    ast->SetChartBuilder(chart.get());
+    ui::TIndexedBitmap picture;
+    picture.SetSize(200, 200);
+    chartPicture.SetPicture(picture);
+    chartPicture.SetBounds(0, 0, 200, 200);
+    TChartObj obj{};
+    obj.X = 100;
+    obj.Y = 100;
+    ast->AAChartList().assign(1, obj);
+    OneAstrometryAperture(100, 100, false);
+    ast->SetApertureXY(100, 100, 0, TSetLocMode::slmTarget, kRed, true);
+
+    QWidget* display = image->ImageDisplay()->Widget();
+    display->resize(200, 200);
+    struct Case {
+        const char* what;
+        QWidget* widget;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"astrometry apertures", display, [this] { ast->DrawAstrometryApertures(false); }},
+        {"photometry apertures", display, [this] { ast->DrawPhotometryApertures(false); }},
+        {"one aperture", display, [this] { ast->DrawSingleAperture(50, 50, false, TApertureMode::amComp, kRed); }},
+        {"reference numbers", chartPicture.Widget(), [this] { ast->DrawReferences(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.widget->show();
+        QCoreApplication::processEvents();
+        PaintCounter counter;
+        c.widget->installEventFilter(&counter);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(counter.paints, 0) << "nothing pending before the drawing";
+        c.draw();
+        QCoreApplication::processEvents();
+        EXPECT_GE(counter.paints, 1);
+        c.widget->removeEventFilter(&counter);
+    }
 }
 
 }  // namespace
