@@ -124,7 +124,7 @@ void TAstrometricReductions::ComputeReductionConstants()
         ShowMessageDlg("Invalid date in Photo Date", {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK,
                        TMsgDlgType::mtError, 0, 0, 0);
 
-    if (Comps.size() < count) Comps.resize(count);
+    Comps.resize(obs.NumStars);
     const double sD0 = std::sin(D0), cD0 = std::cos(D0);
     double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
     double su = 0, sux = 0, suy = 0, sv = 0, svx = 0, svy = 0;

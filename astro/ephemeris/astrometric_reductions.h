@@ -89,7 +89,8 @@ public:
     double ZetaObject = 0;
     std::int16_t SDACounter = 0;
     bool UserElems = false;
-    // Catalogue place of each star in use at the last solution (index = star).
+    // Catalogue place of each star in use at the last solution (index =
+    // star), sized to the observation's star count.
     std::vector<TReductionRADC> Comps;
 
     // ---- plate solution
@@ -147,7 +148,8 @@ public:
 
     // ---- the result file
     // Writes the observation and stars of AR and the own plate constants.
-    // False when a write failed (keys written so far stay).
+    // The file is replaced whole or not at all: False, with the file as it
+    // was, when it cannot be written.
     bool SaveData(const std::string& AstFileName, const TAstrometryRecord& AR) const;
     // Reads FN into the own record, then looks the target's elements up in
     // the table named by Obs.AMTable of ATable's connection and hands them to

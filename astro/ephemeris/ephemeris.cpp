@@ -61,10 +61,11 @@ void TEphemeris::Show(const std::string& text)
         ShowMessageDlg(text, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtError, 0, 0, 0);
 }
 
-void TEphemeris::PositionFault(const std::string& message, const std::string& reason)
+void TEphemeris::PositionFault(const std::string& message, const std::string& reason, bool placeKept)
 {
     if (FComputing) {
         if (FPositionFault.empty()) FPositionFault = reason;
+        if (!placeKept) FPlaceFault = true;
     } else {
         Show(message);
     }
@@ -83,7 +84,7 @@ void TEphemeris::Magnitude(TPositionRec& PR, double StdMag, double PhaseCoef, do
     std::string error;
     if (!ApparentMagnitude(PR, StdMag, PhaseCoef, UseAstMag, error))
         PositionFault("Oops: " + rtl::FormatFloat("##0.00000", PR.PA) + "\r" + error,
-                      "Magnitude: " + error);
+                      "Magnitude: " + error, true);
 }
 
 void TEphemeris::ComputeAltAz(double JD, double RA, double DC, double& Altitude,

@@ -13,7 +13,9 @@
 // computation) goes to OnMessage, or, when the owner connects nothing, to the
 // program's message seam (ShowMessageDlg). While ComputeEphemeris runs, faults of single positions are
 // not shown one by one: the computation returns False with the first fault
-// in LastError. The missing planetary file is shown once per path.
+// in LastError. When only magnitudes failed, the positions (their Mag 99.9)
+// and the elements brought to the date are kept all the same, since the
+// places are sound. The missing planetary file is shown once per path.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -235,8 +237,12 @@ private:
                          bool IntPos, bool OffSetOK, bool UseAstMag, bool DoLightTime,
                          bool DoShort, std::string& error);
     // A fault of a position or magnitude: shown at once outside
-    // ComputeEphemeris, kept for its result inside.
-    void PositionFault(const std::string& message, const std::string& reason);
+    // ComputeEphemeris, kept for its result inside. placeKept: a magnitude
+    // fault, which leaves the place computed.
+    void PositionFault(const std::string& message, const std::string& reason, bool placeKept = false);
+    // False with the first fault in LastError, the positions kept: only
+    // magnitudes failed.
+    bool MagnitudesFailed();
     void Show(const std::string& text);
     bool Fail(std::string reason);
     bool ComputeElliptic(double jd0, double start, double iv, double span);
@@ -266,9 +272,11 @@ private:
     double FUTDays = 0;
 
     std::string FLastError;
-    // Set while ComputeEphemeris runs; the first position fault of the run.
+    // Set while ComputeEphemeris runs; the first position or magnitude
+    // fault of the run, and whether a place itself failed.
     bool FComputing = false;
     std::string FPositionFault;
+    bool FPlaceFault = false;
     // The planetary file path whose absence was last shown.
     std::string FMissingFileShown;
 

@@ -88,6 +88,7 @@ bool TEphemeris::ComputeEphemeris()
     FPositions.clear();
     FLastError.clear();
     FPositionFault.clear();
+    FPlaceFault = false;
 
     // 2. The planetary file, looked up whatever the case of its name. A file
     // opened and checked before under exactly the name asked for, and
@@ -171,8 +172,16 @@ bool TEphemeris::ComputeEphemeris()
             ok = ComputeOtherOrbits(start, iv);
         }
     }
-    if (ok && !FPositionFault.empty()) return Fail(FPositionFault);
-    return ok;
+    if (!ok) return false;
+    if (FPlaceFault) return Fail(FPositionFault);
+    if (!FPositionFault.empty()) return MagnitudesFailed();
+    return true;
+}
+
+bool TEphemeris::MagnitudesFailed()
+{
+    FLastError = FPositionFault;
+    return false;
 }
 
 bool TEphemeris::ComputeElliptic(double jd0, double start, double iv, double span)
@@ -249,7 +258,7 @@ bool TEphemeris::ComputeElliptic(double jd0, double start, double iv, double spa
                           false, false);
         }
     }
-    if (!FPositionFault.empty()) return Fail(FPositionFault);
+    if (FPlaceFault) return Fail(FPositionFault);
 
     // 5. Topocentric places.
     if (!FGeocentricPos) {
@@ -285,7 +294,7 @@ void TEphemeris::FinishPosition(TPositionRec& pr)
 bool TEphemeris::FinishPositions()
 {
     for (TPositionRec& pr : FPositions) FinishPosition(pr);
-    if (!FPositionFault.empty()) return Fail(FPositionFault);
+    if (FPlaceFault) return Fail(FPositionFault);
     return true;
 }
 
@@ -317,7 +326,7 @@ bool TEphemeris::ComputeOtherOrbits(double start, double iv)
         // that of finishing all records after all positions.
         FinishPosition(pr);
     }
-    if (!FPositionFault.empty()) return Fail(FPositionFault);
+    if (FPlaceFault) return Fail(FPositionFault);
     return true;
 }
 

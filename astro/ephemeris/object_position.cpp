@@ -71,7 +71,10 @@ void TAstrometricReductions::ComputeObjPos(TAstrometryRecord& AR)
         const TRestoreElements restore{eph, eph.Elements()};
         eph.SetEphemerisData(req);
         eph.SetGeocentricPositions(false);
-        if (!eph.ComputeEphemeris() || eph.Positions().empty()) return;
+        // A failed magnitude alone keeps the positions: the place is made
+        // all the same.
+        eph.ComputeEphemeris();
+        if (eph.Positions().empty()) return;
         const TOrbitalElements el = ElementsForPosition(eph.Elements());
         P = eph.Positions().front();
         P.JD = DayNumberToAJD(D) + S / 86400.0 + eph.TTOffset() / 86400.0;
@@ -98,7 +101,8 @@ bool TAstrometricReductions::CorrectedPosition(const TOrbitalElements& OE, doubl
     eph.SetElements(OE);
     eph.SetEphemerisData(OnePositionRequest(day, 0));
     eph.SetGeocentricPositions(false);
-    if (!eph.ComputeEphemeris() || eph.Positions().empty()) return false;
+    eph.ComputeEphemeris();
+    if (eph.Positions().empty()) return false;
     const TOrbitalElements el = ElementsForPosition(eph.Elements());
     TPositionRec p = eph.Positions().front();
     p.JD = DateTimeToAJD(JD);

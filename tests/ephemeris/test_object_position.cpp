@@ -161,6 +161,44 @@ TEST_F(ObjectPosition, CorrectedPositionGivesTheTopocentricPlaceAndKeepsTheEleme
     EXPECT_GT(test::V(pr.EDist), 1.0);
 }
 
+// A slope parameter for which no magnitude exists (the light of the phase
+// law is negative at every phase angle beyond a degree): the place does not
+// depend on it, so the target's place and the corrected position are made
+// as with a sound one, the failed magnitude shown once by the position
+// routine and left at 99.9.
+TEST_F(ObjectPosition, AFailedMagnitudeStillGivesThePlace)
+{
+    const TOrbitalElements sound = elements.at("Eros");
+    TOrbitalElements noMagnitude = sound;
+    noMagnitude.G = -100;
+    const double when = DayNumberToDateTime(155399) + 0.5;
+
+    eph->SetElements(sound);
+    TAstrometryRecord expected = Target("Eros", when);
+    red.ComputeObjPos(expected);
+    ASSERT_TRUE(shown.empty());
+
+    eph->SetElements(noMagnitude);
+    TAstrometryRecord ar = Target("Eros", when);
+    red.ComputeObjPos(ar);
+    EXPECT_EQ(test::V(ar.Obs.ComputedRA), expected.Obs.ComputedRA);
+    EXPECT_EQ(test::V(ar.Obs.ComputedDC), expected.Obs.ComputedDC);
+    EXPECT_EQ(eph->Elements(), noMagnitude);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Oops: ", 0), 0u) << shown[0];
+    // The ephemeris itself reports the fault and keeps its positions.
+    EXPECT_NE(eph->LastError().find("Magnitude: "), std::string::npos) << eph->LastError();
+    ASSERT_EQ(eph->Positions().size(), 1u);
+    EXPECT_EQ(test::V(eph->Positions()[0].Mag), 99.9);
+
+    TPositionRec pr, soundPr;
+    ASSERT_TRUE(red.CorrectedPosition(sound, when, soundPr));
+    ASSERT_TRUE(red.CorrectedPosition(noMagnitude, when, pr));
+    EXPECT_EQ(test::V(pr.RA20), soundPr.RA20);
+    EXPECT_EQ(test::V(pr.DC20), soundPr.DC20);
+    EXPECT_EQ(test::V(pr.Mag), 99.9);
+}
+
 // A plate whose centre is the target's measured place: zeta = eta = 0 at
 // pixel (0, 0) after the constants take up the rounding of the centre.
 TAstrometricReductions PlateAt(double ra, double dec)

@@ -210,6 +210,25 @@ TEST(PlateSolution, FourStarsSolveAndFewerInUseDoNot)
     }
 }
 
+// Comps follows the observation's star count from solution to solution: a
+// smaller plate after a larger one leaves no entries of the larger.
+TEST(PlateSolution, CompsHoldTheCataloguePlacesOfTheLastPlate)
+{
+    TAstrometricReductions red;
+    for (const int n : {6, 4, 5}) {
+        SCOPED_TRACE(n);
+        auto stars = SimpleStars(n, false);
+        Load(red, PlateObservation(150.0, 20.0, 1000), stars);
+        red.ComputeReductionConstants();
+        ASSERT_TRUE(red.ReductionsConsts().Found);
+        ASSERT_EQ(red.Comps.size(), static_cast<std::size_t>(n));
+        for (std::size_t i = 0; i < stars.size(); ++i) {
+            EXPECT_DOUBLE_EQ(red.Comps[i].RA, stars[i].RA / 57.29577951308232);
+            EXPECT_DOUBLE_EQ(red.Comps[i].DC, stars[i].DC / 57.29577951308232);
+        }
+    }
+}
+
 TEST(PlateSolution, DegeneratePlatesFailWithoutNaN)
 {
     struct Case {
