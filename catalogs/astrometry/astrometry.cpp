@@ -181,7 +181,7 @@ std::vector<ui::TPoint> TAstrometry::EllipseOutline(std::int32_t X, std::int32_t
     const double rot = Angle / kDegPerRad;
     // A point-sized aperture (A = 0) has no eccentricity: a circle.
     const double a2b2 = static_cast<double>(A) * A - static_cast<double>(B) * B;
-    const double e = (A > 0 && a2b2 > 0) ? rtl::Int(std::sqrt(a2b2) / A * 10000 + 0.5) / 10000 : 0.0;
+    const double e = (A > 0 && a2b2 > 0) ? rtl::RoundTo(std::sqrt(a2b2) / A, -4) : 0.0;
     const double p = e != 0 ? A / e - A * e : 0.0;
     const double zoom = FCCDImage ? FCCDImage->ZoomPC() : 100;
     for (int i = 0; i < 360; ++i) {
