@@ -99,12 +99,11 @@ void TfrmHeaderInfo::btnSaveClick(ui::TComponent*)
     ui::TMessageRequest ask;
     ask.Kind = ui::TDialogKind::dkSaveFile;
     ask.Title = "Save";
-    ask.InitialDir = FDialogFolder.empty() ? rtl::ExtractFilePath(FileName) : FDialogFolder;
+    ask.InitialDir = rtl::ExtractFilePath(FileName);
     ask.FileName = SaveName();
     ask.Filter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
     const ui::TMessageReply reply = ui::AskUser(ask);
     if (reply.Result != ui::mrOk || reply.Paths.empty()) return;
-    FDialogFolder = rtl::ExtractFilePath(reply.Paths.front());
     if (btnSave) btnSave->setEnabled(false);
     struct Reenable {
         QPushButton* b;

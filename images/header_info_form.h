@@ -24,8 +24,9 @@ public:
     void LoadEditor(const TImageHeaderData& Info);
     const std::vector<std::string>& Lines() const { return FLines; }
 
-    // Asks for a file (only to confirm; the listing always goes to the
-    // folder and name below) and writes the listing; tells where.
+    // Asks for a file, the dialog starting in the image's folder at every
+    // click (only to confirm; the listing always goes to the folder and
+    // name below) and writes the listing; tells where.
     void btnSaveClick(ui::TComponent* Sender);
     void btnCloseClick(ui::TComponent* Sender);
     void Editor1Change(ui::TComponent*) {}
@@ -43,7 +44,6 @@ private:
     void PlaceControls();
 
     std::vector<std::string> FLines;
-    std::string FDialogFolder;
     QPlainTextEdit* Editor1 = nullptr;
     QPushButton* btnSave = nullptr;
     QPushButton* btnClose = nullptr;

@@ -411,20 +411,28 @@ TEST(HeaderListing, SavedBesideTheImage)
         const std::string name = c.saved.substr(c.saved.rfind('/') + 1);
         EXPECT_EQ(form.SaveText(), "Header Information for: " + name + "\n\n" + std::string(80, '-') + "\n" +
                                        form.Lines()[0] + "\n" + form.Lines()[1] + "\n");
-        // Saving: the dialog's choice only confirms; the listing goes to its place.
-        std::vector<std::string> told;
+        // Saving: the dialog's choice only confirms; the listing goes to its
+        // place. Every click starts the dialog in the image's folder, also
+        // after a file elsewhere was chosen.
+        std::vector<std::string> told, startedIn;
         ui::TScopedMessageDlgHandler answer([&](const ui::TMessageRequest& r) -> ui::TMessageReply {
-            if (r.Kind == ui::TDialogKind::dkSaveFile) return {ui::mrOk, {tmp.Path("elsewhere.txt")}};
+            if (r.Kind == ui::TDialogKind::dkSaveFile) {
+                startedIn.push_back(r.InitialDir);
+                return {ui::mrOk, {tmp.Path("udata/elsewhere.txt")}};
+            }
             told.push_back(r.Msg);
             return ui::mrOk;
         });
         form.btnSaveClick(&form);
+        form.btnSaveClick(&form);
         ASSERT_TRUE(std::filesystem::exists(c.saved)) << c.saved;
         const std::vector<char> written = ReadAll(c.saved);
         EXPECT_EQ(std::string(written.data(), written.size()), form.SaveText());
-        ASSERT_EQ(told.size(), 1u);
+        ASSERT_EQ(told.size(), 2u);
         EXPECT_EQ(told[0], "Information written to: " + c.saved);
-        EXPECT_FALSE(tmp.Exists("elsewhere.txt"));
+        EXPECT_FALSE(tmp.Exists("udata/elsewhere.txt"));
+        const std::string imageFolder = c.image.substr(0, c.image.rfind('/') + 1);
+        EXPECT_EQ(startedIn, (std::vector<std::string>{imageFolder, imageFolder}));
     }
     VXLUDataDir = prevData;
 }
