@@ -110,7 +110,7 @@ TfrmImageScaler_XE10::TfrmImageScaler_XE10(ui::TComponent* AOwner) : ui::TForm(A
     ui::TSpinButton* spins[] = {spnSDNP, spnSDNM, spnSDCP, spnSDCM, spnGamma};
     for (int i = 0; i < 5; ++i) {
         edits[i]->SetTag(tags[i]);
-        edits[i]->SetMaxLength(i == 4 ? 6 : 5);
+        if (i == 0) edits[i]->SetMaxLength(5);
         edits[i]->OnExit = [this](ui::TComponent* s) { FixValidate(s); };
         spins[i]->SetFocusControl(edits[i]);
         spins[i]->OnUpClick = [this](ui::TComponent* s) { SpinUpClick(s); };

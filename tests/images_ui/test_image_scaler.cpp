@@ -146,6 +146,32 @@ TEST(ImageScaler, NumericEditsCheckTheirValues)
     EXPECT_EQ(f.image->ScalingData(), before);
 }
 
+// What the user can type: the first sigma edit takes 5 characters, the
+// other numeric edits any number (their values are checked on leaving).
+TEST(ImageScaler, OnlyTheFirstSigmaEditLimitsTyping)
+{
+    const struct Case {
+        ui::TMaskEdit* TfrmImageScaler_XE10::*edit;
+        int mode;  // one that enables the edit
+        std::string shown;
+    } cases[] = {
+        {&TfrmImageScaler_XE10::meSDNP, 0, "12.34"},
+        {&TfrmImageScaler_XE10::meSDNM, 0, "12.34567"},
+        {&TfrmImageScaler_XE10::meSDCP, 0, "12.34567"},
+        {&TfrmImageScaler_XE10::meSDCM, 0, "12.34567"},
+        {&TfrmImageScaler_XE10::meGamma, 3, "12.34567"},
+    };
+    for (const Case& c : cases) {
+        ScalerFixture f;
+        f.Mode(c.mode);
+        ui::TMaskEdit* edit = f.form->*c.edit;
+        SCOPED_TRACE(edit->Name());
+        edit->SetText("");
+        for (QChar ch : QString("12.34567")) ui::testing::KeyClick(edit->HostedWidget(), ch.unicode(), QString(ch));
+        EXPECT_EQ(edit->Text(), c.shown);
+    }
+}
+
 TEST(ImageScaler, SpinsStepByTheirEditAndStayInRange)
 {
     struct Case {
