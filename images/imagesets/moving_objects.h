@@ -49,7 +49,9 @@ public:
     bool GetTarget(int Idx, TMovingObjectRec& Target) const;
     // Replaces the observation at a valid index; otherwise nothing.
     void SetTarget(int Idx, const TMovingObjectRec& Target);
-    // Observations by time, earliest first (times closer than 5e-7 tie).
+    // Observations by time, earliest first: times compared in millionths of
+    // a day, each rounded half to even; times that round alike keep their
+    // order.
     void SortByDate();
 };
 

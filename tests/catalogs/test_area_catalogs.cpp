@@ -19,6 +19,8 @@
 #include "platform/rtl/rounding.h"
 #include "platform/rtl/text.h"
 #include "tests/app/temp_folder.h"
+#include "tests/support/without_file_privilege.h"
+#include "platform/rtl/exceptions.h"
 
 namespace vxl {
 namespace {
@@ -522,6 +524,36 @@ TEST(AreaCatalogs, MissingFilesArePromptedForUntilAbort) {
         }
         EXPECT_TRUE(silent.requests.empty());
         EXPECT_EQ(progress, 0);
+    }
+}
+
+// Files that are there but cannot be opened are no missing files: nothing
+// is prompted, and the open error reaches the caller with the file's name.
+TEST(AreaCatalogs, FilesThatCannotBeOpenedRaiseTheOpenError) {
+    for (const Kind kind : {Kind::VXLSC3, Kind::CMC15, Kind::APASS}) {
+        for (const char* closed : {".dat", ".idx"}) {
+            SCOPED_TRACE(std::string(NameOf(kind)) + closed);
+            TempFolder dir;
+            TinyCatalog{kind, {{1, {Star{1.0, 89.9}}}}}.Write(dir.Dir());
+            const std::string path = dir.Dir() + NameOf(kind) + closed;
+            std::filesystem::permissions(path, std::filesystem::perms::none);
+            auto reader = MakeReader(kind);
+            reader->SetSourceDirectory(dir.Dir());
+            PromptLog log;
+            log.answers = {mrAbort};
+            auto scope = log.Install();
+            const testing::WithoutFilePrivilege unprivileged;
+            TChartList list;
+            try {
+                reader->GetData(list, 0, 12.5, 358, 2, 11, 14, 1000, 500, 500, 300, 1.5);
+                ADD_FAILURE() << "no error";
+            } catch (const rtl::EInOutError& e) {
+                EXPECT_NE(std::string(e.what()).find("Cannot open file \"" + path + "\""), std::string::npos)
+                    << e.what();
+            }
+            EXPECT_TRUE(list.empty());
+            EXPECT_TRUE(log.requests.empty());
+        }
     }
 }
 

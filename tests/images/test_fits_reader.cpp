@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -174,6 +175,86 @@ std::string Small16(const std::vector<std::string>& extra, const std::string& pi
                                       "NAXIS2  =                    3"};
     cards.insert(cards.end(), extra.begin(), extra.end());
     return FitsBytes(cards, pixels);
+}
+
+// BITPIX as read: positive depths up to 8 read as 8-bit, 9 to 15 as
+// 16-bit; the saturation level follows the depth, whether or not its
+// pixels can be read.
+TEST(FitsReader, DepthsAndTheirSaturationLevel)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int bitpix;
+        int depth;
+        double saturation;
+        double pixel;  // of the bytes 05 06 07 ..., or NaN when not loaded
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {1, 8, 254, 5},          {7, 8, 254, 5},           {8, 8, 254, 5},
+        {9, 16, 65534, 1286},    {15, 16, 65534, 1286},    {16, 16, 65534, 1286},
+        {17, 17, 2147483646, none}, {32, 32, 2147483646, 84281096},
+        {64, 64, 9223372036854775808.0, none},
+        {-32, -32, 1.7e308, none}, {-64, -64, inf, none},
+        {0, 0, 65534, none},     {-16, -16, 65534, none},
+    };
+    const std::string data = "\x05\x06\x07\x08\x09\x0a\x0b\x0c";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bitpix);
+        char bitpix[81];
+        std::snprintf(bitpix, sizeof bitpix, "BITPIX  = %20d", c.bitpix);
+        ImageFixture f;
+        f.image->FileBuffer() = FitsBytes({"SIMPLE  =                    T", bitpix, "NAXIS   =                    2",
+                                           "NAXIS1  =                    1", "NAXIS2  =                    1"},
+                                          data);
+        const bool loaded = f.image->LoadImage();
+        EXPECT_EQ(f.image->BitsPerPixel(), c.depth);
+        EXPECT_EQ(f.image->GetMaxSaturation(), c.saturation);
+        if (!std::isnan(c.pixel)) {
+            ASSERT_TRUE(loaded) << f.image->LastError();
+            EXPECT_EQ(f.image->GetImageBufferValue(0, 0), c.pixel);
+        }
+    }
+}
+
+// A changed image asked to load another file: Cancel keeps everything, No
+// loads without saving, Yes saves the changed image under its own name
+// first.
+TEST(FitsReader, ChangedImageAsksToSaveFirst)
+{
+    struct Case {
+        ui::TModalResult answer;
+        bool loadsOther;
+        bool savedFirst;
+    };
+    for (const Case& c : {Case{ui::mrCancel, false, false}, Case{ui::mrNo, true, false}, Case{ui::mrYes, true, true}}) {
+        SCOPED_TRACE(c.answer);
+        TempFolder tmp;
+        const std::string first = tmp.Write("first.fits", Small16({}, std::string(24, '\x01')));
+        const std::string other = tmp.Write("other.fits", Small16({}, std::string(24, '\x02')));
+        ImageFixture f;
+        f.image->SetFileName(first);
+        ASSERT_TRUE(f.image->ImageLoaded());
+        f.image->SetImageBufferValue(0, 0, 99);
+        f.image->SetChanged(true);
+        f.image->SetPromptSave(true);
+        std::vector<ui::TMessageRequest> asked;
+        ui::TScopedMessageDlgHandler answer([&](const ui::TMessageRequest& r) -> ui::TMessageReply {
+            asked.push_back(r);
+            return c.answer;
+        });
+        f.image->SetFileName(other);
+        ASSERT_GE(asked.size(), 1u);
+        EXPECT_EQ(asked[0].Msg, "Image changed. Save Now?");
+        EXPECT_EQ(asked[0].Buttons, (ui::TMsgDlgButtons{ui::TMsgDlgBtn::mbYes, ui::TMsgDlgBtn::mbNo, ui::TMsgDlgBtn::mbCancel}));
+        EXPECT_EQ(asked[0].DefaultButton, ui::TMsgDlgBtn::mbYes);
+        EXPECT_EQ(f.image->FileName(), c.loadsOther ? other : first);
+        EXPECT_EQ(f.image->GetImageBufferValue(0, 0), c.loadsOther ? 0x0202 : 99);
+        ImageFixture reread;
+        reread.image->SetFileName(first);
+        ASSERT_TRUE(reread.image->ImageLoaded());
+        EXPECT_EQ(reread.image->GetImageBufferValue(0, 0), c.savedFirst ? 99 : 0x0101);
+    }
 }
 
 TEST(FitsReader, MidExposureTimes)
