@@ -1,6 +1,5 @@
 #include "foundation/st_date.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,12 +25,11 @@ bool IsLeapYear(int year) {
 }
 
 int ResolveEpoch(int year, int epoch) {
-    if (year >= 100 || epoch == 0) return year;
-    // Counted in 64 bits: near either end of the range the widened year does
-    // not fit, and the end stands for it (no valid date has it).
-    const std::int64_t widened = std::int64_t{year} + (std::int64_t{epoch} / 100) * 100 + (year < epoch % 100 ? 100 : 0);
-    return static_cast<int>(std::clamp<std::int64_t>(widened, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    if (year < 0 || year >= 100) return year;
+    // Counted in 64 bits: near the top of the range the widened year does not
+    // fit, and the largest year stands for it (no valid date has it).
+    const std::int64_t widened = year + (std::int64_t{epoch} / 100) * 100 + (year < epoch % 100 ? 100 : 0);
+    return widened > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(widened);
 }
 
 int DaysInMonth(int month, int year, int epoch) {

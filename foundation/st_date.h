@@ -31,10 +31,9 @@ constexpr double kInvalidAJD = -2147483647.0;
 
 // Divisible by 4, not by 4000, and either not by 100 or by 400.
 bool IsLeapYear(int year);
-// A year below 100 (negative ones too) widened against epoch: year + 100 *
-// (epoch div 100), plus 100 more when year is below epoch mod 100, so -5
-// against 1950 is 1995. Years of 100 and more are returned as they are; an
-// epoch of 0 changes nothing.
+// A year of 0..99 widened against epoch: year + 100 * (epoch div 100), plus
+// 100 more when year is below epoch mod 100. Other years are returned as
+// they are; an epoch of 0 changes nothing.
 int ResolveEpoch(int year, int epoch);
 // Days of the month of the (widened) year; 0 outside 1600..3999 or 1..12.
 int DaysInMonth(int month, int year, int epoch);
