@@ -183,7 +183,8 @@ void Sort(void* base, std::size_t size, std::int64_t count, Less before)
 void SortRecords(void* Base, std::int32_t ElementSize, std::int32_t Count, const TStSortCompare& Compare)
 {
     if (!Compare) RaiseSortError(StCodeNoCompare);
-    if (ElementSize <= 0 || Count < 0 || (Count > 0 && Base == nullptr)) RaiseSortError(StCodeBadSize);
+    // Nothing to sort is a bad size too: ElementSize x Count must not be 0.
+    if (ElementSize <= 0 || Count <= 0 || Base == nullptr) RaiseSortError(StCodeBadSize);
     if (Count < 2) return;
 
     const auto size = static_cast<std::size_t>(ElementSize);

@@ -17,8 +17,9 @@ using TStSortCompare = std::function<int(const void* Elem1, const void* Elem2)>;
 
 // Sorts Count records of ElementSize bytes starting at Base. Raises
 // EStSortError 51 without a compare routine and 53 for an element size below
-// 1 or a negative count. A count of 0 or 1 is already sorted. A compare
-// routine that raises leaves every record whole, in some order.
+// 1, a count below 1 (an empty array included) or no array. A count of 1 is
+// already sorted. A compare routine that raises leaves every record whole,
+// in some order.
 void SortRecords(void* Base, std::int32_t ElementSize, std::int32_t Count, const TStSortCompare& Compare);
 
 }  // namespace vxl

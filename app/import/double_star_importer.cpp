@@ -1,5 +1,6 @@
 #include "app/import/double_star_importer.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "app/import/import_units.h"
@@ -247,16 +248,19 @@ bool TDoubleStarImporter::importFile(const std::string& FileName, rtl::TFileIden
         if (!file) throw ERefused{cause};
         rtl::TMemIniFile& ini = *file;
         const std::string S = DoubleStarHeadSection(FileName);
-        const import_values::TKey observationsKey{"Observations", import_values::TKeyKind::Word, 0, 0, "", ""};
+        const import_values::TKey observationsKey{"Observations", import_values::TKeyKind::Int32, 0, 0, "", ""};
         db::TValue count;
         std::string problem;
         refName = import_values::CutText(rtl::Trim(ini.ReadString(S, "RefName", "")), 40, S + " RefName", &lost);
         if (!import_values::ReadKey(ini, S, observationsKey, 0, count, problem))
             throw ERefused{"Section " + S + ": " + problem};
         declared = count.AsInteger();
-        if (declared == 0)
+        if (declared <= 0) {
+            declared = 0;
             throw ERefused{"No observations (section " + S + " has no \"Observations\" count above 0)"};
-        rows.reserve(std::size_t(declared));
+        }
+        // A count is no promise of lines: room for more rows is made as they come.
+        rows.reserve(std::size_t(std::min<std::int64_t>(declared, 1 << 16)));
         std::vector<std::pair<std::string, std::string>> keys;  // (JD, line)
         for (std::int64_t j = 1; j <= declared; ++j) {
             const std::vector<std::string> fields =

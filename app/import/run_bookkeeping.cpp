@@ -83,9 +83,12 @@ std::string ProcessedFileName(std::string_view FileName) {
 }
 
 std::string ElapsedText(rtl::TDateTime Start, rtl::TDateTime Now) {
-    const double span = (Now - Start) * 86400.0;
+    // Whole seconds gone by, cut as a clock shows them (1.6 s is 00:00:01);
+    // the span is first taken to the millisecond, so a span a hair short of
+    // a whole second through the date-time's rounding still counts it.
+    const double span = (Now - Start) * 86400000.0;
     std::int64_t seconds = 0;
-    if (std::isfinite(span) && span > 0) seconds = rtl::Round(span);
+    if (std::isfinite(span) && span > 0) seconds = rtl::Round(span) / 1000;
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02d:%02d", static_cast<long long>(seconds / 3600),
                   static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));

@@ -121,8 +121,8 @@ bool IsProcessedFileName(std::string_view FileName);
 // "2021.05_SESS.ini" gives "2021.05_SESS_P.ini".
 std::string ProcessedFileName(std::string_view FileName);
 
-// The time from start to now as "hh:nn:ss"; hours go on past 24, a negative
-// span shows as "00:00:00".
+// The time from start to now as "hh:nn:ss" in whole seconds (parts of a
+// second cut); hours go on past 24, a negative span shows as "00:00:00".
 std::string ElapsedText(rtl::TDateTime Start, rtl::TDateTime Now);
 
 class TRunBookkeeping {

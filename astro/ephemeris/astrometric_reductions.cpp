@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "astro/ephemeris/precession.h"
 #include "foundation/astro_naming.h"
 #include "foundation/message_dialogs.h"
 #include "foundation/st_date.h"
+#include "foundation/st_sort.h"
 #include "platform/rtl/rounding.h"
 #include "platform/ui/application.h"
 
@@ -78,10 +80,28 @@ void TAstrometricReductions::SetStars(const std::vector<TAstrometryStar>& SD)
 
 void TAstrometricReductions::SortStars(std::vector<TAstrometryStar>& SD) const
 {
+    if (SD.empty()) return;
     ui::TScreen& screen = ui::Screen();
     const ui::TCursor saved = screen.Cursor();
     screen.SetCursor(ui::crHourGlass);
-    std::stable_sort(SD.begin(), SD.end(), ReferenceStarBefore);
+    // The support library's record sort orders the stars (its order of stars
+    // that tie is the one every star list here follows). The stars hold
+    // texts, so it sorts their indexes and the stars are moved once.
+    std::vector<std::int32_t> order(SD.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
+    SortRecords(order.data(), sizeof(std::int32_t), static_cast<std::int32_t>(order.size()),
+                [&SD](const void* a, const void* b) {
+                    std::int32_t ia, ib;
+                    std::memcpy(&ia, a, sizeof ia);
+                    std::memcpy(&ib, b, sizeof ib);
+                    const TAstrometryStar& sa = SD[static_cast<std::size_t>(ia)];
+                    const TAstrometryStar& sb = SD[static_cast<std::size_t>(ib)];
+                    return ReferenceStarBefore(sa, sb) ? -1 : ReferenceStarBefore(sb, sa) ? 1 : 0;
+                });
+    std::vector<TAstrometryStar> sorted;
+    sorted.reserve(SD.size());
+    for (const std::int32_t i : order) sorted.push_back(std::move(SD[static_cast<std::size_t>(i)]));
+    SD = std::move(sorted);
     screen.SetCursor(saved);
 }
 

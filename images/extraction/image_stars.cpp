@@ -428,7 +428,7 @@ void TImageStars::ExcludeNonZeroFlags()
 
 void TImageStars::SortStars(int (*Compare)(const TStarData&, const TStarData&))
 {
-    if (FStars.empty()) RaiseStCodeError<EStSortError>(StCodeBadSize);
+    // An empty list raises "Bad size parameter" from the record sort itself.
     ui::TScreen& screen = ui::Screen();
     const ui::TCursor saved = screen.Cursor();
     screen.SetCursor(ui::crHourGlass);

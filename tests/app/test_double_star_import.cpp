@@ -144,7 +144,11 @@ TEST(DoubleStarImportRun, HostileFilesGiveALineEachAndWriteNothingOfThemselves)
         {"count beyond the lines", "[HOST]\nObservations=2\nRefName=H 1\n[OBSERVATIONS]\nOBS-1=" + good + "\n", " SKIPPED"},
         {"count not a number", "[HOST]\nObservations=two\nRefName=H 1\n[OBSERVATIONS]\nOBS-1=" + good + "\n",
          " SKIPPED"},
-        {"count wider than its field", "[HOST]\nObservations=70000\nRefName=H 1\n", " SKIPPED"},
+        {"count wider than 32 bits", "[HOST]\nObservations=3000000000\nRefName=H 1\n", " SKIPPED"},
+        {"count below 0", "[HOST]\nObservations=-2\nRefName=H 1\n[OBSERVATIONS]\nOBS-1=" + good + "\n",
+         " SKIPPED  H 1: No observations"},
+        {"count far beyond the lines", "[HOST]\nObservations=2000000000\nRefName=H 1\n[OBSERVATIONS]\nOBS-1=" + good + "\n",
+         " SKIPPED  H 1: Invalid number of values for observation 2"},
         {"empty file", "", " SKIPPED"},
         {"no head section", "[OBSERVATIONS]\nOBS-1=" + good + "\n", " SKIPPED"},
         {"bytes that are not UTF-8", "[HOST]\nObservations=1\nRefName=H \xff\xfe\n[OBSERVATIONS]\nOBS-1=" + good + "\n",
@@ -173,6 +177,28 @@ TEST(DoubleStarImportRun, HostileFilesGiveALineEachAndWriteNothingOfThemselves)
         const auto c2 = sb.doubles->Counts();
         EXPECT_EQ(c2.FilesWritten + c2.FilesSkipped + c2.FilesFailed, c2.FilesSeen);
     }
+}
+
+// The count of observations is a whole number, not a 16-bit one: a star
+// observed more than 65535 times imports whole.
+TEST(DoubleStarImportRun, AFileOfMoreThan65535ObservationsImportsWhole)
+{
+    constexpr int kLines = 65537;
+    std::string text = "[BIG]\nObservations=" + std::to_string(kLines) + "\nRefName=BIG 1\n[OBSERVATIONS]\n";
+    text.reserve(std::size_t(kLines) * 150);
+    for (int j = 1; j <= kLines; ++j)
+        text += "OBS-" + std::to_string(j) + "=1|" + std::to_string(2400000 + j) +
+                ".5|ut|2024.1867|1.2|V|12.3|123.4|10.1|00 40 29.6|41.2|+41 16 08|8.1|-9.8|10.1|00 40 29.8|41.2|"
+                "+41 16 12|9.8|-8.1\n";
+    CoreImportSandbox sb;
+    for (const auto& e : std::filesystem::directory_iterator(sb.DoublesDir())) std::filesystem::remove(e.path());
+    rtl::testing::WriteBytes(sb.DoublesDir() + "Big_DBLStar.ini", text);
+    ASSERT_TRUE(sb.RunDoubles(RunOptions(false, true, true, false)));
+    EXPECT_TRUE(sb.Failures().empty());
+    EXPECT_EQ(sb.Count("doublestars.sdb", "SELECT count(*) FROM doublesobs WHERE RefName = 'BIG 1'"), kLines);
+    EXPECT_EQ(sb.Count("doublestars.sdb", "SELECT count(*) FROM doublesobs WHERE JD = 2465537.5"), 1);
+    EXPECT_EQ(sb.doubles->Counts().ObservationsWritten, kLines);
+    EXPECT_EQ(SortedFileNames(sb.DoublesDir()), std::vector<std::string>{"Big_DBLStar_P.ini"});
 }
 
 // Characters the single-byte code page cannot hold are stored as '?', and

@@ -141,6 +141,8 @@ TEST(ElapsedTime, HoursMinutesSeconds) {
     } cases[] = {
         {0, "00:00:00"},          {59 * second, "00:00:59"},  {3661 * second, "01:01:01"},
         {25 * 3600 * second, "25:00:00"}, {-5 * second, "00:00:00"},
+        // Parts of a second are cut, not rounded.
+        {1.6 * second, "00:00:01"},       {59.9 * second, "00:00:59"}, {0.6 * second, "00:00:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(ElapsedText(45000.5, 45000.5 + c.span), c.text) << c.span;
 }

@@ -11,6 +11,7 @@
 #include "astro/ephemeris/astrometric_reductions.h"
 #include "foundation/astro_naming.h"
 #include "foundation/message_dialogs.h"
+#include "foundation/st_sort.h"
 #include "platform/rtl/rounding.h"
 #include "test_ephemeris_support.h"
 
@@ -387,6 +388,24 @@ TEST(PlateSolution, StarsSortBrightestFirstThenByXAndY)
     std::vector<TAstrometryStar> none;
     red.SortStars(none);
     EXPECT_TRUE(none.empty());
+
+    // Stars that tie come out in the support library's record sort order
+    // (its quicksort moves ties), not in their order of arrival.
+    std::vector<TAstrometryStar> ties;
+    std::vector<std::int32_t> ids;
+    for (int i = 0; i < 20; ++i) {
+        ties.push_back(star(11.0, 4, 4, std::to_string(i).c_str()));
+        ids.push_back(i);
+    }
+    SortRecords(ids.data(), sizeof(std::int32_t), 20, [](const void*, const void*) { return 0; });
+    red.SortStars(ties);
+    std::vector<std::string> expected, got;
+    for (const std::int32_t i : ids) expected.push_back(std::to_string(i));
+    for (const auto& s : ties) got.push_back(s.Name1);
+    EXPECT_EQ(got, expected);
+    std::vector<std::int32_t> arrival(20);
+    for (int i = 0; i < 20; ++i) arrival[i] = i;
+    EXPECT_NE(ids, arrival);  // the quicksort did move ties
 }
 
 TEST(PlateSolution, ClearAndCopyData)

@@ -91,6 +91,11 @@ TEST(StDate, LeapYearsEpochsAndMonthLengths) {
     EXPECT_EQ(ResolveEpoch(99, 2000), 2099);
     EXPECT_EQ(ResolveEpoch(1999, 1950), 1999);
     EXPECT_EQ(ResolveEpoch(5, 0), 5);
+    // A negative year is no two-digit year: -1 is what a year field that
+    // cannot be read gives, and it must stay invalid.
+    EXPECT_EQ(ResolveEpoch(-1, 1950), -1);
+    EXPECT_EQ(ResolveEpoch(-5, 1950), -5);
+    EXPECT_FALSE(ValidDate(1, 1, -1, 1950));
     // An epoch at the top of the range widens to no valid year, never around
     // to a negative one.
     EXPECT_EQ(ResolveEpoch(99, INT_MAX), INT_MAX);

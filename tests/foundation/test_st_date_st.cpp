@@ -56,6 +56,8 @@ TEST_F(DatePictures, ParsingDates) {
         {"yyyy-mm-dd", "2024-03-05 ", 0, -1},
         {"yyyy-mm-dd", "2024-  -05", 0, -1},   // a blank field
         {"yyyy-mm-dd", "2024-0x-05", 0, -1},   // not a number
+        {"mm/dd/yy", "03/05/ab", 1950, -1},    // a year field that cannot be read stays invalid
+        {"mm/dd/yy", "03/05/-5", 1950, -1},    //   under an epoch too
         {"yyyy-mm-dd", "1599-12-31", 0, -1},
         {"nnn dd yyyy", "Foo 05 2024", 0, -1},
         {"mm/dd", "03/05", 0, Day(5, 3, s.DefaultYear)},  // no year field

@@ -70,7 +70,7 @@ TEST(SortRecords, SortsEveryCountAndShape)
     std::uniform_int_distribution<int> small(0, 20);
     // 15 and fewer records take the middle pivot, 16 and more the median of
     // three.
-    for (int n : {0, 1, 2, 3, 14, 15, 16, 17, 100, 1000, 5000}) {
+    for (int n : {1, 2, 3, 14, 15, 16, 17, 100, 1000, 5000}) {
         std::vector<double> randomKeys(n), ascending(n), descending(n), equal(n, 4.0), organ(n);
         for (int i = 0; i < n; ++i) {
             randomKeys[i] = small(random);
@@ -90,9 +90,8 @@ TEST(SortRecords, SortsEveryCountAndShape)
     }
 }
 
-TEST(SortRecords, EmptyListIsSorted)
+TEST(SortRecords, OneRecordIsSorted)
 {
-    SortRecords(nullptr, Size(), 0, ByKey);
     std::vector<Rec> one = Records({5});
     SortRecords(one.data(), Size(), 1, ByKey);
     EXPECT_EQ(one[0].id, 0);
@@ -105,6 +104,11 @@ TEST(SortRecords, BadArgumentsRaise)
     ExpectSortError([&] { SortRecords(v.data(), 0, 3, ByKey); }, 53);
     ExpectSortError([&] { SortRecords(v.data(), -8, 3, ByKey); }, 53);
     ExpectSortError([&] { SortRecords(v.data(), Size(), -1, ByKey); }, 53);
+    // Nothing to sort is no no-op: size x count is 0.
+    ExpectSortError([&] { SortRecords(v.data(), Size(), 0, ByKey); }, 53);
+    ExpectSortError([&] { SortRecords(nullptr, Size(), 0, ByKey); }, 53);
+    ExpectSortError([&] { SortRecords(nullptr, Size(), 2, ByKey); }, 53);
+    EXPECT_EQ(v[0].key, 3);
 }
 
 TEST(SortRecords, PreRoundedKeysSortValuesCloserThanTheStep)

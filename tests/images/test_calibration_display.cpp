@@ -128,7 +128,27 @@ TEST(CalibrationFrame, FillsNormalisesAndStores)
     EXPECT_DOUBLE_EQ(flat.GetBufferValue(0, 2), 1.5);
     EXPECT_TRUE(flat.Used);
 
+    // A flat of median 0 is not divided: all zero stays all zero (and one
+    // with a few lit pixels keeps them as they were).
     TempFolder tmp;
+    for (const double lit : {0.0, 7.0}) {
+        ImageFixture g;
+        ASSERT_TRUE(g.image->CreateEmptyFITS(2, 3, 16));
+        g.image->SetImageBufferValue(1, 2, lit);
+        std::string bytes;
+        ASSERT_TRUE(g.image->WriteHeaderAndImage(bytes, false));
+        TProcessImage dark;
+        ASSERT_TRUE(dark.FillImageBufferFromFITS(tmp.Write("zero_flat.fits", bytes), TProcImageType::tpiFlat)) << lit;
+        EXPECT_TRUE(dark.Used);
+        EXPECT_EQ(dark.BufSize, 48u);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const double v = dark.GetBufferValue(r, c);
+                EXPECT_EQ(v, r == 1 && c == 2 ? lit : 0.0) << lit << " " << r << "," << c;
+                EXPECT_FALSE(std::isnan(v));
+            }
+    }
+
     TProcessImage bad;
     EXPECT_FALSE(bad.FillImageBufferFromFITS(tmp.Path("missing.fits"), TProcImageType::tpiDark));
     EXPECT_EQ(bad.BufSize, 0u);
