@@ -546,8 +546,10 @@ TEST(ImportUnits, TextsAndKeys)
     EXPECT_EQ(DecodeImportText(std::string(be), &info), text);
     EXPECT_EQ(DecodeImportText(std::string(text), &info), text);
     EXPECT_FALSE(info.Utf16);
-    // One byte more or less than whole UTF-16 characters, with a mark or without.
-    for (const std::string& cut : {le + "\n", be.substr(0, be.size() - 1), "\xFF\xFE" + le.substr(1)}) {
+    // One byte more or less than whole UTF-16 characters, with a mark or
+    // without; a stray zero byte after whole characters is no UTF-8 either.
+    for (const std::string& cut :
+         {le + "\n", be.substr(0, be.size() - 1), "\xFF\xFE" + le.substr(1), le + std::string(1, '\0')}) {
         try {
             DecodeImportText(std::string(cut), &info);
             ADD_FAILURE() << "read " << cut.size() << " bytes";

@@ -472,51 +472,77 @@ TEST(GroupedPairsCommit, ACommitThatFailsKeepsNoPairAndMarksNone)
 
 // Pair B cannot be written (a file-size limit just above the database's
 // size stands for a nearly full disk); A and C, in the same commit group,
-// can. Each pair goes in again alone: A and C land and are marked, only B is
-// named, and the next run, with room on the disk, imports B.
+// can. The group fails at its COMMIT (B's rows fit the page cache), or in
+// B's own statements, where SQLite rolls back the whole transaction and A,
+// waiting in it, with it (B's rows spill from the page cache). Either way A
+// goes in again alone: A and C land, and are marked when marking is on (and
+// nothing is renamed when it is off), only B is named, and the next run,
+// with room on the disk, imports B.
 TEST(GroupedPairsCommit, APairTooLargeForTheDiskTakesNoOtherPairWithIt)
 {
-    ImportSandbox sb;
-    const std::string dir = WriteGroupedPairs(sb);
-    std::vector<std::string> many;
-    for (int j = 1; j <= 3000; ++j) many.push_back(Obs(j));
-    std::ofstream(dir + "B_OBS.ini", std::ios::trunc)
-        << ObsSection(1, "3000", "2", many) + ObsSection(2, "1", "2", {Obs(1)});
-    sb.importer->CommitInterval = std::chrono::hours(1);  // the three pairs in one group
-    const rlim_t limit = rlim_t(fs::file_size(sb.DatabaseDir() + "photometry.sdb") + (128 << 10));
-    const auto r = vxl::testing::RunInChild(
-        [&] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            struct rlimit lim {limit, limit};
-            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
-            RunGrouped(sb, dir);
-            const TPhotometryImportCounts& n = sb.importer->Counts();
-            // The counts tell the second pass alone.
-            return n.SessionsSeen == 6 && n.SessionsWritten == 4 && n.SessionsFailed == 2 && n.PairsMarked == 2 ? 0
-                                                                                                                : 3;
-        },
-        std::chrono::seconds(60));
-    ASSERT_FALSE(r.TimedOut);
-    EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(StoredSessions(sb), "A1 A2 C1 C2");
-    std::string marked;
-    for (const std::string& n : FileNames(dir))
-        if (rtl::EndsText("_SESS_P.ini", n)) marked += n.substr(0, 1);
-    EXPECT_EQ(marked, "AC");
-    const std::string log = ReadFile(sb.LogsDir() + "FailedPhotometryImport.txt");
-    EXPECT_NE(log.find("B_SESS.ini: FATAL ERROR: Failed adding session/comps to database"), std::string::npos) << log;
-    // A and C keep the lines of one import, none of the lost first pass.
-    for (const std::string p : {"A", "C"}) {
-        EXPECT_EQ(log.find(p + "_SESS.ini: FATAL ERROR"), std::string::npos) << log;
-        const std::string caution = p + "_SESS.ini Session " + p + "1: CAUTION";
-        EXPECT_NE(log.find(caution), std::string::npos) << log;
-        EXPECT_EQ(log.find(caution), log.rfind(caution)) << log;
-    }
-    EXPECT_EQ(sb.Open("photometry.sdb")->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
+    struct Case {
+        const char* what;
+        int observations;  // of B's first session
+        const char* named;  // the line that names B
+        int failed;         // sessions of B that failed (the others were skipped)
+    };
+    for (const Case& c : {Case{"at the commit", 3000, "B_SESS.ini: FATAL ERROR: Failed adding session/comps", 2},
+                          Case{"in the statements", 20000,
+                               "B_SESS.ini Session B1: FATAL ERROR: Failed adding session/comps", 1}})
+        for (const bool mark : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (mark ? ", marking" : ", not marking"));
+            ImportSandbox sb;
+            const std::string dir = WriteGroupedPairs(sb);
+            std::vector<std::string> many;
+            for (int j = 1; j <= c.observations; ++j) many.push_back(Obs(j));
+            std::ofstream(dir + "B_OBS.ini", std::ios::trunc)
+                << ObsSection(1, std::to_string(c.observations), "2", many) + ObsSection(2, "1", "2", {Obs(1)});
+            sb.importer->CommitInterval = std::chrono::hours(1);  // the three pairs in one group
+            const rlim_t limit = rlim_t(fs::file_size(sb.DatabaseDir() + "photometry.sdb") + (128 << 10));
+            const auto r = vxl::testing::RunInChild(
+                [&] {
+                    ::signal(SIGXFSZ, SIG_IGN);
+                    struct rlimit lim {limit, limit};
+                    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 2;
+                    sb.book->BeginRun(Options(false, true, mark, false));
+                    sb.importer->DoPHSessObsImport(sb.DatabaseDir(), dir);
+                    const TPhotometryImportCounts& n = sb.importer->Counts();
+                    // The counts tell the second pass alone.
+                    return n.SessionsSeen == 6 && n.SessionsWritten == 4 && n.SessionsFailed == c.failed &&
+                                   n.SessionsSkipped == 2 - c.failed && n.PairsMarked == (mark ? 2 : 0)
+                               ? 0
+                               : 3;
+                },
+                std::chrono::seconds(60));
+            ASSERT_FALSE(r.TimedOut);
+            EXPECT_EQ(r.ExitCode, 0);
+            EXPECT_EQ(StoredSessions(sb), "A1 A2 C1 C2");
+            std::string marked;
+            for (const std::string& n : FileNames(dir))
+                if (rtl::EndsText("_SESS_P.ini", n) || rtl::EndsText("_OBS_P.ini", n)) marked += n.substr(0, 1);
+            EXPECT_EQ(marked, mark ? "AACC" : "");
+            const std::string log = ReadFile(sb.LogsDir() + "FailedPhotometryImport.txt");
+            // Only B is named, once.
+            std::vector<std::string> lines;
+            for (std::size_t at = 0, end; at < log.size(); at = end + 1) {
+                end = std::min(log.find('\n', at), log.size());
+                lines.push_back(log.substr(at, end - at));
+            }
+            EXPECT_EQ(LinesWith(lines, c.named).size(), 1u) << log;
+            EXPECT_EQ(LinesWith(lines, "FATAL ERROR").size(), 1u) << log;
+            // A and C keep the lines of one import, none of the lost first pass.
+            for (const std::string p : {"A", "C"}) {
+                EXPECT_EQ(log.find(p + "_SESS.ini: FATAL ERROR"), std::string::npos) << log;
+                const std::string caution = p + "_SESS.ini Session " + p + "1: CAUTION";
+                EXPECT_NE(log.find(caution), std::string::npos) << log;
+                EXPECT_EQ(log.find(caution), log.rfind(caution)) << log;
+            }
+            EXPECT_EQ(sb.Open("photometry.sdb")->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
 
-    ASSERT_TRUE(RunGrouped(sb, dir));
-    EXPECT_EQ(StoredSessions(sb), "A1 A2 B1 B2 C1 C2");
-    EXPECT_TRUE(rtl::FileExists(dir + "B_SESS_P.ini"));
+            ASSERT_TRUE(RunGrouped(sb, dir));
+            EXPECT_EQ(StoredSessions(sb), "A1 A2 B1 B2 C1 C2");
+            EXPECT_TRUE(rtl::FileExists(dir + "B_SESS_P.ini"));
+        }
 }
 
 // A session stored before whose date lies in the neighbouring step of the

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QWidget>
 
 #include <cstdlib>
 #include <utility>
@@ -272,6 +274,42 @@ TEST_F(BackgroundMDITest, TheClientShowsTheFadeBehindTheChildrenAndARepaintAfter
     // Shown again, the fade is back.
     background->SetVisible(true);
     EXPECT_EQ(PixelColor(Shot("background_mdi_shown"), 5, 0), ui::clRed);
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) : widget_(w) { w->installEventFilter(this); }
+    ~PaintCounter() override { widget_->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+// On a shown form, hiding or showing the background repaints the client
+// through the event loop, with no grab of the window to force it.
+TEST_F(BackgroundMDITest, HiddenOrShownTheClientIsRepainted)
+{
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    QCoreApplication::processEvents();
+    PaintCounter paints(area->viewport());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(paints.count, 0) << "the client is painted while nothing changes";
+    for (const bool visible : {false, true}) {
+        SCOPED_TRACE(visible ? "shown" : "hidden");
+        paints.count = 0;
+        background->SetVisible(visible);
+        QCoreApplication::processEvents();
+        EXPECT_GT(paints.count, 0);
+    }
 }
 
 TEST_F(BackgroundMDITest, FreedTheClientForgetsIt)

@@ -176,6 +176,8 @@ TEST_F(EntryFieldTest, AFocusedFieldFreedLeavesFirst)
     EXPECT_FALSE(controller->InsertMode()) << "the field's insert mode went back to the controller";
     EXPECT_FALSE(other->Focused());
     EXPECT_EQ(entered, 0) << "the form took the focus, no other control";
+    EXPECT_TRUE(form->Focused()) << "the focus went to the form itself";
+    EXPECT_EQ(ui::TWinControl::FocusedControl(), form.get());
 }
 
 TEST_F(EntryFieldTest, OptionsReadFromAStoredFormAreFittedWhenTheWindowIsMade)

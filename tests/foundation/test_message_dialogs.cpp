@@ -125,6 +125,10 @@ TEST(ShowMessageDlg, TheBoxFitsItsTitleAndEveryLineOfItsText)
         EXPECT_GE(boxWidth, titleWidth + 120);
         ASSERT_FALSE(lineWidths.empty());
         for (int w : lineWidths) EXPECT_LE(w, labelWidth) << "a line of the text is wrapped";
+        // And no wider than the title or the longest line asks for, with the
+        // icon and the margins: a short text keeps the box narrow.
+        const int widest = *std::max_element(lineWidths.begin(), lineWidths.end());
+        EXPECT_LE(boxWidth, std::max(titleWidth + 200, widest + 200)) << "the box grew past what it holds";
     }
 }
 

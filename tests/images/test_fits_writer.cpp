@@ -4,9 +4,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "image_test_support.h"
 #include "images/fits_format.h"
@@ -321,9 +325,11 @@ TEST(FitsWriter, FailuresWriteNothingAndKeepThePixels)
     EXPECT_EQ(std::filesystem::file_size(path), 5760u);
 }
 
-// A pixel that cannot be stored at the file's depth and scale fails the
-// save, and the error names the row it is in.
-TEST(FitsWriter, AFailedConversionNamesItsRow)
+// A pixel at the edge of what the file's depth and scale can hold is written
+// and reads back as it was; a pixel beyond it fails the save, and the error
+// names the row it is in. 16-bit data are read as signed when BZERO is above
+// 0 and as unsigned otherwise.
+TEST(FitsWriter, APixelThatFitsTheDepthReadsBackAndOneThatDoesNotNamesItsRow)
 {
     struct Case {
         const char* what;
@@ -332,38 +338,72 @@ TEST(FitsWriter, AFailedConversionNamesItsRow)
         const char* bscale;
         std::int32_t row, col;
         double value;
+        bool written;
+        std::int32_t rows = 5, cols = 3;
     };
     const Case cases[] = {
-        {"unsigned 16-bit, scaled past 65535", 16, "0", "0.5", 2, 1, 40000},
-        {"signed 16-bit, past 32767", 16, "100", "1", 3, 2, 40000},
-        {"32-bit, scaled past the signed range", 32, "0", "0.001", 1, 0, 3000000},
-        {"first row", 16, "0", "0.5", 0, 2, 60000},
-        {"last row", 16, "0", "0.5", 4, 0, 60000},
+        {"unsigned 16-bit, scaled past 65535", 16, "0", "0.5", 2, 1, 40000, false},
+        {"signed 16-bit, past 32767", 16, "100", "1", 3, 2, 40000, false},
+        {"32-bit, scaled past the signed range", 32, "0", "0.001", 1, 0, 3000000, false},
+        {"32-bit, scaled below the signed range", 32, "0", "0.001", 3, 1, -3000000, false},
+        {"first row", 16, "0", "0.5", 0, 2, 60000, false},
+        {"last row", 16, "0", "0.5", 4, 0, 60000, false},
+        {"a row beyond the first 65536 pixels", 16, "0", "0.5", 250, 7, 60000, false, 300, 300},
+        {"unsigned 16-bit, above 32767", 16, "0", "1", 2, 1, 40000, true},
+        {"unsigned 16-bit, at 65535", 16, "0", "1", 1, 2, 65535, true},
+        {"signed 16-bit, at 0", 16, "32768", "1", 3, 0, 0, true},
+        {"signed 16-bit, at 65535", 16, "32768", "1", 4, 1, 65535, true},
+        {"32-bit, scaled to the signed range's top", 32, "0", "0.001", 1, 0, 2147483, true},
+        {"32-bit, scaled to the signed range's bottom", 32, "0", "0.001", 2, 2, -2147483, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder tmp;
         const std::string path = tmp.Write("keep.fits", std::string(100, 'k'));
         const int width = c.bitpix / 8;
+        const auto number = [](const std::string& v) { return std::string(20 - v.size(), ' ') + v; };
         const std::vector<std::string> cards = {
             "SIMPLE  =                    T",
-            "BITPIX  = " + std::string(20 - std::to_string(c.bitpix).size(), ' ') + std::to_string(c.bitpix),
+            "BITPIX  = " + number(std::to_string(c.bitpix)),
             "NAXIS   =                    2",
-            "NAXIS1  =                    3",
-            "NAXIS2  =                    5",
-            "BZERO   = " + std::string(20 - std::string(c.bzero).size(), ' ') + c.bzero,
-            "BSCALE  = " + std::string(20 - std::string(c.bscale).size(), ' ') + c.bscale,
+            "NAXIS1  = " + number(std::to_string(c.cols)),
+            "NAXIS2  = " + number(std::to_string(c.rows)),
+            "BZERO   = " + number(c.bzero),
+            "BSCALE  = " + number(c.bscale),
         };
         ImageFixture f;
-        f.image->FileBuffer() = FitsBytes(cards, std::string(static_cast<std::size_t>(15 * width), '\0'));
+        f.image->FileBuffer() =
+            FitsBytes(cards, std::string(static_cast<std::size_t>(c.rows) * c.cols * width, '\0'));
         ASSERT_TRUE(f.image->LoadImage()) << f.image->LastError();
         f.image->SetImageBufferValue(c.row, c.col, c.value);
         ASSERT_EQ(f.image->GetImageBufferValue(c.row, c.col), c.value);
 
+        std::string bytes;
+        if (c.written) {
+            ASSERT_TRUE(Save(*f.image, path)) << f.image->LastError();
+            // The stored integer, read as the reader takes it, gives the pixel.
+            const std::vector<char> file = ReadAll(path);
+            ASSERT_EQ(file.size(), 2880 + (static_cast<std::size_t>(c.rows) * c.cols * width + 2879) / 2880 * 2880);
+            const auto* at = reinterpret_cast<const unsigned char*>(file.data()) + 2880 +
+                             (static_cast<std::size_t>(c.row) * c.cols + c.col) * width;
+            const double bzero = std::stod(c.bzero), bscale = std::stod(c.bscale);
+            double stored = 0;
+            if (width == 2) {
+                const auto raw = static_cast<std::uint16_t>(at[0] << 8 | at[1]);
+                stored = bzero > 0 ? static_cast<std::int16_t>(raw) : raw;
+            } else {
+                stored = static_cast<std::int32_t>(std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 |
+                                                   std::uint32_t{at[2]} << 8 | at[3]);
+            }
+            EXPECT_EQ(std::nearbyint(stored * bscale + bzero), c.value);
+            EXPECT_TRUE(f.image->WriteHeaderAndImage(bytes, false)) << f.image->LastError();
+            EXPECT_EQ(bytes.size(), file.size());
+            EXPECT_TRUE(std::equal(bytes.begin() + 2880, bytes.end(), file.begin() + 2880));
+            continue;
+        }
         EXPECT_FALSE(Save(*f.image, path));
         EXPECT_EQ(f.image->LastError(), "Error filling image buffer: Row: " + std::to_string(c.row));
         EXPECT_EQ(std::filesystem::file_size(path), 100u);
-        std::string bytes;
         EXPECT_FALSE(f.image->WriteHeaderAndImage(bytes, false));
         EXPECT_EQ(f.image->LastError(), "Error filling image buffer: Row: " + std::to_string(c.row));
         EXPECT_EQ(f.image->GetImageBufferValue(c.row, c.col), c.value);
