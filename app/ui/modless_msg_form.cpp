@@ -50,8 +50,10 @@ TSessionWorkingWindow::TSessionWorkingWindow(ui::TComponent* Owner)
 {
     window_ = ui::Construct<TfrmModlessMsg>(Owner);
     watch_ = std::make_unique<ui::TComponentWatch>(window_);
-    // On screen now: a step that runs no message queue (the star matching)
-    // still shows the window and each line it paints.
+    // On screen now, without the designed placeholder text: a step that runs
+    // no message queue (the star matching) still shows the window and each
+    // line it paints.
+    window_->lblTitle->SetCaption("");
     window_->Show();
     window_->BringToFront();
 }
