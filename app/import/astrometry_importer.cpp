@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "app/import/import_request.h"
+#include "app/import/import_units.h"
 #include "app/import/import_values.h"
 #include "app/import/kind_database.h"
 #include "app/import/run_bookkeeping.h"
@@ -465,23 +466,33 @@ bool TAstrometryImporter::ProcessAstrometry(const std::string& V12Path)
 
     book_.BeginProgress(kMeter);
     const int n = int(files.size());
-    for (int k = 1; k <= n; ++k) {
+    bool stopped = false;
+    for (int k = 1; k <= n && !stopped; ++k) {
         const TAstrometryListEntry& entry = files[std::size_t(k - 1)];
         // The meter shows the files done before this one: 0 % at the first.
         // The queue runs here: an Abort pressed meanwhile stops before the next file.
         book_.StepProgress(kMeter, k - 1, n, entry.ListName);
         if (book_.Abort) break;
         if (!entry.Ticked) continue;
+        const auto escaped = [&](const std::string& why) {
+            // The file importer turns every failure it knows into its own
+            // line; one it does not know leaves the connection in a state
+            // nobody has looked at, so the run writes nothing more and goes
+            // to its report.
+            book_.FailedSL.Add(JoinedFailureText({"Error adding: ", rtl::ExtractFileName(entry.FullName), "\r", why}));
+            ++counts_.FilesRefused;
+            stopped = true;
+        };
         try {
             // The identifier moves on also after an update, as it always did.
             if (ImportAstFile(entry.FullName, headerID, nextID) != TAstImportResult::Refused) ++nextID;
         } catch (const std::exception& e) {
-            // Whatever went wrong stays with this file; the next one is its own unit.
-            book_.AddFailure("Error adding: " + rtl::ExtractFileName(entry.FullName), "\r", e.what());
-            ++counts_.FilesRefused;
+            escaped(e.what());
+        } catch (...) {
+            escaped("Unknown exception");
         }
     }
-    if (!book_.Abort) book_.StepMeter(kMeter, n, n);  // every file done: 100 %
+    if (!book_.Abort && !stopped) book_.StepMeter(kMeter, n, n);  // every file done: 100 %
     Report();
     return true;
 }
@@ -494,8 +505,9 @@ void TAstrometryImporter::Report()
         ui.ShowInformation("Done processing\rThere were " + std::to_string(failures) + " errors reported.\r" +
                        "They were saved in " + book_.LogFilePath(FailedAstrometryLog) + "\r\r" +
                        "Click OK to review the errors list.");
+    else
+        ui.ShowInformation("Done processing");  // before the meter goes back to 0
     book_.FinishKind(kMeter, FailedAstrometryLog);
-    if (failures == 0) ui.ShowInformation("Done processing");
 }
 
 TAstImportResult TAstrometryImporter::ImportAstFile(const std::string& FileName, std::int64_t HeaderID,
@@ -503,10 +515,16 @@ TAstImportResult TAstrometryImporter::ImportAstFile(const std::string& FileName,
 {
     const std::string F = rtl::ExtractFileName(FileName);
     ++counts_.FilesSeen;
-    const auto refuse = [&](const std::string& why) {
-        book_.AddFailure(F + std::string(FailSkippedFile) + why, "", "");
+    if (BeforeFile) BeforeFile(FileName);
+    // The kind's own lines; what the run knows beyond them (the cause)
+    // follows on a line of its own, indented as the add/edit line's.
+    const auto fail = [&](const std::string& line, const std::string& cause) {
+        book_.FailedSL.Add(cause.empty() ? CutFailureText(line) : JoinedFailureText({line, "\r    ", cause}));
         ++counts_.FilesRefused;
         return TAstImportResult::Refused;
+    };
+    const auto refuse = [&](const std::string& why) {
+        return fail(F + ": Error reading data. Observation not added", why);
     };
     if (rtl::DirectoryExists(FileName)) return refuse("a folder, not a file: " + FileName);
     if (!rtl::FileExists(FileName)) return refuse("file not found: " + FileName);
@@ -518,7 +536,7 @@ TAstImportResult TAstrometryImporter::ImportAstFile(const std::string& FileName,
         std::string problem;
         if (!ReadAstrometryFile(*ini, profile_, obs, problem)) return refuse(problem);
     } catch (const std::exception& e) {
-        return refuse(std::string("Error reading data. Observation not added: ") + e.what());
+        return refuse(e.what());
     }
     if (decoded.Windows1252Bytes > 0)
         book_.AddFailure(F + std::string(FailCaution) + std::to_string(decoded.Windows1252Bytes) +
@@ -535,9 +553,7 @@ TAstImportResult TAstrometryImporter::ImportAstFile(const std::string& FileName,
         existing = findStored(conn, HeaderID, obs);
     } catch (const std::exception& e) {
         conn.Rollback();
-        book_.AddFailure(FileName + ": Error looking for previous observation", e.what(), "");
-        ++counts_.FilesRefused;
-        return TAstImportResult::Refused;
+        return fail(FileName + ": Error looking for previous observation", e.what());
     }
     if (existing) obs.ObsID = *existing;
 
@@ -550,11 +566,16 @@ TAstImportResult TAstrometryImporter::ImportAstFile(const std::string& FileName,
             BindFileColumns(write, obs);
             write.ExecSQL();
             write.Close();
+            if (existing && conn.Changes() == 0) {
+                // The row the search found was not there to be changed.
+                conn.Rollback();
+                return fail(FileName + ": Error retrieving an existing record", "");
+            }
             if (const std::string error = CommitOrRollback(conn); !error.empty()) throw std::runtime_error(error);
             if (run_ && run_->headerID == HeaderID) run_->Written(obs.ObsID, obs);
         } catch (const std::exception& e) {
             conn.Rollback();
-            book_.AddFailure(F + std::string(FailFatal) + "Error add/edit obs record", "\r", e.what());
+            book_.FailedSL.Add(JoinedFailureText({F, ": Error add/edit obs record", "\r", "    ", e.what()}));
             ++counts_.FilesRefused;
             return TAstImportResult::Refused;
         }

@@ -9,9 +9,12 @@
 //   added or updated in one transaction. A file that cannot be read, that
 //   names no asteroid (no name, designation or number) or has no date, or
 //   whose number keys hold something that is not a number, is refused with
-//   a failure line; no row of defaults is ever written for it. A value
-//   quoted in a line is cut to its start when long. A file taken with bytes
-//   that are not UTF-8 (read as Windows-1252) gets a CAUTION line.
+//   the line "<file>: Error reading data. Observation not added" and the
+//   cause on a second line; no row of defaults is ever written for it. A
+//   value quoted in a line is cut to its start when long. A file taken with
+//   bytes that are not UTF-8 (read as Windows-1252) gets a CAUTION line.
+//   A failure the file importer does not know ends the file loop with an
+//   "Error adding: " line; the report follows.
 // - A file imported again finds its observation (same header, same asteroid
 //   by name or designation, the same date within 5e-8 day, the same band)
 //   and updates it in place; only the columns the file carries change.
@@ -114,6 +117,10 @@ public:
     // A run's file loop starts (true) or ends (false): the window enables
     // the Abort button and keeps the list as it is meanwhile.
     std::function<void(bool Running)> OnRunning;
+    // Called as ImportAstFile takes up a file (its full path): a stop point
+    // for a debugger, and where tests raise a failure the file importer
+    // does not expect.
+    std::function<void(const std::string& FileName)> BeforeFile;
 
     // The Import button of the astrometry box: the ticked files into
     // V12Path + "astrometry.sdb". True when the run reached its file loop

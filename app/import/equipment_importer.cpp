@@ -331,9 +331,7 @@ bool TEquipmentRun::importFile(const std::string& file)
             } catch (const std::exception&) {
             }
             busy.End();
-            // The updates file that failed is named with SQLite's message.
-            reporter_.ShowMessage(failure == texts_.UpdateFailed ? failure + updatesFile + ": " + e.what()
-                                                                 : failure + std::string(e.what()));
+            reporter_.ShowMessage(failure + std::string(e.what()));
             return false;
         }
         busy.End();

@@ -216,7 +216,7 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
             if (photometry_.LastPairComplete())
                 complete.push_back({S, O, photometry_.LastSessionFileRead(), photometry_.LastObservationFileRead()});
             else if (book_.Options.MarkProcessed && !debug)
-                book_.AddFailure(S + std::string(FailNotMarked), "", "");
+                book_.AddFailure(NotMarkedLine(S), "", "");
         }
         const TPhotometryImportCounts counted = CountsSince(before, photometry_.Counts());
         const int pairs = report.Counts.Pairs, skipped = report.Counts.PairsSkippedProcessed;

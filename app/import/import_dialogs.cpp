@@ -47,6 +47,26 @@ TImportDialogs PlatformImportDialogs()
     return d;
 }
 
+TImportDialogs ImportDialogsWith(ui::TOpenDialog& Dialog)
+{
+    TImportDialogs d = PlatformImportDialogs();
+    d.OpenFiles = [&Dialog](const TOpenFilesRequest& r) {
+        Dialog.SetTitle(r.Title);
+        Dialog.SetFilter(r.Filter);
+        Dialog.SetFilterIndex(1);
+        Dialog.SetInitialDir(r.InitialDir);
+        ui::TOpenOptions options = Dialog.Options();
+        if (r.MultiSelect)
+            options.insert(ui::TOpenOption::ofAllowMultiSelect);
+        else
+            options.erase(ui::TOpenOption::ofAllowMultiSelect);
+        Dialog.SetOptions(options);
+        if (!Dialog.Execute()) return std::vector<std::string>{};
+        return std::vector<std::string>(Dialog.Files().begin(), Dialog.Files().end());
+    };
+    return d;
+}
+
 std::vector<std::string> DriveRoots()
 {
     std::vector<std::string> roots;

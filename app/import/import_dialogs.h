@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/open_dialog.h"
 
 namespace vxl {
 
@@ -42,6 +43,12 @@ struct TImportDialogs {
 // The program's own boxes and dialogs, through ui::AskUser (so a test's
 // message handler answers them too).
 TImportDialogs PlatformImportDialogs();
+
+// The same, with Dialog as the open-file dialog: it takes the request's
+// title, filter, starting folder and multiple choice and runs (through the
+// same seam), so the window's dialog keeps the folder the run started it in
+// (its InitialDir belongs to the window's stored state).
+TImportDialogs ImportDialogsWith(ui::TOpenDialog& Dialog);
 
 // The folders a "drive" chooser lists on this system, in order: the user's
 // home, then the mounted volumes (the folders below /media/<user>,

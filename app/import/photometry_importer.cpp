@@ -1071,7 +1071,7 @@ void TPhotometryImporter::commitPending()
     if (!book_.Options.MarkProcessed || book_.Options.Debug) return;
     for (const TPendingPair& p : pairs) {
         if (!p.complete) {
-            book_.AddFailure(p.sessFile + std::string(FailNotMarked), "", "");
+            book_.AddFailure(NotMarkedLine(p.sessFile), "", "");
             continue;
         }
         std::string failText;
@@ -1116,7 +1116,7 @@ void TPhotometryImporter::redoPairs(std::vector<TPendingPair> pairs, const std::
         redoing_ = false;
         if (!written || !book_.Options.MarkProcessed || book_.Options.Debug) continue;
         if (!lastPairComplete_) {
-            book_.AddFailure(p.sessFile + std::string(FailNotMarked), "", "");
+            book_.AddFailure(NotMarkedLine(p.sessFile), "", "");
             continue;
         }
         std::string failText;

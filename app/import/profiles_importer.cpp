@@ -295,20 +295,22 @@ bool TProfilesRun::importProfile(const std::string& file, int i, int n)
         const std::int64_t rowid = options_.EmptyTables ? 0 : findRow(cn_, "profiles", "ProfileName", name);
         std::unique_ptr<TUnitOfWork> unit;
         if (!options_.Debug) unit = std::make_unique<TUnitOfWork>(cn_);
+        // Every profile is stored in the version 12 form, a profile stored
+        // before as well as a new one: the stored text must not depend on
+        // whether the row was there.
+        TProfileData profile;
+        auto ini = rtl::TMemIniFile::FromText(text);
+        profile.LoadFromText(*ini);
         if (rowid == 0) {
-            // A profile stored for the first time: rewritten in the version
-            // 12 form, with its report header.
-            TProfileData profile;
-            auto ini = rtl::TMemIniFile::FromText(text);
-            profile.LoadFromText(*ini);
+            // A profile stored for the first time brings its report header.
             const TMPCData header = profile.MPCData;
             headerName = rtl::Trim(header.HeaderName).empty() ? name : header.HeaderName;
             stage = "header";
             if (!headerExists(cn_, headerName) && !options_.Debug) addHeader(cn_, headerName, header);
             stage = "profile";
-            if (!profile.WriteToText(*ini)) return false;
-            text = ini->Text();
         }
+        if (!profile.WriteToText(*ini)) return false;
+        text = ini->Text();
         if (unit) {
             storeRow(cn_, "profiles", "ProfileName", rowid, name, text);
             unit->Commit();

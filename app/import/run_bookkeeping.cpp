@@ -74,6 +74,10 @@ bool IsProcessedFileName(std::string_view FileName) {
     return rtl::EndsText("_P.INI", FileName);
 }
 
+std::string NotMarkedLine(const std::string& FileName) {
+    return FileName + std::string(IsProcessedFileName(FileName) ? FailMarkedBefore : FailNotMarked);
+}
+
 std::string ProcessedFileName(std::string_view FileName) {
     const std::string folder = rtl::ExtractFilePath(FileName);
     const std::string ext = rtl::ExtractFileExt(FileName);

@@ -43,6 +43,9 @@ inline constexpr std::string_view FailNonFatal = ": NON-FATAL ERROR:  ";     // 
 inline constexpr std::string_view FailFatal = ": FATAL ERROR: ";             // statements failed, rolled back
 inline constexpr std::string_view FailRenameFailed = ": RENAME FAILED";      // not marked as processed
 inline constexpr std::string_view FailNotMarked = ": Data added but not marked PROCESSED";
+// The same for a pair an earlier run had marked (imported again under
+// "Process"): the mark stays, so the line says so.
+inline constexpr std::string_view FailMarkedBefore = ": Data added in part; the file keeps the PROCESSED mark of an earlier run";
 inline constexpr std::string_view FailErrorAdding = ":  FAILED  Error adding ";
 inline constexpr std::string_view FailDBError = ": DB error. HeaderID: ";
 
@@ -114,6 +117,11 @@ bool HasRows(const rtl::TStringList& List);
 // True when the file's name, in any case, ends in "_P.INI": the file was
 // marked processed by an earlier run.
 bool IsProcessedFileName(std::string_view FileName);
+
+// The line of a pair imported only in part and so not marked: FileName +
+// FailNotMarked, or FileName + FailMarkedBefore when it already carries its
+// processed name.
+std::string NotMarkedLine(const std::string& FileName);
 
 // The processed name of a file: its folder, its base name with "_P"
 // appended (not when the base already ends in "_P", any case), its

@@ -441,7 +441,9 @@ void TfrmCarryover::FormCreate(ui::TComponent*)
     engine_->Routines.DoubleStars = [this](TImportEngine& e, TImportMeter meter) {
         return doubles_->DoDoubleStars(e.V12Path, e.V10.V10DoubleStars, meter);
     };
-    engine_->Routines.Profiles = [d = PlatformImportDialogs()](TImportEngine& e) { return ProcessProfiles(e, d); };
+    engine_->Routines.Profiles = [d = ImportDialogsWith(*odlgIniFiles)](TImportEngine& e) {
+        return ProcessProfiles(e, d);
+    };
 
     // The export groups.
     exportsView = std::make_unique<TExportGroupsView>(tvCorvaneExports, ExportGroups, this);
@@ -776,7 +778,7 @@ void TfrmCarryover::HandleProcessEquipment(ui::TComponent* Sender)
 {
     const TEquipmentKind kind = Sender == btnProcessTelescopes ? TEquipmentKind::Telescopes : TEquipmentKind::Cameras;
     vxl::HandleProcessEquipment(kind, {flxV10Path->Text(), flxV12Path->Text(), ckbxDebug->Checked()}, *reporter_,
-                                PlatformImportDialogs());
+                                ImportDialogsWith(*odlgEquipment));
 }
 
 void TfrmCarryover::HandleAddSelectClear(ui::TComponent* Sender)

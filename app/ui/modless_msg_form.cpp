@@ -46,4 +46,53 @@ void TModlessProgress::Close()
     if (shown) ui::Screen().SetCursor(ui::crDefault);
 }
 
+TSessionWorkingWindow::TSessionWorkingWindow(ui::TComponent* Owner)
+{
+    window_ = ui::Construct<TfrmModlessMsg>(Owner);
+    watch_ = std::make_unique<ui::TComponentWatch>(window_);
+    // On screen now, without the designed placeholder text: a step that runs
+    // no message queue (the star matching) still shows the window and each
+    // line it paints.
+    window_->lblTitle->SetCaption("");
+    window_->Show();
+    window_->BringToFront();
+}
+
+TSessionWorkingWindow::~TSessionWorkingWindow()
+{
+    TfrmModlessMsg* w = Window();
+    watch_.reset();
+    if (w) ui::TComponent::Free(w);
+}
+
+TfrmModlessMsg* TSessionWorkingWindow::Window() const
+{
+    return watch_ && watch_->Alive() ? window_ : nullptr;
+}
+
+void TSessionWorkingWindow::SetFontSize(int points)
+{
+    if (TfrmModlessMsg* w = Window()) w->lblTitle->Font().SetSize(points);
+}
+
+void TSessionWorkingWindow::ShowText(const std::string& text)
+{
+    if (TfrmModlessMsg* w = Window()) {
+        w->lblTitle->SetCaption(text);
+        w->lblTitle->Repaint();
+    }
+}
+
+void TSessionWorkingWindow::ProcessMessages() { ui::Application().ProcessMessages(); }
+
+TSessionServices ProgramSessionServices()
+{
+    TSessionServices services;
+    services.CreateWorkingView = []() -> std::unique_ptr<ISessionWorkingView> {
+        if (!ui::TApplication::HasGui()) return nullptr;
+        return std::make_unique<TSessionWorkingWindow>(ui::Application().MainForm());
+    };
+    return services;
+}
+
 }  // namespace vxl

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "data/session_services.h"
 #include "foundation/modless_msg.h"
 #include "platform/ui/component_watch.h"
 
@@ -37,5 +38,34 @@ private:
     TfrmModlessMsg* window_ = nullptr;
     std::unique_ptr<ui::TComponentWatch> watch_;
 };
+
+// The small window the session classes show while a session is built or
+// the stars common to two images are matched (data/session_services.h): the
+// modeless message window TfrmModlessMsg, owned by the given form and centred
+// over it, shown at once; its one line in the window's own bold type until
+// SetFontSize changes it. It is freed with this object.
+class TSessionWorkingWindow : public ISessionWorkingView {
+public:
+    explicit TSessionWorkingWindow(ui::TComponent* Owner);
+    ~TSessionWorkingWindow() override;
+    TSessionWorkingWindow(const TSessionWorkingWindow&) = delete;
+    TSessionWorkingWindow& operator=(const TSessionWorkingWindow&) = delete;
+
+    void SetFontSize(int points) override;
+    void ShowText(const std::string& text) override;
+    void ProcessMessages() override;
+
+    // The window while it exists, else nullptr.
+    TfrmModlessMsg* Window() const;
+
+private:
+    TfrmModlessMsg* window_ = nullptr;
+    std::unique_ptr<ui::TComponentWatch> watch_;
+};
+
+// What the running program gives the session classes: the working window
+// over the main window (none without a widget application); messages keep
+// the default, the error box of ShowMessageDlg.
+TSessionServices ProgramSessionServices();
 
 }  // namespace vxl

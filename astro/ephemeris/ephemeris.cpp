@@ -58,7 +58,7 @@ void TEphemeris::Show(const std::string& text)
     if (OnMessage)
         OnMessage(text);
     else
-        ShowMessageDlg(text, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtError, 0, 0, 0);
+        ShowMessageDlg(text, {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtCustom, 0, 0, 0);
 }
 
 void TEphemeris::PositionFault(const std::string& message, const std::string& reason, bool placeKept)

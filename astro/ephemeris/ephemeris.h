@@ -130,7 +130,8 @@ public:
     const std::string& LastError() const { return FLastError; }
 
     // Where messages for the user go; without a handler they are shown
-    // through ShowMessageDlg (LastError still tells the caller).
+    // through ShowMessageDlg as plain boxes (no icon, the program's title),
+    // centred (LastError still tells the caller).
     TEphemerisMessageEvent OnMessage;
 
     // ---- operations

@@ -119,7 +119,7 @@ TEST_F(AstrometryHostile, FilesThatHoldNoObservationAreRefusedAndWriteNothing)
     ASSERT_EQ(lines.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        EXPECT_EQ(lines[i].rfind(cases[i].name + " SKIPPED  ", 0), 0u) << lines[i];
+        EXPECT_EQ(lines[i].rfind(cases[i].name + ": Error reading data. Observation not added\r    ", 0), 0u) << lines[i];
         EXPECT_NE(lines[i].find(cases[i].cause), std::string::npos) << lines[i].substr(0, 300);
         // A line the user can read: a value of megabytes is shown in part.
         EXPECT_LT(lines[i].size(), 400u);

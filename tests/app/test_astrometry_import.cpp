@@ -3,6 +3,8 @@
 // emptying, identifiers and abort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -240,7 +242,7 @@ TEST_F(AstrometryImportTest, FilesWithoutAnObservationAreRefusedWithALine)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_NE(lines[i].find(cases[i].line), std::string::npos) << lines[i];
-        EXPECT_NE(lines[i].find(" SKIPPED  "), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].find(": Error reading data. Observation not added\r    "), lines[i].find(':')) << lines[i];
     }
     // Only the good file became an observation, with the next identifier.
     EXPECT_EQ(Observations(s), Rows{kFixtureRows[0]});
@@ -403,6 +405,70 @@ TEST_F(AstrometryImportTest, AbortStopsBetweenFilesAndTheLogIsSaved)
     EXPECT_EQ(running, (std::vector<std::string>{"on", "off"}));
     EXPECT_NE(testing::ReadWholeFile(s.LogFile()).find("Bad_AST.ini"), std::string::npos);
     EXPECT_EQ(s.reporter.logsShown.size(), 1u);
+}
+
+// The meter stands at 100 % while "Done processing" shows, and only then
+// goes back to 0.
+TEST_F(AstrometryImportTest, TheMeterIsFullWhileDoneProcessingShows)
+{
+    ChooseHome();
+    int shownAt = -1;
+    ASSERT_TRUE(s.Run(AstrometrySandbox::Entries(Fixtures())));
+    const auto& calls = s.reporter.calls;
+    const auto box = std::find(calls.begin(), calls.end(), "message Done processing");
+    ASSERT_NE(box, calls.end());
+    for (auto c = calls.begin(); c != box; ++c)
+        if (c->rfind("progress astrometry ", 0) == 0) shownAt = std::stoi(c->substr(20));
+    EXPECT_EQ(shownAt, 100);
+    EXPECT_EQ(s.reporter.percent, 0);
+}
+
+// The lines a file leaves in the log when its row cannot be written, or the
+// row its search found cannot be changed.
+TEST_F(AstrometryImportTest, RowsThatCannotBeWrittenLeaveTheKindsLines)
+{
+    ChooseHome();
+    const std::string eros = s.AstDir() + "Eros_AST.ini";
+    s.db->ExecSQL("CREATE TRIGGER full BEFORE INSERT ON observations BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    ASSERT_TRUE(s.Run(AstrometrySandbox::Entries({eros})));
+    EXPECT_EQ(s.Failures(), std::vector<std::string>{"Eros_AST.ini: Error add/edit obs record\r    disk full"});
+
+    s.db->ExecSQL("DROP TRIGGER full");
+    ASSERT_TRUE(s.Run(AstrometrySandbox::Entries({eros})));
+    ASSERT_TRUE(s.Failures().empty());
+    // The row found by the search is held back from the update.
+    s.db->ExecSQL("CREATE TRIGGER held BEFORE UPDATE ON observations BEGIN SELECT RAISE(IGNORE); END");
+    ASSERT_TRUE(s.Run(AstrometrySandbox::Entries({eros})));
+    EXPECT_EQ(s.Failures(), std::vector<std::string>{eros + ": Error retrieving an existing record"});
+
+    // A search that cannot run names the file's path and the cause.
+    s.db->ExecSQL("DROP TRIGGER held");
+    s.db->ExecSQL("ALTER TABLE observations RENAME COLUMN AstDesig TO Designation");
+    s.engine->Book.BeginRun({});
+    EXPECT_EQ(s.importer->ImportAstFile(eros, 1, 9), TAstImportResult::Refused);
+    ASSERT_EQ(s.Failures().size(), 1u);
+    EXPECT_EQ(s.Failures()[0].rfind(eros + ": Error looking for previous observation\r    ", 0), 0u)
+        << s.Failures()[0];
+    EXPECT_NE(s.Failures()[0].find("AstDesig"), std::string::npos) << s.Failures()[0];
+}
+
+// A failure the file importer does not expect ends the file loop with its
+// "Error adding: " line; the report follows and the meter does not fill.
+TEST_F(AstrometryImportTest, AFailureEscapingTheFileImporterEndsTheLoop)
+{
+    ChooseHome();
+    s.importer->BeforeFile = [](const std::string& file) {
+        if (file.find("LongName") != std::string::npos) throw std::runtime_error("out of memory");
+    };
+    ASSERT_TRUE(s.Run(AstrometrySandbox::Entries(Fixtures())));
+    EXPECT_EQ(s.Failures(), std::vector<std::string>{"Error adding: LongName_AST.ini\rout of memory"});
+    EXPECT_EQ(s.db->ExecSQLScalar("SELECT group_concat(AstName) FROM observations").AsString(), "Eros");
+    EXPECT_EQ(s.importer->Counts().FilesSeen, 2);
+    ExpectReconciled();
+    ASSERT_EQ(s.reporter.messages.size(), 2u);
+    EXPECT_EQ(s.reporter.messages[0].rfind("Done processing\rThere were 1 errors reported.", 0), 0u);
+    EXPECT_EQ(s.reporter.logsShown.size(), 1u);
+    for (const std::string& c : s.reporter.calls) EXPECT_NE(c, "progress astrometry 100");
 }
 
 TEST_F(AstrometryImportTest, UntickedEntriesAndAMissingDatabaseAreLeftAlone)

@@ -189,7 +189,7 @@ TEST_F(EquipmentImport, ABadFileStopsTheRunWithNothingOfItWritten)
         {"updates that fail half-way",
          "'Z';1;1\n",
          "UPDATE phsess SET Camera = 'Z' WHERE ID = 1;\nUPDATE nosuchtable SET x = 1;\n",
-         "Exception updating session cameras\r@CameraUpdates9.sql: no such table: nosuchtable"},
+         "Exception updating session cameras\rno such table: nosuchtable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

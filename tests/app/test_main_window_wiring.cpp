@@ -10,6 +10,8 @@
 #include "app/ui/export_groups_view.h"
 #include "app/ui/import_group_form.h"
 #include "app/ui/review_page.h"
+#include "platform/rtl/ini_file.h"
+#include "platform/rtl/text_file.h"
 #include "tests/app/golden_tables.h"
 #include "tests/app/main_window_sandbox.h"
 
@@ -83,6 +85,38 @@ TEST(MainWindowWiring, CamerasImportStoresTheChosenGroupFileOnYesAndChecksItOnNo
         EXPECT_EQ(said[1], "question: Commit data to tables: ON?");
         EXPECT_EQ(said[2], "question: Camera files processed successfully");
     }
+}
+
+// The profiles and camera runs choose their files with the window's own
+// dialogs, started in the version 10 folders; the window keeps those folders
+// with its state.
+TEST(MainWindowWiring, ProfilesAndCamerasStartTheWindowsDialogsInTheVersion10Folders)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    ASSERT_FALSE(w.StartupFailed());
+    UseSandboxFolders(sb, w);
+    const std::string equipment = sb.tmp.MakeDir("data/V12Exports/Equipment");
+    sb.requests.clear();
+    sb.answers.push_back(ui::mrYes);  // sessions imported before, backup made
+    sb.answers.push_back(ui::mrYes);  // commit to the tables
+    w.btnProcessCameras->PerformClick();  // then the dialog is cancelled
+    w.btnProcessProfiles->PerformClick();  // the dialog is cancelled
+    std::vector<ui::TMessageRequest> opened;
+    for (const ui::TMessageRequest& r : sb.requests)
+        if (r.Kind == ui::TDialogKind::dkOpenFile) opened.push_back(r);
+    ASSERT_EQ(opened.size(), 2u) << ::testing::PrintToString(sb.Messages());
+    EXPECT_EQ(opened[0].InitialDir, equipment);
+    EXPECT_EQ(opened[0].Filter, "Cameras (CameraGroups*.csv)|CameraGroups*.csv");
+    EXPECT_EQ(opened[1].InitialDir, sb.v10);
+    EXPECT_EQ(opened[1].Title, "Profile Files from v10");
+    EXPECT_EQ(w.odlgEquipment->InitialDir(), equipment);
+    EXPECT_EQ(w.odlgIniFiles->InitialDir(), sb.v10);
+
+    ASSERT_TRUE(sb.CloseWindow());
+    const auto state = rtl::TMemIniFile::FromText(rtl::ReadTextFile(sb.FormsDir() + "Carry.ini"));
+    EXPECT_EQ(state->ReadString("Carryover", "odlgEquipment.InitialDir", "<none>"), equipment);
+    EXPECT_EQ(state->ReadString("Carryover", "odlgIniFiles.InitialDir", "<none>"), sb.v10);
 }
 
 TEST(MainWindowWiring, ExportGroupAddedThroughTheDialogImportsIntoThePrimaryDatabase)

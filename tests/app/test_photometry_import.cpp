@@ -275,26 +275,48 @@ TEST(PhotometryImportRun, AbortBetweenFilesKeepsCommittedPairsAndMarksOnlyThem)
 
 TEST(PhotometryImportRun, AbortInsideAFileKeepsWholeSessionsAndLeavesTheFileUnmarked)
 {
-    ImportSandbox sb;
-    // The message queue runs when the first pair is announced, then after
-    // each of its sessions: the click on Abort arrives after the first one.
-    int pumps = 0;
-    sb.reporter.onProcessMessages = [&] {
-        if (++pumps == 2) sb.book->Abort = true;
+    // A pair under its own name, and one an earlier run marked that is
+    // imported again under "Process": its line must not call it unmarked.
+    const struct {
+        const char* what;
+        bool markedBefore;
+        const char* sess;
+        const char* obs;
+        const char* line;
+    } cases[] = {
+        {"unmarked", false, "2024-03-10_Eros_SESS.ini", "2024-03-10_Eros_OBS.ini",
+         "2024-03-10_Eros_SESS.ini: Data added but not marked PROCESSED    "},
+        {"marked by an earlier run", true, "2024-03-10_Eros_SESS_P.ini", "2024-03-10_Eros_OBS_P.ini",
+         "2024-03-10_Eros_SESS_P.ini: Data added in part; the file keeps the PROCESSED mark of an earlier run    "},
     };
-    EXPECT_FALSE(sb.Run(Options(false, true, true, false)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportSandbox sb;
+        if (c.markedBefore)
+            for (const char* f : {"2024-03-10_Eros_SESS", "2024-03-10_Eros_OBS"})
+                std::filesystem::rename(sb.PhotometryDir() + f + ".ini", sb.PhotometryDir() + f + "_P.ini");
+        // The message queue runs when the first pair is announced, then after
+        // each of its sessions: the click on Abort arrives after the first one.
+        int pumps = 0;
+        sb.reporter.onProcessMessages = [&] {
+            if (++pumps == 2) sb.book->Abort = true;
+        };
+        EXPECT_FALSE(sb.Run(Options(false, !c.markedBefore, true, false)));
 
-    auto cn = sb.Open("photometry.sdb");
-    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 1);
-    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsesscomps"), 3);
-    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 4);
-    EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps"), 12);
-    const auto names = FileNames(sb.PhotometryDir());
-    EXPECT_TRUE(std::count(names.begin(), names.end(), "2024-03-10_Eros_SESS.ini"));
-    EXPECT_TRUE(std::count(names.begin(), names.end(), "2024-03-10_Eros_OBS.ini"));
-    const auto lines = sb.Failures();
-    EXPECT_TRUE(std::count(lines.begin(), lines.end(),
-                           sb.PhotometryDir() + "2024-03-10_Eros_SESS.ini: Data added but not marked PROCESSED    "));
+        auto cn = sb.Open("photometry.sdb");
+        EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsess"), 1);
+        EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phsesscomps"), 3);
+        EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), 4);
+        EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobscomps"), 12);
+        const auto names = FileNames(sb.PhotometryDir());
+        EXPECT_TRUE(std::count(names.begin(), names.end(), c.sess));
+        EXPECT_TRUE(std::count(names.begin(), names.end(), c.obs));
+        const auto lines = sb.Failures();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), sb.PhotometryDir() + c.line), 1)
+            << ::testing::PrintToString(lines);
+        if (c.markedBefore)
+            for (const std::string& l : lines) EXPECT_EQ(l.find("not marked"), std::string::npos) << l;
+    }
 }
 
 // The run keeps its savepoints' pages in memory on the connection it writes. That connection is the program's own: whatever

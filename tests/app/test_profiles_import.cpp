@@ -190,7 +190,8 @@ TEST_F(ProfilesImport, ASecondImportEditsEachRowInPlaceAndAddsNoHeader)
 {
     ASSERT_TRUE(Run(Options(false, false, false)));
     const Rows headers = Headers();
-    ASSERT_EQ(ProfileNames().size(), 4u);
+    const Rows first = Profiles();
+    ASSERT_EQ(first.size(), 4u);
 
     const std::string roof = sb.V10Root() + "Profiles/Roof.ini";
     const std::string changed = "[PROFILE]\nProfileName=Roof\n[MPC-ADES]\nHeaderName=Roof header\nObsCode=Z99\n";
@@ -200,10 +201,16 @@ TEST_F(ProfilesImport, ASecondImportEditsEachRowInPlaceAndAddsNoHeader)
 
     EXPECT_EQ(ProfileNames(), (Rows{{kBackyard}, {kDome}, {"Roof"}, {"Plain"}}));
     EXPECT_EQ(Headers(), headers);
-    // A stored profile keeps the text of its file, prepared for storage.
-    std::string name;
-    EXPECT_EQ(StoredText("Roof"),
-              PrepareProfileText(changed, sb.Root() + "Backups/Databases/", sb.Root() + "AnalysisData/", name));
+    // An unchanged file stores the same text again.
+    const Rows second = Profiles();
+    for (std::size_t i : {0u, 1u, 3u}) EXPECT_EQ(second[i], first[i]) << first[i][0];
+    // A changed one stores what a first import of it stores.
+    const std::string roof2 = StoredText("Roof");
+    ExecOn(Settings(), "delete from profiles where ProfileName = 'Roof'");
+    script.Questions.clear();
+    script.Files = {roof};
+    ASSERT_TRUE(Run(Options(false, false, false)));
+    EXPECT_EQ(StoredText("Roof"), roof2);
     EXPECT_EQ(QueryRows(Settings(), "select count(*) from transforms"), (Rows{{"1"}}));
 }
 

@@ -2,8 +2,8 @@
 // made in a temporary folder: what a second thread posts and what the tick
 // delay pumps reach the event loop that shows the main window.
 //
-// RunProgram makes and ends the program's one application object, so this
-// test program holds this one case.
+// RunProgram makes and ends the program's one application object: each
+// case of this program runs in a process of its own (program_installation.h).
 #include <gtest/gtest.h>
 
 #include <QEvent>
@@ -24,7 +24,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
-#include "tests/app/temp_folder.h"
+#include "tests/app_start/program_installation.h"
 
 namespace vxl::testing {
 namespace {
@@ -44,33 +44,9 @@ protected:
     }
 };
 
-// An installation the program's start finds from the current folder: the
-// settings folder, the version 12 databases built from schema/, the common
-// folder with the planetary file, the OpenSSL links of the Programs folder;
-// and the default version 10 folder. HOME and the current folder are the
-// test's own.
-class Installation {
-public:
-    Installation()
-    {
-        ::setenv("HOME", tmp.MakeDir("home").c_str(), 1);
-        tmp.MakeDir("home/VXL/V12Exports");  // the version 10 folder the window starts with
-        root = tmp.MakeDir("VXLv12");
-        tmp.MakeDir("VXLv12/IniFiles");
-        CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", tmp.MakeDir("VXLv12/Databases"));
-        tmp.MakeDir("VXLv12/Common");
-        fs::copy_file(std::string(VXL_FIXTURES_DIR) + "/import/PJ2000.DAT", root + "Common/PJ2000.DAT");
-        const std::string script = std::string(VXL_SOURCE_DIR) + "/tools/link-ssl-libs";
-        EXPECT_EQ(std::system(("\"" + script + "\" \"" + root + "Programs\"").c_str()), 0);
-        fs::current_path(root);
-    }
-
-    TempFolder tmp;
-    std::string root;
-};
-
 TEST(ProgramStart, LaunchedProgramsAndTheTickDelayReachTheWindow)
 {
+    VXL_ONE_PROGRAM_PER_PROCESS();
     Installation installation;
     std::vector<std::string> messages;
     ui::TScopedMessageDlgHandler seam([&](const ui::TMessageRequest& r) {

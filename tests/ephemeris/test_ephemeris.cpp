@@ -23,6 +23,7 @@
 #include "astro/solarsystem/sun_position.h"
 #include "foundation/global_vars.h"
 #include "foundation/st_date.h"
+#include "platform/ui/dialogs.h"
 #include "test_ephemeris_support.h"
 
 namespace vxl {
@@ -773,6 +774,36 @@ TEST_F(EphemerisRun, PositionFaultsShowOopsWithoutTouchingTheRecord)
     EXPECT_EQ(double{p.RA20}, 5.0);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("Ooops\r", 0), 0u);
+}
+
+// Without a handler of its own the component's messages are the plain boxes
+// of the program, through the one seam of questions.
+TEST_F(EphemerisRun, MessagesWithoutAHandlerArePlainBoxes)
+{
+    eph->OnMessage = nullptr;
+    std::vector<ui::TMessageRequest> asked;
+    const ui::TScopedMessageDlgHandler seam([&](const ui::TMessageRequest& r) {
+        asked.push_back(r);
+        return ui::TMessageReply(ui::mrOk);
+    });
+    eph->SetPJ2000FileName(std::string(VXL_BINARY_DIR) + "/no-such-dir/PJ2000.DAT");
+    EXPECT_FALSE(Compute(asteroids.at("Ceres").elements, Request(kDayJun20, 0, 3, 0.25, true)));
+    TOrbitalElements bad;
+    bad.SMAxis = -1;
+    TPositionRec p;
+    p.JD = 2460850.3;
+    eph->FindPositions(p, bad, 0, 0, false, false, true, false, false);
+    TPositionRec nowhere;  // no distances: no magnitude
+    eph->Magnitude(nowhere, 10, 0.15, 0, true);
+
+    const char* const starts[] = {"Can't find planetary tables in:\r\r", "Ooops\r", "Oops: "};
+    ASSERT_EQ(asked.size(), std::size(starts));
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(starts[i]);
+        EXPECT_EQ(asked[i].Msg.rfind(starts[i], 0), 0u) << asked[i].Msg;
+        EXPECT_EQ(asked[i].DlgType, ui::TMsgDlgType::mtCustom);
+        EXPECT_EQ(asked[i].Buttons, ui::TMsgDlgButtons{ui::TMsgDlgBtn::mbOK});
+    }
 }
 
 // Every routine that needs the Sun takes it at the instant of the record's
