@@ -131,7 +131,7 @@ void TReviewPage::CreateControls()
 
     dtpStart = new TRzDateTimePicker(this);
     dtpStart->SetParent(this);
-    dtpStart->SetBounds(522, 49, 97, 25);
+    dtpStart->SetBounds(522, 49, 112, 25);
     dtpStart->SetFormat("yyyy-MM-dd");
     dtpStart->SetDateTime(rtl::Date());
     dtpStart->OnChange = [this](ui::TComponent* s) { dtpStartChange(s); };
