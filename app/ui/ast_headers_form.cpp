@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/import/astrometry_importer.h"
+#include "app/ui/program_edits.h"
 #include "controls/entry/flex_edit.h"
 #include "controls/entry/memo_dialogs.h"
 #include "controls/panels/button.h"
@@ -102,6 +103,7 @@ void TfrmAstHeaders::BuildControls()
         f->SetBounds(left, top(r), width, 24);
         f->SetText("");
         f->SetMaxLength(maxLength);
+        ProgramEditSettings(*f);
         TFlexEditValidatorOptions& v = f->Validation();
         v.SetValidatorType("TO32OrMaskValidator");
         v.SetValidationType(TValidationType::vtValidator);
@@ -181,6 +183,10 @@ void TfrmAstHeaders::BuildControls()
     cmbxMPCCatalog->OnSelect = [this](ui::TComponent* Sender) { cmbxMPCCatalogSelect(Sender); };
     label("Mag. band", kFieldLeft + 184, row);
     cmbxMPCMagBand = combo("cmbxMPCMagBand", kFieldLeft + 256, row, kFieldWidth - 256, ui::TComboBoxStyle::csDropDownList);
+    // Each entry is the band padded to three characters, two blanks and the
+    // band's name: only a face of one width puts the names under each other.
+    cmbxMPCMagBand->Font().SetName("Lucida Console");
+    cmbxMPCMagBand->Font().SetHeight(-12);
 
     label("Comments", kLabelLeft, ++row);
     flxMPCComments = field("flxMPCComments", kFieldLeft, row, kFieldWidth, 255, "", false, "", "", true,

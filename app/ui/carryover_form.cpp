@@ -1,6 +1,7 @@
 #include "app/ui/carryover_form.h"
 
 #include <exception>
+#include <initializer_list>
 #include <utility>
 
 #include "app/import/aavso_importer.h"
@@ -13,6 +14,7 @@
 #include "app/ui/astrometry_list.h"
 #include "app/ui/export_groups_view.h"
 #include "app/ui/loading_form.h"
+#include "app/ui/program_edits.h"
 #include "app/ui/review_page.h"
 #include "app/ui/window_reporter.h"
 #include "foundation/db_backup.h"
@@ -90,10 +92,13 @@ TRzGroupBox* PlaceGroup(ui::TComponent* owner, ui::TWinControl* parent, const ch
 
 TOvcMeter* PlaceMeter(ui::TComponent* owner, ui::TWinControl* parent, const char* name, int left, int top, int width)
 {
-    auto* m = Place<TOvcMeter>(owner, parent, name, left, top, width, 22);
+    auto* m = Place<TOvcMeter>(owner, parent, name, left, top, width, 24);
     m->SetUsedColor(ui::clYellow);
     m->SetUnusedColor(ui::clAqua);
     m->SetShowPercent(true);
+    // Plain black text over yellow and aqua: inverted, it would read blue on
+    // yellow and red on aqua.
+    m->SetInvertPercent(false);
     m->Font().SetName("Lucida Console");
     m->Font().SetHeight(-13);
     m->Font().SetStyle({ui::TFontStyle::fsBold});
@@ -161,9 +166,11 @@ void TfrmCarryover::BuildControls()
     nbkMain = Place<TRzPageControl>(this, this, "nbkMain", 0, 0, 738, 574);
     nbkMain->SetAlign(ui::TAlign::alClient);
     nbkMain->SetBoldCurrentTab(true);
+    nbkMain->SetDblClickUndocks(false);
     tsConvert = AddPage(this, nbkMain, "tsConvert", " Convert ");
     tsReview = AddPage(this, nbkMain, "tsReview", " Review ");
     nbkMain->SetActivePage(tsConvert);
+    nbkMain->SetActivePageDefault(tsConvert);
 
     BuildConvertPage();
 
@@ -220,6 +227,7 @@ void TfrmCarryover::BuildConvertPage()
 
     // Base settings across the top.
     gbxBaseSettings = PlaceGroup(this, page, "gbxBaseSettings", " Base Settings ", 8, 6, 718, 116);
+    gbxBaseSettings->SetColor(ui::MakeColor(0xF3F3F3));
     ui::TWinControl* base = gbxBaseSettings;
     ckbxDebug = Place<ui::TCheckBox>(this, base, "ckbxDebug", 12, 24, 64, 20);
     ckbxDebug->SetCaption("Debug");
@@ -234,11 +242,13 @@ void TfrmCarryover::BuildConvertPage()
     ckbxMarkProcessed->SetHint("Appends \"P\" to base file name");
     ckbxMarkProcessed->OnClick = [this](ui::TComponent* s) { HandleProcessed(s); };
     rbtnSkipProcessed = Place<TRzRadioButton>(this, base, "rbtnSkipProcessed", 286, 25, 52, 18);
+    rbtnSkipProcessed->SetAlignment(ui::TAlignment::taLeftJustify);
     rbtnSkipProcessed->SetCaption("Skip");
     rbtnSkipProcessed->SetChecked(true);
     rbtnSkipProcessed->SetHint("Skip files with \"P\" flag");
     rbtnSkipProcessed->OnClick = [this](ui::TComponent* s) { HandleProcessed(s); };
     rbtnIgnoreProcessed = Place<TRzRadioButton>(this, base, "rbtnIgnoreProcessed", 342, 25, 80, 18);
+    rbtnIgnoreProcessed->SetAlignment(ui::TAlignment::taLeftJustify);
     rbtnIgnoreProcessed->SetCaption("Process");
     rbtnIgnoreProcessed->SetHint("Ignore \"P\" flag and process files");
     rbtnIgnoreProcessed->OnClick = [this](ui::TComponent* s) { HandleProcessed(s); };
@@ -249,6 +259,7 @@ void TfrmCarryover::BuildConvertPage()
     auto pathEdit = [&](const char* name, int top, const char* hint) {
         auto* e = Place<TO32FlexEdit>(this, base, name, 72, top, 634, 24);
         e->SetMaxLength(125);
+        ProgramEditSettings(*e);
         e->SetShowButton(true);
         e->SetHint(hint);
         e->OnButtonClick = [this](TO32CustomFlexEdit* Sender, ui::TPoint) { SeekDirectory(Sender); };
@@ -263,6 +274,13 @@ void TfrmCarryover::BuildConvertPage()
     // Left column: the core files, profiles, cameras and telescopes.
     gbxCoreFiles = PlaceGroup(this, page, "gbxCoreFiles", " Core Files ", 8, 128, 240, 196);
     cklstCoreFiles = Place<TOvcBasicCheckList>(this, gbxCoreFiles, "cklstCoreFiles", 10, 22, 220, 80);
+    cklstCoreFiles->Font().SetName("Segoe UI");
+    cklstCoreFiles->Font().SetHeight(-12);
+    cklstCoreFiles->SetItemHeight(18);
+    cklstCoreFiles->SetBoxMargin(3);
+    cklstCoreFiles->SetBoldX(true);
+    cklstCoreFiles->SetCheckXColor(ui::clRed);
+    cklstCoreFiles->SetIntegralHeight(true);
     cklstCoreFiles->SetMultiSelect(true);
     for (std::string_view item : CoreFileItems) cklstCoreFiles->Items().Add(std::string(item));
     lblCoreFile = PlaceLabel(this, gbxCoreFiles, "lblCoreFile", "Waiting", 10, 108);
@@ -288,9 +306,11 @@ void TfrmCarryover::BuildConvertPage()
     // Middle: export groups and astrometry files.
     pgcImportFiles = Place<TRzPageControl>(this, page, "pgcImportFiles", 256, 128, 300, 408);
     pgcImportFiles->SetTabStyle(TRzTabStyle::tsRoundCorners);
+    pgcImportFiles->SetBoldCurrentTab(true);
     tsCorvaneExports = AddPage(this, pgcImportFiles, "tsCorvaneExports", "CorvaneExports");
     tsAstrometry = AddPage(this, pgcImportFiles, "tsAstrometry", "Astrometry");
     pgcImportFiles->SetActivePage(tsCorvaneExports);
+    pgcImportFiles->SetActivePageDefault(tsCorvaneExports);
 
     ui::TWinControl* ex = tsCorvaneExports;
     tvCorvaneExports = Place<ui::TTreeView>(this, ex, "tvCorvaneExports", 8, 8, 200, 262);
@@ -745,12 +765,24 @@ void TfrmCarryover::SetControlStates(ui::TComponent* Sender)
     if (box(pgcImportFiles, btnProcessExports)) {
         const bool groups = exportsView && exportsView->HasGroups();
         tvCorvaneExports->SetEnabled(!p);
+        rbtnPrimary->SetEnabled(!p);
+        rbtnUser->SetEnabled(!p);
         btnAddExports->SetEnabled(!p);
         btnDeleteExports->SetEnabled(!p && groups);
         btnClearExports->SetEnabled(!p && groups);
         btnProcessExports->SetEnabled(!p && groups && (rbtnPrimary->Checked() || rbtnUser->Checked()));
         btnAbortExports->SetEnabled(p);
         if (astView) astView->SetControlStates(p);
+    } else {
+        // A disabled page control takes the clicks from its pages but greys
+        // none of their controls, which would still look ready to press; they
+        // are disabled with it and set again when it is enabled.
+        for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+                 tvCorvaneExports, btnAddExports, btnDeleteExports, btnClearExports, rbtnPrimary, rbtnUser,
+                 btnProcessExports, btnAbortExports, btnSetHeader, cklstAstrometry, btnAddAstrometry,
+                 btnDeleteAstrometry, btnSelectAstrometry, btnClearAstrometry, btnProcessAstrometry,
+                 btnAbortAstrometry})
+            c->SetEnabled(false);
     }
     if (box(gbxCameras, btnProcessCameras)) {
         btnProcessCameras->SetEnabled(!p);

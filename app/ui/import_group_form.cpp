@@ -1,5 +1,6 @@
 #include "app/ui/import_group_form.h"
 
+#include "app/ui/program_edits.h"
 #include "controls/entry/flex_edit.h"
 #include "controls/entry/ini_file_store.h"
 #include "controls/entry/state_components.h"
@@ -76,6 +77,7 @@ TfrmImportGroup::TfrmImportGroup(ui::TComponent* AOwner) : ui::TForm(AOwner)
     flxGroupName->SetName("flxGroupName");
     flxGroupName->SetParent(this);
     flxGroupName->SetBounds(8, 318, 232, 21);
+    ProgramEditSettings(*flxGroupName);
     flxGroupName->SetHint("Name for group, e.g., the object's name");
     flxGroupName->SetShowHint(true);
     flxGroupNameLabel1 = new ui::TLabel(this);

@@ -115,9 +115,15 @@ void TReviewPage::CreateControls()
 
     rgSearchOption = new TRzRadioGroup(this);
     rgSearchOption->SetParent(this);
-    rgSearchOption->SetBounds(270, 38, 240, 42);
+    rgSearchOption->SetBounds(270, 38, 244, 42);
     rgSearchOption->SetCaption(" Start from ");
+    // Three columns of equal width from x = 20, so each glyph sits at the
+    // start of its own column, well clear of the caption before it.
     rgSearchOption->SetColumns(3);
+    rgSearchOption->SetSpaceEvenly(true);
+    rgSearchOption->SetStartXPos(20);
+    rgSearchOption->SetStartYPos(0);
+    rgSearchOption->SetItemHeight(14);
     rgSearchOption->Items().Add(" Top");
     rgSearchOption->Items().Add(" Here");
     rgSearchOption->Items().Add(" Back");
@@ -125,7 +131,7 @@ void TReviewPage::CreateControls()
 
     dtpStart = new TRzDateTimePicker(this);
     dtpStart->SetParent(this);
-    dtpStart->SetBounds(522, 50, 100, 23);
+    dtpStart->SetBounds(522, 49, 112, 25);
     dtpStart->SetFormat("yyyy-MM-dd");
     dtpStart->SetDateTime(rtl::Date());
     dtpStart->OnChange = [this](ui::TComponent* s) { dtpStartChange(s); };
@@ -153,9 +159,35 @@ void TReviewPage::Notification(ui::TComponent* AComponent, ui::TOperation Operat
     ui::TCustomControl::Notification(AComponent, Operation);
     if (Operation != ui::TOperation::opRemove || AComponent != FVXL) return;
     FVXL = nullptr;
+    if (FRecordsLink.Source()) FRecordsLink.Source()->RemoveLink(&FRecordsLink);
     dbgrdGeneric->SetDataSource(nullptr);
     dbnavGeneric->SetDataSource(nullptr);
     dbmdSettings->SetDataSource(nullptr);
+}
+
+void TReviewPage::TRecordsLink::DataSetChanged() { page_.ShowRecordCount(); }
+
+void TReviewPage::ShowRecordCount()
+{
+    const db::TDataSet* shown = FRecordsLink.Source() ? FRecordsLink.Source()->DataSet() : nullptr;
+    if (shown && shown->Active())
+        lblRecords->SetCaption("Records: " + std::to_string(shown->RecordCount()));
+    else
+        lblRecords->SetCaption("Records: ");
+}
+
+void TReviewPage::ShowingChanged()
+{
+    ui::TCustomControl::ShowingChanged();
+    if (!Showing() || !FVXL || CurrentDB.empty()) return;
+    const std::string table = cmbxTables->Text();
+    if (table.empty() || GenericTable().Active()) return;
+    try {
+        TLoadingScope loading(CreateLoadingWindow);
+        OpenGenericTable(table);
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
 }
 
 void TReviewPage::ShowError(const std::string& text)
@@ -173,6 +205,7 @@ void TReviewPage::BindReviewPage()
     if (!FVXL) return;
     dbgrdGeneric->SetDataSource(&FVXL->dmSQL()->dsGeneric);
     dbnavGeneric->SetDataSource(&FVXL->dmSQL()->dsGeneric);
+    FVXL->dmSQL()->dsGeneric.AddLink(&FRecordsLink);
     cmbxDBs->Clear();
     const std::string aavso =
         rtl::Trim(rtl::ChangeFileExt(rtl::ExtractFileName(FVXL->dmAAVSO()->fdcnxAAVSO.Database()), ""));
@@ -239,6 +272,7 @@ void TReviewPage::SetViewCombos(const std::string& NewValue, ui::TComboBox* ACom
             }
             dbgrdGeneric->SetDataSource(source);
             dbnavGeneric->SetDataSource(source);
+            source->AddLink(&FRecordsLink);
             if (!cn) {
                 ShowError(NewValue + " is not a recognized database");
                 return;

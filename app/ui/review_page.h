@@ -82,6 +82,10 @@ protected:
     // The container going first leaves the page without data: unbound and
     // doing nothing.
     void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
+    // An import closes the connection the shown table stands on: when the
+    // page comes into view again, the shown table is opened again, so the
+    // grid and the count show the rows it holds now.
+    void ShowingChanged() override;
 
 private:
     void CreateControls();
@@ -95,6 +99,19 @@ private:
     void FillIndexList();
 
     TdmAlmightyVXL* FVXL;
+
+    // Keeps lblRecords in step with the shown table: its row count while it
+    // is open (after a refresh too), no number while it is closed.
+    class TRecordsLink : public db::TDataLink {
+    public:
+        explicit TRecordsLink(TReviewPage& page) : page_(page) {}
+        void DataSetChanged() override;
+
+    private:
+        TReviewPage& page_;
+    };
+    TRecordsLink FRecordsLink{*this};
+    void ShowRecordCount();
 };
 
 }  // namespace vxl

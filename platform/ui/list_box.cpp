@@ -529,6 +529,22 @@ void TCustomListBox::MouseMove(TShiftState shift, int x, int y)
     THostControl::MouseMove(shift, x, y);
 }
 
+void TCustomListBox::Loaded()
+{
+    THostControl::Loaded();
+    // Bounds set while the form was built kept their height: whole rows now.
+    if (integralHeight_) SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TCustomListBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    // A drag selects only while the press that started it is held: a later
+    // press the list does not take (a check list's press beside its boxes)
+    // must not carry it on.
+    if (button == TMouseButton::mbLeft) dragging_ = false;
+    THostControl::MouseUp(button, shift, x, y);
+}
+
 void TCustomListBox::MoveCaretByKey(int to, TShiftState shift)
 {
     if (Count() == 0) return;

@@ -126,6 +126,8 @@ protected:
 
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Loaded() override;
     void KeyDown(std::uint16_t& key, TShiftState shift) override;
     void Paint() override;
     void Resize() override;

@@ -6,8 +6,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -364,6 +366,24 @@ TEST_F(AstHeadersEditorTest, LongTextsAreEditedOneNamePerLine)
     });
     editor->EditLongText(editor->flxMPCObservers);
     EXPECT_EQ(editor->flxMPCObservers->Text(), "Smith;Jones;;Green");
+}
+
+// The band entries are the band padded to three characters and two blanks
+// before the name: the names stand under each other.
+TEST_F(AstHeadersEditorTest, BandNamesStandUnderEachOther)
+{
+    ui::testing::TestApp();
+    s.Open("lookups.sdb")->ExecBatch("INSERT INTO magband_lookup (Flag, Descrip, SortOrder) VALUES "
+                                     "('Mw', 'Wide', 4), ('i', 'Sloan i', 5);");
+    Open();
+    ASSERT_GE(editor->cmbxMPCMagBand->Items().Count(), 5);
+    const QFontMetrics metrics(editor->cmbxMPCMagBand->HostedWidget()->font());
+    std::set<int> nameStarts;
+    for (int i = 0; i < editor->cmbxMPCMagBand->Items().Count(); ++i) {
+        const std::string item = editor->cmbxMPCMagBand->Items()[i];
+        nameStarts.insert(metrics.horizontalAdvance(QString::fromStdString(item.substr(0, 5))));
+    }
+    EXPECT_EQ(nameStarts.size(), 1u) << ::testing::PrintToString(nameStarts);
 }
 
 TEST_F(AstHeadersEditorTest, TheSelectionRunsTheEditorOnTheFirstHeaderByName)

@@ -156,7 +156,9 @@ TEST_F(ListBoxTest, AttachedLabelIsNamedAfterTheList)
     EXPECT_EQ(list->AttachedLabel()->Name(), "cklstCoreFilesLabel2");
 }
 
-class MainWindowCheckList : public ListBoxTest {
+// A check list with 18-pixel rows, a 3-pixel box margin and a bold red
+// cross, in the multi-select mode.
+class BoldCrossCheckList : public ListBoxTest {
 protected:
     void SetUp() override
     {
@@ -194,7 +196,7 @@ protected:
     }
 };
 
-TEST_F(MainWindowCheckList, DrawsBoxesAndCrosses)
+TEST_F(BoldCrossCheckList, DrawsBoxesAndCrosses)
 {
     EXPECT_EQ(list->ExtendedSelect(), true);
     EXPECT_EQ((list->Height() - 4) % 18, 0) << "whole items only";
@@ -235,7 +237,7 @@ TEST_F(MainWindowCheckList, DrawsBoxesAndCrosses)
     }
 }
 
-TEST_F(MainWindowCheckList, ClicksTickTheBoxes)
+TEST_F(BoldCrossCheckList, ClicksTickTheBoxes)
 {
     using V = std::vector<bool>;
     Click(0, 8);
@@ -304,7 +306,7 @@ TEST_F(ListBoxTest, WithGlyphsTheTopItemIsDrawnAgainAfterEachOther)
     rec->SetGlyphs(1, nullptr);
 }
 
-TEST_F(MainWindowCheckList, SettingsAndController)
+TEST_F(BoldCrossCheckList, SettingsAndController)
 {
     EXPECT_EQ(list->Controller(), GetDefaultController());
     list->SetBoxMargin(9);

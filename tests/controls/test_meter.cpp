@@ -187,7 +187,7 @@ TEST_F(MeterTest, InvertedTextShowsTheInverseOfTheBar)
     }
 }
 
-TEST_F(MeterTest, ProgramMeterCentresItsText)
+TEST_F(MeterTest, PlainPercentIsCentredInTheBar)
 {
     meter->SetBounds(10, 10, 285, 24);
     meter->SetUsedColor(ui::clYellow);
@@ -202,7 +202,7 @@ TEST_F(MeterTest, ProgramMeterCentresItsText)
         SCOPED_TRACE(percent);
         meter->SetPercent(percent);
         const QImage img = Draw();
-        testing::KeepPicture(img, "meter_program_" + std::to_string(percent));
+        testing::KeepPicture(img, "meter_plain_" + std::to_string(percent));
         const TextBox box = FindText(img, ui::clYellow, ui::clAqua);
         ASSERT_FALSE(box.Empty());
         // R = (2, 2, 283, 22): W = 282, H = 21, centre 2 + 141, 2 + 10.5.

@@ -1,4 +1,4 @@
-// The page controls of the main window rendered offscreen, and the pages'
+// Page controls rendered offscreen, and the pages'
 // own behaviour: events, focus, timers, lifetime and Enabled.
 #include <gtest/gtest.h>
 
@@ -36,13 +36,13 @@ ui::testing::TestLineEdit* NewEdit(TPageForm& f, ui::TWinControl* parent, TRect 
     return e;
 }
 
-// The main window's two page controls: the outer one with bold current tab
-// filling 738 x 574, the round-corner one on its first page.
-struct MainPages : TPageForm {
+// Two nested page controls: the outer one with bold current tab filling
+// 738 x 574, a round-corner one on its first page.
+struct NestedPages : TPageForm {
     TRzPageControl* inner = nullptr;
     std::vector<TRzTabSheet*> innerSheets;
 
-    MainPages() : TPageForm(738, 574, {" Convert ", " Review "})
+    NestedPages() : TPageForm(738, 574, {" Convert ", " Review "})
     {
         form->Font().SetName("Segoe UI");
         form->Font().SetHeight(-13);
@@ -89,9 +89,9 @@ void ExpectTabLook(TRzPageControl* pc, const QImage& img, int dx, int dy)
     EXPECT_EQ(PixelColor(img, dx + mid, dy + card.Top), shadow);
 }
 
-TEST(PageControlLook, MainWindowPageControlsDrawTheirTabsAndCards)
+TEST(PageControlLook, NestedPageControlsDrawTheirTabsAndCards)
 {
-    MainPages m;
+    NestedPages m;
     const QImage img = ui::RenderControl(*m.form);
     SaveForLook(img, "main_pages");
     testing::SaveZoomForLook(img, QRect(0, 0, 200, 40), 4, "main_pages_tabs");
@@ -802,7 +802,7 @@ TEST(PageControlLoading, TheDefaultPageIsShownWithoutEvents)
 
 TEST(PageControlProperties, TabAndTextColoursArePublishedSubObjects)
 {
-    MainPages m;
+    NestedPages m;
     ui::SetOrdProp(*m.pages, "TabColors.Shadow", ui::clRed);
     EXPECT_EQ(m.pages->TabColors().Shadow(), ui::clRed);
     // Writing the sub-object takes its colours; the object stays the control's.

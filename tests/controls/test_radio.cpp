@@ -23,8 +23,8 @@ using ui::testing::KeyClick;
 using ui::testing::MouseClick;
 using ui::testing::SendMouse;
 
-// The main window's run options: a group box holding "Skip" (checked) and
-// "Process", captions left of their glyphs.
+// Two radio buttons in a group box, "Skip" (checked) and "Process", captions
+// left of their glyphs.
 class RadioButtonTest : public testing::PanelsTest {
 protected:
     void SetUp() override
