@@ -180,7 +180,8 @@ BENCHMARK(BM_Sweep)->Unit(benchmark::kSecond)->Iterations(1);
 // magnitudes right to 0.03, the focal length right to 2 %, the hint 5 % of
 // the field off) with one condition changed at a time, the same conditions
 // all drawn at random together, ideal fields, and fields that must be
-// refused. VXL_SWEEP_PER_LEVEL sets the fields per level (default 8);
+// refused; coarse-scale fields (4 and 5"/px) are among the conditions.
+// VXL_SWEEP_PER_LEVEL sets the fields per level (default 8);
 // VXL_SWEEP_ONLY keeps the conditions whose name holds it. To stderr: a line
 // per level, then a table of solved / false / refused per condition with
 // the lines "one condition changed" and "all fields", the median and 95th
@@ -276,6 +277,22 @@ std::vector<SweepLevel> SweepLevels() {
                      s.RotationDeg = 360 * r.Uniform();
                  }, true});
     v.push_back({"must refuse", "five stars", [](SkyFieldSpec& s, R&) { s.FieldStars = 5; }, true});
+    // Last, so that the fields of the conditions before keep their seeds.
+    // Coarse scales: 140 to 160 catalog stars, the image half a magnitude
+    // deeper than the catalog, 5 % of the stars missing and 5 % extra, star
+    // images of 1.2 px (FWHM), whose centroids scatter by a quarter of an
+    // arc second and more.
+    for (double a : {4.0, 5.0})
+        v.push_back({"coarse scale", std::to_string(static_cast<int>(a)) + "\"/px", [a](SkyFieldSpec& s, R& r) {
+                         s.ArcsecPerPixel = a, s.FieldStars = 140 + static_cast<int>(21 * r.Uniform());
+                         s.ImageDeeperMag = 0.5, s.MissingFraction = 0.05, s.SpuriousFraction = 0.05, s.FWHM = 1.2;
+                     }});
+    v.push_back({"coarse scale", "4-5\"/px, FWHM 1.2-2, turned, FL off", [](SkyFieldSpec& s, R& r) {
+                     s.ArcsecPerPixel = 4 + r.Uniform(), s.FieldStars = 140 + static_cast<int>(21 * r.Uniform());
+                     s.ImageDeeperMag = 0.5, s.MissingFraction = 0.05, s.SpuriousFraction = 0.05;
+                     s.FWHM = 1.2 + 0.8 * r.Uniform();
+                     s.RotationDeg = 360 * r.Uniform(), s.FocalLengthFactor = 0.9 + 0.2 * r.Uniform();
+                 }});
     return v;
 }
 

@@ -204,9 +204,10 @@ public:
     // PhotoResidualsSD from the residuals in use (0.05 for fewer than two).
     void ComputePhotoResidualsSD();
     // Switch off the plate star with the largest residual from CleanLevel
-    // on (residuals of 90" and more are never chosen) and solve again,
-    // while ten or more remain to look at. Every star of the record is
-    // looked at in every round.
+    // on (from a quarter of the plate's pixel on, where that is more;
+    // residuals of 90" and more are never chosen) and solve again, while ten
+    // or more references remain in use. Every star of the record is looked
+    // at in every round.
     void CleanBadResiduals1();
     // The same on the plate solved afresh first.
     void CleanBadResiduals2();

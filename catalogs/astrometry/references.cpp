@@ -83,6 +83,32 @@ double SampleSD(const std::vector<double>& v) {
 // The star the cleaning rules switch off next among the first N stars: both
 // residuals below 90, one of them at least Level, the largest sum of both;
 // -1 when there is none.
+// The residual from which a reference may be switched off: CleanLevel, but
+// never less than a quarter of the plate's pixel. On coarse pixels
+// (beyond 1"/px) the centroids of good stars scatter by more than
+// CleanLevel; a level below that scatter would switch off good stars one
+// after another until too few were left. A star a quarter pixel and more
+// from where the plate puts it (a wrong star, met within the matcher's 2 px)
+// is still switched off. Without a plate the level is CleanLevel.
+double CleaningLevel(const TAstrometricReductions& Red, double CleanLevel) {
+    const TPlateConsts k = Red.ReductionsConsts();
+    const double f = Red.AstrometryRecord().Obs.MeasuredFL * 1000.0;
+    if (!k.Found || !(f != 0)) return CleanLevel;
+    // Standard coordinates per pixel: the plate's linear terms with X / F
+    // and Y / F.
+    const double a = k.Const1 + 1 / f, b = k.Const2, c = k.Const4, d = k.Const5 + 1 / f;
+    const double pixel = std::sqrt(std::fabs(a * d - b * c)) * kDegPerRad * 3600;
+    return std::isfinite(pixel) ? std::max(CleanLevel, pixel / 4) : CleanLevel;
+}
+
+// The references of the record in use.
+std::int32_t ReferencesInUse(const TAstrometryRecord& Rec) {
+    const std::size_t n = std::min<std::size_t>(Rec.Obs.NumStars, Rec.Stars.size());
+    return static_cast<std::int32_t>(
+        std::count_if(Rec.Stars.begin(), Rec.Stars.begin() + static_cast<std::ptrdiff_t>(n),
+                      [](const TAstrometryStar& s) { return s.Use; }));
+}
+
 std::int32_t WorstResidual(const std::vector<TAstrometryStar>& Stars, std::size_t N, double Level) {
     std::int32_t worst = -1;
     double largest = 0;
@@ -390,12 +416,16 @@ void TAstrometry::ComputePhotoResidualsSD() {
 
 // ------------------------------------------------------------ cleaning
 
+// Both rules count the references in use, not the stars of the record: a
+// plate cleaned before (a re-solve after the chart was moved) keeps what it
+// has rather than losing as many stars again as it was given.
 void TAstrometry::CleanBadResiduals1() {
     TAstrometryRecord& rec = FReductions->AstrometryRecord();
     if (rec.Stars.empty()) return;
-    std::int32_t n = rec.Obs.NumStars;
+    std::int32_t n = ReferencesInUse(rec);
+    const double level = CleaningLevel(*FReductions, CleanLevel);
     do {
-        const std::int32_t i = WorstResidual(rec.Stars, rec.Obs.NumStars, CleanLevel);
+        const std::int32_t i = WorstResidual(rec.Stars, rec.Obs.NumStars, level);
         if (i < 0) break;
         rec.Stars[static_cast<std::size_t>(i)].Use = false;
         FReductions->UpdateArray();
@@ -405,14 +435,15 @@ void TAstrometry::CleanBadResiduals1() {
 
 void TAstrometry::CleanBadResiduals2() {
     TAstrometryRecord& rec = FReductions->AstrometryRecord();
-    std::int32_t n = rec.Obs.NumStars;
-    if (n == 0) return;
+    if (rec.Obs.NumStars == 0) return;
     FReductions->ComputeReductionConstants();
+    std::int32_t n = ReferencesInUse(rec);
+    const double level = CleaningLevel(*FReductions, CleanLevel);
     // Every star of the record is looked at in every round, however many
     // were switched off: the last references are the faintest, the likeliest
     // to be a wrong star, and one left out of the look would stay in the plate.
     do {
-        const std::int32_t i = WorstResidual(rec.Stars, rec.Stars.size(), CleanLevel);
+        const std::int32_t i = WorstResidual(rec.Stars, rec.Stars.size(), level);
         if (i < 0) {
             FReductions->UpdateArray();
             break;

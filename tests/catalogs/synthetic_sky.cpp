@@ -106,6 +106,8 @@ std::string SkyFieldSpec::Describe() const {
     if (MissingFraction != 0.1 || SpuriousFraction != 0.1)
         s << ", missing " << MissingFraction << " extra " << SpuriousFraction;
     if (FaintCatalogStars) s << ", " << FaintCatalogStars << " catalog stars too faint for the image";
+    if (FWHM != 3.0) s << ", FWHM " << FWHM << " px";
+    if (ImageDeeperMag != 0) s << ", image " << ImageDeeperMag << " mag deeper than the catalog";
     if (HotPixels || CosmicRays) s << ", " << HotPixels << " hot pixels " << CosmicRays << " cosmic rays";
     if (PointingError != 0.05) s << ", hint off " << PointingError;
     if (ProfileReverseEW) s << ", profile mirrored";
@@ -235,7 +237,12 @@ void SyntheticSky::Make() {
     const double span = 2.6 / std::min(1.0, s.FocalLengthFactor);
     const int spurious = static_cast<int>(std::lround(s.SpuriousFraction * s.FieldStars));
     const int missing = static_cast<int>(std::lround(s.MissingFraction * s.FieldStars));
-    auto places = ScatterStars(random, s.Width, s.Height, span, s.FieldStars + spurious);
+    const double logMin = std::log(s.MinFlux), logMax = std::log(s.MaxFlux);
+    // Stars of the image fainter than the catalog reaches, at the catalog's
+    // density per magnitude.
+    const double catalogMags = 2.5 * std::log10(s.MaxFlux / s.MinFlux);
+    const int deeper = static_cast<int>(std::lround(s.FieldStars * s.ImageDeeperMag / catalogMags));
+    auto places = ScatterStars(random, s.Width, s.Height, span, s.FieldStars + spurious + deeper);
     for (const SkyStar& u : s.Uncatalogued) {
         double ux = 0, uy = 0;
         if (!projection.SkyToPixel(u.RA, u.Dec, ux, uy)) continue;
@@ -244,8 +251,7 @@ void SyntheticSky::Make() {
 
     // Each star of the sky with its catalog entry (-1: a spurious star).
     std::vector<std::pair<SkyStar, std::ptrdiff_t>> sky;
-    int spuriousLeft = spurious;
-    const double logMin = std::log(s.MinFlux), logMax = std::log(s.MaxFlux);
+    int spuriousLeft = spurious, deeperLeft = deeper;
     for (const auto& [x, y] : places) {
         SkyStar star;
         if (!projection.PixelToSky(x, y, star.RA, star.Dec)) continue;
@@ -253,6 +259,14 @@ void SyntheticSky::Make() {
         // The first stars on the image are the spurious ones.
         if (OnImage(x, y, s.Width, s.Height) && spuriousLeft > 0) {
             --spuriousLeft;
+            sky.emplace_back(star, -1);
+            continue;
+        }
+        // Then those of the image below the catalog's limit.
+        if (OnImage(x, y, s.Width, s.Height) && deeperLeft > 0) {
+            --deeperLeft;
+            const double u = (std::log(star.Flux) - logMin) / (logMax - logMin);
+            star.Flux = s.MinFlux * std::pow(10.0, -0.4 * s.ImageDeeperMag * u);
             sky.emplace_back(star, -1);
             continue;
         }

@@ -45,6 +45,10 @@ struct SkyFieldSpec {
     // below MinFlux), this many on the image: a catalog that reaches
     // deeper than the image. They are charted but not drawn.
     int FaintCatalogStars = 0;
+    // An image deeper than the catalog: stars down to this many magnitudes
+    // below MinFlux, as many per magnitude as the catalog's, are drawn on
+    // the image and are in no catalog.
+    double ImageDeeperMag = 0;
     double MagNoise = 0.03;        // catalog magnitude error
     // The image band against the catalog's: each star has a colour (drawn
     // about 0.65 with a scatter of 0.35, a spread of B - V) and its

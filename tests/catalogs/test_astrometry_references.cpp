@@ -325,16 +325,17 @@ TEST(ReferenceZeroPoint, OffsetScatterAndResidualScatter) {
 
 // ------------------------------------------------------------ cleaning
 
-// Twelve reference stars of an exact gnomonic plate (1.5"/px about RA 150,
-// Dec 20), star k moved on the sky by Off[k] arc seconds in Dec.
-void PlateStars(TAstrometricReductions& red, const std::vector<double>& off) {
+// Twelve reference stars of an exact gnomonic plate (1.5"/px unless told
+// otherwise, 9 um pixels, about RA 150, Dec 20), star k moved on the sky by
+// Off[k] arc seconds in Dec.
+void PlateStars(TAstrometricReductions& red, const std::vector<double>& off, double arcsecPerPixel = 1.5) {
     TAstrometryRecord& rec = red.AstrometryRecord();
     rec.Obs.ImageCenterRA = 150.0;
     rec.Obs.ImageCenterDC = 20.0;
-    rec.Obs.MeasuredFL = 1238;
+    rec.Obs.MeasuredFL = static_cast<std::int32_t>(std::lround(9e-3 * kArcsecPerRadian / arcsecPerPixel));
     rec.Obs.ObsDate = 45350.9;
     const double A0 = 150.0 / 57.29577951308232, D0 = 20.0 / 57.29577951308232;
-    const double s = 1.5 / kArcsecPerRadian;
+    const double s = arcsecPerPixel / kArcsecPerRadian;
     std::vector<TAstrometryStar> stars;
     for (int k = 0; k < 12; ++k) {
         TAstrometryStar st;
@@ -400,20 +401,74 @@ TEST(ReferenceCleaning, BadResidualsSwitchedOff) {
         SCOPED_TRACE("a star 400\" off, rule " + std::to_string(rule));
         auto ast = ui::MakeOwned<TAstrometry>(nullptr, 0.0);
         PlateStars(ast->Reductions(), far);
-        if (rule == 1) ast->CleanBadResiduals1();
-        else ast->CleanBadResiduals2();
+        const auto clean = [&ast, rule] {
+            if (rule == 1) ast->CleanBadResiduals1();
+            else ast->CleanBadResiduals2();
+        };
+        const auto used = [&ast] {
+            int n = 0;
+            for (const auto& s : ast->Reductions().AstrometryRecord().Stars) n += s.Use ? 1 : 0;
+            return n;
+        };
+        clean();
         const TAstrometryRecord& rec = ast->Reductions().AstrometryRecord();
         EXPECT_TRUE(rec.Stars[7].Use);
         EXPECT_GE(std::fabs(rec.Stars[7].DCResidual), 90.0);
-        int used = 0;
-        for (const auto& s : rec.Stars) used += s.Use ? 1 : 0;
-        EXPECT_EQ(used, 9);
+        EXPECT_EQ(used(), 9);
+        // Cleaned again (a plate solved again after the chart moved): the
+        // count is of the references in use, so one more goes at most,
+        // not as many as the record holds beyond ten.
+        clean();
+        EXPECT_EQ(used(), 8);
     }
     // No stars: nothing happens.
     auto ast = ui::MakeOwned<TAstrometry>(nullptr, 0.0);
     ast->CleanBadResiduals1();
     ast->CleanBadResiduals2();
     EXPECT_TRUE(ast->Reductions().AstrometryRecord().Stars.empty());
+}
+
+// On coarse pixels the centroids of good stars scatter by more than
+// CleanLevel (0.25"): at 4.5"/px a scatter of half an arc second is a
+// tenth of a pixel. Such stars stay in the plate (switched off one after
+// another they would leave nine); a star a quarter pixel and more from its
+// place is still taken out, and at 1.5"/px the same scatter still counts.
+TEST(ReferenceCleaning, CentroidScatterOfCoarsePixelsStays) {
+    const std::vector<double> scatter = {0.5, -0.6, 0.4, -0.3, 0.6, -0.5, 0.3, -0.4, 0.55, -0.45, 0.35, -0.6};
+    std::vector<double> oneOff = scatter;
+    oneOff[6] = 3.0;
+    std::vector<bool> all(12, true);
+    std::vector<bool> but6 = all;
+    but6[6] = false;
+    struct Case {
+        const char* what;
+        double arcsecPerPixel;
+        const std::vector<double>& off;
+        const std::vector<bool>* use;  // after the cleaning; null: nine left
+    };
+    const Case cases[] = {
+        {"4.5\"/px, scatter of 0.6\"", 4.5, scatter, &all},
+        {"5\"/px, one star 0.6 px off", 5.0, oneOff, &but6},
+        {"4\"/px, one star 0.75 px off", 4.0, oneOff, &but6},
+        {"1.5\"/px, scatter of 0.6\"", 1.5, scatter, nullptr},
+    };
+    for (const Case& c : cases) {
+        for (int rule = 1; rule <= 2; ++rule) {
+            SCOPED_TRACE(std::string(c.what) + ", rule " + std::to_string(rule));
+            auto ast = ui::MakeOwned<TAstrometry>(nullptr, 0.0);
+            PlateStars(ast->Reductions(), c.off, c.arcsecPerPixel);
+            if (rule == 1) ast->CleanBadResiduals1();
+            else ast->CleanBadResiduals2();
+            const TAstrometryRecord& rec = ast->Reductions().AstrometryRecord();
+            int used = 0;
+            for (std::size_t i = 0; i < 12; ++i) {
+                used += rec.Stars[i].Use ? 1 : 0;
+                if (c.use) EXPECT_EQ(rec.Stars[i].Use, (*c.use)[i]) << i;
+            }
+            if (!c.use) EXPECT_EQ(used, 9);
+            EXPECT_TRUE(ast->Reductions().ReductionsConsts().Found);
+        }
+    }
 }
 
 // ------------------------------------------------------------ after a triangle match

@@ -386,6 +386,54 @@ TEST_P(DeepCatalogsAndCosmicRays, NoWrongStarInThePlate) {
     shown.clear();
 }
 
+// ------------------------------------------------------------ coarse pixels
+
+// 1024 x 1024 fields at 4 and 5"/px of about 150 catalog stars, the image
+// half a magnitude deeper than the catalog, 5 % of the stars missing and 5 %
+// extra, star images of 1.2 px: the centroids of good stars scatter by a
+// quarter of an arc second and more. The plate keeps them (most of the
+// references stay in use) and no reference in use is a wrong star.
+struct CoarseCase {
+    std::uint64_t seed;
+    double arcsec, rotation, flFactor;
+    int stars;
+};
+const CoarseCase kCoarseCases[] = {
+    {5101, 4.0, 356, 1.01, 155},
+    {5102, 4.0, 140, 0.95, 150},
+    {5103, 5.0, 2, 0.99, 145},
+    {5104, 5.0, 250, 1.05, 160},
+};
+
+using CoarsePixelsSolve = AutoAstrometryField;
+INSTANTIATE_TEST_SUITE_P(Fields, CoarsePixelsSolve, ::testing::Range(0, int(std::size(kCoarseCases))));
+
+TEST_P(CoarsePixelsSolve, KeepingTheirGoodStars) {
+    const CoarseCase& c = kCoarseCases[GetParam()];
+    SkyFieldSpec spec;
+    spec.Seed = c.seed;
+    spec.ArcsecPerPixel = c.arcsec, spec.RotationDeg = c.rotation, spec.FocalLengthFactor = c.flFactor;
+    spec.FieldStars = c.stars, spec.ImageDeeperMag = 0.5;
+    spec.MissingFraction = 0.05, spec.SpuriousFraction = 0.05;
+    spec.FWHM = 1.2;
+    SCOPED_TRACE(spec.Describe());
+    SyntheticSky sky(spec);
+    ASSERT_EQ(sky.Error(), "");
+    ASSERT_TRUE(sky.Ast().MatchChartToStarsEx()) << (shown.empty() ? "" : shown[0]);
+    EXPECT_LE(sky.WorstPlateError(), 1.0);
+    const TAstrometryRecord& rec = sky.Ast().Reductions().AstrometryRecord();
+    int used = 0;
+    for (const TAstrometryStar& st : rec.Stars) {
+        if (!st.Use) continue;
+        ++used;
+        double tx = 0, ty = 0;
+        ASSERT_TRUE(sky.TruthPixel(st.RA, st.DC, tx, ty));
+        EXPECT_LE(std::hypot(st.X - tx, st.Y - ty), 0.5) << st.Name1 << " is in the plate off its catalog star";
+    }
+    EXPECT_GE(4 * used, 3 * static_cast<int>(rec.Stars.size())) << used << " of " << rec.Stars.size() << " in use";
+    shown.clear();
+}
+
 // ------------------------------------------------------------ seeded fields
 
 // Twenty fields of the sweep's kind (bench/auto_astrometry.cpp): turned by
