@@ -192,6 +192,8 @@ void TRzBorder::PublishProperties(ui::TPropList& list) const
     list.push_back(OrdProperty<C, TColor>("FlatColor", TTypeKind::tkInteger, &C::FlatColor, &C::SetFlatColor));
     list.push_back(OrdProperty<C, int>("FlatColorAdjustment", TTypeKind::tkInteger, &C::FlatColorAdjustment,
                                        &C::SetFlatColorAdjustment));
+    list.push_back(
+        ui::ComponentProperty<C, TRzFrameController>("FrameController", &C::FrameController, &C::SetFrameController));
     list.push_back(OrdProperty<C, TRzFrameControllerNotifications>(
         "FrameControllerNotifications", TTypeKind::tkSet, &C::FrameControllerNotifications,
         &C::SetFrameControllerNotifications,

@@ -2,12 +2,54 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
 #include "controls/panels/glyphs.h"
 #include "controls/panels/panel.h"
 
 namespace vxl {
 
-TRzPanelDockManager::TRzPanelDockManager(TRzCustomPanel* DockSite) : FPanel(DockSite)
+namespace {
+
+// Watches the widgets inside the panel (the docked controls and their
+// children): a mouse press or a focus change there invalidates the panel.
+// The panel's own presses are its MouseDown's business.
+class TActivationWatch : public QObject {
+public:
+    explicit TActivationWatch(TRzCustomPanel* Panel) : FPanel(Panel)
+    {
+        if (QCoreApplication* app = QApplication::instance()) app->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            break;
+        default:
+            return false;
+        }
+        if (!Watched->isWidgetType()) return false;
+        QWidget* site = FPanel->Widget();
+        const auto* target = static_cast<QWidget*>(Watched);
+        if (target != site && site->isAncestorOf(target)) FPanel->Invalidate();
+        return false;
+    }
+
+private:
+    TRzCustomPanel* FPanel;
+};
+
+}  // namespace
+
+TRzPanelDockManager::TRzPanelDockManager(TRzCustomPanel* DockSite)
+    : FPanel(DockSite), FActivationWatch(std::make_unique<TActivationWatch>(DockSite))
 {
     FFont.SetName("Verdana");
     FFont.SetSize(8);

@@ -3,10 +3,13 @@
 // gets a strip of its own, less a grabber of 14 pixels (on the left of the
 // control in a panel aligned to the top or bottom, on top of it otherwise)
 // that shows the control's caption and a close glyph.
+#include <memory>
 #include <vector>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
+
+class QObject;
 
 namespace vxl {
 
@@ -54,6 +57,9 @@ private:
     TRzCustomPanel* FPanel;
     ui::TFont FFont;
     int FGrabberSize = 14;
+    // Repaints the panel when a docked control is pressed or gains or loses
+    // the focus, so each grabber shows whether its control is active.
+    std::unique_ptr<QObject> FActivationWatch;
 };
 
 }  // namespace vxl

@@ -333,6 +333,14 @@ void TRzFrameController::Assign(const TRzFrameController& Source)
     SetFramingPreference(Source.FFramingPreference);
 }
 
+void TRzFrameController::Assign(const ui::TPersistent& Source)
+{
+    if (const auto* controller = dynamic_cast<const TRzFrameController*>(&Source))
+        Assign(*controller);
+    else
+        ui::TComponent::Assign(Source);
+}
+
 void TRzFrameController::Load(const std::string& Section)
 {
     if (!FRegIniFile)
@@ -451,6 +459,7 @@ void TRzFrameController::PublishProperties(ui::TPropList& list) const
     list.push_back(OrdProperty<C, TFramingPreference>("FramingPreference", TTypeKind::tkEnumeration,
                                                       &C::FramingPreference, &C::SetFramingPreference,
                                                       {"fpCustomFraming", "fpXPThemes"}));
+    list.push_back(ui::ComponentProperty<C, TRzRegIniFile>("RegIniFile", &C::RegIniFile, &C::SetRegIniFile));
 }
 
 }  // namespace vxl

@@ -102,8 +102,10 @@ public:
     void UpdateControls();
     virtual void NotifyControls(TRzFrameControllerProperty Prop);
 
-    // Copies the sixteen settings of another controller.
+    // Copies the sixteen settings of another controller; from any other
+    // source the inherited Assign decides.
     void Assign(const TRzFrameController& Source);
+    void Assign(const ui::TPersistent& Source) override;
 
     // Reads / writes the settings in a section of RegIniFile; without one
     // raises ENoRegIniFile and changes nothing.

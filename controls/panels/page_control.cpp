@@ -2,6 +2,7 @@
 #include "controls/panels/page_control.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/component_watch.h"
@@ -175,9 +176,16 @@ void TRzTabSheet::PublishProperties(ui::TPropList& list) const
     using ui::OrdProperty;
     ui::TCustomControl::PublishProperties(list);
     const std::vector<std::string> b = {"False", "True"};
+    list.push_back(ui::StrProperty<ui::TControl, std::string>("Caption", &ui::TControl::Caption,
+                                                              &ui::TControl::SetCaption));
     list.push_back(OrdProperty<C, int>("DisabledIndex", ui::TTypeKind::tkInteger, &C::DisabledIndex,
                                        &C::SetDisabledIndex));
     list.push_back(OrdProperty<C, int>("ImageIndex", ui::TTypeKind::tkInteger, &C::ImageIndex, &C::SetImageIndex));
+    // A description keeps its pages in page order, not their indexes.
+    ui::TPropInfo pageIndex =
+        OrdProperty<C, int>("PageIndex", ui::TTypeKind::tkInteger, &C::PageIndex, &C::SetPageIndex);
+    pageIndex.Stored = [](const ui::TPersistent&) { return false; };
+    list.push_back(std::move(pageIndex));
     list.push_back(
         OrdProperty<C, bool>("TabEnabled", ui::TTypeKind::tkEnumeration, &C::TabEnabled, &C::SetTabEnabled, b));
     list.push_back(

@@ -40,10 +40,10 @@ public:
     int DisabledIndex() const { return FDisabledIndex; }
     void SetDisabledIndex(int Value);
     // A colour other than the page control's turns coloured tabs on.
-    void SetColor(TColor Value);
+    void SetColor(TColor Value) override;
     // The page control alone shows and hides its pages: writing Visible
-    // raises ERzTabControlError.
-    void SetVisible(bool Value);
+    // (Show and Hide too) raises ERzTabControlError.
+    void SetVisible(bool Value) override;
 
     void* Data() const { return FData; }
     void SetData(void* Value) { FData = Value; }

@@ -344,6 +344,9 @@ void TRzCustomGlyphButton::PublishProperties(ui::TPropList& list) const
     using namespace published;
     list.push_back(Enum<C>("Alignment", &C::Alignment, &C::SetAlignment, AlignmentNames()));
     list.push_back(Bool<C>("AutoSize", &C::AutoSize, &C::SetAutoSize));
+    list.push_back(ui::ObjectProperty<C, ui::TBitmap>("CustomGlyphs", &C::CustomGlyphs, &C::SetCustomGlyphs));
+    list.push_back(ui::ComponentProperty<C, ui::TCustomImageList>("CustomGlyphImages", &C::CustomGlyphImages,
+                                                                  &C::SetCustomGlyphImages));
     list.push_back(Int<C, TColor>("DisabledColor", &C::DisabledColor, &C::SetDisabledColor));
     list.push_back(Int<C, TColor>("FillColor", &C::FillColor, &C::SetFillColor));
     list.push_back(Int<C, TColor>("FocusColor", &C::FocusColor, &C::SetFocusColor));

@@ -109,7 +109,7 @@ void TRzCustomTabControl::MouseMove(ui::TShiftState Shift, int X, int Y)
                     FOriginalHint.clear();
                 }
             }
-            if (FHotTrackIndex >= 0 || FHoverTimer) EndHotTracking();
+            EndHotTracking();
             if (inArea && FTabHints) FOriginalHint = saved;
         } else if (i != FHotTrackIndex) {
             FHotTrackIndex = i;

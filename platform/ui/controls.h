@@ -141,7 +141,11 @@ public:
     virtual void SetParent(TWinControl* parent);
 
     bool Visible() const { return visible_; }
-    void SetVisible(bool value);
+    // Virtual, like SetColor, so that a control with rules of its own (a
+    // page that only its page control shows) keeps them however it is
+    // reached: through a base pointer, Show and Hide, or the published
+    // property.
+    virtual void SetVisible(bool value);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }
     // Visible and on a visible window.
@@ -151,7 +155,7 @@ public:
     void SetEnabled(bool value);
 
     TColor Color() const { return color_; }
-    void SetColor(TColor value);
+    virtual void SetColor(TColor value);
     bool ParentColor() const { return parentColor_; }
     void SetParentColor(bool value);
 

@@ -118,7 +118,9 @@ TEST_F(BorderTest, AnUnchangedValueDoesNotRepaint)
 TEST_F(BorderTest, FrameControllerAppliesOnlyWhileItsFrameIsVisible)
 {
     auto* controller = new TRzFrameController(form.get());
-    border->SetFrameController(controller);
+    // Linked as a window description links it: through the property.
+    ui::SetObjectProp(*border, "FrameController", controller);
+    EXPECT_EQ(border->FrameController(), controller);
     controller->SetFrameStyle(fsRaised);
     controller->SetFrameColor(ui::clRed);
     EXPECT_EQ(border->BorderOuter(), fsGroove);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "controls/panels/frame_controller.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/graphics.h"
 #include "tests/platform/ui_test_support.h"
 
 namespace vxl {
@@ -206,14 +208,48 @@ TEST_F(FrameControllerTest, AssignCopiesEverySettingAndUpdatesOnce)
     source.SetFramingPreference(TFramingPreference::fpCustomFraming);
     source.SetReadOnlyColorOnFocus(true);
     controller->AddControl(edit);
-    edit->writes = 0;
-    controller->Assign(source);
+    // Called with a controller, or with one seen only as a persistent
+    // object (as a filer or a generic copy sees it).
+    struct Case {
+        const char* name;
+        std::function<void(TRzFrameController&, const TRzFrameController&)> assign;
+    };
+    for (const Case& c : {Case{"as a controller", [](TRzFrameController& d, const TRzFrameController& s) { d.Assign(s); }},
+                          Case{"as a persistent", [](TRzFrameController& d, const TRzFrameController& s) {
+                                   static_cast<ui::TPersistent&>(d).Assign(static_cast<const ui::TPersistent&>(s));
+                               }}}) {
+        SCOPED_TRACE(c.name);
+        TRzFrameController fresh(nullptr);
+        controller->Assign(fresh);
+        edit->writes = 0;
+        c.assign(*controller, source);
+        EXPECT_EQ(controller->Color(), ui::clSilver);
+        EXPECT_EQ(controller->FrameStyle(), TFrameStyle::fsPopup);
+        EXPECT_EQ(controller->FrameSides(), (TSides{TSide::sdLeft, TSide::sdBottom}));
+        EXPECT_EQ(controller->FramingPreference(), TFramingPreference::fpCustomFraming);
+        EXPECT_TRUE(controller->ReadOnlyColorOnFocus());
+        EXPECT_EQ(edit->writes, 4);
+    }
+}
+
+TEST_F(FrameControllerTest, AssignFromAnythingElseIsLeftToTheInheritedRule)
+{
+    controller->SetColor(ui::clSilver);
+    ui::TFont font;
+    EXPECT_THROW(static_cast<ui::TPersistent&>(*controller).Assign(font), rtl::EConvertError);
     EXPECT_EQ(controller->Color(), ui::clSilver);
-    EXPECT_EQ(controller->FrameStyle(), TFrameStyle::fsPopup);
-    EXPECT_EQ(controller->FrameSides(), (TSides{TSide::sdLeft, TSide::sdBottom}));
-    EXPECT_EQ(controller->FramingPreference(), TFramingPreference::fpCustomFraming);
-    EXPECT_TRUE(controller->ReadOnlyColorOnFocus());
-    EXPECT_EQ(edit->writes, 4);
+}
+
+TEST_F(FrameControllerTest, TheStorageIsAPublishedReference)
+{
+    auto* file = new TRzRegIniFile(form.get());
+    ui::SetObjectProp(*controller, "RegIniFile", file);
+    EXPECT_EQ(controller->RegIniFile(), file);
+    EXPECT_EQ(ui::GetObjectProp(*controller, "RegIniFile"), file);
+    EXPECT_THROW(ui::SetObjectProp(*controller, "RegIniFile", edit), ui::EPropertyError);
+    EXPECT_EQ(controller->RegIniFile(), file);
+    ui::SetObjectProp(*controller, "RegIniFile", nullptr);
+    EXPECT_EQ(controller->RegIniFile(), nullptr);
 }
 
 class FrameControllerStorage : public FrameControllerTest {

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/color_math.h"
@@ -620,6 +622,16 @@ TEST_F(PageLifetimeTest, TheControlsOwnHintComesBackAfterATabsHint)
     };
     const TRect tab = f->pages->TabClientRect(1);
     const QPoint onTab((tab.Left + tab.Right) / 2, tab.Bottom - 3);
+    // The empty end of the tab band shows no hint, also before the pointer
+    // ever crossed a tab.
+    f->pages->SetHint("Own");
+    const TRect band = f->pages->TabAreaRect();
+    ASSERT_GT(band.Right - 10, f->pages->TabClientRect(3).Right);
+    hover(band.Right - 10, tab.Bottom - 3);
+    EXPECT_EQ(f->pages->HotTrackIndex(), -1);
+    EXPECT_EQ(f->pages->Hint(), "");
+    hover(200, 150);
+    EXPECT_EQ(f->pages->Hint(), "Own");
     // Set in code and through the published property, after the control
     // was made.
     for (const std::string hint : {"Set in code", "Set as property"}) {
@@ -683,10 +695,47 @@ TEST_F(PageLifetimeTest, FreeingThePageControlKeepsThePages)
 
 TEST_F(PageLifetimeTest, APagesVisibleIsNotWritable)
 {
-    EXPECT_THROW(f->sheets[1]->SetVisible(true), ERzTabControlError);
-    EXPECT_FALSE(f->sheets[1]->Visible());
+    // Every way of writing it: the page's own setter, a base pointer, Show
+    // and Hide, and the published property. The active page stays shown,
+    // the others hidden.
+    struct Case {
+        const char* name;
+        std::function<void(TRzTabSheet*, bool)> write;
+    };
+    const Case cases[] = {
+        {"setter", [](TRzTabSheet* p, bool v) { p->SetVisible(v); }},
+        {"base pointer", [](TRzTabSheet* p, bool v) { static_cast<ui::TControl*>(p)->SetVisible(v); }},
+        {"Show or Hide", [](TRzTabSheet* p, bool v) { v ? p->Show() : p->Hide(); }},
+        {"property", [](TRzTabSheet* p, bool v) { ui::SetOrdProp(*p, "Visible", v); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(c.write(f->sheets[1], true), ERzTabControlError);
+        EXPECT_THROW(c.write(f->sheets[0], false), ERzTabControlError);
+        EXPECT_FALSE(f->sheets[1]->Visible());
+        EXPECT_TRUE(f->sheets[0]->Visible());
+        EXPECT_TRUE(f->sheets[0]->Showing());
+        EXPECT_EQ(f->pages->ActivePage(), f->sheets[0]);
+    }
     EXPECT_THROW(f->sheets[2]->SetPageIndex(4), ERzTabControlError);
     EXPECT_EQ(f->sheets[2]->PageIndex(), 2);
+}
+
+TEST_F(PageLifetimeTest, PageIndexAndCaptionAreSetThroughTheirProperties)
+{
+    std::vector<std::pair<int, int>> moves;
+    f->pages->OnTabOrderChange = [&moves](ui::TComponent*, int from, int to) { moves.emplace_back(from, to); };
+    ui::SetOrdProp(*f->sheets[3], "PageIndex", 1);
+    EXPECT_EQ(f->pages->Pages(1), f->sheets[3]);
+    EXPECT_EQ(ui::GetOrdProp(*f->sheets[3], "PageIndex"), 1);
+    EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{3, 1}}));
+    EXPECT_EQ(f->pages->TabData().Items(1).Caption, "D");
+    EXPECT_FALSE(ui::IsStoredProp(*f->sheets[3], "PageIndex")) << "pages are kept in page order";
+    EXPECT_THROW(ui::SetOrdProp(*f->sheets[3], "PageIndex", 4), ERzTabControlError);
+
+    ui::SetStrProp(*f->sheets[3], "Caption", "Fourth");
+    EXPECT_EQ(f->sheets[3]->Caption(), "Fourth");
+    EXPECT_EQ(f->pages->TabData().Items(1).Caption, "Fourth");
 }
 
 TEST_F(PageLifetimeTest, EnabledOffAndOnRestoresThePagesControlsButNotThoseDisabledOnTheirOwn)
@@ -739,11 +788,25 @@ TEST_F(PageLifetimeTest, HidingATabBeforeTheActivePageRenumbersItsTab)
 
 TEST_F(PageLifetimeTest, APageColourOfItsOwnTurnsColouredTabsOn)
 {
-    f->sheets[1]->SetColor(ui::clYellow);
-    EXPECT_TRUE(f->pages->UseColoredTabs());
-    EXPECT_EQ(f->pages->TabData().Items(1).Color, ui::clYellow);
-    f->pages->SetUseColoredTabs(false);
-    for (TRzTabSheet* s : f->sheets) EXPECT_EQ(s->Color(), f->pages->Color());
+    // Set in code, or through the published property as a window
+    // description sets it.
+    struct Case {
+        const char* name;
+        std::function<void(TRzTabSheet*, TColor)> set;
+    };
+    const Case cases[] = {
+        {"setter", [](TRzTabSheet* p, TColor c) { p->SetColor(c); }},
+        {"property", [](TRzTabSheet* p, TColor c) { ui::SetOrdProp(*p, "Color", c); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(f->sheets[1], ui::clYellow);
+        EXPECT_TRUE(f->pages->UseColoredTabs());
+        EXPECT_EQ(f->pages->TabData().Items(1).Color, ui::clYellow);
+        f->pages->SetUseColoredTabs(false);
+        for (TRzTabSheet* s : f->sheets) EXPECT_EQ(s->Color(), f->pages->Color());
+        EXPECT_EQ(f->pages->TabData().Items(1).Color, f->pages->Color());
+    }
 }
 
 TEST(PageControlProperties, TheBackgroundFollowsTheParentsColourWhateverTheControlsOwn)

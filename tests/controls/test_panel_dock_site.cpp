@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <functional>
+
 #include "controls/panels/dock_sites.h"
 #include "controls/panels/panel.h"
 #include "platform/ui/component_watch.h"
@@ -17,12 +19,26 @@ namespace {
 using ui::PixelColor;
 using ui::testing::SendMouse;
 
+// Counts its paints, so a test sees whether it was invalidated.
+class PaintCountingPanel : public TRzPanel {
+public:
+    using TRzPanel::TRzPanel;
+    int paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++paints;
+        TRzPanel::Paint();
+    }
+};
+
 class PanelDockSiteTest : public testing::PanelsTest {
 protected:
     void SetUp() override
     {
         PanelsTest::SetUp();
-        panel = new TRzPanel(form.get());
+        panel = new PaintCountingPanel(form.get());
         panel->SetParent(form.get());
         panel->SetBorderOuter(TFrameStyleEx::fsNone);
         panel->SetDockSite(true);
@@ -40,7 +56,7 @@ protected:
     }
     void Press(QEvent::Type type, QPoint at) { SendMouse(panel->Widget(), type, Qt::LeftButton, at); }
 
-    TRzPanel* panel = nullptr;
+    PaintCountingPanel* panel = nullptr;
     ui::TCustomControl* client = nullptr;
 };
 
@@ -184,6 +200,45 @@ TEST_F(PanelDockSiteTest, ControlFreedWhileDockedLeavesThePanelSound)
     bool onClose = true;
     EXPECT_EQ(panel->DockManager()->ClientAtGrabber(5, panel->Height() / 2 + 5, onClose), nullptr);
     EXPECT_EQ(panel->DockManager()->ClientAtGrabber(5, 5, onClose), second);
+}
+
+TEST_F(PanelDockSiteTest, PressingOrFocusingADockedControlRepaintsTheGrabbers)
+{
+    panel->SetAlign(ui::TAlign::alTop);
+    panel->SetHeight(100);
+    ui::TCustomControl* second = NewClient("Second");
+    ASSERT_TRUE(ui::ManualDock(client, panel));
+    ASSERT_TRUE(ui::ManualDock(second, panel));
+    auto* outside = new ui::TCustomControl(form.get());
+    outside->SetParent(form.get());
+    outside->SetBounds(0, 200, 60, 40);
+    auto settled = [this] {
+        QApplication::processEvents();
+        panel->paints = 0;
+    };
+    auto press = [](ui::TControl* c) {
+        SendMouse(c->Widget(), QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5));
+        SendMouse(c->Widget(), QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(5, 5));
+    };
+    // Nothing of the panel's is touched: no repaint.
+    settled();
+    press(outside);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->paints, 0);
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    for (const Case& c : {Case{"pressed", [&] { press(second); }}, Case{"pressed again", [&] { press(second); }},
+                          Case{"focused", [&] { client->SetFocus(); }},
+                          Case{"focus left", [&] { outside->SetFocus(); }}}) {
+        SCOPED_TRACE(c.name);
+        settled();
+        c.act();
+        QApplication::processEvents();
+        EXPECT_GT(panel->paints, 0);
+    }
 }
 
 TEST_F(PanelDockSiteTest, OnlyADockSitePanelTakesControlsIn)

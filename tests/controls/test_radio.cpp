@@ -620,6 +620,35 @@ TEST_F(RadioGroupTest, CustomGlyphImagesAreSharedAndForgottenWhenFreed)
     Look(*group, "radiogroup_images_freed");
 }
 
+TEST_F(RadioButtonTest, CustomGlyphsAreSetThroughTheirProperties)
+{
+    // A strip of six 16 x 16 cells keeps its cell size when painted: the
+    // checked button shows the whole blue cell, no 13 x 13 cut of it.
+    ui::TBitmap strip;
+    MakeGlyphStrip(strip);
+    ui::SetObjectProp(*skip, "CustomGlyphs", &strip);
+    EXPECT_TRUE(skip->UseCustomGlyphs());
+    const QImage look = Look(*skip, "radio_custom_strip");
+    EXPECT_EQ(skip->GlyphWidth(), 16);
+    EXPECT_EQ(skip->GlyphHeight(), 16);
+    int x = 0, y = 0;
+    skip->GetGlyphPosition(x, y);
+    EXPECT_EQ(PixelColor(look, x + 14, y + 14), ui::ColorToRGB(ui::clBlue));
+
+    auto* images = new ui::TImageList(form.get());
+    images->SetSize(15, 15);
+    ui::TBitmap cells(15 * 6, 15);
+    images->Add(cells, nullptr);
+    ui::SetObjectProp(*skip, "CustomGlyphImages", images);
+    EXPECT_EQ(ui::GetObjectProp(*skip, "CustomGlyphImages"), images);
+    EXPECT_EQ(skip->GlyphWidth(), 15);
+    EXPECT_THROW(ui::SetObjectProp(*skip, "CustomGlyphImages", box), ui::EPropertyError);
+    // No list: the strip again.
+    ui::SetObjectProp(*skip, "CustomGlyphImages", nullptr);
+    EXPECT_EQ(skip->CustomGlyphImages(), nullptr);
+    EXPECT_EQ(skip->GlyphWidth(), 16);
+}
+
 // Pixels of a colour family in an image: reds (R high, G and B low) or
 // greens.
 int CountReds(const QImage& img)
