@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "controls/entry/wide_strings.h"
+
 namespace vxl {
 
 namespace {
@@ -175,8 +177,7 @@ void TOvcBasicCheckList::DrawItem(int index, const ui::TRect& rect, ui::TOwnerDr
     c.Brush() = ui::TBrush{Color(), ui::TBrushStyle::bsClear};
     c.Pen().Color = Font().Color();
     if (index >= 0 && index < Count()) {
-        std::string text = Items().Strings(index);
-        if (text.size() > kMaxItemText) text.resize(kMaxItemText);
+        const std::string text = FirstCharactersUtf8(Items().Strings(index), kMaxItemText);
         const int ty = T + (B - T - c.TextHeight(text)) / 2;
         c.TextRect(rect, L + m + S + m, ty, text);
     }

@@ -297,7 +297,7 @@ void TOvcLabelAttachment::Attach(bool Value)
     FInfo.SetOffsets(0, 0);
     PositionLabel();
     label->BringToFront();
-    label->SetAutoSize(true);
+    label->SetAutoSize(FAutoSizeLabel);
     if (FTransparentLabel) label->SetTransparent(true);
 }
 

@@ -139,12 +139,18 @@ public:
 // control's form and parent, named after the control, and kept at the
 // stored offsets above (lpTopLeft) or below (lpBottomLeft) the control.
 // With TransparentLabel a new label is made transparent too (the edits'
-// labels); otherwise it keeps the opaque face it is created with.
+// labels); otherwise it keeps the opaque face it is created with. A new
+// label sizes itself to its caption unless AutoSizeLabel is false (the
+// list box's label).
 class TOvcLabelAttachment {
 public:
     TOvcLabelAttachment(ui::TWinControl& Control, TOvcLabelInfo& Info, const TOvcLabelPosition& Position,
-                        bool TransparentLabel = false)
-        : FControl(Control), FInfo(Info), FPosition(Position), FTransparentLabel(TransparentLabel)
+                        bool TransparentLabel = false, bool AutoSizeLabel = true)
+        : FControl(Control),
+          FInfo(Info),
+          FPosition(Position),
+          FTransparentLabel(TransparentLabel),
+          FAutoSizeLabel(AutoSizeLabel)
     {
     }
     // The label settings' Visible changed: make or free the label.
@@ -169,6 +175,7 @@ private:
     TOvcLabelInfo& FInfo;
     const TOvcLabelPosition& FPosition;
     bool FTransparentLabel;
+    bool FAutoSizeLabel;
 };
 
 // The caption label of a control; registered by class name.

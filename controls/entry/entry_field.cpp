@@ -725,11 +725,13 @@ void TOvcBaseEntryField::KeyDown(std::uint16_t& key, ui::TShiftState shift)
 {
     TOvcCustomControlEx::KeyDown(key, shift);
     if (key == 0 || key == ui::VK_SHIFT) return;
-    // With Alt, Tab and Alt itself are no commands, and Ins is not held
-    // back by a force option.
+    // With Alt, Tab and Alt itself are no commands, Ins is not held back
+    // by a force option, and the key is translated with Alt alone: Shift
+    // and Ctrl held with it do not count.
     const bool alt = shift.contains(ui::TShiftStateItem::ssAlt);
     if (alt && (key == ui::VK_TAB || key == ui::VK_MENU)) return;
-    std::uint16_t cmd = Controller()->EntryCommands().TranslateKey(key, shift);
+    const ui::TShiftState translated = alt ? ui::TShiftState{ui::TShiftStateItem::ssAlt} : shift;
+    std::uint16_t cmd = Controller()->EntryCommands().TranslateKey(key, translated);
     if (cmd == ccUndo) cmd = ccRestore;
     switch (cmd) {
     case ccNone: return;
@@ -902,24 +904,41 @@ void TOvcBaseEntryField::CopySelection()
     if (!text.empty()) ui::Clipboard().SetAsText(ToUtf8(text));
 }
 
+void TOvcBaseEntryField::ClearSelection()
+{
+    if (HandleAllocated()) DispatchCommand(ccCut);
+}
+
 void TOvcBaseEntryField::CopyToClipboard()
 {
+    if (!HandleAllocated()) return;
     CopySelection();
     DispatchCommand(ccCopy);
 }
 
 void TOvcBaseEntryField::CutToClipboard()
 {
+    if (!HandleAllocated()) return;
     CopySelection();
     DispatchCommand(ccCut);
 }
 
 void TOvcBaseEntryField::PasteFromClipboard()
 {
-    if (!ui::Clipboard().HasText()) return;
+    if (!HandleAllocated() || !ui::Clipboard().HasText()) return;
     TEntryCommandMsg msg;
     msg.Text = ToUtf16(ui::Clipboard().AsText());
     DispatchCommand(ccPaste, msg);
+}
+
+std::string TOvcBaseEntryField::Text()
+{
+    return ToUtf8(AsString());
+}
+
+void TOvcBaseEntryField::SetText(const std::string& Value)
+{
+    SetWindowText(ToUtf16(Value));
 }
 
 void TOvcBaseEntryField::SetWindowText(const std::u16string& Text)

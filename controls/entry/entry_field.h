@@ -207,6 +207,11 @@ public:
     std::u16string AsString();
     // EEntryFieldError when the text does not convert (value unchanged).
     void SetAsString(const std::u16string& Value);
+    // The field's text is its AsString. Setting it (once the window
+    // exists) selects the whole text and pastes the new one in, as typing
+    // it over would; a read-only field refuses it.
+    std::string Text();
+    void SetText(const std::string& Value);
     // Booleans as bool, integers as std::int32_t, floats as double, every
     // other type as its AsString.
     TEntryVariant AsVariant();
@@ -243,11 +248,12 @@ public:
     void Deselect() { SetSelection(0, 0); }
     // The selected characters as they show, with control characters raw.
     std::u16string SelectedDisplayText() const;
+    // These four do nothing until the window exists.
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
     // Deletes the selection (the cut command without the copy).
-    void ClearSelection() { DispatchCommand(ccCut); }
+    void ClearSelection();
     // Empties the text (also of a read-only field) without OnChange.
     void ClearContents();
     // Puts back the text the field had when it was entered, selected.

@@ -178,6 +178,26 @@ void TFlexEditStrings::SetCapacity(int NewCapacity)
     }
 }
 
+void TFlexEditStrings::BeginUpdate()
+{
+    if (FUpdateCount++ == 0) SetUpdateState(true);
+}
+
+void TFlexEditStrings::EndUpdate()
+{
+    if (FUpdateCount == 0) return;
+    if (--FUpdateCount == 0) SetUpdateState(false);
+}
+
+void TFlexEditStrings::SetUpdateState(bool Updating)
+{
+    if (!FlexEdit->HandleAllocated()) return;
+    FlexEdit->Handle()->setUpdatesEnabled(!Updating);
+    if (Updating) return;
+    FlexEdit->UpdateShowing();
+    FlexEdit->Refresh();
+}
+
 // --- button ---------------------------------------------------------------------------
 
 TO32FEButton::TO32FEButton(ui::TComponent* AOwner) : TCustomControl(AOwner), FGlyph(std::make_unique<ui::TBitmap>())

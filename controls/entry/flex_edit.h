@@ -77,6 +77,9 @@ private:
 class TFlexEditStrings {
 public:
     explicit TFlexEditStrings(TO32CustomFlexEdit* AFlexEdit) : FlexEdit(AFlexEdit) {}
+    virtual ~TFlexEditStrings() = default;
+    TFlexEditStrings(const TFlexEditStrings&) = delete;
+    TFlexEditStrings& operator=(const TFlexEditStrings&) = delete;
 
     // The lines, a last empty line not counted.
     int Count() const;
@@ -95,10 +98,21 @@ public:
     int Capacity() const { return FCapacity; }
     // Lines from the new capacity on are deleted.
     void SetCapacity(int NewCapacity);
+    // From the first BeginUpdate to the matching last EndUpdate the edit's
+    // window does not redraw; at the end it is shown as its Visible says and
+    // repainted. An EndUpdate without a BeginUpdate does nothing.
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+
+protected:
+    // Redraw off (Updating) or on again; nothing without a window.
+    virtual void SetUpdateState(bool Updating);
 
 private:
     TO32CustomFlexEdit* FlexEdit;
     int FCapacity = 0;
+    int FUpdateCount = 0;
 };
 
 // The ellipsis button inside the edit: a click gives the focus to the edit

@@ -60,6 +60,14 @@ void TOvcCustomListBox::SetTabStops(const ui::TStrings& Value)
     TabStopsChanged();
 }
 
+void TOvcCustomListBox::SetTabStopsFrom(const ui::TStrings* Value)
+{
+    if (Value)
+        SetTabStops(*Value);
+    else
+        ClearTabStops();
+}
+
 void TOvcCustomListBox::SetTabStopsArray(const std::vector<int>& Value)
 {
     {
@@ -182,8 +190,8 @@ void TOvcCustomListBox::PublishProperties(ui::TPropList& list) const
                                             &C::SetHorizontalScroll, {"False", "True"}));
     list.push_back(ui::ObjectProperty<C, TOvcLabelInfo>(
         "LabelInfo", static_cast<const TOvcLabelInfo& (C::*)() const>(&C::LabelInfo)));
-    list.push_back(
-        ui::ObjectProperty<C, ui::TStrings>("TabStops", static_cast<const ui::TStrings& (C::*)() const>(&C::TabStops)));
+    list.push_back(ui::ObjectProperty<C, ui::TStrings>(
+        "TabStops", static_cast<const ui::TStrings& (C::*)() const>(&C::TabStops), &C::SetTabStopsFrom));
 }
 
 }  // namespace vxl

@@ -67,6 +67,8 @@ protected:
     void PublishProperties(ui::TPropList& list) const override;
 
 private:
+    // The published setter: nil empties the list.
+    void SetTabStopsFrom(const ui::TStrings* Value);
     void TabStopsChanged();
 
     TOvcController* FController = nullptr;
@@ -84,7 +86,9 @@ private:
     };
     std::vector<int> tlTabs;
     std::vector<int> tlTabsDU;
-    TOvcLabelAttachment FLabels{*this, *FLabelInfo, DefaultLabelPosition};
+    // The list box's label keeps the size it is given.
+    TOvcLabelAttachment FLabels{*this, *FLabelInfo, DefaultLabelPosition, /*TransparentLabel=*/false,
+                                /*AutoSizeLabel=*/false};
 };
 
 }  // namespace vxl

@@ -11,6 +11,7 @@
 #include "foundation/global_vars.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/text.h"
+#include "platform/ui/edit.h"
 
 namespace vxl {
 
@@ -193,7 +194,7 @@ bool TValidatorOptions::HookProc(const ui::TControlHookMessage& Message)
 {
     switch (FEvent) {
     case TValidationEvent::veOnChange:
-        if (Message.Kind == ui::TControlHookKind::hkChange) RequestValidation();
+        if (Message.Kind == ui::TControlHookKind::hkChange && ChecksChanges()) RequestValidation();
         return false;
     case TValidationEvent::veOnEnter:
         if (Message.Kind == ui::TControlHookKind::hkEnter) RequestValidation();
@@ -205,6 +206,16 @@ bool TValidatorOptions::HookProc(const ui::TControlHookMessage& Message)
         return true;
     }
     return false;
+}
+
+bool TValidatorOptions::ChecksChanges() const
+{
+    // A read-only or disabled edit is not the user's to change: its text,
+    // set by the program, is not checked as it changes.
+    ui::TWinControl* control = HookedControl();
+    if (!control || !control->Enabled()) return false;
+    const auto* edit = dynamic_cast<const ui::TCustomEdit*>(control);
+    return !edit || !edit->ReadOnly();
 }
 
 bool TValidatorOptions::RequestValidation()

@@ -189,6 +189,9 @@ protected:
 
 private:
     bool HookProc(const ui::TControlHookMessage& Message);
+    // Whether changes of the hooked control's text are checked: not for a
+    // read-only or disabled edit.
+    bool ChecksChanges() const;
     void RemoveHook();
 
     ui::TWinControl* FOwner;

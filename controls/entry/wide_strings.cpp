@@ -207,4 +207,14 @@ std::string ToUtf8(std::u16string_view utf16)
     return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size())).toUtf8().toStdString();
 }
 
+std::string FirstCharactersUtf8(std::string_view S, std::size_t Count)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        const bool continuation = (static_cast<unsigned char>(S[i]) & 0xC0) == 0x80;
+        if (!continuation && characters++ == Count) return std::string(S.substr(0, i));
+    }
+    return std::string(S);
+}
+
 }  // namespace vxl

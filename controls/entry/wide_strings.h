@@ -68,5 +68,8 @@ bool IsAnsiRepresentable(std::string_view S);
 // UTF-8 and UTF-16 forms of a text (malformed input becomes U+FFFD).
 std::u16string ToUtf16(std::string_view utf8);
 std::string ToUtf8(std::u16string_view utf16);
+// The first Count characters of the UTF-8 text S (all of it when it is
+// shorter); a character of several bytes is never cut in two.
+std::string FirstCharactersUtf8(std::string_view S, std::size_t Count);
 
 }  // namespace vxl

@@ -927,6 +927,9 @@ void TControl::PublishProperties(TPropList& list) const
     list.push_back(StrProperty<TControl>("Hint", &TControl::Hint, &TControl::SetHint));
     list.push_back(OrdProperty<TControl, bool>("ShowHint", TTypeKind::tkEnumeration, &TControl::ShowHint,
                                                &TControl::SetShowHint, booleans));
+    list.push_back(OrdProperty<TControl, TAnchors>("Anchors", TTypeKind::tkSet, &TControl::Anchors,
+                                                   &TControl::SetAnchors,
+                                                   {"akLeft", "akTop", "akRight", "akBottom"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -1356,6 +1359,15 @@ void TWinControl::BiDiModeChanged()
     TControl::BiDiModeChanged();
     const std::vector<TControl*> children = controls_;
     for (TControl* c : children) c->ParentBiDiModeChanged();
+}
+
+void TWinControl::PublishProperties(TPropList& list) const
+{
+    TControl::PublishProperties(list);
+    list.push_back(OrdProperty<TWinControl, bool>("TabStop", TTypeKind::tkEnumeration, &TWinControl::TabStop,
+                                                  &TWinControl::SetTabStop, {"False", "True"}));
+    list.push_back(
+        OrdProperty<TWinControl, int>("TabOrder", TTypeKind::tkInteger, &TWinControl::TabOrder, &TWinControl::SetTabOrder));
 }
 
 void TWinControl::ChangeScale(int M, int D)

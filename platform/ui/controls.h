@@ -446,6 +446,7 @@ protected:
     void ColorChanged() override;
     void FontChanged() override;
     void BiDiModeChanged() override;
+    void PublishProperties(TPropList& list) const override;
     virtual void AlignControls(TRect& rect);
     // The keys this control claims (WM_GETDLGCODE); none by default.
     virtual TDialogCodes DialogCodes() const;

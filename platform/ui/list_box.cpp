@@ -614,6 +614,8 @@ void TCustomListBox::PublishProperties(TPropList& list) const
     list.push_back(OrdProperty<C, TBorderStyle>("BorderStyle", TTypeKind::tkEnumeration, &C::BorderStyle,
                                                 &C::SetBorderStyle, {"bsNone", "bsSingle"}));
     list.push_back(ObjectProperty<C, TStrings>("Items", static_cast<const TStrings& (C::*)() const>(&C::Items)));
+    list.push_back(
+        OrdProperty<C, bool>("Sorted", TTypeKind::tkEnumeration, &C::Sorted, &C::SetSorted, {"False", "True"}));
 }
 
 }  // namespace vxl::ui

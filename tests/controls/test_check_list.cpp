@@ -119,6 +119,29 @@ TEST_F(ListBoxTest, SettingTheWholeTabStopListReportsOnceEvenWithoutAChange)
     EXPECT_EQ(changes, 1) << "an entry added to the list itself";
 }
 
+TEST_F(ListBoxTest, ThePublishedTabStopsAreCheckedBeforeAnythingChanges)
+{
+    list->HandleNeeded();
+    list->SetTabStopsArray({4, 8});
+    int changes = 0;
+    list->OnTabStopsChange = [&](ui::TComponent*) { ++changes; };
+    ui::TStrings bad;
+    bad.SetText("4\nfour\n");
+    EXPECT_THROW(ui::SetObjectProp(*list, "TabStops", &bad), rtl::EConvertError);
+    EXPECT_EQ(list->TabStops().Count(), 2);
+    EXPECT_EQ(list->TabStops().Strings(1), "8");
+    EXPECT_EQ(changes, 0);
+
+    ui::TStrings good;
+    good.SetText("2\n");
+    ui::SetObjectProp(*list, "TabStops", &good);
+    EXPECT_EQ(list->TabsDialogUnits(), std::vector<int>{8});
+    EXPECT_EQ(changes, 1);
+    ui::SetObjectProp(*list, "TabStops", nullptr);
+    EXPECT_EQ(list->TabStops().Count(), 0);
+    EXPECT_EQ(changes, 2);
+}
+
 TEST_F(ListBoxTest, HorizontalExtentFollowsTheWidestItem)
 {
     const int h = HeightForAverageWidth("Segoe UI", 8);
@@ -143,6 +166,7 @@ TEST_F(ListBoxTest, AttachedLabelIsNamedAfterTheList)
     EXPECT_EQ(label->Name(), "cklstCoreFilesLabel1");
     EXPECT_EQ(label->Caption(), "cklstCoreFilesLabel1");
     EXPECT_EQ(label->Top() + label->Height(), list->Top());
+    EXPECT_FALSE(label->AutoSize()) << "the list's label keeps its size";
     EXPECT_TRUE(list->HandleAllocated());
     list->SetBounds(30, 60, 180, 80);
     RunPosted();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,68 @@ TEST_F(EntryFieldTest, CutInAReadOnlyFieldCopiesThenBeeps)
 
 TEST_F(EntryFieldTest, WithAltOnlyCommandKeysCount)
 {
-    constexpr ui::TShiftState Alt{ui::TShiftStateItem::ssAlt};
+    using K = ui::TShiftStateItem;
+    constexpr ui::TShiftState Alt{K::ssAlt};
     for (std::uint16_t key : {ui::VK_TAB, ui::VK_MENU}) field->PressKey(key, Alt);
     EXPECT_TRUE(field->commands.empty());
-    field->PressKey(ui::VK_BACK, Alt);
-    EXPECT_EQ(field->commands, std::vector<std::uint16_t>{ccRestore});
+    // A key held with Alt is translated with Alt alone.
+    for (const ui::TShiftState shift :
+         {Alt, ui::TShiftState{K::ssAlt, K::ssShift}, ui::TShiftState{K::ssAlt, K::ssCtrl, K::ssShift}}) {
+        field->commands.clear();
+        field->PressKey(ui::VK_BACK, shift);
+        EXPECT_EQ(field->commands, std::vector<std::uint16_t>{ccRestore}) << shift.bits();
+    }
+}
+
+TEST_F(EntryFieldTest, TextIsAsStringAndSettingItPastesOverTheWholeText)
+{
+    TOvcBaseEntryField& base = *field;
+    field->Model().SetMaxLength(20);
+    field->SetText(u"old text");
+    EXPECT_EQ(base.Text(), "old text");
+    field->SetSelection(2, 3);
+    base.SetText("new");
+    EXPECT_EQ(field->commands, std::vector<std::uint16_t>{ccPaste});
+    EXPECT_EQ(field->messages.back().Text, u"new");
+    EXPECT_EQ(field->EditString(), u"new") << "the whole text was selected first";
+
+    field->Model().SetDataType(fsubLongInt);
+    field->SetText(u" 42 ");
+    EXPECT_EQ(base.Text(), "42");
+
+    field->SetOptions({O::efoReadOnly});
+    field->commands.clear();
+    base.SetText("7");
+    EXPECT_TRUE(field->commands.empty()) << "a read-only field refuses it";
+    EXPECT_EQ(field->EditString(), u" 42 ");
+}
+
+TEST_F(EntryFieldTest, WithoutAWindowTheEditingMethodsDoNothing)
+{
+    auto* loose = ui::Construct<TTestField>(form.get());
+    loose->SetController(controller);
+    loose->Model().SetEditText(u"hello");
+    loose->SetSelection(0, 5);
+    ui::Clipboard().SetAsText("before");
+    TOvcBaseEntryField& base = *loose;
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"copy", [&] { loose->CopyToClipboard(); }},
+        {"cut", [&] { loose->CutToClipboard(); }},
+        {"paste", [&] { loose->PasteFromClipboard(); }},
+        {"clear the selection", [&] { loose->ClearSelection(); }},
+        {"select all", [&] { loose->SelectAll(); }},
+        {"set the text", [&] { base.SetText("new"); }},
+    };
+    for (const auto& c : cases) {
+        c.run();
+        EXPECT_FALSE(loose->HandleAllocated()) << c.what;
+        EXPECT_TRUE(loose->commands.empty()) << c.what;
+        EXPECT_EQ(loose->EditString(), u"hello") << c.what;
+        EXPECT_EQ(ui::Clipboard().AsText(), "before") << c.what;
+    }
 }
 
 TEST_F(EntryFieldTest, SelectionPropertiesAndSelectedText)

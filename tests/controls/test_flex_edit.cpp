@@ -517,6 +517,36 @@ TEST_F(FlexEditTest, TheLinesList)
     EXPECT_EQ(lines.Get(0), std::string(4096, 'x'));
 }
 
+TEST_F(FlexEditTest, TheLinesListHoldsTheRedrawFromTheFirstBeginUpdateToTheLastEndUpdate)
+{
+    edit->SetWantReturns(true);
+    TFlexEditStrings& lines = edit->Strings();
+    // Without a window nothing is held, and no window is made.
+    ASSERT_FALSE(edit->HandleAllocated());
+    lines.BeginUpdate();
+    EXPECT_EQ(lines.UpdateCount(), 1);
+    lines.EndUpdate();
+    EXPECT_FALSE(edit->HandleAllocated());
+
+    Show();
+    QWidget* window = edit->Handle();
+    lines.BeginUpdate();
+    lines.BeginUpdate();
+    EXPECT_FALSE(window->updatesEnabled());
+    lines.Add("one");
+    EXPECT_EQ(edit->Text(), "one\r\n") << "the lines still change";
+    lines.EndUpdate();
+    EXPECT_FALSE(window->updatesEnabled()) << "an inner EndUpdate";
+    lines.EndUpdate();
+    EXPECT_TRUE(window->updatesEnabled());
+    EXPECT_TRUE(edit->Showing());
+    lines.EndUpdate();
+    EXPECT_EQ(lines.UpdateCount(), 0) << "an EndUpdate too many";
+    lines.BeginUpdate();
+    EXPECT_FALSE(window->updatesEnabled());
+    lines.EndUpdate();
+}
+
 // --- frame and label ---------------------------------------------------------------------
 
 TEST_F(FlexEditTest, EachFrameStyleIsDrawnOnItsTwoPixelBand)

@@ -9,7 +9,9 @@
 #include "platform/ui/application.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/combo_box.h"
+#include "platform/ui/list_box.h"
 #include "platform/ui/open_dialog.h"
+#include "platform/ui/std_controls.h"
 #include "tests/platform/rtl_test_support.h"
 
 namespace vxl {
@@ -94,6 +96,75 @@ TEST(StoredStandardControls, RoundTripThroughTheComponentStateFile)
     // Restoring the check box is a change its click handler hears of.
     EXPECT_EQ(form->markClicks, 1);
     for (ui::TOpenDialog* d : form->dialogs) EXPECT_EQ(d->InitialDir(), "/data/" + d->Name() + "/");
+}
+
+// Tab settings, anchors and a list's order are control values a state
+// component can keep like any other.
+class TTabSettingsForm : public ui::TForm {
+public:
+    TTabSettingsForm(ui::TComponent* owner, const std::string& iniFilesDir) : TForm(owner)
+    {
+        btnFirst = place<ui::TButton>("btnFirst");
+        lstKinds = place<ui::TCustomListBox>("lstKinds");
+        for (const char* s : {"Photometry", "AAVSO", "Astrometry"}) lstKinds->Items().Add(s);
+        lblTitle = place<ui::TLabel>("lblTitle");
+        auto* store = new TOvcIniFileStore(this);
+        store->SetIniFileName(iniFilesDir + "FORMS\\Tabs.ini");
+        auto* state = new TOvcComponentState(this);
+        state->SetSection("Tabs");
+        state->SetStorage(store);
+        for (const char* entry : {"lstKinds.TabStop", "lstKinds.TabOrder", "lstKinds.Sorted", "lstKinds.Anchors",
+                                  "lblTitle.Anchors"})
+            state->StoredProperties().Add(entry);
+    }
+
+    ui::TButton* btnFirst = nullptr;
+    ui::TCustomListBox* lstKinds = nullptr;
+    ui::TLabel* lblTitle = nullptr;
+
+private:
+    template <class T>
+    T* place(const char* name)
+    {
+        auto* c = new T(this);
+        c->SetName(name);
+        c->SetParent(this);
+        return c;
+    }
+};
+
+TEST(StoredStandardControls, TabSettingsAnchorsAndSortingAreStored)
+{
+    if (!ui::TApplication::HasGui()) {
+        ASSERT_TRUE(ui::Application().Initialize());
+    }
+    rtl::testing::ScratchFolder installation;
+    const std::string iniFilesDir = installation / "IniFiles/";
+    std::filesystem::create_directories(iniFilesDir + "Forms");
+    using A = ui::TAnchorKind;
+    {
+        auto form = ui::MakeOwned<TTabSettingsForm>(nullptr, iniFilesDir);
+        EXPECT_EQ(form->lstKinds->TabOrder(), 1);
+        form->lstKinds->SetTabStop(false);
+        form->lstKinds->SetTabOrder(0);
+        form->lstKinds->SetSorted(true);
+        form->lstKinds->SetAnchors({A::akLeft, A::akTop, A::akRight});
+        form->lblTitle->SetAnchors({A::akRight, A::akBottom});
+        form->Close();
+    }
+    const std::string text = rtl::testing::ReadBytes(iniFilesDir + "Forms/Tabs.ini");
+    for (const char* line : {"lstKinds.TabStop=False", "lstKinds.TabOrder=0", "lstKinds.Sorted=True",
+                             "lstKinds.Anchors=[akLeft,akTop,akRight]", "lblTitle.Anchors=[akRight,akBottom]"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+
+    auto form = ui::MakeOwned<TTabSettingsForm>(nullptr, iniFilesDir);
+    EXPECT_FALSE(form->lstKinds->TabStop());
+    EXPECT_EQ(form->lstKinds->TabOrder(), 0);
+    EXPECT_EQ(form->btnFirst->TabOrder(), 1);
+    EXPECT_TRUE(form->lstKinds->Sorted());
+    EXPECT_EQ(form->lstKinds->Items().Strings(0), "AAVSO");
+    EXPECT_EQ(form->lstKinds->Anchors(), (ui::TAnchors{A::akLeft, A::akTop, A::akRight}));
+    EXPECT_EQ(form->lblTitle->Anchors(), (ui::TAnchors{A::akRight, A::akBottom}));
 }
 
 }  // namespace

@@ -84,5 +84,34 @@ TEST_F(ValidatorsInFlexEdit, InvalidTypingIsRefusedWithTheValidatorsCode)
     }
 }
 
+TEST_F(ValidatorsInFlexEdit, OnlyAnEditTheUserCanChangeIsCheckedAsItChanges)
+{
+    const struct {
+        const char* what;
+        bool readOnly;
+        bool enabled;
+        bool checked;
+    } cases[] = {
+        {"editable", false, true, true},
+        {"read-only", true, true, false},
+        {"disabled", false, false, false},
+    };
+    edit->Validation().SetValidatorType("TO32OrMaskValidator");
+    edit->Validation().SetMask("#####");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->SetReadOnly(c.readOnly);
+        edit->SetEnabled(c.enabled);
+        edit->Validation().SetLastValid(true);
+        codes.clear();
+        edit->SetText("ab");
+        EXPECT_EQ(!codes.empty(), c.checked);
+        EXPECT_EQ(edit->Validation().LastValid(), !c.checked);
+        edit->SetReadOnly(false);
+        edit->SetEnabled(true);
+        edit->SetText("");
+    }
+}
+
 }  // namespace
 }  // namespace vxl

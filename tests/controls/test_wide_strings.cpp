@@ -136,6 +136,30 @@ TEST(WideStrings, AnsiRepresentable)
     for (const auto& [text, expected] : cases) EXPECT_EQ(IsAnsiRepresentable(text), expected) << text;
 }
 
+TEST(WideStrings, FirstCharactersOfAUtf8Text)
+{
+    auto times = [](const std::string& s, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"short", "abc", "abc"},
+        {"exactly 255", times("a", 255), times("a", 255)},
+        {"300 ASCII", times("a", 300), times("a", 255)},
+        {"two-byte letters", times("\u00E9", 300), times("\u00E9", 255)},
+        {"a two-byte letter across byte 255", times("a", 254) + times("\u00E9", 3), times("a", 254) + "\u00E9"},
+        {"three-byte signs", times("\u20AC", 256), times("\u20AC", 255)},
+        {"four bytes outside the basic plane", times("\U0001F600", 256), times("\U0001F600", 255)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FirstCharactersUtf8(c.text, 255), c.expected) << c.what;
+    EXPECT_EQ(FirstCharactersUtf8("\u00E9t\u00E9", 0), "");
+}
+
 TEST(MiscRoutines, GenerateComponentName)
 {
     ui::TOwned<ui::TComponent> form(new ui::TComponent(nullptr));
