@@ -181,8 +181,8 @@ TEST_F(ObjectPosition, AFailedMagnitudeStillGivesThePlace)
     eph->SetElements(noMagnitude);
     TAstrometryRecord ar = Target("Eros", when);
     red.ComputeObjPos(ar);
-    EXPECT_EQ(test::V(ar.Obs.ComputedRA), expected.Obs.ComputedRA);
-    EXPECT_EQ(test::V(ar.Obs.ComputedDC), expected.Obs.ComputedDC);
+    EXPECT_EQ(test::V(ar.Obs.ComputedRA), test::V(expected.Obs.ComputedRA));
+    EXPECT_EQ(test::V(ar.Obs.ComputedDC), test::V(expected.Obs.ComputedDC));
     EXPECT_EQ(eph->Elements(), noMagnitude);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("Oops: ", 0), 0u) << shown[0];
@@ -194,8 +194,8 @@ TEST_F(ObjectPosition, AFailedMagnitudeStillGivesThePlace)
     TPositionRec pr, soundPr;
     ASSERT_TRUE(red.CorrectedPosition(sound, when, soundPr));
     ASSERT_TRUE(red.CorrectedPosition(noMagnitude, when, pr));
-    EXPECT_EQ(test::V(pr.RA20), soundPr.RA20);
-    EXPECT_EQ(test::V(pr.DC20), soundPr.DC20);
+    EXPECT_EQ(test::V(pr.RA20), test::V(soundPr.RA20));
+    EXPECT_EQ(test::V(pr.DC20), test::V(soundPr.DC20));
     EXPECT_EQ(test::V(pr.Mag), 99.9);
 }
 
