@@ -237,6 +237,14 @@ TEST(ControllerLookup, FormControllerOrDefault)
     other->SetParent(lone.get());
     other->HandleNeeded();
     EXPECT_EQ(other->OwnController(), def);
+
+    // Through the published property only a controller is taken; anything
+    // else raises and leaves the one the control has.
+    auto* mine = new TOvcController(lone.get());
+    other->SetController(mine);
+    auto* stranger = new ui::TComponent(lone.get());
+    EXPECT_THROW(ui::SetObjectProp(*other, "Controller", stranger), ui::EPropertyError);
+    EXPECT_EQ(other->OwnController(), mine);
 }
 
 // The same walk over entry fields themselves: a form of fields the user
