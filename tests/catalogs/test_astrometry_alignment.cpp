@@ -24,6 +24,7 @@
 #include "catalogs/chart_builder.h"
 #include "images/extraction/image_stars.h"
 #include "tests/catalogs/astrometry_field_support.h"
+#include "tests/support/paint_counter.h"
 
 namespace vxl {
 namespace {
@@ -41,17 +42,7 @@ public:
     int Drawn = 0;
 };
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using vxl::testing::PaintCounter;
 
 // What an alignment may replace, read back for comparison.
 struct Observed {
@@ -383,11 +374,13 @@ TEST_F(Aligning, NoAgreeingPairsRestoreAndRedrawTheChart) {
     // The numbered chain of chosen stars is shown while the search runs.
     chartImage.Widget()->show();
     QCoreApplication::processEvents();
-    PaintCounter paints;
-    chartImage.Widget()->installEventFilter(&paints);
-    EXPECT_FALSE(ast->MatchChartToStars());
-    chartImage.Widget()->removeEventFilter(&paints);
-    EXPECT_GE(paints.paints, 1) << "the chain is painted during the search";
+    int chainPaints = 0;
+    {
+        PaintCounter paints(chartImage.Widget());
+        EXPECT_FALSE(ast->MatchChartToStars());
+        chainPaints = paints.count;
+    }
+    EXPECT_GE(chainPaints, 1) << "the chain is painted during the search";
     Observed::Of(*ast).ExpectSame(before);
     EXPECT_GE(drawn, 1) << "the chart is drawn again";
     EXPECT_TRUE(chart->ChartAligned());

@@ -16,6 +16,7 @@
 #include "platform/ui/image_control.h"
 #include "platform/ui/picture_control.h"
 #include "tests/platform/ui_test_support.h"
+#include "tests/support/paint_counter.h"
 
 namespace vxl {
 namespace {
@@ -208,17 +209,7 @@ TEST_F(Display, ReferenceNumbersOnTheChart) {
     EXPECT_LT(two.right, three.right);
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
+using vxl::testing::PaintCounter;
 
 // Outlines and labels drawn on a shown control appear: each drawing asks
 // for a repaint, which the next turn of the event loop delivers.
@@ -255,14 +246,12 @@ TEST_F(Display, DrawingAsksForARepaint) {
         SCOPED_TRACE(c.what);
         c.widget->show();
         QCoreApplication::processEvents();
-        PaintCounter counter;
-        c.widget->installEventFilter(&counter);
+        PaintCounter counter(c.widget);
         QCoreApplication::processEvents();
-        ASSERT_EQ(counter.paints, 0) << "nothing pending before the drawing";
+        ASSERT_EQ(counter.count, 0) << "nothing pending before the drawing";
         c.draw();
         QCoreApplication::processEvents();
-        EXPECT_GE(counter.paints, 1);
-        c.widget->removeEventFilter(&counter);
+        EXPECT_GE(counter.count, 1);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "controls/panels/background.h"
 #include "tests/controls/panels_test_support.h"
+#include "tests/support/paint_counter.h"
 
 namespace vxl {
 namespace {
@@ -276,23 +277,7 @@ TEST_F(BackgroundMDITest, TheClientShowsTheFadeBehindTheChildrenAndARepaintAfter
     EXPECT_EQ(PixelColor(Shot("background_mdi_shown"), 5, 0), ui::clRed);
 }
 
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* w) : widget_(w) { w->installEventFilter(this); }
-    ~PaintCounter() override { widget_->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) ++count;
-        return false;
-    }
-
-private:
-    QWidget* widget_;
-};
+using vxl::testing::PaintCounter;
 
 // On a shown form, hiding or showing the background repaints the client
 // through the event loop, with no grab of the window to force it.
