@@ -18,6 +18,7 @@
 #include "controls/entry/controller.h"
 #include "platform/ui/render.h"
 #include "tests/app/main_window_sandbox.h"
+#include "tests/controls/check_list_pixels.h"
 
 namespace vxl {
 namespace {
@@ -88,37 +89,7 @@ TEST(MainWindowControls, CoreKindsShowBoldRedCrossesInWholeRows)
     list.SetSelected(3, true);
     const QImage img = ui::RenderControl(list);
     Keep(img, "core_kinds");
-    const ui::TColor window = ui::ColorToRGB(ui::clWindow);
-    const ui::TColor frame = ui::ColorToRGB(ui::clWindowText);
-    ui::TCanvas measure;
-    measure.Font().Assign(list.Font());
-    for (int i = 0; i < list.Count(); ++i) {
-        SCOPED_TRACE(i);
-        const ui::TRect r = list.ItemRect(i);
-        const int L = r.Left;
-        const int T = r.Top;
-        // An 11-pixel box from (L+3, T+3).
-        EXPECT_EQ(PixelColor(img, L + 3, T + 3), frame);
-        EXPECT_EQ(PixelColor(img, L + 13, T + 13), frame);
-        EXPECT_EQ(PixelColor(img, L + 14, T + 5), window);
-        EXPECT_EQ(PixelColor(img, L + 5, T + 14), window);
-        // The bold cross: the diagonal and the lines beside it, in red.
-        const bool ticked = list.Selected(i);
-        for (const auto& [x, y] : {std::pair{8, 8}, {9, 8}, {8, 9}, {5, 11}})
-            EXPECT_EQ(PixelColor(img, L + x, T + y), ticked ? ui::clRed : window) << x << "," << y;
-        EXPECT_EQ(PixelColor(img, r.Right - 3, T + 1), window) << "no highlight bar";
-        // The text at L+17, its first ink after the leading blank.
-        int ink = -1;
-        for (int x = L + 15; x < r.Right && ink < 0; ++x)
-            for (int y = T + 1; y < r.Bottom - 1; ++y)
-                if (PixelColor(img, x, y) != window) {
-                    ink = x;
-                    break;
-                }
-        const int expected = L + 17 + measure.TextWidth(" ");
-        EXPECT_GE(ink, expected - 1);
-        EXPECT_LE(ink, expected + 2);
-    }
+    testing::ExpectBoldCrossItems(img, list);
 }
 
 // Only a press inside the box (up to L+17) changes the ticks; a press on the

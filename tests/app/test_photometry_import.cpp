@@ -314,8 +314,9 @@ TEST(PhotometryImportRun, AbortInsideAFileKeepsWholeSessionsAndLeavesTheFileUnma
         const auto lines = sb.Failures();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), sb.PhotometryDir() + c.line), 1)
             << ::testing::PrintToString(lines);
-        if (c.markedBefore)
+        if (c.markedBefore) {
             for (const std::string& l : lines) EXPECT_EQ(l.find("not marked"), std::string::npos) << l;
+        }
     }
 }
 

@@ -463,9 +463,13 @@ TEST(ReferenceCleaning, CentroidScatterOfCoarsePixelsStays) {
             int used = 0;
             for (std::size_t i = 0; i < 12; ++i) {
                 used += rec.Stars[i].Use ? 1 : 0;
-                if (c.use) EXPECT_EQ(rec.Stars[i].Use, (*c.use)[i]) << i;
+                if (c.use) {
+                    EXPECT_EQ(rec.Stars[i].Use, (*c.use)[i]) << i;
+                }
             }
-            if (!c.use) EXPECT_EQ(used, 9);
+            if (!c.use) {
+                EXPECT_EQ(used, 9);
+            }
             EXPECT_TRUE(ast->Reductions().ReductionsConsts().Found);
         }
     }

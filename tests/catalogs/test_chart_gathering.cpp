@@ -444,7 +444,9 @@ TEST(ChartBuild, PictureControlShowsEachChartAsOnANewOne) {
         const ui::TBitmap* surface = &display.Surface();
         display.Surface().Canvas().Painter()->fillRect(QRect(10, 380, 8, 8), Qt::magenta);
         EXPECT_TRUE(build(chart, display, c.ra, c.dc, c.anything) == expected);
-        if (c.anything) EXPECT_EQ(&display.Surface(), surface) << "the surface was made anew";
+        if (c.anything) {
+            EXPECT_EQ(&display.Surface(), surface) << "the surface was made anew";
+        }
     }
     // Another picture shown in between is replaced by a blank one.
     Chart chart(400, 1);

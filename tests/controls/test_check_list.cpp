@@ -12,6 +12,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/render.h"
+#include "tests/controls/check_list_pixels.h"
 #include "tests/controls/picture_dump.h"
 #include "tests/platform/ui_test_support.h"
 
@@ -228,37 +229,7 @@ TEST_F(BoldCrossCheckList, DrawsBoxesAndCrosses)
     list->SetSelected(3, true);
     const QImage img = Draw();
     testing::KeepPicture(img, "check_list");
-    const ui::TColor window = ui::ColorToRGB(ui::clWindow);
-    const ui::TColor frame = ui::ColorToRGB(ui::clWindowText);
-    ui::TCanvas measure;
-    measure.Font().Assign(list->Font());
-    for (int i = 0; i < list->Count(); ++i) {
-        SCOPED_TRACE(i);
-        const ui::TRect r = list->ItemRect(i);
-        const int L = r.Left;
-        const int T = r.Top;
-        EXPECT_EQ(PixelColor(img, L + 3, T + 3), frame);
-        EXPECT_EQ(PixelColor(img, L + 13, T + 13), frame);
-        EXPECT_EQ(PixelColor(img, L + 13, T + 3), frame);
-        EXPECT_EQ(PixelColor(img, L + 14, T + 5), window) << "the box ends before L+14";
-        EXPECT_EQ(PixelColor(img, L + 5, T + 14), window) << "and before T+14";
-        const bool ticked = list->Selected(i);
-        EXPECT_EQ(PixelColor(img, L + 8, T + 8), ticked ? ui::clRed : window);
-        EXPECT_EQ(PixelColor(img, L + 5, T + 11), ticked ? ui::clRed : window);
-        EXPECT_EQ(PixelColor(img, r.Right - 3, T + 1), window) << "no highlight bar";
-
-        // The text starts at L+17; its first ink follows the leading blank.
-        int ink = -1;
-        for (int x = L + 15; x < r.Right && ink < 0; ++x)
-            for (int y = T + 1; y < r.Bottom - 1; ++y)
-                if (PixelColor(img, x, y) != window) {
-                    ink = x;
-                    break;
-                }
-        const int expected = L + 17 + measure.TextWidth(" ");
-        EXPECT_GE(ink, expected - 1);
-        EXPECT_LE(ink, expected + 2);
-    }
+    testing::ExpectBoldCrossItems(img, *list);
 }
 
 TEST_F(BoldCrossCheckList, ClicksTickTheBoxes)

@@ -19,20 +19,30 @@ namespace {
 
 const char* const kDialogs[] = {"odlgAdditional", "odlgAstrometry", "odlgEquipment", "odlgIniFiles", "odlgPhotometry"};
 
+// A control of the form, named and placed on it.
+template <class T>
+T* Place(ui::TForm* form, const char* name)
+{
+    auto* c = new T(form);
+    c->SetName(name);
+    c->SetParent(form);
+    return c;
+}
+
 // The main window's stored controls, as the real controls, with their
 // component state on "FORMS\Carry.ini".
 class TStoredControlsForm : public ui::TForm {
 public:
     TStoredControlsForm(ui::TComponent* owner, const std::string& iniFilesDir) : TForm(owner)
     {
-        cmbxDefCat = place<ui::TComboBox>("cmbxDefCat");
+        cmbxDefCat = Place<ui::TComboBox>(this, "cmbxDefCat");
         cmbxDefCat->SetStyle(ui::TComboBoxStyle::csDropDownList);
         for (const char* s : {"UCAC4", "ATLAS2", "GAIADR3", "APASS"}) cmbxDefCat->Items().Add(s);
-        cmbxStyle = place<ui::TComboBox>("cmbxStyle");
+        cmbxStyle = Place<ui::TComboBox>(this, "cmbxStyle");
         cmbxStyle->SetStyle(ui::TComboBoxStyle::csDropDownList);
         cmbxStyle->SetSorted(true);
         for (const char* s : {"Windows", "CopperDark", "Fusion"}) cmbxStyle->Items().Add(s);
-        ckbxMarkProcessed = place<ui::TCheckBox>("ckbxMarkProcessed");
+        ckbxMarkProcessed = Place<ui::TCheckBox>(this, "ckbxMarkProcessed");
         ckbxMarkProcessed->SetCaption("Mark Processed");
         ckbxMarkProcessed->SetChecked(true);
         ckbxMarkProcessed->OnClick = [this](ui::TComponent*) { ++markClicks; };
@@ -57,15 +67,6 @@ public:
     std::vector<ui::TOpenDialog*> dialogs;
     int markClicks = 0;
 
-private:
-    template <class T>
-    T* place(const char* name)
-    {
-        auto* c = new T(this);
-        c->SetName(name);
-        c->SetParent(this);
-        return c;
-    }
 };
 
 TEST(StoredStandardControls, RoundTripThroughTheComponentStateFile)
@@ -104,10 +105,10 @@ class TTabSettingsForm : public ui::TForm {
 public:
     TTabSettingsForm(ui::TComponent* owner, const std::string& iniFilesDir) : TForm(owner)
     {
-        btnFirst = place<ui::TButton>("btnFirst");
-        lstKinds = place<ui::TCustomListBox>("lstKinds");
+        btnFirst = Place<ui::TButton>(this, "btnFirst");
+        lstKinds = Place<ui::TCustomListBox>(this, "lstKinds");
         for (const char* s : {"Photometry", "AAVSO", "Astrometry"}) lstKinds->Items().Add(s);
-        lblTitle = place<ui::TLabel>("lblTitle");
+        lblTitle = Place<ui::TLabel>(this, "lblTitle");
         auto* store = new TOvcIniFileStore(this);
         store->SetIniFileName(iniFilesDir + "FORMS\\Tabs.ini");
         auto* state = new TOvcComponentState(this);
@@ -122,15 +123,6 @@ public:
     ui::TCustomListBox* lstKinds = nullptr;
     ui::TLabel* lblTitle = nullptr;
 
-private:
-    template <class T>
-    T* place(const char* name)
-    {
-        auto* c = new T(this);
-        c->SetName(name);
-        c->SetParent(this);
-        return c;
-    }
 };
 
 TEST(StoredStandardControls, TabSettingsAnchorsAndSortingAreStored)

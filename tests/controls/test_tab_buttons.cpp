@@ -480,7 +480,9 @@ TEST_F(TabButtonTest, MenuButtonFreedWithItsForm)
     form.reset();
     EXPECT_EQ(log.freed, 4);
     // The popup is hidden at once and deleted by the event loop.
-    if (!popup.isNull()) EXPECT_FALSE(popup->isVisible());
+    if (!popup.isNull()) {
+        EXPECT_FALSE(popup->isVisible());
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popup.isNull()) << "the popup went with its menu";
 }
