@@ -66,11 +66,17 @@ endfunction()
 set(VXL_TEST_SHARDS 4 CACHE STRING "ctest processes per test executable")
 math(EXPR VXL_TEST_SHARDS_MINUS_ONE "${VXL_TEST_SHARDS} - 1")
 
-# vxl_test(<label> <folder> LIBS <deps...>)
+# vxl_test(<label> <folder> [ONE_PROCESS_PER_CASE] [ENVIRONMENT <var=value...>]
+#          LIBS <deps...>)
 # One GoogleTest executable test_<label> of every .cpp below tests/<folder>,
-# registered with ctest under the label <label> as VXL_TEST_SHARDS shards.
+# registered with ctest under the label <label> as VXL_TEST_SHARDS shards,
+# each with the ENVIRONMENT given. ONE_PROCESS_PER_CASE registers one ctest
+# entry per case instead, <label>.<Suite>.<Case>, each running that case
+# alone: the list of cases is read from the built executable each time ctest
+# starts (cmake/vxl_test_cases.cmake), so a case added to any source file is
+# registered with no list to keep.
 function(vxl_test label folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "ONE_PROCESS_PER_CASE" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -81,6 +87,18 @@ function(vxl_test label folder)
   vxl_test_paths(test_${label})
   vxl_light_test_code(test_${label})
   set_target_properties(test_${label} PROPERTIES AUTOMOC ON)
+  if(ARG_ONE_PROCESS_PER_CASE)
+    set(cases_file ${CMAKE_CURRENT_BINARY_DIR}/test_${label}_cases.cmake)
+    file(GENERATE OUTPUT ${cases_file} CONTENT
+"set(vxl_cases_executable [==[$<TARGET_FILE:test_${label}>]==])
+set(vxl_cases_label [==[${label}]==])
+set(vxl_cases_cmake [==[${CMAKE_COMMAND}]==])
+set(vxl_cases_environment [==[QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/vxl_test_cases.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${cases_file})
+    return()
+  endif()
   # The cases of one executable run in a few shards rather than one process
   # each: a process start costs far more than most cases, above all under the
   # sanitizers.
@@ -89,6 +107,9 @@ function(vxl_test label folder)
     set_tests_properties(${label}_${shard} PROPERTIES
       LABELS ${label}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${VXL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    if(ARG_ENVIRONMENT)
+      set_property(TEST ${label}_${shard} APPEND PROPERTY ENVIRONMENT ${ARG_ENVIRONMENT})
+    endif()
   endforeach()
 endfunction()
 

@@ -4,9 +4,11 @@
 // process.
 //
 // RunProgram makes and ends the program's one application object, so a
-// process starts the program once. ctest runs the cases of this program in
-// shards of at most one case each; a second case in the same process (the
-// test program run by hand) is skipped and says why.
+// process starts the program once. ctest registers every case of this
+// program as a test of its own that runs it alone (app_start.<Suite>.<Case>,
+// see tests/CMakeLists.txt). A second case in the same process (the test
+// program run by hand without a filter) fails and says why: a case that did
+// not run never passes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,11 +26,11 @@ inline bool ProgramStartedBefore()
     return starts++ > 0;
 }
 
-#define VXL_ONE_PROGRAM_PER_PROCESS()                                                                      \
-    do {                                                                                                   \
-        if (::vxl::testing::ProgramStartedBefore())                                                        \
-            GTEST_SKIP() << "the program starts once per process; run each case alone (--gtest_filter), " \
-                            "as ctest does";                                                               \
+#define VXL_ONE_PROGRAM_PER_PROCESS()                                                                     \
+    do {                                                                                                  \
+        if (::vxl::testing::ProgramStartedBefore())                                                       \
+            FAIL() << "not run: the program starts once per process; run each case alone (--gtest_filter), " \
+                      "as ctest does";                                                                    \
     } while (false)
 
 // An installation the program's start finds from the current folder: the

@@ -1,0 +1,48 @@
+# Included by ctest (a TEST_INCLUDE_FILES entry that vxl_test writes for an
+# executable registered ONE_PROCESS_PER_CASE): registers one test per case of
+# the executable, named <label>.<Suite>.<Case>, that runs this case alone.
+# Expects vxl_cases_executable, vxl_cases_label, vxl_cases_environment and
+# vxl_cases_cmake (the cmake program).
+#
+# The cases are listed by the executable itself, so the registration follows
+# its sources without a list kept by hand. An executable not built yet, or one
+# that cannot list its cases, is registered as one test that fails and says
+# why, so that a run never passes with its cases missing.
+if(NOT EXISTS "${vxl_cases_executable}")
+  add_test(${vxl_cases_label}.NOT_BUILT "${vxl_cases_cmake}" -E echo
+           "${vxl_cases_executable} is not built: its cases are not registered")
+  set_tests_properties(${vxl_cases_label}.NOT_BUILT PROPERTIES
+    LABELS "${vxl_cases_label}" WILL_FAIL TRUE)
+  return()
+endif()
+execute_process(COMMAND "${vxl_cases_executable}" --gtest_list_tests
+                OUTPUT_VARIABLE vxl_cases_listing
+                ERROR_VARIABLE vxl_cases_errors
+                RESULT_VARIABLE vxl_cases_result
+                TIMEOUT 60)
+if(NOT vxl_cases_result EQUAL 0)
+  add_test(${vxl_cases_label}.NOT_LISTED "${vxl_cases_cmake}" -E echo
+           "${vxl_cases_executable} --gtest_list_tests failed (${vxl_cases_result}): ${vxl_cases_errors}")
+  set_tests_properties(${vxl_cases_label}.NOT_LISTED PROPERTIES
+    LABELS "${vxl_cases_label}" WILL_FAIL TRUE)
+  return()
+endif()
+# The listing gives each suite as "Suite." at the start of a line and its
+# cases indented below it; a "# ..." after a name (type or value parameters)
+# is not part of it.
+string(REPLACE ";" "\\;" vxl_cases_listing "${vxl_cases_listing}")
+string(REPLACE "\n" ";" vxl_cases_lines "${vxl_cases_listing}")
+set(vxl_cases_suite "")
+foreach(vxl_cases_line IN LISTS vxl_cases_lines)
+  string(REGEX REPLACE "#.*$" "" vxl_cases_line "${vxl_cases_line}")
+  if(vxl_cases_line MATCHES "^([^ ]+)\\.[ ]*$")
+    set(vxl_cases_suite "${CMAKE_MATCH_1}")
+  elseif(vxl_cases_line MATCHES "^  +([^ ]+)[ ]*$" AND vxl_cases_suite)
+    set(vxl_cases_name "${vxl_cases_suite}.${CMAKE_MATCH_1}")
+    add_test(${vxl_cases_label}.${vxl_cases_name} "${vxl_cases_executable}"
+             --gtest_filter=${vxl_cases_name} --gtest_brief=1)
+    set_tests_properties(${vxl_cases_label}.${vxl_cases_name} PROPERTIES
+      LABELS "${vxl_cases_label}"
+      ENVIRONMENT "${vxl_cases_environment}")
+  endif()
+endforeach()
