@@ -596,6 +596,26 @@ TEST_F(EphemerisRun, InvalidRequestsAndElementsFail)
     }
 }
 
+// A request whose positions cannot be placed fails with the reason; it
+// leaves nothing behind, so the next requests on the same component succeed
+// on either road.
+TEST_F(EphemerisRun, APlaceFaultSpoilsNoLaterRequest)
+{
+    const TOrbitalElements ceres = asteroids.at("Ceres").elements;
+    // Steps of 100000 days back in time go past the start of the Sun
+    // theory: the third position cannot be placed.
+    EXPECT_FALSE(Compute(ceres, Request(kDayJun20, 0, 3, -2.4e6, false)));
+    EXPECT_EQ(eph->LastError(), "Position: Date outside the range of the Sun theory");
+    EXPECT_TRUE(eph->Positions().empty());
+    for (const RoadCase& c : {RoadCase{"hours", Request(kDayJun20, 0, 3, 6, false)},
+                              RoadCase{"whole days", Request(kDayJun20, 0, 3, 1, true)}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Compute(ceres, c.request)) << eph->LastError();
+        EXPECT_EQ(eph->LastError(), "");
+        EXPECT_EQ(eph->Positions().size(), 3u);
+    }
+}
+
 // ------------------------------------------------ the two-body kernel road
 
 TEST_F(EphemerisRun, KernelRoadByEccentricity)
