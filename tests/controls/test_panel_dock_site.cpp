@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -19,11 +21,14 @@ namespace {
 using ui::PixelColor;
 using ui::testing::SendMouse;
 
-// Counts its paints, so a test sees whether it was invalidated.
+// Counts its paints and gathers the regions they painted, so a test sees
+// whether and where it was invalidated.
 class PaintCountingPanel : public TRzPanel {
 public:
-    using TRzPanel::TRzPanel;
+    explicit PaintCountingPanel(ui::TComponent* owner) : TRzPanel(owner) { Widget()->installEventFilter(&regions_); }
     int paints = 0;
+    QRegion painted() const { return regions_.painted; }
+    void forget() { paints = 0, regions_.painted = QRegion(); }
 
 protected:
     void Paint() override
@@ -31,6 +36,16 @@ protected:
         ++paints;
         TRzPanel::Paint();
     }
+
+private:
+    struct Regions : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } regions_;
 };
 
 class PanelDockSiteTest : public testing::PanelsTest {
@@ -214,7 +229,13 @@ TEST_F(PanelDockSiteTest, PressingOrFocusingADockedControlRepaintsTheGrabbers)
     outside->SetBounds(0, 200, 60, 40);
     auto settled = [this] {
         QApplication::processEvents();
-        panel->paints = 0;
+        panel->forget();
+    };
+    // A client's grabber lies left of it on a top panel. A client that
+    // repaints itself also paints the panel under it, never its grabber.
+    auto grabber = [this](ui::TControl* c) {
+        const int size = panel->DockManager()->GrabberSize();
+        return QRect(c->Left() - size, c->Top(), size, c->Height());
     };
     auto press = [](ui::TControl* c) {
         SendMouse(c->Widget(), QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 5));
@@ -229,15 +250,19 @@ TEST_F(PanelDockSiteTest, PressingOrFocusingADockedControlRepaintsTheGrabbers)
     struct Case {
         const char* name;
         std::function<void()> act;
+        ui::TControl* touched;  // whose grabber shows the change
     };
-    for (const Case& c : {Case{"pressed", [&] { press(second); }}, Case{"pressed again", [&] { press(second); }},
-                          Case{"focused", [&] { client->SetFocus(); }},
-                          Case{"focus left", [&] { outside->SetFocus(); }}}) {
+    for (const Case& c : {Case{"pressed", [&] { press(second); }, second},
+                          Case{"pressed again", [&] { press(second); }, second},
+                          Case{"focused", [&] { client->SetFocus(); }, client},
+                          Case{"focus left", [&] { outside->SetFocus(); }, client}}) {
         SCOPED_TRACE(c.name);
         settled();
         c.act();
         QApplication::processEvents();
         EXPECT_GT(panel->paints, 0);
+        const QRect g = grabber(c.touched);
+        EXPECT_EQ(panel->painted().intersected(g), QRegion(g)) << "the grabber is painted again";
     }
 }
 
