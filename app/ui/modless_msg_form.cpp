@@ -1,8 +1,33 @@
 #include "app/ui/modless_msg_form.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWidget>
+#include <QWindow>
+
 #include "platform/ui/application.h"
 
 namespace vxl {
+
+namespace {
+
+// A window paints only once the window system has put it on screen, which
+// it reports through the event queue: a step that runs no message queue
+// would leave the window it just showed blank. This lets the window system's
+// events through (a second at most, no user input) until the window is on
+// screen; what else is queued by then runs too.
+void WaitUntilOnScreen(QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    if (!handle || !window->isVisible() || handle->isExposed()) return;
+    QElapsedTimer waited;
+    waited.start();
+    while (!handle->isExposed() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
+
+}  // namespace
 
 ui::TPoint TModlessProgress::Placement(int ScreenWidth, int ScreenHeight, int Width, int Height)
 {
@@ -50,9 +75,10 @@ TSessionWorkingWindow::TSessionWorkingWindow(ui::TComponent* Owner)
 {
     window_ = ui::Construct<TfrmModlessMsg>(Owner);
     watch_ = std::make_unique<ui::TComponentWatch>(window_);
-    // On screen now, without the designed placeholder text: a step that runs
-    // no message queue (the star matching) still shows the window and each
-    // line it paints.
+    // Shown now, without the designed placeholder text; the first line waits
+    // for the window to be on screen, so that a step that runs no message
+    // queue (the star matching) still shows the window and each line it
+    // paints.
     window_->lblTitle->SetCaption("");
     window_->Show();
     window_->BringToFront();
@@ -79,7 +105,8 @@ void TSessionWorkingWindow::ShowText(const std::string& text)
 {
     if (TfrmModlessMsg* w = Window()) {
         w->lblTitle->SetCaption(text);
-        w->lblTitle->Repaint();
+        WaitUntilOnScreen(w->Widget());
+        if (Window()) w->lblTitle->Repaint();
     }
 }
 

@@ -37,6 +37,7 @@
 #include "tests/app_start/program_installation.h"
 #include "tests/data/session_test_support.h"
 #include "tests/platform/ui_test_support.h"
+#include "tests/support/paint_counter.h"
 
 namespace vxl::testing {
 namespace {
@@ -117,6 +118,7 @@ TEST(ProgramStart, TheSessionClassesShowTheirWorkingWindow)
         bool overMain = false;
     } working;
     std::vector<std::string> commonTitles;
+    std::vector<int> paintsPerLine;  // the label's paints inside each ShowText
     int commonPoints = 0;
     std::size_t windowsAfter = 99;
     const int status = RunProgram([&] {
@@ -141,10 +143,15 @@ TEST(ProgramStart, TheSessionClassesShowTheirWorkingWindow)
 
         // The stars common to two images: the title, then the count found.
         // The program's own view is kept; what reaches it is noted with what
-        // its window then shows.
+        // its window then shows. The matching runs no message queue, so each
+        // line must be painted before ShowText returns: the label's paints
+        // are counted around each line, with no event processed. (This holds
+        // offscreen, as ctest runs it; on an X server Qt paints a window at
+        // most once a frame, and the two lines here come within one.)
         struct Noting : ISessionWorkingView {
             std::unique_ptr<ISessionWorkingView> real;
             std::vector<std::string>* titles = nullptr;
+            std::vector<int>* paints = nullptr;
             int* points = nullptr;
             void Note()
             {
@@ -155,7 +162,19 @@ TEST(ProgramStart, TheSessionClassesShowTheirWorkingWindow)
                 }
             }
             void SetFontSize(int p) override { real->SetFontSize(p); }
-            void ShowText(const std::string& t) override { real->ShowText(t), Note(); }
+            void ShowText(const std::string& t) override
+            {
+                const std::vector<TfrmModlessMsg*> shown = WorkingWindows();
+                if (shown.size() != 1) {
+                    paints->push_back(-1);  // no window, or more than one
+                    real->ShowText(t);
+                } else {
+                    const PaintCounter counter(shown[0]->lblTitle->Widget());
+                    real->ShowText(t);
+                    paints->push_back(counter.count);
+                }
+                Note();
+            }
             void ProcessMessages() override { real->ProcessMessages(); }
         };
         const auto programs = SessionServices().CreateWorkingView;
@@ -164,6 +183,7 @@ TEST(ProgramStart, TheSessionClassesShowTheirWorkingWindow)
             auto view = std::make_unique<Noting>();
             view->real = programs();
             view->titles = &commonTitles;
+            view->paints = &paintsPerLine;
             view->points = &commonPoints;
             return view;
         };
@@ -196,6 +216,8 @@ TEST(ProgramStart, TheSessionClassesShowTheirWorkingWindow)
     EXPECT_EQ(commonTitles[0], "Finding common comps stars in Imgs 1/2");
     EXPECT_EQ(commonTitles[1], "Finding common comps stars in Imgs 1/2\rFound: 1");
     EXPECT_EQ(commonPoints, 13);
+    ASSERT_GE(paintsPerLine.size(), 2u);
+    for (std::size_t i = 0; i < paintsPerLine.size(); ++i) EXPECT_GT(paintsPerLine[i], 0) << "line " << i;
     EXPECT_EQ(windowsAfter, 0u);  // each window goes with its step
     EXPECT_FALSE(SessionServices().CreateWorkingView);
 }
