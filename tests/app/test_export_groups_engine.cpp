@@ -292,6 +292,48 @@ TEST(ExportGroupsImport, FailedCopyLeavesTheGroupUnmarkedAndItsSessionsRecoverab
     }
 }
 
+// A pair of which one session could not be written is named in the failure
+// list and not marked; one an earlier run marked keeps that mark, and its
+// line says so rather than calling it unmarked.
+TEST(ExportGroupsImport, APairImportedInPartIsNamedAndKeepsAnEarlierMark)
+{
+    const struct {
+        const char* what;
+        bool markedBefore;
+        const char* sess;
+        const char* obs;
+        const char* line;
+    } cases[] = {
+        {"unmarked", false, "2024-03-10_Eros_SESS.ini", "2024-03-10_Eros_OBS.ini",
+         "2024-03-10_Eros_SESS.ini: Data added but not marked PROCESSED"},
+        {"marked by an earlier run", true, "2024-03-10_Eros_SESS_P.ini", "2024-03-10_Eros_OBS_P.ini",
+         "2024-03-10_Eros_SESS_P.ini: Data added in part; the file keeps the PROCESSED mark of an earlier run"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        if (c.markedBefore)
+            for (const char* f : {"2024-03-10_Eros_SESS", "2024-03-10_Eros_OBS"})
+                fs::rename(sb.PhotometryDir() + f + ".ini", sb.PhotometryDir() + f + "_P.ini");
+        sb.AddGroup("Partial", {c.sess});
+        // The database takes the pair's first session and refuses the others.
+        sb.Open("photometry.sdb")
+            ->ExecSQL("CREATE TRIGGER fault BEFORE INSERT ON phsess WHEN (SELECT count(*) FROM phsess) = 1 "
+                      "BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+        ASSERT_TRUE(sb.Run(TExportTarget::Primary, Options(false, !c.markedBefore, true, false)));
+
+        EXPECT_EQ(Scalar(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phsess WHERE SessName = 'Partial'"), 1);
+        EXPECT_TRUE(fs::exists(sb.PhotometryDir() + c.sess));
+        EXPECT_TRUE(fs::exists(sb.PhotometryDir() + c.obs));
+        const std::vector<std::string> lines = sb.Failures();
+        EXPECT_TRUE(HasLineContaining(lines, sb.PhotometryDir() + c.line)) << ::testing::PrintToString(lines);
+        if (c.markedBefore) {
+            for (const std::string& l : lines) EXPECT_EQ(l.find("not marked"), std::string::npos) << l;
+        }
+        EXPECT_EQ(sb.exporter.Reports()[0].Counts.PairsMarked, 0);
+    }
+}
+
 TEST(ExportGroupsImport, HostileGroupNamesAreStoredExactlyAndGiveSafeFileNames)
 {
     struct Case {

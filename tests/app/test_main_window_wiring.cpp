@@ -88,8 +88,8 @@ TEST(MainWindowWiring, CamerasImportStoresTheChosenGroupFileOnYesAndChecksItOnNo
 }
 
 // The profiles and camera runs choose their files with the window's own
-// dialogs, started in the version 10 folders; the window keeps those folders
-// with its state.
+// dialogs, started in the version 10 folders, each taking several files at
+// once; the window keeps those folders with its state.
 TEST(MainWindowWiring, ProfilesAndCamerasStartTheWindowsDialogsInTheVersion10Folders)
 {
     MainWindowSandbox sb;
@@ -110,6 +110,8 @@ TEST(MainWindowWiring, ProfilesAndCamerasStartTheWindowsDialogsInTheVersion10Fol
     EXPECT_EQ(opened[0].Filter, "Cameras (CameraGroups*.csv)|CameraGroups*.csv");
     EXPECT_EQ(opened[1].InitialDir, sb.v10);
     EXPECT_EQ(opened[1].Title, "Profile Files from v10");
+    EXPECT_TRUE(opened[0].MultiSelect);
+    EXPECT_TRUE(opened[1].MultiSelect);
     EXPECT_EQ(w.odlgEquipment->InitialDir(), equipment);
     EXPECT_EQ(w.odlgIniFiles->InitialDir(), sb.v10);
 
