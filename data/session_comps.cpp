@@ -48,7 +48,7 @@ int ScaleDigits(std::int32_t factor) {
 }
 
 std::int16_t ScaledMagnitude(double value, std::int32_t factor) {
-    if (factor < 1 || !std::isfinite(value) || value >= 90.0) return kMissingMagCode;
+    if (factor < 1 || !std::isfinite(value)) return kMissingMagCode;
     const double v = std::nearbyint(value * factor);
     if (!(v >= -32768.0 && v < kMissingMagCode)) return kMissingMagCode;
     return static_cast<std::int16_t>(v);

@@ -95,9 +95,10 @@ public:
     // decimals with the default scales). The missing-value code stands for
     // 99.9.
     TCorvaneCSDefFloat CSDefToFloat(const TCorvaneCSDefInteger& CI) const;
-    // Floats to scaled integers. A magnitude or colour index of 90 or more
-    // (missing), or one whose scaled value does not fit in 16 bits, gives
-    // the missing-value code; positions are held to their field's range.
+    // Floats to scaled integers. A magnitude or colour index whose scaled
+    // value does not fit below the missing-value code in 16 bits (99.9 with
+    // a scale of 1000), or that is not a number, gives that code; positions
+    // are held to their field's range.
     TCorvaneCSDefInteger CSDefToInteger(const TCorvaneCSDefFloat& CF) const;
 
 private:

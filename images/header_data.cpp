@@ -306,7 +306,6 @@ void THeaderRecord::Clear()
     Comment.clear();
     Used = false;
     KWDef = TKeywordDef{};
-    Quoted = false;
 }
 
 void THeaderRecord::Copy(const THeaderRecord& AHR)
@@ -316,7 +315,6 @@ void THeaderRecord::Copy(const THeaderRecord& AHR)
     Comment = AHR.Comment;
     Used = AHR.Used;
     KWDef = AHR.KWDef;
-    Quoted = AHR.Quoted;
 }
 
 bool THeaderRecord::GetKWValueString(std::string& AValue) const
@@ -567,7 +565,6 @@ std::unique_ptr<THeaderRecord> TImageHeaderData::MakeRecord(const std::string& K
     card->KWDef = def;
     card->Data = data;
     card->Comment = comment;
-    card->Quoted = quoted;
     return card;
 }
 

@@ -58,8 +58,6 @@ public:
     std::string Comment;
     bool Used = false;
     TKeywordDef KWDef;
-    // The value was a quoted string in the card it was read from.
-    bool Quoted = false;
 
     void Clear();
     void Copy(const THeaderRecord& AHR);

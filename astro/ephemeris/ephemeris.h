@@ -104,7 +104,7 @@ public:
     TOrbitIntegrator& OrbitIntegrator() { return *FOrbitIntegrator; }
     TOrbitMethod OrbitMethod() const { return FOrbitMethod; }
     void SetOrbitMethod(TOrbitMethod Value) { FOrbitMethod = Value; }
-    // Also handed to the integrator (which keeps at most 255 bytes of it).
+    // Also handed to the integrator (which keeps at most 255 characters of it).
     const std::string& PJ2000FileName() const { return FPJ2000FileName; }
     void SetPJ2000FileName(const std::string& Value);
     const std::vector<TPositionRec>& Positions() const { return FPositions; }

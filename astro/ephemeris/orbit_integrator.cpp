@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "astro/ephemeris/orbit_kernels.h"
+#include "foundation/code_points.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rounding.h"
@@ -15,6 +16,8 @@ namespace vxl {
 namespace {
 
 constexpr double kDeg = 57.29577951308232;
+// Characters kept of the planetary file's path.
+constexpr std::size_t kMaxFileNameChars = 255;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 // Mean motion (degrees per day) of a = 1 AU: for the starting positions, and
 // for the elements derived from the integrated state.
@@ -97,11 +100,9 @@ bool Acceleration(const TVec& x, const TVec& P, double hk2, TVec& f)
 
 void TOrbitIntegrator::SetPJ2000FileName(const std::string& Value)
 {
-    std::size_t n = std::min<std::size_t>(Value.size(), 255);
-    // Do not cut a UTF-8 sequence in two.
-    if (n < Value.size())
-        while (n > 0 && (static_cast<unsigned char>(Value[n]) & 0xC0) == 0x80) --n;
-    FPJ2000FileName = Value.substr(0, n);
+    std::u32string chars = ToCodePoints(Value);
+    if (chars.size() > kMaxFileNameChars) chars.resize(kMaxFileNameChars);
+    FPJ2000FileName = FromCodePoints(chars);
     ++FGeneration;
 }
 

@@ -78,7 +78,7 @@ public:
     // Index of the next Positions entry to fill on the per-date road.
     std::int32_t PC() const { return FPC; }
 
-    // Path of the planetary file; cut to 255 bytes.
+    // Path of the planetary file; cut to 255 characters.
     const std::string& PJ2000FileName() const { return FPJ2000FileName; }
     void SetPJ2000FileName(const std::string& Value);
 

@@ -44,12 +44,17 @@ std::u16string LocaleString(os::TLocaleItem item, const std::u16string& def)
     return LocaleText(item).value_or(def);
 }
 
+// A number setting; text that is no number gives the default.
+int LocaleNumber(os::TLocaleItem item, int def)
+{
+    const std::optional<std::u16string> text = LocaleText(item);
+    return text ? rtl::StrToIntDef(ToUtf8(*text), def) : def;
+}
+
 // A number setting of 0..255; anything else keeps the default.
 std::uint8_t LocaleByte(os::TLocaleItem item, std::uint8_t def)
 {
-    const std::optional<std::u16string> text = LocaleText(item);
-    if (!text) return def;
-    const int value = rtl::StrToIntDef(ToUtf8(*text), -1);
+    const int value = LocaleNumber(item, -1);
     return value >= 0 && value <= 255 ? static_cast<std::uint8_t>(value) : def;
 }
 
@@ -167,7 +172,8 @@ void TOvcIntlSup::ResetInternationalInfo()
     if (wCurrencyForm == 2) FCurrencyLtStr += u' ';
     if (wCurrencyForm == 3) FCurrencyRtStr.insert(FCurrencyRtStr.begin(), u' ');
 
-    wTLZero = LocaleByte(TLocaleItem::ITLZero, 0) != 0;
+    // Any number but 0 means a leading zero; no number keeps the default.
+    wTLZero = LocaleNumber(TLocaleItem::ITLZero, 0) != 0;
     const std::string& longTime = rtl::FormatSettings.LongTimeFormat;
     w12Hour = !longTime.empty() && longTime.back() == 'M';
 

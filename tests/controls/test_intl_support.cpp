@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/entry/entry_exceptions.h"
@@ -71,6 +72,10 @@ TEST_F(IntlSupport, LocaleValuesAreReadAndCheckedItemByItem)
     EXPECT_EQ(Read({{TLocaleItem::SDecimal, ","}, {TLocaleItem::SThousand, ","}}).DecimalChar(), u'.');
     EXPECT_EQ(Read({{TLocaleItem::ICurrency, "2"}}).CurrencyLtStr(), u"$ ");
     EXPECT_EQ(Read({{TLocaleItem::ICurrDigits, "300"}}).CurrencyDigits(), 2);
+
+    // Hours take a leading zero for any number but 0.
+    const std::pair<const char*, bool> zeros[] = {{"1", true}, {"-1", true}, {"300", true}, {"0", false}, {"x", false}};
+    for (const auto& [text, zero] : zeros) EXPECT_EQ(Read({{TLocaleItem::ITLZero, text}}).HoursLeadingZero(), zero) << text;
 }
 
 TEST_F(IntlSupport, TwelveHourClocksGetADesignatorRun)

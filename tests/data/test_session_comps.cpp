@@ -4,6 +4,7 @@
 // schema/.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -409,18 +410,30 @@ TEST(SessionCompsDefinitions, FloatAndScaledIntegerForms) {
     EXPECT_EQ(double{f.CatMags.B}, kMissingMag);
     EXPECT_EQ(double{f.CatMags.BV}, kNoColorIndex);  // a missing B makes no B-V
 
-    // A missing magnitude (90 or more) or one beyond 16 bits becomes the
-    // missing code, never a wrapped number.
+    // A magnitude is scaled as it is while it fits below the missing code;
+    // one beyond 16 bits (99.9 with a scale of 1000) or not a number becomes
+    // the missing code, never a wrapped number, and reads back as 99.9.
     struct Case {
         std::int32_t factor;
         double mag;
         std::int16_t code;
+        double back;
     };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case mags[] = {
-        {1000, 12.3456, 12346}, {1000, -1.5, -1500},  {1000, 32.766, 32766},
-        {1000, 32.767, kMissingMagCode}, {1000, 65.6, kMissingMagCode}, {1000, 99.9, kMissingMagCode},
-        {1000, -40.0, kMissingMagCode},  {100, 89.99, 8999},           {100, 90.0, kMissingMagCode},
-        {100, 99.9, kMissingMagCode},
+        {1000, 12.3456, 12346, 12.346},
+        {1000, -1.5, -1500, -1.5},
+        {1000, 32.766, 32766, 32.766},
+        {1000, 32.767, kMissingMagCode, kMissingMag},
+        {1000, 65.6, kMissingMagCode, kMissingMag},
+        {1000, 99.9, kMissingMagCode, kMissingMag},
+        {1000, -40.0, kMissingMagCode, kMissingMag},
+        {1000, nan, kMissingMagCode, kMissingMag},
+        {100, 89.99, 8999, 89.99},
+        {100, 90.0, 9000, 90.0},
+        {100, 95.0, 9500, 95.0},
+        {100, 99.9, 9990, 99.9},
+        {100, 327.67, kMissingMagCode, kMissingMag},
     };
     for (const Case& k : mags) {
         SCOPED_TRACE(std::to_string(k.factor) + " " + std::to_string(k.mag));
@@ -432,6 +445,9 @@ TEST(SessionCompsDefinitions, FloatAndScaledIntegerForms) {
         const TCorvaneCSDefInteger ci = scaled.CSDefToInteger(cf);
         EXPECT_EQ(std::int16_t{ci.Mag}, k.code);
         EXPECT_EQ(std::int16_t{ci.CI}, k.code);
+        const TCorvaneCSDefFloat back = scaled.CSDefToFloat(ci);
+        EXPECT_EQ(double{back.CatMag}, k.back);
+        EXPECT_EQ(double{back.CatCI}, k.back);
     }
 
     TCorvaneCSDefFloat cf;

@@ -668,14 +668,20 @@ TEST_F(TempDir, DamagedRecordStopsTheRun)
     EXPECT_EQ(run.outputs.size(), 2u);
 }
 
-TEST(OrbitIntegrator, PathIsCutTo255Bytes)
+TEST(OrbitIntegrator, PathIsCutTo255Characters)
 {
     TOrbitIntegrator integ;
     integ.SetPJ2000FileName(std::string(300, 'x'));
     EXPECT_EQ(integ.PJ2000FileName(), std::string(255, 'x'));
-    // A two-byte character across the limit is left out whole.
+    // The cut counts characters, not bytes.
     integ.SetPJ2000FileName(std::string(254, 'x') + "\xC3\xA9" + "yy");
-    EXPECT_EQ(integ.PJ2000FileName(), std::string(254, 'x'));
+    EXPECT_EQ(integ.PJ2000FileName(), std::string(254, 'x') + "\xC3\xA9");
+    std::string alphas;
+    for (int i = 0; i < 200; ++i) alphas += "\xCE\xB1";
+    integ.SetPJ2000FileName(alphas);
+    EXPECT_EQ(integ.PJ2000FileName(), alphas);
+    integ.SetPJ2000FileName(alphas + alphas);
+    EXPECT_EQ(integ.PJ2000FileName(), (alphas + alphas).substr(0, 2 * 255));
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ void CheckCardsAddedAtOnce(const std::string& bytes)
     for (std::int32_t i = 0; i < atOnce.Count(); ++i) {
         const THeaderRecord& a = *atOnce.GetHeaderRecordByIndex(i);
         const THeaderRecord& b = *oneByOne.GetHeaderRecordByIndex(i);
-        Check(a.Keyword == b.Keyword && a.Data == b.Data && a.Comment == b.Comment && a.Quoted == b.Quoted &&
+        Check(a.Keyword == b.Keyword && a.Data == b.Data && a.Comment == b.Comment &&
                   a.KWDef.DataType == b.KWDef.DataType,
               "cards added at once and one by one differ");
     }
