@@ -241,13 +241,16 @@ void TfrmCarryover::BuildConvertPage()
     ckbxMarkProcessed->SetChecked(true);
     ckbxMarkProcessed->SetHint("Appends \"P\" to base file name");
     ckbxMarkProcessed->OnClick = [this](ui::TComponent* s) { HandleProcessed(s); };
-    rbtnSkipProcessed = Place<TRzRadioButton>(this, base, "rbtnSkipProcessed", 286, 25, 52, 18);
+    // The two run options at the widths their captions auto-size to: an option
+    // placed wider keeps its right edge and leaves a strip before its word
+    // that answers no click.
+    rbtnSkipProcessed = Place<TRzRadioButton>(this, base, "rbtnSkipProcessed", 286, 25, 47, 18);
     rbtnSkipProcessed->SetAlignment(ui::TAlignment::taLeftJustify);
     rbtnSkipProcessed->SetCaption("Skip");
     rbtnSkipProcessed->SetChecked(true);
     rbtnSkipProcessed->SetHint("Skip files with \"P\" flag");
     rbtnSkipProcessed->OnClick = [this](ui::TComponent* s) { HandleProcessed(s); };
-    rbtnIgnoreProcessed = Place<TRzRadioButton>(this, base, "rbtnIgnoreProcessed", 342, 25, 80, 18);
+    rbtnIgnoreProcessed = Place<TRzRadioButton>(this, base, "rbtnIgnoreProcessed", 337, 25, 69, 18);
     rbtnIgnoreProcessed->SetAlignment(ui::TAlignment::taLeftJustify);
     rbtnIgnoreProcessed->SetCaption("Process");
     rbtnIgnoreProcessed->SetHint("Ignore \"P\" flag and process files");

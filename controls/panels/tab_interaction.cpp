@@ -173,9 +173,13 @@ void TRzCustomTabControl::StopHoverTimer()
 void TRzCustomTabControl::EndHotTracking()
 {
     StopHoverTimer();
-    FHotTrackIndex = -1;
-    const TRect band = TabAreaRect();
-    ui::InvalidateRect(this, &band, false);
+    // Only a tab that stops being hot changes the band's look; a move over
+    // the empty part of the band with no tab hot repaints nothing.
+    if (FHotTrackIndex >= 0) {
+        FHotTrackIndex = -1;
+        const TRect band = TabAreaRect();
+        ui::InvalidateRect(this, &band, false);
+    }
     ui::TCustomControl::SetHint(FOriginalHint);
 }
 

@@ -191,11 +191,7 @@ QStringList QtFilters(const std::string& filter)
 TMessageReply ShowFileDialog(const TMessageRequest& r)
 {
     const QString title = QString::fromStdString(r.Title);
-    QString start = QString::fromStdString(r.InitialDir);
-    if (!r.FileName.empty()) {
-        const QString name = QString::fromStdString(r.FileName);
-        start = start.isEmpty() ? name : start + "/" + name;
-    }
+    const QString start = QString::fromStdString(FileDialogStart(r.InitialDir, r.FileName));
     const QStringList filters = QtFilters(r.Filter);
     const QString filter = filters.join(";;");
     QString selected = r.FilterIndex >= 1 && r.FilterIndex <= filters.size() ? filters[r.FilterIndex - 1] : QString();

@@ -79,6 +79,14 @@ std::string CaseFreePattern(std::string_view pattern)
     return out;
 }
 
+std::string FileDialogStart(const std::string& initialDir, const std::string& fileName)
+{
+    if (fileName.empty()) return initialDir;
+    if (fileName.front() != rtl::PathDelim) return rtl::JoinPath(initialDir, fileName);
+    if (rtl::DirectoryExists(rtl::ExtractFileDir(fileName))) return fileName;
+    return rtl::JoinPath(initialDir, rtl::ExtractFileName(fileName));
+}
+
 // --- TOpenDialog ------------------------------------------------------------
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner), files_(std::make_unique<TStrings>()) {}

@@ -7,9 +7,10 @@
 // counting from 1. Patterns match file names without regard to case, since
 // the trees the program reads come from a case-insensitive file system.
 //
-// Execute asks in InitialDir and, when the user chooses, sets Files (one or,
-// with ofAllowMultiSelect, several full paths) and FileName (the first);
-// InitialDir itself stays as the program set it.
+// Execute asks in InitialDir (in the folder of FileName instead when that is
+// a full path whose folder exists: FileDialogStart) and, when the user
+// chooses, sets Files (one or, with ofAllowMultiSelect, several full paths)
+// and FileName (the first); InitialDir itself stays as the program set it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -91,5 +92,10 @@ bool MatchesFilterPatterns(std::string_view fileName, const std::vector<std::str
 // to case: each letter becomes a set of its two cases ("*_AST.ini" ->
 // "*_[aA][sS][tT].[iI][nN][iI]").
 std::string CaseFreePattern(std::string_view pattern);
+// Where a file dialog opens. A proposed file given with its full path opens
+// in its own folder with the file proposed, when that folder exists;
+// otherwise the dialog opens in initialDir with the file's name proposed.
+// No name gives initialDir alone.
+std::string FileDialogStart(const std::string& initialDir, const std::string& fileName);
 
 }  // namespace vxl::ui

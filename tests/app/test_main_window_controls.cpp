@@ -194,6 +194,43 @@ TEST(MainWindowControls, RunOptionsCarryTheirCaptionLeftOfTheGlyph)
     EXPECT_FALSE(w.SkipProcessed);
 }
 
+// Clicks along the row of the two run options, at window points, reach
+// whatever control lies there: from the start of "Skip" to the glyph of
+// "Process" every point chooses one of them, but for a narrow gap between
+// the two. A control placed wider than its caption lets its auto-size move
+// its left edge and leaves a dead strip before its word.
+TEST(MainWindowControls, EveryPointOfTheRunOptionsRowChoosesAnOption)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    TRzRadioButton* skip = w.rbtnSkipProcessed;
+    TRzRadioButton* process = w.rbtnIgnoreProcessed;
+    QWidget* top = w.Widget()->window();
+    const int y = skip->Height() / 2;
+    const QPoint from = skip->Widget()->mapTo(top, QPoint(0, y));
+    const QPoint to = process->Widget()->mapTo(top, QPoint(process->Width() - 1, y));
+    ASSERT_EQ(from.y(), to.y());
+    std::string chosen;  // per point: 's', 'p' or '-' for neither
+    for (int x = from.x(); x <= to.x(); ++x) {
+        // The other option of the one under the point, or Skip, checked first.
+        QWidget* hit = top->childAt(QPoint(x, from.y()));
+        (hit == skip->Widget() ? process : skip)->SetChecked(true);
+        if (hit) ui::testing::MouseClick(hit, Qt::LeftButton, hit->mapFrom(top, QPoint(x, from.y())));
+        chosen += hit == skip->Widget() && skip->Checked()         ? 's'
+                  : hit == process->Widget() && process->Checked() ? 'p'
+                                                                   : '-';
+    }
+    SCOPED_TRACE(chosen);
+    const std::size_t gapStart = chosen.find_first_not_of('s');
+    const std::size_t gapEnd = chosen.find('p');
+    ASSERT_NE(gapStart, std::string::npos);
+    ASSERT_NE(gapEnd, std::string::npos);
+    EXPECT_EQ(gapStart, std::size_t(skip->Width())) << "all of Skip answers";
+    EXPECT_LE(gapEnd - gapStart, 4U) << "the dead gap between the options";
+    EXPECT_EQ(chosen.find_first_not_of('p', gapEnd), std::string::npos) << "all of Process answers";
+    EXPECT_EQ(chosen.size() - gapEnd, std::size_t(process->Width()));
+}
+
 TEST(MainWindowControls, PageControlsHaveBoldCurrentTabsAndTheirFirstPagesByDefault)
 {
     MainWindowSandbox sb;
@@ -395,3 +432,4 @@ TEST(MainWindowControls, ReviewShowsTheRowsAnImportAdded)
 
 }  // namespace
 }  // namespace vxl
+

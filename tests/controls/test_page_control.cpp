@@ -15,6 +15,7 @@
 #include "platform/ui/mouse.h"
 #include "platform/ui/render.h"
 #include "tests/controls/tab_test_support.h"
+#include "tests/support/paint_counter.h"
 #include "tests/platform/ui_keys_support.h"
 
 namespace vxl {
@@ -411,6 +412,52 @@ TEST(PageControlTimers, HoverTimerEndsHotTrackingOffTheTabs)
     clock.Advance(1);
     EXPECT_EQ(f.pages->HotTrackIndex(), -1);
     EXPECT_FALSE(f.pages->HoverTimer()->Enabled());
+}
+
+// Hot tracking repaints the tab band when the hot tab changes, and only then:
+// moves along one tab, or over the empty part of the band with no tab hot,
+// paint nothing.
+TEST(PageControlTimers, HotTrackingRepaintsOnlyWhenTheHotTabChanges)
+{
+    TPageForm f(300, 200, {"One", "Two"});
+    f.form->Show();
+    ProcessEvents();
+    ASSERT_TRUE(f.pages->HotTrack());
+    ui::testing::TManualClock clock;
+    const TRect one = f.pages->TabClientRect(0);
+    const TRect two = f.pages->TabClientRect(1);
+    const int y = two.Bottom - 3;
+    std::vector<int> pastTheLast;
+    for (int x = two.Right + 2; x < 290; x += 5) pastTheLast.push_back(x);
+    const struct {
+        const char* what;
+        std::vector<int> xs;
+        int hot;
+        bool repainted;
+    } steps[] = {
+        {"along the empty band", pastTheLast, -1, false},
+        {"onto the last tab", {(two.Left + two.Right) / 2}, 1, true},
+        {"along that tab", {(two.Left + two.Right) / 2 - 4, (two.Left + two.Right) / 2 + 4}, 1, false},
+        {"onto the first tab", {(one.Left + one.Right) / 2}, 0, true},
+        {"past the last tab", {two.Right + 4}, -1, true},
+        {"on along the empty band", pastTheLast, -1, false},
+    };
+    vxl::testing::PaintCounter paints(f.pages->Widget());
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        paints.count = 0;
+        for (const int x : step.xs) {
+            ui::SetCursorPos(f.pages->ClientToScreen({x, y}));
+            SendMouse(f.pages->Widget(), QEvent::MouseMove, Qt::NoButton, {x, y});
+            ProcessEvents();
+        }
+        EXPECT_EQ(f.pages->HotTrackIndex(), step.hot);
+        if (step.repainted) {
+            EXPECT_GT(paints.count, 0);
+        } else {
+            EXPECT_EQ(paints.count, 0);
+        }
+    }
 }
 
 // A single row of more tabs than fit, so it scrolls.

@@ -223,7 +223,9 @@ TEST_F(RadioButtonTest, CheckedRoundTripsThroughTheComponentState)
     }
 }
 
-// The Review page's " Start from " group.
+// A group of three items in three even columns from x = 20, rows 14 high.
+// The captions end in a tab character (the second in a tab and a blank),
+// which the items expand to blank space.
 class RadioGroupTest : public testing::PanelsTest {
 protected:
     void SetUp() override
@@ -257,7 +259,7 @@ TEST_F(RadioGroupTest, ItemsSitInThreeEvenColumns)
         EXPECT_EQ(B(i)->Height(), 14) << i;
         EXPECT_EQ(B(i)->Top(), B(0)->Top()) << i;
     }
-    Look(*group, "radiogroup_start_from");
+    Look(*group, "radiogroup_three_columns_tabbed");
 }
 
 TEST_F(RadioGroupTest, ItemIndexIsClampedAndAChangeCanBeRefused)

@@ -65,6 +65,49 @@ TEST(OpenDialog, SaveDialogAsksForOneFileAndPassesTheOverwritePrompt)
     EXPECT_EQ(dlg->FileName(), "/tmp/out.txt");
 }
 
+// A second run of a dialog proposes the first run's pick, a full path: the
+// dialog opens in that file's folder, or in InitialDir once that folder is
+// gone, and never at InitialDir and the full path run together.
+TEST(OpenDialog, ASecondRunStartsInTheFolderOfTheFirstPick)
+{
+    rtl::testing::ScratchFolder scratch;
+    const std::string v10 = scratch / "v10/";
+    const std::string picked = scratch / "Equipment/";
+    std::filesystem::create_directories(v10);
+    std::filesystem::create_directories(picked);
+    auto dlg = MakeOwned<TOpenDialog>(nullptr);
+    dlg->SetInitialDir(v10);
+    std::vector<TMessageRequest> asked;
+    TScopedMessageDlgHandler handler([&](const TMessageRequest& r) {
+        asked.push_back(r);
+        return TMessageReply(mrOk, {picked + "Camera1.csv"});
+    });
+    ASSERT_TRUE(dlg->Execute());
+    ASSERT_TRUE(dlg->Execute());
+    ASSERT_EQ(asked.size(), 2U);
+    EXPECT_EQ(FileDialogStart(asked[0].InitialDir, asked[0].FileName), v10);
+    EXPECT_EQ(FileDialogStart(asked[1].InitialDir, asked[1].FileName), picked + "Camera1.csv");
+    std::filesystem::remove_all(picked);
+    EXPECT_EQ(FileDialogStart(asked[1].InitialDir, asked[1].FileName), v10 + "Camera1.csv");
+}
+
+TEST(OpenDialog, TheStartJoinsFolderAndNameWithOneDelimiter)
+{
+    const struct {
+        const char* initialDir;
+        const char* fileName;
+        const char* start;
+    } cases[] = {
+        {"/data/v10/", "Camera1.csv", "/data/v10/Camera1.csv"},
+        {"/data/v10", "Camera1.csv", "/data/v10/Camera1.csv"},
+        {"/data/v10/", "", "/data/v10/"},
+        {"", "Camera1.csv", "Camera1.csv"},
+        {"", "/no/such/folder/Camera1.csv", "Camera1.csv"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileDialogStart(c.initialDir, c.fileName), c.start) << c.initialDir << " + " << c.fileName;
+}
+
 TEST(OpenDialog, FilterPatternsMatchFileNamesWithoutRegardToCase)
 {
     const std::string filter = "Astrometry (*_AST.ini)|*_AST.ini|Text|*.a; *.b|No patterns";
