@@ -4,9 +4,10 @@
 // A day number counts days since 1600-01-01 in the Gregorian calendar: 0 is
 // 1600-01-01, 109571 is 1899-12-30 (date-time 0), 146097 is 2000-01-01 and
 // 876581 is 3999-12-31, the last valid day; -1 is the invalid day number.
-// Seconds of the day run from 0 to 86399; -1 is the invalid time. Years below
-// 100 are widened against an epoch year (ResolveEpoch); an epoch of 0 leaves
-// them as they are, so they fail the 1600..3999 range.
+// Seconds of the day run from 0 to 86399; -1 is the invalid time. Years 0 to
+// 99 are widened against an epoch year (ResolveEpoch); an epoch of 0 leaves
+// them as they are, and negative years are never widened, so both fail the
+// 1600..3999 range.
 //
 // Every routine is pure and never raises: invalid input gives -1, 7 (week
 // day), 0 (days in month, date-times) or kInvalidAJD.

@@ -36,15 +36,17 @@ double WrapPi(double d)
     return d;
 }
 
-long long RoundedKey(double v) { return std::llround(v * 10000.0); }
+// A key rounded to 1e-4, halves to even; a value with no whole key (not a
+// number, infinite, too large) raises EInvalidOp.
+std::int64_t RoundedKey(double v) { return rtl::Round(v * 10000.0); }
 
 }  // namespace
 
 bool ReferenceStarBefore(const TAstrometryStar& A, const TAstrometryStar& B)
 {
-    const long long am = RoundedKey(A.Mag), bm = RoundedKey(B.Mag);
+    const std::int64_t am = RoundedKey(A.Mag), bm = RoundedKey(B.Mag);
     if (am != bm) return am < bm;
-    const long long ax = RoundedKey(A.X), bx = RoundedKey(B.X);
+    const std::int64_t ax = RoundedKey(A.X), bx = RoundedKey(B.X);
     if (ax != bx) return ax < bx;
     return RoundedKey(A.Y) < RoundedKey(B.Y);
 }
@@ -84,6 +86,11 @@ void TAstrometricReductions::SortStars(std::vector<TAstrometryStar>& SD) const
     ui::TScreen& screen = ui::Screen();
     const ui::TCursor saved = screen.Cursor();
     screen.SetCursor(ui::crHourGlass);
+    struct Restore {
+        ui::TScreen& screen;
+        ui::TCursor cursor;
+        ~Restore() { screen.SetCursor(cursor); }
+    } restore{screen, saved};
     // The support library's record sort orders the stars (its order of stars
     // that tie is the one every star list here follows). The stars hold
     // texts, so it sorts their indexes and the stars are moved once.
@@ -102,7 +109,6 @@ void TAstrometricReductions::SortStars(std::vector<TAstrometryStar>& SD) const
     sorted.reserve(SD.size());
     for (const std::int32_t i : order) sorted.push_back(std::move(SD[static_cast<std::size_t>(i)]));
     SD = std::move(sorted);
-    screen.SetCursor(saved);
 }
 
 void TAstrometricReductions::Determinant(TReductionDeterminant& DTerm,

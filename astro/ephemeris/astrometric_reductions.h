@@ -52,7 +52,9 @@ inline constexpr double kNoSolutionRMS = 1000.0;
 inline constexpr double kUnusedResidual = 99.9;
 
 // Brightest first, ties by X and then by Y; keys are compared after
-// rounding to 1e-4, so values closer than that count as equal.
+// rounding to 1e-4 (halves to even), so values closer than that count as
+// equal. A magnitude or position with no whole key (not a number, infinite)
+// raises EInvalidOp.
 bool ReferenceStarBefore(const TAstrometryStar& A, const TAstrometryStar& B);
 
 class TAstrometricReductions {
@@ -103,7 +105,8 @@ public:
     // The stars become a copy of SD; Obs.NumStars its length.
     void SetStars(const std::vector<TAstrometryStar>& SD);
     // Sorts SD (not the object's stars) by ReferenceStarBefore, the
-    // hourglass cursor showing meanwhile.
+    // hourglass cursor showing meanwhile and the cursor restored however the
+    // sort ends. A raise leaves SD as it was.
     void SortStars(std::vector<TAstrometryStar>& SD) const;
     // Fits the plate to the stars in use: ReductionsConsts, NumberStars,
     // Comps, every star's residuals (arc seconds; 99.9 for stars not in use)

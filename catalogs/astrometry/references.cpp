@@ -80,9 +80,6 @@ double SampleSD(const std::vector<double>& v) {
     return std::sqrt(s / static_cast<double>(v.size() - 1));
 }
 
-// The star the cleaning rules switch off next among the first N stars: both
-// residuals below 90, one of them at least Level, the largest sum of both;
-// -1 when there is none.
 // The residual from which a reference may be switched off: CleanLevel, but
 // never less than a quarter of the plate's pixel. On coarse pixels
 // (beyond 1"/px) the centroids of good stars scatter by more than
@@ -109,6 +106,9 @@ std::int32_t ReferencesInUse(const TAstrometryRecord& Rec) {
                       [](const TAstrometryStar& s) { return s.Use; }));
 }
 
+// The star the cleaning rules switch off next among the first N stars: both
+// residuals below 90, one of them at least Level, the largest sum of both;
+// -1 when there is none.
 std::int32_t WorstResidual(const std::vector<TAstrometryStar>& Stars, std::size_t N, double Level) {
     std::int32_t worst = -1;
     double largest = 0;
@@ -174,6 +174,8 @@ void TAstrometry::FinishCollection(const std::vector<TAstrometryStar>& Stars, st
                 const TApertureDefinition& ap = AstrometryApertures[m];
                 c->TextOut(ap.CObjX + 10, ap.CObjY - 10, std::to_string(m + 1).substr(0, 2));
             }
+            // The numbers show at the chart's next paint.
+            FChartBuilder->ChartImage()->Invalidate();
         }
     }
     if (FRefStarsList.size() <= 3) {

@@ -4,6 +4,10 @@
 // and the collection after a triangle match (scale and turn).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -23,6 +27,8 @@
 #include "images/ccd_image.h"
 #include "platform/ui/component.h"
 #include "platform/ui/image_control.h"
+#include "platform/ui/picture_control.h"
+#include "tests/support/paint_counter.h"
 #include "tests/ephemeris/test_ephemeris_support.h"
 #include "tests/catalogs/synthetic_sky.h"
 #include "tests/images/star_field.h"
@@ -226,6 +232,48 @@ TEST_F(Linked, CollectionLimitsAndTooFewReferences) {
     EXPECT_EQ(msg, " Refs:  4   Offset: 12.35   SD: 0.012");
     for (const TRefStarData& r : ast->RefStarsList()) EXPECT_NEAR(std::fabs(r.MagRes), a, 1e-9);
     EXPECT_NEAR(PhotoResidualsSD, 2 * a / std::sqrt(3.0), 1e-9);
+}
+
+// The reference numbers a collection writes on a shown chart appear: the
+// chart asks for a repaint, which the next turn of the event loop delivers.
+TEST_F(Linked, CollectedReferenceNumbersAskForARepaint) {
+    testing::StarFieldSpec spec;
+    spec.Width = spec.Height = 96;
+    spec.Seed = 7;
+    LoadedField f(spec, StarsAt(spec, {{30, 30, 5e4}, {65, 30, 5e4}, {30, 65, 5e4}, {65, 65, 5e4}}));
+    ASSERT_EQ(f.field.Stars.size(), 4u);
+    Link(*f.image, spec, spec.Width);
+    ui::TPictureControl chartPicture(nullptr);
+    ui::TIndexedBitmap picture;
+    picture.SetSize(96, 96);
+    chartPicture.SetPicture(picture);
+    chartPicture.SetBounds(0, 0, 96, 96);
+    chart->SetChartImage(&chartPicture);
+    ChartOnImage(f);
+    chart->SetChartBrightest({{1, 1}, {20, 20}, {40, 40}});
+    ast->DrawBoxes = true;
+    ast->DoAstrometry = true;
+
+    auto whitePixels = [&chartPicture] {
+        const QImage img = chartPicture.Surface().Image();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+        return n;
+    };
+    ASSERT_EQ(whitePixels(), 0);
+    QWidget* widget = chartPicture.Widget();
+    widget->show();
+    QCoreApplication::processEvents();
+    vxl::testing::PaintCounter counter(widget);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(counter.count, 0) << "nothing pending before the collection";
+    std::string msg;
+    ASSERT_TRUE(ast->AutoAstrometry(msg));
+    ASSERT_EQ(ast->AstrometryApertures.size(), 4u);
+    ASSERT_GT(whitePixels(), 0) << "the numbers were written";
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.count, 1);
 }
 
 // ------------------------------------------------------------ zero point

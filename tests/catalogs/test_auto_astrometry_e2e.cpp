@@ -392,7 +392,8 @@ TEST_P(DeepCatalogsAndCosmicRays, NoWrongStarInThePlate) {
 // half a magnitude deeper than the catalog, 5 % of the stars missing and 5 %
 // extra, star images of 1.2 px: the centroids of good stars scatter by a
 // quarter of an arc second and more. The plate keeps them (most of the
-// references stay in use) and no reference in use is a wrong star.
+// references stay in use) and no reference in use lies a quarter pixel or
+// more from its catalog star.
 struct CoarseCase {
     std::uint64_t seed;
     double arcsec, rotation, flFactor;
@@ -428,7 +429,7 @@ TEST_P(CoarsePixelsSolve, KeepingTheirGoodStars) {
         ++used;
         double tx = 0, ty = 0;
         ASSERT_TRUE(sky.TruthPixel(st.RA, st.DC, tx, ty));
-        EXPECT_LE(std::hypot(st.X - tx, st.Y - ty), 0.5) << st.Name1 << " is in the plate off its catalog star";
+        EXPECT_LT(std::hypot(st.X - tx, st.Y - ty), 0.25) << st.Name1 << " is in the plate off its catalog star";
     }
     EXPECT_GE(4 * used, 3 * static_cast<int>(rec.Stars.size())) << used << " of " << rec.Stars.size() << " in use";
     shown.clear();

@@ -122,8 +122,8 @@ TEST_F(PanelTest, GridLinesFollowTheirSpacing)
     EXPECT_EQ(PixelColor(noColumns, 50, 7), ui::clBlack);
 }
 
-// The main window's group box: " Base Settings " in bold 13-pixel Segoe UI,
-// colour 0xF3F3F3, flat style.
+// A flat group box whose caption, with a blank at each end, is bold 13-pixel
+// Segoe UI, on colour 0xF3F3F3.
 class GroupBoxTest : public testing::PanelsTest {
 protected:
     void SetUp() override
@@ -149,7 +149,7 @@ protected:
 TEST_F(GroupBoxTest, FlatFrameHasCutCornersAndTheCaptionBreaksIt)
 {
     inner->SetVisible(false);
-    const QImage img = Look(*box, "groupbox_base_settings");
+    const QImage img = Look(*box, "groupbox_flat_bold_caption");
     ui::TCanvas measure;
     measure.Font().Assign(box->CaptionFont());
     const int top = measure.TextHeight("Pp") / 2 - 1;

@@ -78,11 +78,11 @@ const std::vector<std::string> kStoredProperties = {
     "odlgAstrometry.InitialDir", "odlgEquipment.InitialDir",    "odlgIniFiles.InitialDir",
     "odlgPhotometry.InitialDir", "rbtnIgnoreProcessed.Checked", "rbtnSkipProcessed.Checked"};
 
-// A form of the main window's shape: the twelve stored controls, the INI
-// store, the component state "csMain" and the form state "fsMain".
-class TMainShapeForm : public ui::TForm {
+// A form with twelve stored controls, an INI store, a component state
+// "csMain" that stores them and a special value, and a form state "fsMain".
+class TStoredControlsForm : public ui::TForm {
 public:
-    TMainShapeForm(ui::TComponent* owner, const std::string& iniFilesDir, Log* log, bool active = true)
+    TStoredControlsForm(ui::TComponent* owner, const std::string& iniFilesDir, Log* log, bool active = true)
         : TForm(owner)
     {
         for (const std::string& entry : kStoredProperties) {
@@ -149,9 +149,9 @@ protected:
     void SetUp() override { fs::create_directories(iniFilesDir + "Forms"); }
     void TearDown() override { ui::Screen().SetMonitors({}); }
 
-    ui::TOwned<TMainShapeForm> makeForm(bool active = true)
+    ui::TOwned<TStoredControlsForm> makeForm(bool active = true)
     {
-        return ui::MakeOwned<TMainShapeForm>(nullptr, iniFilesDir, &log, active);
+        return ui::MakeOwned<TStoredControlsForm>(nullptr, iniFilesDir, &log, active);
     }
     void writeIni(const std::string& text) { rtl::testing::WriteBytes(iniFile, text); }
 

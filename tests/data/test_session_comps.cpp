@@ -473,5 +473,48 @@ TEST(SessionCompsDefinitions, FloatAndScaledIntegerForms) {
     EXPECT_EQ(double{back.CatMag}, 0.0);
 }
 
+// A scale of 0 or below has no digits: read back, positions are 0 and
+// magnitudes missing; written, magnitudes are missing and positions are the
+// product held within their fields.
+TEST(SessionCompsDefinitions, ScalesBelowOne) {
+    struct Case {
+        std::int32_t factor;
+        std::uint32_t ra;
+        std::int32_t dc;
+    };
+    const Case cases[] = {{0, 0u, 0}, {-1000, 0u, 45500}, {-1, 0u, 46}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.factor);
+        TCorvaneSessionComps set;
+        set.SetMagFactor(k.factor);
+        set.SetPosFactor(k.factor);
+        TCorvaneCSDefInteger ci;
+        ci.RA = 1234567890u;
+        ci.DC = -455000000;
+        ci.Mag = 12346;
+        ci.CI = 500;
+        ci.CatMags.V = 12000;
+        const TCorvaneCSDefFloat f = set.CSDefToFloat(ci);
+        EXPECT_EQ(double{f.CatRA}, 0.0);
+        EXPECT_EQ(double{f.CatDC}, 0.0);
+        EXPECT_EQ(double{f.CatMag}, kMissingMag);
+        EXPECT_EQ(double{f.CatCI}, kMissingMag);
+        EXPECT_EQ(double{f.CatMags.V}, kMissingMag);
+
+        TCorvaneCSDefFloat cf;
+        cf.CatRA = 123.4;
+        cf.CatDC = -45.5;
+        cf.CatMag = 12.3;
+        cf.CatCI = 0.5;
+        cf.CatMags.V = 12.0;
+        const TCorvaneCSDefInteger back = set.CSDefToInteger(cf);
+        EXPECT_EQ(std::uint32_t{back.RA}, k.ra);
+        EXPECT_EQ(std::int32_t{back.DC}, k.dc);
+        EXPECT_EQ(std::int16_t{back.Mag}, kMissingMagCode);
+        EXPECT_EQ(std::int16_t{back.CI}, kMissingMagCode);
+        EXPECT_EQ(std::int16_t{back.CatMags.V}, kMissingMagCode);
+    }
+}
+
 }  // namespace
 }  // namespace vxl

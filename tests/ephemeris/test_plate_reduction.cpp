@@ -13,6 +13,7 @@
 #include "foundation/message_dialogs.h"
 #include "foundation/st_sort.h"
 #include "platform/rtl/rounding.h"
+#include "platform/ui/application.h"
 #include "test_ephemeris_support.h"
 
 namespace vxl {
@@ -406,6 +407,53 @@ TEST(PlateSolution, StarsSortBrightestFirstThenByXAndY)
     std::vector<std::int32_t> arrival(20);
     for (int i = 0; i < 20; ++i) arrival[i] = i;
     EXPECT_NE(ids, arrival);  // the quicksort did move ties
+}
+
+TEST(PlateSolution, SortKeysRoundHalvesToEven)
+{
+    auto star = [](double mag, double x, double y) {
+        TAstrometryStar s;
+        s.Mag = mag;
+        s.X = x;
+        s.Y = y;
+        return s;
+    };
+    // Keys are value x 10000 rounded halves to even: 10.00005 gives 100000.5
+    // and so key 100000, the key of 10.0 (rounded away from zero it would be
+    // 100001, the key of 10.0001).
+    struct Case {
+        const char* what;
+        TAstrometryStar first, second;
+    };
+    const Case cases[] = {
+        {"a half rounds down onto an equal magnitude, X decides", star(10.00005, 1, 0), star(10.0, 5, 0)},
+        {"a half rounds down below the next magnitude", star(10.00005, 9, 0), star(10.0001, 1, 0)},
+        {"a half rounds up onto an equal magnitude, X decides", star(10.00015, 1, 0), star(10.0002, 5, 0)},
+        {"a half of X rounds down onto an equal X, Y decides", star(10.0, 5.00005, 1), star(10.0, 5.0, 7)},
+        {"a half of Y rounds down below the next Y", star(10.0, 5.0, 7.00005), star(10.0, 5.0, 7.0001)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(ReferenceStarBefore(c.first, c.second)) << c.what;
+        EXPECT_FALSE(ReferenceStarBefore(c.second, c.first)) << c.what;
+        std::vector<TAstrometryStar> sd = {c.second, c.first};
+        TAstrometricReductions().SortStars(sd);
+        EXPECT_EQ(sd[0].X, c.first.X) << c.what;
+        EXPECT_EQ(sd[0].Y, c.first.Y) << c.what;
+    }
+}
+
+TEST(PlateSolution, ASortThatRaisesRestoresTheCursorAndLeavesTheStars)
+{
+    std::vector<TAstrometryStar> sd(3);
+    sd[0].Mag = 12.0;
+    sd[1].Mag = std::nan("");  // no whole key: Round raises
+    sd[2].Mag = 9.0;
+    ui::Screen().SetCursor(ui::crDefault);
+    EXPECT_THROW(TAstrometricReductions().SortStars(sd), rtl::EInvalidOp);
+    EXPECT_EQ(ui::Screen().Cursor(), ui::crDefault);
+    EXPECT_EQ(sd[0].Mag, 12.0);
+    EXPECT_TRUE(std::isnan(sd[1].Mag));
+    EXPECT_EQ(sd[2].Mag, 9.0);
 }
 
 TEST(PlateSolution, ClearAndCopyData)

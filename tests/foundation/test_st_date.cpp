@@ -198,6 +198,10 @@ TEST(StDate, JulianDatesOfKnownDates) {
     EXPECT_EQ(AJDToDayNumber(2305447.5 + 0.75, false), 1);
     EXPECT_EQ(AJDToDayNumber(DayNumberToAJD(876581) + 0.9, true), 876581);
     EXPECT_EQ(AJDToDayNumber(DayNumberToAJD(876582), true), -1);
+    // Rounded, the last day's morning is the last day and its afternoon
+    // would be the day after, which is none.
+    EXPECT_EQ(AJDToDayNumber(DayNumberToAJD(876581) + 0.25, false), 876581);
+    EXPECT_EQ(AJDToDayNumber(DayNumberToAJD(876581) + 0.75, false), -1);
     EXPECT_EQ(AJDToDayNumber(NAN, true), -1);
     EXPECT_EQ(AJDToDayNumber(INFINITY, false), -1);
 }

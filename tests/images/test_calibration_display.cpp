@@ -137,13 +137,14 @@ TEST(CalibrationFrame, FillsNormalisesAndStores)
         g.image->SetImageBufferValue(1, 2, lit);
         std::string bytes;
         ASSERT_TRUE(g.image->WriteHeaderAndImage(bytes, false));
-        TProcessImage dark;
-        ASSERT_TRUE(dark.FillImageBufferFromFITS(tmp.Write("zero_flat.fits", bytes), TProcImageType::tpiFlat)) << lit;
-        EXPECT_TRUE(dark.Used);
-        EXPECT_EQ(dark.BufSize, 48u);
+        TProcessImage zeroFlat;
+        ASSERT_TRUE(zeroFlat.FillImageBufferFromFITS(tmp.Write("zero_flat.fits", bytes), TProcImageType::tpiFlat))
+            << lit;
+        EXPECT_TRUE(zeroFlat.Used);
+        EXPECT_EQ(zeroFlat.BufSize, 48u);
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 3; ++c) {
-                const double v = dark.GetBufferValue(r, c);
+                const double v = zeroFlat.GetBufferValue(r, c);
                 EXPECT_EQ(v, r == 1 && c == 2 ? lit : 0.0) << lit << " " << r << "," << c;
                 EXPECT_FALSE(std::isnan(v));
             }
