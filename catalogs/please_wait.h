@@ -30,10 +30,17 @@ public:
     // One second: the count moves on and Label3 shows it; a count-down
     // stops its timer at 0.
     void Timer1Timer(ui::TComponent* Sender);
-    // Restarts the count and the timer, shows the window in front.
+    // Restarts the count and the timer, shows the window in front, its
+    // labels fitted to their texts first.
     void ActivatePleaseWait();
     // Restarts the count, stops the timer, hides the window.
     void DeactivatePleaseWait();
+
+private:
+    // Makes each label as tall as its text wrapped at the label's width
+    // needs (one line at least), keeps the gaps between the labels and fits
+    // the window's height to them, so that no text loses its last words.
+    void FitTexts();
 };
 
 // The current please-wait window, or nullptr.

@@ -124,42 +124,42 @@ TfrmImageScaler_XE10::TfrmImageScaler_XE10(ui::TComponent* AOwner) : ui::TForm(A
     ckbxInvert = Place<ui::TCheckBox>(this, this, "ckbxInvert", 178, 166, 97, 17);
     ckbxInvert->SetCaption("Invert");
 
-    lblBlackCaption = Place<ui::TLabel>(this, this, "lblBlackCaption", 8, 214, 60, 15);
+    lblBlackCaption = Place<ui::TLabel>(this, this, "lblBlackCaption", 8, 211, 60, 15);
     lblBlackCaption->SetCaption("Black");
-    lblWhiteCaption = Place<ui::TLabel>(this, this, "lblWhiteCaption", 8, 238, 60, 15);
+    lblWhiteCaption = Place<ui::TLabel>(this, this, "lblWhiteCaption", 8, 233, 60, 15);
     lblWhiteCaption->SetCaption("White");
-    sbarBlackLevel = Place<ui::TScrollBar>(this, this, "sbarBlackLevel", 72, 213, 196, 17);
+    sbarBlackLevel = Place<ui::TScrollBar>(this, this, "sbarBlackLevel", 72, 210, 196, 17);
     sbarBlackLevel->SetTag(0);
     sbarBlackLevel->SetParams(0, 0, 1000);
-    sbarWhiteLevel = Place<ui::TScrollBar>(this, this, "sbarWhiteLevel", 72, 237, 196, 17);
+    sbarWhiteLevel = Place<ui::TScrollBar>(this, this, "sbarWhiteLevel", 72, 232, 196, 17);
     sbarWhiteLevel->SetTag(1);
     sbarWhiteLevel->SetParams(100, 1, 1000);
     for (ui::TScrollBar* bar : {sbarBlackLevel, sbarWhiteLevel}) bar->SetLargeChange(5);
-    lblBlackValue = Place<ui::TLabel>(this, this, "lblBlackValue", 276, 214, 50, 15);
+    lblBlackValue = Place<ui::TLabel>(this, this, "lblBlackValue", 276, 211, 50, 15);
     lblBlackValue->SetCaption("0");
-    lblWhiteValue = Place<ui::TLabel>(this, this, "lblWhiteValue", 276, 238, 50, 15);
+    lblWhiteValue = Place<ui::TLabel>(this, this, "lblWhiteValue", 276, 233, 50, 15);
     lblWhiteValue->SetCaption("100");
     for (ui::TLabel* l : {lblBlackValue, lblWhiteValue}) l->Font().SetStyle({ui::TFontStyle::fsBold});
 
-    btnPreview = Place<ui::TButton>(this, this, "btnPreview", 6, 266, 70, 25);
+    // Two rows of buttons, the action row and OK, Cancel and Help below
+    // its last three, each as wide as its caption needs in the window's
+    // face ("Restore Default" the widest).
+    btnPreview = Place<ui::TButton>(this, this, "btnPreview", 6, 252, 56, 25);
     btnPreview->SetCaption("&Preview");
-    ResetBtn = Place<ui::TButton>(this, this, "ResetBtn", 80, 266, 70, 25);
+    ResetBtn = Place<ui::TButton>(this, this, "ResetBtn", 66, 252, 56, 25);
     ResetBtn->SetCaption("&Reset");
-    btnSetDefault = Place<ui::TButton>(this, this, "btnSetDefault", 154, 266, 82, 25);
+    btnSetDefault = Place<ui::TButton>(this, this, "btnSetDefault", 126, 252, 90, 25);
     btnSetDefault->SetCaption("Make Default");
-    btnRestoreDefault = Place<ui::TButton>(this, this, "btnRestoreDefault", 240, 266, 84, 25);
+    btnRestoreDefault = Place<ui::TButton>(this, this, "btnRestoreDefault", 220, 252, 104, 25);
     btnRestoreDefault->SetCaption("Restore Default");
-    bntOK = Place<ui::TButton>(this, this, "bntOK", 80, 284, 70, 25);
+    bntOK = Place<ui::TButton>(this, this, "bntOK", 66, 282, 56, 25);
     bntOK->SetCaption("OK");
-    btnCancel = Place<ui::TButton>(this, this, "btnCancel", 154, 284, 82, 25);
+    btnCancel = Place<ui::TButton>(this, this, "btnCancel", 126, 282, 90, 25);
     btnCancel->SetCaption("Cancel");
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(ui::mrCancel);
-    HelpBtn = Place<ui::TButton>(this, this, "HelpBtn", 240, 284, 84, 25);
+    HelpBtn = Place<ui::TButton>(this, this, "HelpBtn", 220, 282, 104, 25);
     HelpBtn->SetCaption("&Help");
-    // The two rows of buttons: the action row, then OK, Cancel and Help.
-    for (ui::TButton* b : {btnPreview, ResetBtn, btnSetDefault, btnRestoreDefault}) b->SetTop(252);
-    for (ui::TButton* b : {bntOK, btnCancel, HelpBtn}) b->SetTop(282);
 
     rgStdDevMode->OnClick = [this](ui::TComponent* s) { rgStdDevModeClick(s); };
     rgScalingMode->OnClick = [this](ui::TComponent* s) { rgScalingModeClick(s); };

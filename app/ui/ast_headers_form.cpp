@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/import/astrometry_importer.h"
+#include "app/ui/header_editor_glyphs.h"
 #include "app/ui/program_edits.h"
 #include "controls/entry/flex_edit.h"
 #include "controls/entry/memo_dialogs.h"
@@ -197,27 +198,38 @@ void TfrmAstHeaders::BuildControls()
     flxUserEmail = field("flxUserEmail", kFieldLeft, row, kFieldWidth, 128, "", false, "", "", false, "");
 
     const int buttonTop = top(++row) + 8;
-    const auto button = [&](const char* name, const char* caption, int left, const char* hint) {
+    const auto button = [&](const char* name, const char* caption, int left, int width, const char* hint) {
         auto* b = ui::Construct<TRzBitBtn>(this);
         b->SetName(name);
         b->SetParent(this);
-        b->SetBounds(left, buttonTop, 90, 27);
+        b->SetBounds(left, buttonTop, width, 27);
         b->SetCaption(caption);
         b->SetHint(hint);
         b->SetShowHint(true);
         return b;
     };
-    btnDelete = button("btnDelete", "Delete", kLabelLeft, "Delete selected header");
+    // The picture and its greyed copy, drawn for the button's face.
+    const auto picture = [](TRzBitBtn* b, THeaderEditorPicture which) {
+        ui::TBitmap strip;
+        DrawHeaderEditorGlyph(which, b->ScaleValue(18), b->Color(), strip);
+        b->SetGlyph(strip);
+    };
+    // Delete shows its picture alone, in a button just wide enough for it.
+    btnDelete = button("btnDelete", "", kLabelLeft, 32, "Delete selected header");
+    picture(btnDelete, THeaderEditorPicture::hepDelete);
     btnDelete->OnClick = [this](ui::TComponent* Sender) { btnDeleteClick(Sender); };
-    btnUpdate = button("btnUpdate", "Update", kClientWidth - 3 * 96 - 12 + 6, "Append or Update headers table (does not close)");
+    btnUpdate = button("btnUpdate", "Update", kClientWidth - 3 * 96 - 12 + 6, 90,
+                       "Append or Update headers table (does not close)");
+    picture(btnUpdate, THeaderEditorPicture::hepUpdate);
     btnUpdate->OnClick = [this](ui::TComponent* Sender) { btnUpdateClick(Sender); };
-    btnOK = button("btnOK", "", kClientWidth - 2 * 96 - 12 + 6, "Close and transfer current values");
-    btnOK->SetKind(TBitBtnKind::bkOK);
-    // OK closes only once the values were taken.
-    btnOK->SetModalResult(ui::mrNone);
-    btnOK->SetCaption("  OK");
+    // OK closes only once the values were taken (btnOKClick), so it has no
+    // modal result of its own.
+    btnOK = button("btnOK", "  OK", kClientWidth - 2 * 96 - 12 + 6, 90, "Close and transfer current values");
+    picture(btnOK, THeaderEditorPicture::hepOK);
+    btnOK->SetDefault(true);
+    btnOK->SetAlignment(ui::TAlignment::taLeftJustify);
     btnOK->OnClick = [this](ui::TComponent* Sender) { btnOKClick(Sender); };
-    btnCancel = button("btnCancel", "", kClientWidth - 96 - 12 + 6, "Close without transferring data");
+    btnCancel = button("btnCancel", "", kClientWidth - 96 - 12 + 6, 90, "Close without transferring data");
     btnCancel->SetKind(TBitBtnKind::bkCancel);
     btnCancel->SetCaption("     Cancel");
 

@@ -942,11 +942,11 @@ void TRzBitBtn::DrawGlyphBitmap(ui::TCanvas& Canvas, const TRect& G)
         cell = 2;
     else if (FNumGlyphs >= 2 && !Enabled())
         cell = 1;
-    ui::TBitmap work(W, H);
-    work.Canvas().CopyRect(ui::Rect(0, 0, W, H), Canvas, G);
-    StretchTransparentDraw(work.Canvas(), FGlyph, ui::Rect(0, 0, W, H), ui::Rect(cell * W, 0, (cell + 1) * W, H),
-                           FGlyph.TransparentColor());
-    Canvas.Draw(G.Left, G.Top, work);
+    // The cell goes straight onto the face, its transparent colour left
+    // out: a control's canvas cannot be read back, so a copy of the face
+    // under G to draw on first would come out blank.
+    StretchTransparentDraw(Canvas, FGlyph, ui::Rect(G.Left, G.Top, G.Left + W, G.Top + H),
+                           ui::Rect(cell * W, 0, (cell + 1) * W, H), FGlyph.TransparentColor());
 }
 
 void TRzBitBtn::PublishProperties(ui::TPropList& list) const

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "controls/entry/memo_dialogs.h"
 #include "controls/panels/button.h"
 #include "platform/db/table.h"
+#include "platform/rtl/text.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/render.h"
@@ -384,6 +388,98 @@ TEST_F(AstHeadersEditorTest, BandNamesStandUnderEachOther)
         nameStarts.insert(metrics.horizontalAdvance(QString::fromStdString(item.substr(0, 5))));
     }
     EXPECT_EQ(nameStarts.size(), 1u) << ::testing::PrintToString(nameStarts);
+}
+
+// The four buttons: Delete by its picture alone, Update and OK with their
+// pictures before the caption (OK's at the left, as the default button),
+// Cancel with the stock picture its blanks clear. Each picture shows in
+// colour, the face through its free part, and greyed once the button is
+// disabled.
+TEST_F(AstHeadersEditorTest, ButtonsShowTheirPicturesAndCaptions)
+{
+    Open();
+    editor->Show();
+    QApplication::processEvents();
+    struct Case {
+        TRzBitBtn* TfrmAstHeaders::*button;
+        std::string caption, hint;
+        bool picture;   // a glyph of its own
+        bool coloured;  // other than greys
+    } cases[] = {
+        {&TfrmAstHeaders::btnDelete, "", "Delete selected header", true, false},
+        {&TfrmAstHeaders::btnUpdate, "Update", "Append or Update headers table (does not close)", true, true},
+        {&TfrmAstHeaders::btnOK, "  OK", "Close and transfer current values", true, true},
+        {&TfrmAstHeaders::btnCancel, "     Cancel", "Close without transferring data", false, true},
+    };
+    // A pixel of the rendered window inside the button, by button place.
+    const auto at = [](const QImage& shot, TRzBitBtn* b, int x, int y) {
+        return QColor::fromRgb(shot.pixel(b->Left() + x, b->Top() + y));
+    };
+    for (const Case& c : cases) {
+        TRzBitBtn* b = editor.get()->*c.button;
+        SCOPED_TRACE(b->Name());
+        EXPECT_EQ(b->Caption(), c.caption);
+        EXPECT_EQ(b->Hint(), c.hint);
+        EXPECT_TRUE(b->ShowHint());
+        EXPECT_EQ(b->Glyph().Empty(), !c.picture);
+        if (c.picture) EXPECT_EQ(b->NumGlyphs(), 2);
+        const ui::TRect g = b->GlyphRect();
+        if (c.picture) EXPECT_GE(b->CaptionRect().Left, g.Right);
+        EXPECT_LE(g.Right, b->Width());
+        EXPECT_LE(g.Bottom, b->Height());
+        for (bool enabled : {true, false}) {
+            b->SetEnabled(enabled);
+            const QImage shot = ui::RenderControl(*editor);
+            testing::KeepPicture(shot, "ast_headers_editor_buttons" + std::string(enabled ? "" : "_disabled"));
+            const QColor face = at(shot, b, g.Left - 1, g.Top + g.Height() / 2);
+            int drawn = 0, colourful = 0;
+            for (int y = g.Top; y < g.Bottom; ++y)
+                for (int x = g.Left; x < g.Right; ++x) {
+                    const QColor p = at(shot, b, x, y);
+                    drawn += p != face;
+                    colourful += std::max({p.red(), p.green(), p.blue()}) - std::min({p.red(), p.green(), p.blue()}) > 40;
+                }
+            SCOPED_TRACE(enabled ? "enabled" : "disabled");
+            EXPECT_GT(drawn, g.Width() * g.Height() / 5);
+            EXPECT_LT(drawn, g.Width() * g.Height());
+            if (c.picture) {
+                EXPECT_EQ(colourful > 0, enabled && c.coloured) << colourful;
+                // The picture's free corner shows the face.
+                EXPECT_EQ(at(shot, b, g.Left, g.Bottom - 1), face);
+            }
+        }
+        b->SetEnabled(true);
+    }
+
+    // Delete is just wide enough for its picture, which sits in the middle.
+    const ui::TRect g = editor->btnDelete->GlyphRect();
+    EXPECT_LE(std::abs(g.Left - (editor->btnDelete->Width() - g.Right)), 1);
+
+    // OK is the default button, its caption at the left of the space after
+    // the picture; Update's in the middle of that space.
+    EXPECT_TRUE(editor->btnOK->Default());
+    EXPECT_EQ(editor->btnOK->Kind(), TBitBtnKind::bkCustom);
+    EXPECT_EQ(editor->btnOK->ModalResult(), ui::mrNone);
+    EXPECT_TRUE(editor->btnCancel->Cancel());
+    EXPECT_EQ(editor->btnCancel->Kind(), TBitBtnKind::bkCancel);
+    const QImage shot = ui::RenderControl(*editor);
+    ui::TCanvas measure;
+    for (TRzBitBtn* b : {editor->btnOK, editor->btnUpdate}) {
+        SCOPED_TRACE(b->Name());
+        measure.Font().Assign(b->Font());
+        const ui::TRect r = b->CaptionRect();
+        const ui::testing::Ink ink =
+            ui::testing::InkColumns(shot, QRect(b->Left() + r.Left, b->Top() + r.Top, r.Width(), r.Height()));
+        ASSERT_GT(ink.count, 0);
+        const int before = ink.first - (b->Left() + r.Left), after = b->Left() + r.Right - 1 - ink.last;
+        const int blanks = measure.TextWidth(b->Caption()) - measure.TextWidth(rtl::Trim(b->Caption()));
+        if (b == editor->btnOK) {
+            EXPECT_LE(before, blanks + 2);
+            EXPECT_GT(after, before);
+        } else {
+            EXPECT_LE(std::abs(before - after), 2);
+        }
+    }
 }
 
 TEST_F(AstHeadersEditorTest, TheSelectionRunsTheEditorOnTheFirstHeaderByName)

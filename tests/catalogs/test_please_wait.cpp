@@ -1,8 +1,14 @@
 // The please-wait window on a manual clock: the count down from 240 and its
-// stop at 0, the count up, the restart, and the window freeing itself.
+// stop at 0, the count up, the restart, the texts shown whole, and the
+// window freeing itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "catalogs/please_wait.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/render.h"
 #include "platform/ui/test_support.h"
 #include "tests/platform/ui_test_support.h"
 
@@ -64,6 +70,51 @@ TEST(PleaseWait, CountsUpWithoutLimit) {
     w.form->ActivatePleaseWait();
     EXPECT_EQ(w.form->FTime, 0);
     w.form->DeactivatePleaseWait();
+}
+
+// The rectangle a label's text takes, wrapped at the label's width in its
+// font, as the label draws it.
+ui::TRect Measured(const ui::TLabel& label) {
+    ui::TCanvas measure;
+    measure.Font().Assign(label.Font());
+    ui::TRect r = ui::Rect(0, 0, label.Width(), 0);
+    measure.DrawText(label.Caption(), r, ui::DT_CALCRECT | ui::DT_WORDBREAK | ui::DT_CENTER | ui::DT_EXPANDTABS);
+    return r;
+}
+
+// Every text is shown whole: each label holds its wrapped text, the labels
+// do not run into each other and the window holds them, with the stored
+// texts and with a longer one its user puts in before showing it.
+TEST(PleaseWait, EveryTextIsShownWhole) {
+    struct Case {
+        const char* name;
+        std::string label2;
+    } cases[] = {
+        {"stored", ""},
+        {"user's", "Please wait while the stars of the image are matched against the catalog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Waiting w;
+        if (!c.label2.empty()) w.form->Label2->SetCaption(c.label2);
+        w.form->ActivatePleaseWait();
+        const ui::TLabel* labels[] = {w.form->Label1, w.form->Label2, w.form->Label3};
+        int below = 0;
+        for (const ui::TLabel* l : labels) {
+            SCOPED_TRACE(l->Name());
+            const ui::TRect text = Measured(*l);
+            EXPECT_LE(text.Width(), l->Width());
+            EXPECT_LE(text.Height(), l->Height());
+            EXPECT_GE(l->Top(), below);
+            below = l->Top() + l->Height();
+            EXPECT_GE(l->Left(), 0);
+            EXPECT_LE(l->Left() + l->Width(), w.form->ClientWidth());
+        }
+        EXPECT_LE(below, w.form->ClientHeight());
+        if (const char* dir = std::getenv("VXL_SCREENSHOT_DIR"); dir && *dir)
+            ui::RenderControl(*w.form).save(QString::fromStdString(std::string(dir) + "/please_wait_" + c.name + ".png"));
+        w.form->DeactivatePleaseWait();
+    }
 }
 
 TEST(PleaseWait, ClosingFreesTheWindow) {

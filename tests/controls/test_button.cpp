@@ -317,7 +317,11 @@ TEST_F(BitBtnTest, ADisabledTwoCellGlyphShowsItsSecondCell)
     glyph.Canvas().SetPixel(0, 15, ui::clOlive);  // the transparent colour
     button->SetGlyph(glyph);
     const ui::TRect g = button->GlyphRect();
-    EXPECT_EQ(PixelColor(Look(*button, "bitbtn_glyph"), g.Left + 8, g.Top + 8), ui::clRed);
+    const QImage enabled = Look(*button, "bitbtn_glyph");
+    EXPECT_EQ(PixelColor(enabled, g.Left + 8, g.Top + 8), ui::clRed);
+    // Where the cell holds its transparent colour the face shows, as it
+    // does just left of the picture.
+    EXPECT_EQ(PixelColor(enabled, g.Left, g.Bottom - 1), PixelColor(enabled, g.Left - 1, g.Bottom - 1));
     button->SetEnabled(false);
     EXPECT_EQ(PixelColor(Look(*button, "bitbtn_glyph_disabled"), g.Left + 8, g.Top + 8), ui::clBlue);
 }

@@ -272,7 +272,11 @@ TEST(Scaling, LevelsOfTheModes)
     for (const Case& c : {Case{TScalingMode::smNada, 0, 0, 1, false, 200, 200}, Case{TScalingMode::smNada, 0, 0, 1, false, 300, 255},
                           Case{TScalingMode::smNada, 0, 0, 1, true, 200, 55}, Case{TScalingMode::smBriteContrast, 0, 0, 1, false, 512, 2},
                           Case{TScalingMode::smGamma, 0, 1000, 2, false, 250, 128}, Case{TScalingMode::smLog, 0, 1, 1, false, 500, 0},
-                          Case{TScalingMode::smLog, 0, 1000, 1, false, 100, 170}, Case{TScalingMode::smStretch, 100, 356, 1, false, 228, 128}}) {
+                          Case{TScalingMode::smLog, 0, 1000, 1, false, 100, 170}, Case{TScalingMode::smStretch, 100, 356, 1, false, 228, 128},
+                          // 255 x (log(value - black) / log(range)) ^ (1 / gamma): (2/3)^(1/2) and (2/3)^2.
+                          Case{TScalingMode::smGammaLog, 0, 1000, 2, false, 100, 208}, Case{TScalingMode::smGammaLog, 100, 1100, 0.5, false, 200, 113},
+                          Case{TScalingMode::smGammaLog, 100, 1100, 2, true, 200, 47}, Case{TScalingMode::smGammaLog, 100, 1100, 2, false, 101, 0},
+                          Case{TScalingMode::smGammaLog, 0, 1000, 2, false, 5000, 255}}) {
         TScalingData d = e.image->ScalingData();
         d.Mode = c.mode;
         d.BlackLevel = c.black;

@@ -2,13 +2,18 @@
 // levels, the numeric edits and their messages, Make Default with Cancel.
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "images/image_scaler_form.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/host_control.h"
 #include "platform/ui/render.h"
 #include "tests/platform/ui_test_support.h"
 
@@ -223,6 +228,89 @@ TEST(ImageScaler, MakeDefaultThenCancelKeepsTheDefault)
     EXPECT_FALSE(f.image->ShowingScaler());
     EXPECT_EQ(f.image->ScalingData(), atDefault);
     EXPECT_DOUBLE_EQ(double{atDefault.BlackLevel}, 0.2 * 65535);
+}
+
+// OK keeps what the window shows, here the Gamma/Log scaling; the result
+// says whether the scaling held when the window opened was inverted (1) or
+// not (2), whatever the check box says at OK.
+TEST(ImageScaler, OkKeepsTheGammaLogScaling)
+{
+    struct Case {
+        bool invertedBefore, tickedInWindow;
+        std::int32_t result;
+        bool inverted;
+    } cases[] = {
+        {true, false, 1, true},
+        {false, false, 2, false},
+        {false, true, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.invertedBefore << c.tickedInWindow);
+        ScalerFixture f;
+        ui::TComponent::Free(f.form);
+        TScalingData before = f.image->ScalingData();
+        before.Invert = c.invertedBefore;
+        f.image->SetScalingData(before);
+        ui::testing::WhenModalShows([&](QWidget* modal) {
+            auto* form = dynamic_cast<TfrmImageScaler_XE10*>(ui::FindControl(modal));
+            ASSERT_NE(form, nullptr);
+            form->rgScalingMode->SetItemIndex(5);
+            form->meGamma->SetText(" 2.000");
+            form->sbarBlackLevel->SetPosition(0);
+            form->sbarWhiteLevel->SetPosition(1000);
+            if (c.tickedInWindow) form->ckbxInvert->SetChecked(true);
+            form->bntOK->PerformClick();
+        });
+        EXPECT_EQ(f.image->ShowImageScaler(), c.result);
+        EXPECT_FALSE(f.image->ShowingScaler());
+        const TScalingData after = f.image->ScalingData();
+        EXPECT_EQ(TScalingMode{after.Mode}, TScalingMode::smGammaLog);
+        EXPECT_DOUBLE_EQ(double{after.Gamma}, 2.0);
+        EXPECT_DOUBLE_EQ(double{after.BlackLevel}, 0.0);
+        EXPECT_DOUBLE_EQ(double{after.WhiteLevel}, 65535.0);
+        EXPECT_EQ(bool{after.Invert}, c.inverted);
+        // 255 x (log 256 / log 65535) ^ (1/2) = 180.3 and
+        // 255 x (log 4096 / log 65535) ^ (1/2) = 220.8.
+        const auto level = [&](int v) { return c.inverted ? 255 - v : v; };
+        EXPECT_EQ(f.image->ScaleData(256), level(180));
+        EXPECT_EQ(f.image->ScaleData(4096), level(221));
+        EXPECT_EQ(f.image->ScaleData(65535), level(255));
+        EXPECT_EQ(f.image->ScaleData(1), level(0));
+    }
+}
+
+// Each button shows its whole caption inside the part of its face where
+// the style draws the text, and no two of the window's controls overlap.
+TEST(ImageScaler, CaptionsFitAndNothingOverlaps)
+{
+    ScalerFixture f;
+    f.form->Show();
+    QApplication::processEvents();
+    std::vector<ui::TControl*> controls;
+    for (int i = 0; i < f.form->ControlCount(); ++i) controls.push_back(f.form->Controls(i));
+    for (ui::TControl* c : controls) {
+        SCOPED_TRACE(c->Name());
+        const ui::TRect r = c->BoundsRect();
+        EXPECT_GE(r.Left, 0);
+        EXPECT_GE(r.Top, 0);
+        EXPECT_LE(r.Right, f.form->ClientWidth());
+        EXPECT_LE(r.Bottom, f.form->ClientHeight());
+        for (ui::TControl* other : controls) {
+            if (other == c) continue;
+            const ui::TRect o = other->BoundsRect();
+            EXPECT_TRUE(r.Right <= o.Left || o.Right <= r.Left || r.Bottom <= o.Top || o.Bottom <= r.Top)
+                << "overlaps " << other->Name();
+        }
+        auto* host = dynamic_cast<ui::THostControl*>(c);
+        auto* button = host ? qobject_cast<QPushButton*>(host->HostedWidget()) : nullptr;
+        if (!button) continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect face = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const int text = button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
+        EXPECT_LE(text, face.width()) << button->text().toStdString();
+    }
 }
 
 TEST(ImageScaler, DrawsItsControls)
