@@ -20,17 +20,15 @@ std::string subFolder(const std::string& root, std::string_view sub) {
     return rtl::ResolvePathCase(root + std::string(sub));
 }
 
-// Clears the engine's run flags however the run ends.
-class TRunningGuard {
-public:
-    explicit TRunningGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TRunningGuard() { flag_ = false; }
-    TRunningGuard(const TRunningGuard&) = delete;
-    TRunningGuard& operator=(const TRunningGuard&) = delete;
-
-private:
-    bool& flag_;
-};
+TRunKind runKindOf(TImportButton button) {
+    switch (button) {
+    case TImportButton::CoreFiles: return TRunKind::CoreFiles;
+    case TImportButton::Exports: return TRunKind::Exports;
+    case TImportButton::Astrometry: return TRunKind::Astrometry;
+    case TImportButton::Profiles: return TRunKind::Profiles;
+    }
+    return TRunKind::CoreFiles;
+}
 
 void notAvailable(IImportReporter& reporter, std::string_view what) {
     reporter.ShowMessage("The " + std::string(what) + " import is not available in this version");
@@ -145,12 +143,39 @@ std::string V12WriteProblem(const TImportRequest& Request, const std::string& Da
 
 TImportEngine::TImportEngine(IImportReporter& reporter) : Book(reporter) {}
 
+bool TImportEngine::RefusedWhileRunning() const {
+    if (!Running) return false;
+    Reporter().ShowMessage("An import is already running.\rWait for it to end, or abort it first.");
+    return true;
+}
+
+void TImportEngine::RunAs(TRunKind Kind, const std::function<void()>& Routine) {
+    Running = true;
+    RunKind = Kind;
+    const auto ended = [this] {
+        Running = false;
+        RunKind = TRunKind::None;
+        if (OnRunChanged) OnRunChanged();
+    };
+    try {
+        if (OnRunChanged) OnRunChanged();
+        Routine();
+    } catch (...) {
+        ended();
+        throw;
+    }
+    ended();
+}
+
+bool TImportEngine::RunAlone(TRunKind Kind, const std::function<void()>& Routine) {
+    if (RefusedWhileRunning()) return false;
+    RunAs(Kind, Routine);
+    return true;
+}
+
 bool TImportEngine::HandleProcessRequest(const TImportRequest& request) {
     IImportReporter& reporter = Reporter();
-    if (Running) {
-        reporter.ShowMessage("An import is already running.\rWait for it to end, or abort it first.");
-        return false;
-    }
+    if (RefusedWhileRunning()) return false;
     if (!CheckPaths(request.V10Path, request.V12Path)) {
         reporter.ShowMessage("The v10 and/or v12 paths are invlalid");
         return false;
@@ -172,34 +197,35 @@ bool TImportEngine::HandleProcessRequest(const TImportRequest& request) {
     if (!SetV10Paths(request.V10Path, V10, reporter)) return false;
     V12Path = rtl::IncludeTrailingPathDelimiter(LocalFolderPath(request.V12Path));
 
-    TRunningGuard running(Running);
-    Book.BeginRun(request.Options);
-    try {
-        switch (request.Button) {
-        case TImportButton::CoreFiles:
-            ProcessCoreFiles(request.CoreFiles);
-            break;
-        case TImportButton::Exports:
-            if (Routines.ExportSets) Routines.ExportSets(*this);
-            else notAvailable(reporter, "export sets");
-            break;
-        case TImportButton::Astrometry:
-            if (Routines.Astrometry) Routines.Astrometry(*this);
-            else notAvailable(reporter, "astrometry");
-            break;
-        case TImportButton::Profiles:
-            if (Routines.Profiles) Routines.Profiles(*this);
-            else notAvailable(reporter, "profiles");
-            break;
+    RunAs(runKindOf(request.Button), [&] {
+        Book.BeginRun(request.Options);
+        try {
+            switch (request.Button) {
+            case TImportButton::CoreFiles:
+                ProcessCoreFiles(request.CoreFiles);
+                break;
+            case TImportButton::Exports:
+                if (Routines.ExportSets) Routines.ExportSets(*this);
+                else notAvailable(reporter, "export sets");
+                break;
+            case TImportButton::Astrometry:
+                if (Routines.Astrometry) Routines.Astrometry(*this);
+                else notAvailable(reporter, "astrometry");
+                break;
+            case TImportButton::Profiles:
+                if (Routines.Profiles) Routines.Profiles(*this);
+                else notAvailable(reporter, "profiles");
+                break;
+            }
+        } catch (const std::exception& e) {
+            // What was collected before the error is still shown.
+            if (!Book.FailedSL.IsEmpty()) {
+                std::vector<std::string> lines(Book.FailedSL.begin(), Book.FailedSL.end());
+                reporter.ShowFailureLog(lines);
+            }
+            reporter.ShowMessage(std::string("The import stopped on an error:\r") + e.what());
         }
-    } catch (const std::exception& e) {
-        // What was collected before the error is still shown.
-        if (!Book.FailedSL.IsEmpty()) {
-            std::vector<std::string> lines(Book.FailedSL.begin(), Book.FailedSL.end());
-            reporter.ShowFailureLog(lines);
-        }
-        reporter.ShowMessage(std::string("The import stopped on an error:\r") + e.what());
-    }
+    });
     return true;
 }
 

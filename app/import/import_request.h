@@ -83,6 +83,9 @@ std::vector<std::string> ConfirmationLines(const TRunOptions& options);
 
 enum class TImportButton : std::uint8_t { CoreFiles, Exports, Astrometry, Profiles };
 
+// The run under way, by the Import button that started it.
+enum class TRunKind : std::uint8_t { None, CoreFiles, Exports, Astrometry, Profiles, Cameras, Telescopes };
+
 // The kinds of the core-files list, by item index.
 enum class TCoreFileKind : std::uint8_t { PhSessObs, AAVSO, DoubleStars, UserCatalogs };
 inline constexpr std::array<std::string_view, 4> CoreFileItems{" PHSESS/PHOBS", " AAVSO/AAVSO2", " DoubleStars",
@@ -139,8 +142,13 @@ public:
 
     // A core-files run is under way.
     bool Processing = false;
-    // Any run is under way (a second request is refused meanwhile).
+    // Any run is under way (a second request is refused meanwhile), and
+    // which: RunKind is None when Running is false.
     bool Running = false;
+    TRunKind RunKind = TRunKind::None;
+    // Called once a run has started and again once it has ended (Running
+    // and RunKind already say so): the window enables its controls by them.
+    std::function<void()> OnRunChanged;
 
     // The Import button: checks the folders, derives the version 10 tree
     // from the request's path, asks for the options and runs the button's
@@ -152,8 +160,20 @@ public:
     // cleared, the meter shows 0 % and the label "Waiting".
     void ProcessCoreFiles(const std::array<bool, 4>& ticked);
 
+    // Runs Routine as a run of Kind that does not pass the request (the
+    // camera and telescope lists): while another run is under way the user
+    // is told so and nothing runs (false).
+    bool RunAlone(TRunKind Kind, const std::function<void()>& Routine);
+
     // The Abort button.
     void DoAbort() { Book.DoAbort(); }
+
+private:
+    // True (with the message) when a run is under way.
+    bool RefusedWhileRunning() const;
+    // Runs Routine as the run of Kind: the run flags set and OnRunChanged
+    // told before, cleared and told after, also when Routine raises.
+    void RunAs(TRunKind Kind, const std::function<void()>& Routine);
 };
 
 }  // namespace vxl

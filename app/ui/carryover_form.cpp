@@ -139,6 +139,9 @@ TfrmCarryover::TfrmCarryover(ui::TComponent* AOwner) : ui::TForm(AOwner), fdcnxU
 
     reporter_ = std::make_unique<TWindowReporter>(*this);
     engine_ = std::make_unique<TImportEngine>(*reporter_);
+    // Without a turn of the event queue: an Abort pressed then would be
+    // cleared by the run's start.
+    engine_->OnRunChanged = [this] { ApplyControlStates(); };
 
     OnCreate = [this](ui::TComponent* s) { FormCreate(s); };
     OnShow = [this](ui::TComponent* s) { FormShow(s); };
@@ -495,6 +498,12 @@ void TfrmCarryover::FormCreate(ui::TComponent*)
     astView->Folders = [this] {
         return TAstrometryFolders{flxV10Path->Text(), flxV12Path->Text(), ckbxDebug->Checked()};
     };
+    // The box follows the window's run state: the importer's own hook marks
+    // only its file loop, and the box must stay disabled, but for Abort,
+    // from the run's start to its end. (The box's buttons and list refresh
+    // it themselves only when they can be clicked, that is when no run goes
+    // on.)
+    astImporter->OnRunning = [this](bool) { ApplyControlStates(); };
 
     // 11-12: the Review page.
     ReviewPage = ui::Construct<TReviewPage>(this, tsReview, TheVXL);
@@ -603,6 +612,17 @@ void TfrmCarryover::FormShow(ui::TComponent*)
 
 void TfrmCarryover::FormCloseQuery(ui::TComponent*, bool& CanClose)
 {
+    // Closing under a run would end the program's event loop while the run
+    // still writes: the window closes once the run has ended, if the user
+    // wants it to (asked once per run).
+    if (engine_->Running) {
+        CanClose = false;
+        if (!closeAfterRun_)
+            closeAfterRun_ = ShowMessageDlg("An import is running.\rClose the window when it has ended?",
+                                            {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbNo,
+                                            TMsgDlgType::mtConfirmation, 0, -1, -1) == mrYes;
+        return;
+    }
     CanClose = true;
     if (!TheVXL || !PD || !PD->ObsMisc.AutoBackup) return;
     int answer = mrYes;
@@ -696,6 +716,12 @@ void TfrmCarryover::HandleProcessRequest(ui::TComponent* Sender)
     SkipProcessed = rbtnSkipProcessed->Checked();
     Debug = ckbxDebug->Checked();
     engine_->HandleProcessRequest(MakeRequest(Sender));
+    CloseIfAskedDuringRun();
+}
+
+void TfrmCarryover::CloseIfAskedDuringRun()
+{
+    if (std::exchange(closeAfterRun_, false)) Close();
 }
 
 void TfrmCarryover::DoAbort(ui::TComponent*) { engine_->DoAbort(); }
@@ -748,54 +774,63 @@ void TfrmCarryover::flxV10PathChange(ui::TComponent*)
         d->SetInitialDir(folder);
 }
 
-void TfrmCarryover::SetControlStates(ui::TComponent* Sender)
+void TfrmCarryover::SetControlStates(ui::TComponent*)
 {
-    const bool p = Processing();
-    auto box = [&](ui::TControl* b, ui::TComponent* button) {
-        const bool enabled = !p || Sender == button;
-        b->SetEnabled(enabled);
-        return enabled;
+    ApplyControlStates();
+    ui::Application().ProcessMessages();
+}
+
+void TfrmCarryover::ApplyControlStates()
+{
+    // While a run goes on nothing that changes what it reads, or starts
+    // another run, can be used: only the box of the run stays enabled, and
+    // in it only its Abort button, where the run has one. Each control is
+    // disabled itself, not only its box, so that it also draws as disabled.
+    const TRunKind run = engine_->RunKind;
+    const bool idle = run == TRunKind::None;
+
+    gbxBaseSettings->SetEnabled(idle);
+    for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+             ckbxDebug, ckbxEmpty, ckbxMarkProcessed, rbtnSkipProcessed, rbtnIgnoreProcessed, lblDefCat, cmbxDefCat,
+             lblV10Path, flxV10Path, lblV12Path, flxV12Path})
+        c->SetEnabled(idle);
+
+    gbxCoreFiles->SetEnabled(idle || run == TRunKind::CoreFiles);
+    cklstCoreFiles->SetEnabled(idle);
+    btnProcessCoreFiles->SetEnabled(idle);
+    btnAbortCoreFiles->SetEnabled(run == TRunKind::CoreFiles);
+
+    // The profiles, camera and telescope runs have no Abort.
+    const auto plainBox = [&](ui::TControl* box, ui::TControl* import, ui::TControl* abort, TRunKind kind) {
+        box->SetEnabled(idle || run == kind);
+        import->SetEnabled(idle);
+        abort->SetEnabled(false);
     };
-    if (box(gbxCoreFiles, btnProcessCoreFiles)) {
-        cklstCoreFiles->SetEnabled(!p);
-        btnProcessCoreFiles->SetEnabled(!p);
-        btnAbortCoreFiles->SetEnabled(p);
-    }
-    if (box(gbxProfiles, btnProcessProfiles)) {
-        btnProcessProfiles->SetEnabled(!p);
-        btnAbortProfiles->SetEnabled(p);
-    }
-    if (box(pgcImportFiles, btnProcessExports)) {
-        const bool groups = exportsView && exportsView->HasGroups();
-        tvCorvaneExports->SetEnabled(!p);
-        rbtnPrimary->SetEnabled(!p);
-        rbtnUser->SetEnabled(!p);
-        btnAddExports->SetEnabled(!p);
-        btnDeleteExports->SetEnabled(!p && groups);
-        btnClearExports->SetEnabled(!p && groups);
-        btnProcessExports->SetEnabled(!p && groups && (rbtnPrimary->Checked() || rbtnUser->Checked()));
-        btnAbortExports->SetEnabled(p);
-        if (astView) astView->SetControlStates(p);
+    plainBox(gbxProfiles, btnProcessProfiles, btnAbortProfiles, TRunKind::Profiles);
+    plainBox(gbxCameras, btnProcessCameras, btnAbortCameras, TRunKind::Cameras);
+    plainBox(gbxTelescopes, btnProcessTelescopes, btnAbortTelescopes, TRunKind::Telescopes);
+
+    // The export groups and the astrometry files: the page control stays
+    // enabled for a run of either (its meters, and the astrometry Abort).
+    pgcImportFiles->SetEnabled(idle || run == TRunKind::Exports || run == TRunKind::Astrometry);
+    const bool groups = exportsView && exportsView->HasGroups();
+    tvCorvaneExports->SetEnabled(idle);
+    rbtnPrimary->SetEnabled(idle);
+    rbtnUser->SetEnabled(idle);
+    btnAddExports->SetEnabled(idle);
+    btnDeleteExports->SetEnabled(idle && groups);
+    btnClearExports->SetEnabled(idle && groups);
+    btnProcessExports->SetEnabled(idle && groups && (rbtnPrimary->Checked() || rbtnUser->Checked()));
+    btnAbortExports->SetEnabled(false);
+    if (astView && (idle || run == TRunKind::Astrometry)) {
+        // Idle: by the list; during its own run: everything but Abort.
+        astView->SetControlStates(!idle);
     } else {
-        // A disabled page control takes the clicks from its pages but greys
-        // none of their controls, which would still look ready to press; they
-        // are disabled with it and set again when it is enabled.
         for (ui::TControl* c : std::initializer_list<ui::TControl*>{
-                 tvCorvaneExports, btnAddExports, btnDeleteExports, btnClearExports, rbtnPrimary, rbtnUser,
-                 btnProcessExports, btnAbortExports, btnSetHeader, cklstAstrometry, btnAddAstrometry,
-                 btnDeleteAstrometry, btnSelectAstrometry, btnClearAstrometry, btnProcessAstrometry,
-                 btnAbortAstrometry})
+                 btnSetHeader, cklstAstrometry, btnAddAstrometry, btnDeleteAstrometry, btnSelectAstrometry,
+                 btnClearAstrometry, btnProcessAstrometry, btnAbortAstrometry})
             c->SetEnabled(false);
     }
-    if (box(gbxCameras, btnProcessCameras)) {
-        btnProcessCameras->SetEnabled(!p);
-        btnAbortCameras->SetEnabled(p);
-    }
-    if (box(gbxTelescopes, btnProcessTelescopes)) {
-        btnProcessTelescopes->SetEnabled(!p);
-        btnAbortTelescopes->SetEnabled(p);
-    }
-    ui::Application().ProcessMessages();
 }
 
 void TfrmCarryover::HandleProcessed(ui::TComponent*)
@@ -811,9 +846,13 @@ void TfrmCarryover::DBSelected(ui::TComponent* Sender) { SetControlStates(Sender
 
 void TfrmCarryover::HandleProcessEquipment(ui::TComponent* Sender)
 {
-    const TEquipmentKind kind = Sender == btnProcessTelescopes ? TEquipmentKind::Telescopes : TEquipmentKind::Cameras;
-    vxl::HandleProcessEquipment(kind, {flxV10Path->Text(), flxV12Path->Text(), ckbxDebug->Checked()}, *reporter_,
-                                ImportDialogsWith(*odlgEquipment));
+    const bool telescopes = Sender == btnProcessTelescopes;
+    const TEquipmentKind kind = telescopes ? TEquipmentKind::Telescopes : TEquipmentKind::Cameras;
+    const TEquipmentRequest request{flxV10Path->Text(), flxV12Path->Text(), ckbxDebug->Checked()};
+    engine_->RunAlone(telescopes ? TRunKind::Telescopes : TRunKind::Cameras, [&] {
+        vxl::HandleProcessEquipment(kind, request, *reporter_, ImportDialogsWith(*odlgEquipment));
+    });
+    CloseIfAskedDuringRun();
 }
 
 void TfrmCarryover::HandleAddSelectClear(ui::TComponent* Sender)

@@ -25,7 +25,9 @@
 //   the style and the stored version 10 folder (special value "V12Exports");
 // - FormShow tells a running version 12 program (window class
 //   "TfrmVXLCorvane", message 0x101C);
-// - FormCloseQuery offers the backup the profile asks for; the state is
+// - FormCloseQuery, during a run, asks whether to close once the run has
+//   ended (the window stays open until then); otherwise it offers the
+//   backup the profile asks for; the state is
 //   saved; FormDestroy writes the style file "Forms/Carryover.ini" and frees
 //   the data layer.
 //
@@ -224,8 +226,14 @@ public:
     bool SetV10Paths(const std::string& Root);
     // Sets the initial folder of the five open dialogs to flxV10Path's text.
     void flxV10PathChange(ui::TComponent* Sender);
-    // Enables the boxes and buttons for the running state (Sender: the
-    // Import button that started a run, or nullptr).
+    // Enables the boxes and buttons for the run under way (the engine's
+    // RunKind), or for no run by the enabling table. While a run goes on
+    // only its own box stays enabled, and in it only its Abort button where
+    // the run has one (core files, astrometry); everything else that changes
+    // what a run reads or starts another run is disabled: the base settings
+    // and folders, the lists, the export groups, the other Import buttons.
+    // Sender (the button clicked) does not change the result. Then the
+    // message queue runs once.
     void SetControlStates(ui::TComponent* Sender);
     // Click handler of ckbxMarkProcessed, rbtnSkipProcessed and
     // rbtnIgnoreProcessed.
@@ -233,7 +241,8 @@ public:
     // Click handler of rbtnPrimary and rbtnUser.
     void DBSelected(ui::TComponent* Sender);
 
-    // Cameras and telescopes Import buttons.
+    // Cameras and telescopes Import buttons: a run of its own, refused while
+    // another goes on.
     void HandleProcessEquipment(ui::TComponent* Sender);
     // Add, Delete and Clear of the export groups.
     void HandleAddSelectClear(ui::TComponent* Sender);
@@ -251,6 +260,10 @@ private:
     void FindInstallation();
     void BuildControls();
     void BuildConvertPage();
+    // The states of SetControlStates, without the turn of the queue.
+    void ApplyControlStates();
+    // After a run: closes the window when Close was asked for during it.
+    void CloseIfAskedDuringRun();
     void FillDefaultCatalogs();
     std::string MakeCaption() const;
 
@@ -260,6 +273,8 @@ private:
     std::unique_ptr<TAAVSOImporter> aavso_;
     std::unique_ptr<TDoubleStarImporter> doubles_;
     bool startupFailed_ = false;
+    // Close was asked for during a run and answered Yes.
+    bool closeAfterRun_ = false;
     enum class TInstallationCheck { Found, NoTree, NoSSL };
     TInstallationCheck installation_ = TInstallationCheck::Found;
     std::exception_ptr installationError_;

@@ -174,8 +174,12 @@ void TOvcBasicCheckList::DrawItem(int index, const ui::TRect& rect, ui::TOwnerDr
         }
     }
 
+    // A disabled list takes no clicks and says so: grey text (the ticks
+    // keep their colour).
+    const ui::TColor textColor = Enabled() ? Font().Color() : ui::clGrayText;
+    c.Font().SetColor(textColor);
     c.Brush() = ui::TBrush{Color(), ui::TBrushStyle::bsClear};
-    c.Pen().Color = Font().Color();
+    c.Pen().Color = textColor;
     if (index >= 0 && index < Count()) {
         const std::string text = FirstCharactersUtf8(Items().Strings(index), kMaxItemText);
         const int ty = T + (B - T - c.TextHeight(text)) / 2;

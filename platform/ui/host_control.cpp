@@ -239,8 +239,12 @@ void THostControl::CarryProperties()
     const QColor text = ToQColor(Font().Color());
     pal.setColor(QPalette::Base, back);
     pal.setColor(QPalette::Window, back);
-    pal.setColor(QPalette::Text, text);
-    pal.setColor(QPalette::WindowText, text);
+    // The font colour is the text of an enabled control; a disabled one
+    // keeps the palette's grey, as it draws on the platform.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Text, text);
+        pal.setColor(group, QPalette::WindowText, text);
+    }
     hosted_->setPalette(pal);
     if (Cursor() == crDefault)
         hosted_->unsetCursor();

@@ -1,0 +1,573 @@
+// The main window while an import runs: every kind lets the window handle
+// events, so whatever is enabled can be clicked mid-run. Each run below is
+// started with a real click on its Import button, and the clicks made during
+// it are real mouse presses delivered through the window, from inside the
+// run (a call posted to the event queue that the run lets turn).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/import/export_groups.h"
+#include "app/import/run_bookkeeping.h"
+#include "app/ui/astrometry_list.h"
+#include "app/ui/export_groups_view.h"
+#include "app/ui/import_group_form.h"
+#include "app/ui/window_reporter.h"
+#include "foundation/global_vars.h"
+#include "platform/ui/application.h"
+#include "platform/ui/render.h"
+#include "tests/app/main_window_sandbox.h"
+#include "tests/platform/ui_keys_support.h"
+
+namespace vxl {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MainWindowSandbox;
+using testing::TTestCarryover;
+
+void Keep(const QImage& image, const std::string& name)
+{
+    const char* dir = std::getenv("VXL_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    ASSERT_TRUE(image.save(QString::fromStdString(std::string(dir) + "/" + name + ".png")));
+}
+
+// A press and release at the middle of the control, given to the window as
+// the mouse would give them: a disabled control (or one on a disabled
+// parent) never sees them.
+void Press(ui::TControl& control)
+{
+    ui::testing::PressThroughWindow(control.Widget(), QPoint(control.Width() / 2, control.Height() / 2));
+}
+
+// The ellipsis button of a folder edit.
+ui::TControl& FolderButton(TO32FlexEdit& edit) { return *edit.Controls(0); }
+
+bool Usable(const ui::TControl* c) { return c->Enabled() && c->Widget()->isEnabled(); }
+
+// Runs Act once from inside the run that Start begins (Start returns when
+// the run has ended), at the first turn of the event queue at which Ready
+// holds. True when Act ran.
+bool DuringRun(TTestCarryover& w, const std::function<bool()>& Ready, const std::function<void()>& Act,
+               const std::function<void()>& Start)
+{
+    auto state = std::make_shared<int>(0);  // 0 waiting, 1 acted, 2 over
+    std::function<void()> poll;
+    poll = [&, state] {
+        if (*state != 0) return;
+        if (!Ready()) {
+            ui::PostCall(&w, poll);
+            return;
+        }
+        *state = 1;
+        Act();
+    };
+    ui::PostCall(&w, poll);
+    Start();
+    const bool acted = *state == 1;
+    *state = 2;
+    return acted;
+}
+
+// The window shown on the sandbox's folders.
+TTestCarryover& ShownWindow(MainWindowSandbox& sb)
+{
+    TTestCarryover& w = sb.OpenWindow();
+    EXPECT_FALSE(w.StartupFailed());
+    EXPECT_TRUE(ui::testing::ShowAndActivate(&w));
+    w.flxV10Path->SetText(sb.v10);
+    w.flxV12Path->SetText(sb.databases);
+    return w;
+}
+
+// Export groups of the fixture's photometry files, as the group dialog would
+// make them; the first group's node selected.
+void AddGroups(MainWindowSandbox& sb, TTestCarryover& w,
+               const std::vector<std::pair<std::string, std::vector<std::string>>>& groups)
+{
+    TExportGroups made;
+    for (const auto& [name, files] : groups) {
+        auto g = std::make_unique<TCommonGroup>();
+        g->APath = sb.PhotometryDir();
+        g->AName = name;
+        g->FileList = files;
+        made.Add(std::move(g));
+    }
+    ASSERT_TRUE(w.exportsView->MergeGroups(made));
+    w.SetControlStates(nullptr);
+    w.tvCorvaneExports->SetSelected(w.tvCorvaneExports->Items().TopItem(0));
+}
+
+// Ticks "Primary" or "New DB" as a click would.
+void ChooseTarget(TTestCarryover& w, TRzRadioButton* target)
+{
+    target->SetChecked(true);
+    w.DBSelected(target);
+    ASSERT_TRUE(w.btnProcessExports->Enabled());
+}
+
+// Three astrometry files ticked in the list, the header "Home" chosen.
+void PrepareAstrometry(MainWindowSandbox& sb, TTestCarryover& w)
+{
+    sb.Open("astrometry.sdb")->ExecSQL("INSERT INTO headers (HeaderID, Name) VALUES (1, 'Home')");
+    w.astImporter->AstHeader.HeaderName = "Home";
+    const std::string dir = sb.v10 + "Astrometry/";
+    w.astView->AddFiles({dir + "Eros_AST.ini", dir + "LongName_AST.ini", dir + "Vesta_AST.ini"});
+    w.SetControlStates(nullptr);
+    w.pgcImportFiles->SetActivePage(w.tsAstrometry);
+}
+
+bool Running(const TTestCarryover& w) { return const_cast<TTestCarryover&>(w).Engine().Running; }
+bool ProgressWindowUp(TTestCarryover& w) { return w.Reporter().Progress().Window() != nullptr; }
+
+// The equipment import's first question.
+bool IsEquipmentQuestion(const ui::TMessageRequest& r)
+{
+    return r.Msg.rfind("The camera/telescope imports should be", 0) == 0;
+}
+
+// --- what a run leaves enabled ---------------------------------------------------------------
+
+// Every control that changes what a run reads or starts a run.
+std::vector<ui::TControl*> Inputs(TTestCarryover& w)
+{
+    return {w.ckbxDebug,           w.ckbxEmpty,           w.ckbxMarkProcessed,    w.rbtnSkipProcessed,
+            w.rbtnIgnoreProcessed, w.cmbxDefCat,          w.flxV10Path,           w.flxV12Path,
+            w.cklstCoreFiles,      w.btnProcessCoreFiles, w.btnAbortCoreFiles,    w.btnProcessProfiles,
+            w.btnAbortProfiles,    w.btnProcessCameras,   w.btnAbortCameras,      w.btnProcessTelescopes,
+            w.btnAbortTelescopes,  w.tvCorvaneExports,    w.btnAddExports,        w.btnDeleteExports,
+            w.btnClearExports,     w.rbtnPrimary,         w.rbtnUser,             w.btnProcessExports,
+            w.btnAbortExports,     w.btnSetHeader,        w.cklstAstrometry,      w.btnAddAstrometry,
+            w.btnDeleteAstrometry, w.btnSelectAstrometry, w.btnClearAstrometry,   w.btnProcessAstrometry,
+            w.btnAbortAstrometry};
+}
+
+std::vector<std::string> UsableInputs(TTestCarryover& w)
+{
+    std::vector<std::string> names;
+    for (ui::TControl* c : Inputs(w))
+        if (Usable(c)) names.push_back(c->Name());
+    return names;
+}
+
+// While any kind runs, only that run's Abort can be used, where the run has
+// one (the export-set, profiles and equipment runs have none); afterwards the
+// enabling table holds again.
+TEST(MainWindowRuns, EveryKindsRunLeavesOnlyItsOwnAbortUsable)
+{
+    struct Case {
+        const char* what;
+        std::function<ui::TControl*(MainWindowSandbox&, TTestCarryover&)> prepare;  // the Import button
+        std::vector<std::string> usable;
+    } cases[] = {
+        {"core files",
+         [](MainWindowSandbox&, TTestCarryover& w) {
+             w.cklstCoreFiles->SetSelected(0, true);
+             w.ckbxMarkProcessed->SetChecked(false);
+             return w.btnProcessCoreFiles;
+         },
+         {"btnAbortCoreFiles"}},
+        {"export sets",
+         [](MainWindowSandbox& sb, TTestCarryover& w) {
+             AddGroups(sb, w, {{"Eros", {"2024-03-10_Eros_SESS.ini"}}});
+             ChooseTarget(w, w.rbtnUser);
+             return w.btnProcessExports;
+         },
+         {}},
+        {"astrometry",
+         [](MainWindowSandbox& sb, TTestCarryover& w) {
+             PrepareAstrometry(sb, w);
+             return w.btnProcessAstrometry;
+         },
+         {"btnAbortAstrometry"}},
+        {"profiles", [](MainWindowSandbox&, TTestCarryover& w) { return w.btnProcessProfiles; }, {}},
+        {"cameras", [](MainWindowSandbox&, TTestCarryover& w) { return w.btnProcessCameras; }, {}},
+        {"telescopes", [](MainWindowSandbox&, TTestCarryover& w) { return w.btnProcessTelescopes; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindowSandbox sb;
+        TTestCarryover& w = ShownWindow(sb);
+        ui::TControl* import = c.prepare(sb, w);
+        std::vector<std::vector<std::string>> seen;  // at each question of the run
+        sb.onRequest = [&](const ui::TMessageRequest&) {
+            if (Running(w)) seen.push_back(UsableInputs(w));
+        };
+        Press(*import);
+        sb.onRequest = nullptr;
+        ASSERT_FALSE(seen.empty()) << ::testing::PrintToString(sb.Messages());
+        for (const auto& usable : seen) EXPECT_EQ(usable, c.usable);
+
+        ASSERT_FALSE(Running(w));
+        for (ui::TControl* b : std::vector<ui::TControl*>{w.btnProcessCoreFiles, w.btnProcessProfiles,
+                                                          w.btnProcessCameras, w.btnProcessTelescopes,
+                                                          w.btnAddExports, w.btnAddAstrometry, w.flxV10Path,
+                                                          w.flxV12Path, w.cklstCoreFiles, w.ckbxDebug})
+            EXPECT_TRUE(Usable(b)) << b->Name() << " after the run";
+        for (ui::TControl* b : std::vector<ui::TControl*>{w.btnAbortCoreFiles, w.btnAbortExports,
+                                                          w.btnAbortAstrometry, w.btnAbortProfiles})
+            EXPECT_FALSE(b->Enabled()) << b->Name() << " after the run";
+    }
+}
+
+// --- the export groups under an export-set run ----------------------------------------------
+
+// Clear and Delete pressed while the groups are imported: neither can be
+// pressed, so the groups the run reads stay; the run ends with its own boxes
+// and its log.
+TEST(MainWindowRuns, ClearAndDeleteCannotBePressedDuringAnExportSetRun)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    AddGroups(sb, w, {{"Eros", {"2024-03-10_Eros_SESS.ini"}}, {"Var", {"2024-03-11_Var_SESS.ini"}}});
+    ChooseTarget(w, w.rbtnUser);
+    std::vector<std::string> asked;
+    sb.onRequest = [&](const ui::TMessageRequest& r) {
+        if (r.Msg == "Clear list?" || r.Msg == "Delete selected group?") {
+            asked.push_back(r.Msg);
+            sb.answers.push_front(ui::mrNo);  // whatever was pressed, keep the groups
+        }
+    };
+    sb.requests.clear();
+    bool deleteUsable = true, clearUsable = true;
+    const bool acted = DuringRun(
+        w, [&] { return Running(w) && ProgressWindowUp(w); },
+        [&] {
+            deleteUsable = Usable(w.btnDeleteExports);
+            clearUsable = Usable(w.btnClearExports);
+            Press(*w.btnDeleteExports);
+            Press(*w.btnClearExports);
+            Keep(ui::RenderControl(w), "run_exports_mid");
+        },
+        [&] { Press(*w.btnProcessExports); });
+    ASSERT_TRUE(acted);
+    EXPECT_FALSE(deleteUsable);
+    EXPECT_FALSE(clearUsable);
+    EXPECT_EQ(asked, std::vector<std::string>{});
+    EXPECT_EQ(w.ExportGroups.Count(), 2);
+    EXPECT_EQ(w.tvCorvaneExports->Items().TopCount(), 2);
+
+    // Its own boxes: the saved databases, the failure memo and its log, the
+    // end.
+    const std::string v12db = VXLExportsDir + "V12DB/";
+    const std::string log = sb.LogsDir() + std::string(FailedExportsLog);
+    const std::vector<std::string> said = sb.Messages();
+    ASSERT_GE(said.size(), 3u) << ::testing::PrintToString(said);
+    EXPECT_EQ(said[said.size() - 3], "error: New database files were saved in " + v12db);
+    EXPECT_EQ(said[said.size() - 2], "plain: Errors saved in " + log);
+    EXPECT_EQ(said.back(), "error: Processing completed");
+    EXPECT_EQ(sb.Forms("Astrometry Import Errors").size(), 1u);
+    EXPECT_TRUE(fs::exists(log));
+    EXPECT_TRUE(fs::exists(v12db + "Eros.sdb"));
+    EXPECT_TRUE(fs::exists(v12db + "Var.sdb"));
+    EXPECT_FALSE(w.rbtnUser->Checked());
+    EXPECT_TRUE(Usable(w.btnDeleteExports));
+    EXPECT_TRUE(Usable(w.btnClearExports));
+}
+
+// Add pressed during the run, with the running group's name and Replace:
+// the group's files would be swapped under the run and its last pair lost
+// without a word. Add cannot be pressed; every pair of the group is imported
+// and marked.
+TEST(MainWindowRuns, AddCannotSwapTheFilesOfTheRunningGroup)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    AddGroups(sb, w, {{"Rocks", {"2024-03-10_Eros_SESS.ini", "2024-03-11_Var_SESS.ini"}}});
+    ChooseTarget(w, w.rbtnPrimary);
+    int dialogs = 0;
+    w.exportsView->RunDialog = [&](TfrmImportGroup& d) {
+        ++dialogs;
+        auto g = std::make_unique<TCommonGroup>();
+        g->APath = sb.PhotometryDir();
+        g->AName = "Rocks";
+        g->FileList = {"Short_SESS.ini"};
+        d.CommonFiles.Add(std::move(g));
+        return true;
+    };
+    sb.onRequest = [&](const ui::TMessageRequest& r) {
+        if (r.Msg.rfind("Group Rocks exists", 0) == 0) sb.answers.push_front(ui::mrNo);  // Replace
+    };
+    const bool acted = DuringRun(
+        w, [&] { return Running(w) && ProgressWindowUp(w); }, [&] { Press(*w.btnAddExports); },
+        [&] { Press(*w.btnProcessExports); });
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(w.ExportGroups.Count(), 1);
+    EXPECT_EQ(w.ExportGroups[0].FileList,
+              (std::vector<std::string>{"2024-03-10_Eros_SESS.ini", "2024-03-11_Var_SESS.ini"}));
+    const std::vector<std::string> names = phot_test::FileNames(sb.PhotometryDir());
+    for (const char* marked : {"2024-03-10_Eros_SESS_P.ini", "2024-03-10_Eros_OBS_P.ini",
+                               "2024-03-11_Var_SESS_P.ini", "2024-03-11_Var_OBS_P.ini"})
+        EXPECT_NE(std::find(names.begin(), names.end(), marked), names.end()) << marked;
+    EXPECT_EQ(sb.Messages().back(), "error: Processing completed");
+}
+
+// --- a second run ------------------------------------------------------------------------------
+
+// The camera and telescope Import buttons cannot start a run inside another
+// one: pressed, nothing happens; their handler reached all the same refuses
+// with the message every other Import button gives. After the run they work.
+TEST(MainWindowRuns, EquipmentImportCannotStartInsideAnotherRun)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    AddGroups(sb, w, {{"Eros", {"2024-03-10_Eros_SESS.ini"}}});
+    w.ckbxMarkProcessed->SetChecked(false);  // the second run finds the files again
+    for (TRzBitBtn* button : {w.btnProcessCameras, w.btnProcessTelescopes}) {
+        SCOPED_TRACE(button->Name());
+        sb.requests.clear();
+        bool usable = true;
+        std::vector<std::string> saidInside;
+        ChooseTarget(w, w.rbtnPrimary);
+        const bool acted = DuringRun(
+            w, [&] { return Running(w) && ProgressWindowUp(w); },
+            [&] {
+                usable = Usable(button);
+                Press(*button);
+                const std::size_t before = sb.requests.size();
+                w.HandleProcessEquipment(button);
+                for (std::size_t i = before; i < sb.requests.size(); ++i) saidInside.push_back(sb.requests[i].Msg);
+            },
+            [&] { Press(*w.btnProcessExports); });
+        ASSERT_TRUE(acted);
+        EXPECT_FALSE(usable);
+        EXPECT_EQ(saidInside,
+                  std::vector<std::string>{"An import is already running.\rWait for it to end, or abort it first."});
+        for (const ui::TMessageRequest& r : sb.requests) EXPECT_FALSE(IsEquipmentQuestion(r)) << r.Msg;
+        EXPECT_EQ(sb.Messages().back(), "error: Processing completed");
+
+        sb.requests.clear();
+        sb.answers.push_back(ui::mrNo);  // the first question: not now
+        ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+        Press(*button);
+        ASSERT_FALSE(sb.requests.empty());
+        EXPECT_TRUE(IsEquipmentQuestion(sb.requests.front())) << sb.requests.front().Msg;
+    }
+}
+
+// --- the folders under a core-files run ----------------------------------------------------------
+
+// The buttons of the two folder edits pressed during a core-files run, with
+// another export tree at hand: no folder is asked for and the run imports
+// from the folders it was started with, as it does undisturbed.
+TEST(MainWindowRuns, FolderButtonsCannotMoveACoreFilesRun)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    const std::string other = sb.tmp.MakeDir("other/V12Exports");
+    sb.tmp.MakeDir("other/V12Exports/Photometry");
+    w.cklstCoreFiles->SetSelected(0, true);
+    w.ckbxMarkProcessed->SetChecked(false);
+    int folderRequests = 0;
+    sb.onRequest = [&](const ui::TMessageRequest& r) {
+        if (r.Kind != ui::TDialogKind::dkFolder) return;
+        ++folderRequests;
+        sb.answers.push_front({ui::mrOk, {other}});
+    };
+    const bool acted = DuringRun(
+        w, [&] { return Running(w) && ProgressWindowUp(w); },
+        [&] {
+            Press(FolderButton(*w.flxV10Path));
+            Press(FolderButton(*w.flxV12Path));
+        },
+        [&] { Press(*w.btnProcessCoreFiles); });
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(folderRequests, 0);
+    EXPECT_EQ(w.V10().V10Root, sb.v10);
+    EXPECT_EQ(w.flxV10Path->Text(), sb.v10);
+    EXPECT_EQ(w.flxV12Path->Text(), sb.databases);
+    auto cn = sb.Open("photometry.sdb");
+    testing::ExpectTableMatchesGolden(*cn, "photometry", "phsess", "ID");
+    const auto memo = sb.Forms("Astrometry Import Errors");
+    ASSERT_EQ(memo.size(), 1u);
+    std::string failures;
+    for (std::size_t i = 0; i < phot_test::kFixtureFailures.size(); ++i)
+        failures += (i ? "\r" : "") + phot_test::kFixtureFailures[i];
+    EXPECT_EQ(memo[0].Msg, failures);
+}
+
+// --- the astrometry box under its own run ---------------------------------------------------------
+
+// During an astrometry run the user turns to the export page and presses
+// Primary, New DB and Add, then back on the astrometry page presses Clear:
+// the box stays disabled but for Abort, its list keeps its files, and Abort
+// stops the run.
+TEST(MainWindowRuns, AstrometryBoxStaysDisabledButForAbortWhateverElseIsPressed)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    PrepareAstrometry(sb, w);
+    int dialogs = 0;
+    w.exportsView->RunDialog = [&](TfrmImportGroup&) {
+        ++dialogs;
+        return false;
+    };
+    std::vector<std::string> asked;
+    sb.onRequest = [&](const ui::TMessageRequest& r) {
+        if (r.Msg == "Abort processing?" || r.Msg == "Remove all items?") {
+            asked.push_back(r.Msg);
+            sb.answers.push_front(ui::mrYes);
+        }
+    };
+    std::vector<std::string> usableInBox;
+    const bool acted = DuringRun(
+        w, [&] { return Running(w); },
+        [&] {
+            w.pgcImportFiles->SetActivePage(w.tsCorvaneExports);
+            for (ui::TControl* c : std::vector<ui::TControl*>{w.rbtnPrimary, w.rbtnUser, w.btnAddExports}) Press(*c);
+            w.pgcImportFiles->SetActivePage(w.tsAstrometry);
+            Press(*w.btnClearAstrometry);
+            for (ui::TControl* c : std::vector<ui::TControl*>{
+                     w.btnSetHeader, w.cklstAstrometry, w.btnAddAstrometry, w.btnDeleteAstrometry,
+                     w.btnSelectAstrometry, w.btnClearAstrometry, w.btnProcessAstrometry, w.btnAbortAstrometry})
+                if (Usable(c)) usableInBox.push_back(c->Name());
+            Press(*w.btnAbortAstrometry);
+        },
+        [&] { Press(*w.btnProcessAstrometry); });
+    ASSERT_TRUE(acted);
+    EXPECT_EQ(usableInBox, std::vector<std::string>{"btnAbortAstrometry"});
+    EXPECT_EQ(asked, std::vector<std::string>{"Abort processing?"});
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(w.rbtnPrimary->Checked());
+    EXPECT_FALSE(w.rbtnUser->Checked());
+    EXPECT_EQ(w.cklstAstrometry->Items().Count(), 3);
+    const int stored = sb.Open("astrometry.sdb")->ExecSQLScalar("SELECT count(*) FROM observations").AsInteger();
+    EXPECT_LT(stored, 2) << "the abort stopped the run";
+    EXPECT_TRUE(Usable(w.btnProcessAstrometry));
+    EXPECT_FALSE(w.btnAbortAstrometry->Enabled());
+}
+
+// --- closing under a run ---------------------------------------------------------------------------
+
+// Close pressed during an export-set run, with the automatic backup on: the
+// window asks, stays open and makes no backup while the run writes; Yes
+// closes it once the run has ended, with the backup made then (it holds the
+// run's sessions); No leaves it open.
+TEST(MainWindowRuns, CloseDuringARunWaitsForTheRunToEnd)
+{
+    struct Case {
+        const char* what;
+        ui::TModalResult answer;
+        bool closes;
+    } cases[] = {{"Yes", ui::mrYes, true}, {"No", ui::mrNo, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindowSandbox sb;
+        TTestCarryover& w = ShownWindow(sb);
+        const std::string backups = sb.tmp.Dir() + "backups/";
+        w.PD->ObsMisc.AutoBackup = true;
+        w.PD->ObsMisc.AutoBackupPrompt = false;
+        w.PD->ObsMisc.AutoBackupPath = backups;
+        AddGroups(sb, w, {{"Eros", {"2024-03-10_Eros_SESS.ini"}}, {"Var", {"2024-03-11_Var_SESS.ini"}}});
+        ChooseTarget(w, w.rbtnPrimary);
+        std::vector<std::string> asked;
+        sb.onRequest = [&](const ui::TMessageRequest& r) {
+            if (r.Msg.rfind("An import is running", 0) == 0) {
+                asked.push_back(r.Msg);
+                sb.answers.push_front(c.answer);
+            }
+        };
+        bool visibleAfterClose = false, backupDuringRun = true;
+        const bool acted = DuringRun(
+            w, [&] { return Running(w) && ProgressWindowUp(w); },
+            [&] {
+                Press(*w.btnClose);
+                visibleAfterClose = w.Visible();
+                backupDuringRun = fs::exists(backups);
+            },
+            [&] { Press(*w.btnProcessExports); });
+        ASSERT_TRUE(acted);
+        EXPECT_EQ(asked, std::vector<std::string>{"An import is running.\rClose the window when it has ended?"});
+        EXPECT_TRUE(visibleAfterClose);
+        EXPECT_FALSE(backupDuringRun);
+        const std::vector<std::string> said = sb.Messages();
+        EXPECT_NE(std::find(said.begin(), said.end(), "error: Processing completed"), said.end());
+        EXPECT_EQ(w.Visible(), !c.closes);
+        EXPECT_EQ(fs::exists(backups), c.closes);
+        if (c.closes) {
+            std::string photometry;
+            std::size_t copies = 0;
+            for (const auto& e : fs::directory_iterator(backups)) {
+                ++copies;
+                if (e.path().filename().string().rfind("photometry_", 0) == 0) photometry = e.path().string();
+            }
+            EXPECT_EQ(copies, FullBackupDatabases.size());
+            ASSERT_FALSE(photometry.empty());
+            db::TConnection copy;
+            copy.SetDatabase(photometry);
+            copy.Open();
+            const int sessions = sb.Open("photometry.sdb")->ExecSQLScalar("select count(*) from phsess").AsInteger();
+            EXPECT_GT(sessions, 0);
+            EXPECT_EQ(copy.ExecSQLScalar("select count(*) from phsess").AsInteger(), sessions);
+        }
+        w.PD->ObsMisc.AutoBackup = false;
+    }
+}
+
+// --- the lists' look --------------------------------------------------------------------------------
+
+// The pixels of a check list's text column (right of the boxes): how many
+// are near black, and how many grey.
+struct TTextInk {
+    int black = 0;
+    int grey = 0;
+};
+
+TTextInk TextInk(TOvcBasicCheckList& list)
+{
+    const QImage img = ui::RenderControl(list);
+    TTextInk ink;
+    for (int i = 0; i < list.Count(); ++i) {
+        const ui::TRect r = list.ItemRect(i);
+        for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, img.height()); ++y)
+            for (int x = r.Left + list.ItemHeight() + 2; x < std::min(r.Right, img.width()); ++x) {
+                const ui::TColor c = ui::PixelColor(img, x, y);
+                const int red = ui::GetRValue(c), g = ui::GetGValue(c), b = ui::GetBValue(c);
+                if (red < 0x50 && g < 0x50 && b < 0x50) ++ink.black;
+                else if (std::abs(red - g) < 12 && std::abs(g - b) < 12 && red >= 0x60 && red < 0xD0) ++ink.grey;
+            }
+    }
+    return ink;
+}
+
+// The core-files list and the astrometry list, disabled during a run, draw
+// their text grey; idle, black.
+TEST(MainWindowRuns, DisabledFileListsDrawGreyText)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    PrepareAstrometry(sb, w);
+    w.cklstCoreFiles->SetSelected(0, true);
+    w.ckbxMarkProcessed->SetChecked(false);
+    for (TOvcBasicCheckList* list : {w.cklstCoreFiles, w.cklstAstrometry}) {
+        SCOPED_TRACE(list->Name());
+        const TTextInk idle = TextInk(*list);
+        EXPECT_GT(idle.black, 20);
+    }
+    std::vector<TTextInk> during;
+    const bool acted = DuringRun(
+        w, [&] { return Running(w) && ProgressWindowUp(w); },
+        [&] {
+            for (TOvcBasicCheckList* list : {w.cklstCoreFiles, w.cklstAstrometry}) during.push_back(TextInk(*list));
+            Keep(ui::RenderControl(w), "run_core_files_mid");
+        },
+        [&] { Press(*w.btnProcessCoreFiles); });
+    ASSERT_TRUE(acted);
+    ASSERT_EQ(during.size(), 2u);
+    for (const TTextInk& ink : during) {
+        EXPECT_EQ(ink.black, 0);
+        EXPECT_GT(ink.grey, 20);
+    }
+}
+
+}  // namespace
+}  // namespace vxl
