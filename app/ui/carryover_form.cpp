@@ -692,7 +692,7 @@ void TfrmCarryover::HandleProcessRequest(ui::TComponent* Sender)
     MarkProcessed = ckbxMarkProcessed->Checked();
     SkipProcessed = rbtnSkipProcessed->Checked();
     Debug = ckbxDebug->Checked();
-    engine_->HandleProcessRequest(MakeRequest(Sender));
+    if (engine_->HandleProcessRequest(MakeRequest(Sender)) && ReviewPage) ReviewPage->ImportEnded();
 }
 
 void TfrmCarryover::DoAbort(ui::TComponent*) { engine_->DoAbort(); }
@@ -811,6 +811,7 @@ void TfrmCarryover::HandleProcessEquipment(ui::TComponent* Sender)
     const TEquipmentKind kind = Sender == btnProcessTelescopes ? TEquipmentKind::Telescopes : TEquipmentKind::Cameras;
     vxl::HandleProcessEquipment(kind, {flxV10Path->Text(), flxV12Path->Text(), ckbxDebug->Checked()}, *reporter_,
                                 ImportDialogsWith(*odlgEquipment));
+    if (ReviewPage) ReviewPage->ImportEnded();
 }
 
 void TfrmCarryover::HandleAddSelectClear(ui::TComponent* Sender)
