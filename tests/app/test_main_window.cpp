@@ -135,7 +135,7 @@ TEST(MainWindowRun, AbortAfterTheFirstPairKeepsItsRowsWritesNoHalfPairAndSavesTh
     };
     auto watch = std::make_shared<Watch>();
     std::function<void()> poll;
-    poll = [&w, &poll, watch] {
+    poll = [&w, &sb, &poll, watch] {
         if (watch->clicked || ++watch->polls > 100000) return;
         if (w.lblCoreFile->Caption() == "2024-03-11_Var") {
             watch->clicked = true;
@@ -163,8 +163,11 @@ TEST(MainWindowRun, AbortAfterTheFirstPairKeepsItsRowsWritesNoHalfPairAndSavesTh
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0], "question: Abort processing?") << ::testing::PrintToString(messages);
     // No is the default: a Return pressed during the run leaves it going.
-    for (const ui::TMessageRequest& r : sb.requests)
-        if (r.Msg == "Abort processing?") EXPECT_EQ(r.DefaultButton, ui::TMsgDlgBtn::mbNo);
+    for (const ui::TMessageRequest& r : sb.requests) {
+        if (r.Msg == "Abort processing?") {
+            EXPECT_EQ(r.DefaultButton, ui::TMsgDlgBtn::mbNo);
+        }
+    }
     const ui::TPoint expected = TModlessProgress::Placement(ui::Screen().Width(), ui::Screen().Height(), 360, 79);
     EXPECT_EQ(watch->windowAt.X, expected.X);
     EXPECT_EQ(watch->windowAt.Y, expected.Y);

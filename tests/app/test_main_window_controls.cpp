@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/import/astrometry_importer.h"
 #include "app/ui/review_page.h"
 #include "controls/entry/controller.h"
 #include "platform/ui/render.h"

@@ -19,6 +19,7 @@
 
 #include "app/ui/confirm_options_form.h"
 #include "app/ui/loading_form.h"
+#include "app/import/astrometry_importer.h"
 #include "app/ui/review_page.h"
 #include "app/ui/window_reporter.h"
 #include "foundation/message_dialogs.h"
