@@ -471,6 +471,7 @@ TEST(MainWindowControls, ReviewLookedAtDuringARunShowsTheRowsAfterIt)
         EXPECT_EQ(page.GenericTable().TableName(), c.table);
         EXPECT_EQ(page.GenericTable().RecordCount(), rows);
         EXPECT_EQ(page.lblRecords->Caption(), "Records: " + std::to_string(rows));
+        if (astrometry) Keep(ui::RenderControl(w), "review_after_astrometry_run");
     }
 }
 

@@ -263,18 +263,22 @@ TEST(MainWindowLook, AstrometryRunEndsWithDoneProcessingAlone)
     w.flxV12Path->SetText(sb.databases);
     sb.Open("astrometry.sdb")->ExecSQL("INSERT INTO headers (HeaderID, Name) VALUES (1, 'Home')");
     w.astImporter->AstHeader.HeaderName = "Home";
+    w.lblAstHeaderName->SetCaption("Header: Home");  // as the header editor's OK leaves it
     const std::string dir = sb.v10 + "Astrometry/";
     sb.answers.push_back({ui::mrOk, {dir + "Eros_AST.ini", dir + "Vesta_AST.ini"}});
     w.btnAddAstrometry->PerformClick();
     ASSERT_EQ(w.cklstAstrometry->Items().Count(), 2);
+    w.pgcImportFiles->SetActivePage(w.tsAstrometry);
 
     bool seen = false, runWindowShown = true;
     int percent = -1;
-    QImage window;
+    QImage window, runWindow;
     sb.onRequest = [&](const ui::TMessageRequest& r) {
         if (r.Kind != ui::TDialogKind::dkMessage || r.Msg.rfind("Done processing", 0) != 0) return;
         seen = true;
-        runWindowShown = w.Reporter().Progress().Window() != nullptr;
+        TfrmModlessMsg* progress = w.Reporter().Progress().Window();
+        runWindowShown = progress != nullptr;
+        if (progress) runWindow = ui::RenderControl(*progress);
         percent = w.mtrAstrometry->Percent();
         window = ui::RenderControl(w);
     };
@@ -299,6 +303,11 @@ TEST(MainWindowLook, AstrometryRunEndsWithDoneProcessingAlone)
     screen.fill(QColor(0x3a, 0x6e, 0xa5));
     QPainter p(&screen);
     p.drawImage(40, 40, window);
+    if (!runWindow.isNull()) {
+        const ui::TPoint at =
+            TModlessProgress::Placement(screen.width(), screen.height(), runWindow.width(), runWindow.height());
+        p.drawImage(at.X, at.Y, runWindow);
+    }
     p.drawImage((screen.width() - box.width()) / 2, (screen.height() - box.height()) / 2, box);
     p.end();
     Keep(screen, "astrometry_done");
