@@ -501,6 +501,9 @@ void TAstrometryImporter::Report()
 {
     IImportReporter& ui = book_.Reporter();
     const int failures = book_.FailedSL.Count();
+    // The run window goes first: the box stands alone over the main window,
+    // whose meter still shows how far the run got.
+    ui.CloseProgressWindow();
     if (failures > 0)
         ui.ShowInformation("Done processing\rThere were " + std::to_string(failures) + " errors reported.\r" +
                        "They were saved in " + book_.LogFilePath(FailedAstrometryLog) + "\r\r" +

@@ -17,10 +17,12 @@ namespace {
 using ui::TMsgDlgBtn;
 using ui::TMsgDlgType;
 
-bool Ask(const std::string& Question, TMsgDlgBtn Default)
+// A question of the list: Yes and No, No the default, so that a Return
+// pressed by mistake keeps the entries.
+bool Ask(const std::string& Question)
 {
-    return ShowMessageDlg(Question, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, Default, TMsgDlgType::mtConfirmation, 0,
-                          -1, -1) == mrYes;
+    return ShowMessageDlg(Question, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbNo,
+                          TMsgDlgType::mtConfirmation, 0, -1, -1) == mrYes;
 }
 
 }  // namespace
@@ -132,13 +134,13 @@ void TAstrometryFilesView::HandleAstrometyButtons(ui::TComponent* Sender)
         const bool tick = box_.btnSelectAstrometry->Caption() == "Set";
         for (int i = 0; i < list.Count(); ++i) list.SetSelected(i, tick);
     } else if (Sender == box_.btnClearAstrometry) {
-        if (Ask("Remove all items?", TMsgDlgBtn::mbYes)) {
+        if (Ask("Remove all items?")) {
             list.Items().Clear();
             files_.clear();
         }
     } else if (Sender == box_.btnDeleteAstrometry) {
         const int i = list.ItemIndex();
-        if (i >= 0 && i < list.Count() && Ask("Delete selected items?", TMsgDlgBtn::mbNo)) {
+        if (i >= 0 && i < list.Count() && Ask("Delete selected items?")) {
             list.Items().Delete(i);
             files_.erase(files_.begin() + i);
         }

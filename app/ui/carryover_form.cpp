@@ -715,7 +715,7 @@ void TfrmCarryover::HandleProcessRequest(ui::TComponent* Sender)
     MarkProcessed = ckbxMarkProcessed->Checked();
     SkipProcessed = rbtnSkipProcessed->Checked();
     Debug = ckbxDebug->Checked();
-    engine_->HandleProcessRequest(MakeRequest(Sender));
+    if (engine_->HandleProcessRequest(MakeRequest(Sender)) && ReviewPage) ReviewPage->ImportEnded();
     CloseIfAskedDuringRun();
 }
 
@@ -849,9 +849,10 @@ void TfrmCarryover::HandleProcessEquipment(ui::TComponent* Sender)
     const bool telescopes = Sender == btnProcessTelescopes;
     const TEquipmentKind kind = telescopes ? TEquipmentKind::Telescopes : TEquipmentKind::Cameras;
     const TEquipmentRequest request{flxV10Path->Text(), flxV12Path->Text(), ckbxDebug->Checked()};
-    engine_->RunAlone(telescopes ? TRunKind::Telescopes : TRunKind::Cameras, [&] {
+    const bool ran = engine_->RunAlone(telescopes ? TRunKind::Telescopes : TRunKind::Cameras, [&] {
         vxl::HandleProcessEquipment(kind, request, *reporter_, ImportDialogsWith(*odlgEquipment));
     });
+    if (ran && ReviewPage) ReviewPage->ImportEnded();
     CloseIfAskedDuringRun();
 }
 

@@ -179,14 +179,32 @@ void TReviewPage::ShowRecordCount()
 void TReviewPage::ShowingChanged()
 {
     ui::TCustomControl::ShowingChanged();
-    if (!Showing() || !FVXL || CurrentDB.empty()) return;
+    if (Showing()) ReopenShownTable(true);
+}
+
+void TReviewPage::ImportEnded()
+{
+    if (!FVXL || CurrentDB.empty()) return;
+    GenericTable().Close();
+    if (Showing()) ReopenShownTable(false);
+}
+
+void TReviewPage::ReopenShownTable(bool Posted)
+{
+    if (!FVXL || CurrentDB.empty()) return;
     const std::string table = cmbxTables->Text();
     if (table.empty() || GenericTable().Active()) return;
     try {
         TLoadingScope loading(CreateLoadingWindow);
         OpenGenericTable(table);
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        if (!Posted) {
+            ShowError(e.what());
+            return;
+        }
+        // Bound to no component: the box shows even when the page has gone
+        // by then.
+        ui::PostCall([text = std::string(e.what())] { ShowError(text); });
     }
 }
 

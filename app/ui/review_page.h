@@ -71,6 +71,12 @@ public:
     // The generic table of the module shown (the container must exist).
     db::TTable& GenericTable() const;
 
+    // An import has ended (any kind, however it ended): the shown table is
+    // read again, so the grid and the count show what the database holds
+    // now, also when the page was looked at during the run. It opens again
+    // at once when the page shows, else when the page next comes into view.
+    void ImportEnded();
+
     // --- event handlers
     void ViewComboChange(ui::TComponent* Sender);
     void cmbxDBsDropDown(ui::TComponent* Sender);
@@ -84,13 +90,18 @@ protected:
     void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
     // An import closes the connection the shown table stands on: when the
     // page comes into view again, the shown table is opened again, so the
-    // grid and the count show the rows it holds now.
+    // grid and the count show the rows it holds now. A failure's box is
+    // shown once the show event has returned.
     void ShowingChanged() override;
 
 private:
     void CreateControls();
     // Shows the error box with text (OK button, centred).
     static void ShowError(const std::string& text);
+    // Opens the shown table again when it is closed. A failure is shown in
+    // the error box, at once or, with Posted, from the event loop (the page
+    // is inside its show event then, where no box may open).
+    void ReopenShownTable(bool Posted);
     // Closes the generic table, points it at TableName, binds the memo
     // window for profile tables, opens it in the order of its first usable
     // index and shows the row count.

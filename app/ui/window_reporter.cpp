@@ -95,7 +95,8 @@ void TWindowReporter::ShowPlainMessage(const std::string& text)
 
 bool TWindowReporter::AskYesNo(const std::string& question)
 {
-    return ShowMessageDlg(question, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbYes,
+    // No is the default: a Return pressed during a long run leaves it going.
+    return ShowMessageDlg(question, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, TMsgDlgBtn::mbNo,
                           TMsgDlgType::mtConfirmation, 0, -1, -1) == mrYes;
 }
 

@@ -36,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         if (picker_->FPaintingCopy) return;
-        ui::Guarded(picker_, [&] {
+        ui::GuardedPaint(picker_, [&] {
             QPainter painter(this);
             // The picker draws in the field's coordinates.
             painter.translate(-x(), -y());

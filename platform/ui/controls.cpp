@@ -16,6 +16,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/component_watch.h"
@@ -166,7 +169,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         if (!Live()) return;
-        Guarded(control_, [&] { control_->HandlePaint(); });
+        GuardedPaint(control_, [&] { control_->HandlePaint(); });
     }
 
     void mousePressEvent(QMouseEvent* e) override { RouteMouse(e); }
@@ -1431,6 +1434,59 @@ void InvalidateRect(TControl* control, const TRect* rect, bool)
         control->Widget()->update(QRect(rect->Left, rect->Top, rect->Width(), rect->Height()));
     else
         control->Widget()->update();
+}
+
+namespace {
+
+// The paint errors whose report waits in the event loop or shows its box.
+struct TPendingPaintError {
+    const TControl* control;
+    std::string message;
+};
+
+std::vector<TPendingPaintError>& PendingPaintErrors()
+{
+    static std::vector<TPendingPaintError> pending;
+    return pending;
+}
+
+}  // namespace
+
+void ReportPaintError(TControl* control, const std::string& message) noexcept
+{
+    try {
+        auto& pending = PendingPaintErrors();
+        const auto same = [control, &message](const TPendingPaintError& p) {
+            return p.control == control && p.message == message;
+        };
+        if (std::any_of(pending.begin(), pending.end(), same)) return;
+        pending.push_back({control, message});
+        auto watch = std::make_shared<TComponentWatch>(control);
+        const bool posted = PostCall([watch, control, message] {
+            struct TDone {
+                const TControl* control;
+                const std::string& message;
+                ~TDone()
+                {
+                    auto& list = PendingPaintErrors();
+                    std::erase_if(list, [this](const TPendingPaintError& p) {
+                        return p.control == control && p.message == message;
+                    });
+                }
+            };
+            {
+                const TDone done{control, message};
+                Application().HandleException(watch->Get() ? control : nullptr, message);
+            }
+            // Painted again now that the box has gone.
+            if (watch->Alive()) control->Invalidate();
+        });
+        if (posted) return;
+        std::erase_if(pending, same);
+    } catch (...) {
+    }
+    // No event loop to wait for: reported here.
+    Application().HandleException(control, message);
 }
 
 }  // namespace vxl::ui

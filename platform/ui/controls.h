@@ -27,6 +27,7 @@
 // window that loses activation does not make its control exit; when it is
 // activated again the control it left focused does not enter again.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -531,5 +532,28 @@ bool PaintControlBackground(TControl* control, TCanvas& canvas);
 // when the event loop next runs. The control repaints its background there
 // in any case, so erase only keeps the Windows signature.
 void InvalidateRect(TControl* control, const TRect* rect, bool erase);
+
+// The exception boundary of a paint. An exception that leaves a control's
+// drawing is not reported inside the paint: a box opened there would be
+// modal inside it, and the control would stay unpainted once it closed. The
+// report goes to the event loop (TApplication::HandleException, with the
+// control as sender while it exists), and once it has been handled the
+// control is painted again. Each error is reported once: the same message
+// raised again by the control's paints while its report waits or its box
+// shows (the box uncovering the control, for example) is that error.
+void ReportPaintError(TControl* control, const std::string& message) noexcept;
+
+// Runs paint, the drawing of control, inside that boundary.
+template <class F>
+void GuardedPaint(TControl* control, F&& paint) noexcept
+{
+    try {
+        paint();
+    } catch (const std::exception& e) {
+        ReportPaintError(control, e.what());
+    } catch (...) {
+        ReportPaintError(control, "Unknown exception");
+    }
+}
 
 }  // namespace vxl::ui

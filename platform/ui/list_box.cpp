@@ -86,7 +86,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(viewport());
-        Guarded(owner_, [&] { owner_->PaintItems(&painter); });
+        GuardedPaint(owner_, [&] { owner_->PaintItems(&painter); });
     }
 
 private:

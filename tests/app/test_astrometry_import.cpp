@@ -408,19 +408,37 @@ TEST_F(AstrometryImportTest, AbortStopsBetweenFilesAndTheLogIsSaved)
 }
 
 // The meter stands at 100 % while "Done processing" shows, and only then
-// goes back to 0.
-TEST_F(AstrometryImportTest, TheMeterIsFullWhileDoneProcessingShows)
+// goes back to 0; the run window has gone before the box, whether the run
+// ends with errors or without.
+TEST_F(AstrometryImportTest, TheMeterIsFullAndTheRunWindowGoneWhileDoneProcessingShows)
 {
     ChooseHome();
-    int shownAt = -1;
-    ASSERT_TRUE(s.Run(AstrometrySandbox::Entries(Fixtures())));
-    const auto& calls = s.reporter.calls;
-    const auto box = std::find(calls.begin(), calls.end(), "message Done processing");
-    ASSERT_NE(box, calls.end());
-    for (auto c = calls.begin(); c != box; ++c)
-        if (c->rfind("progress astrometry ", 0) == 0) shownAt = std::stoi(c->substr(20));
-    EXPECT_EQ(shownAt, 100);
-    EXPECT_EQ(s.reporter.percent, 0);
+    const std::string bad = s.tmp.Write("Bad_AST.ini", "[OBJECTINFO]\nName=Ceres\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"no error", Fixtures()},
+        {"an error", {s.AstDir() + "Eros_AST.ini", bad}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.reporter.calls.clear();
+        ASSERT_TRUE(s.Run(AstrometrySandbox::Entries(c.files)));
+        const auto& calls = s.reporter.calls;
+        const auto box = std::find_if(calls.begin(), calls.end(),
+                                      [](const std::string& l) { return l.rfind("message Done processing", 0) == 0; });
+        ASSERT_NE(box, calls.end());
+        int shownAt = -1;
+        std::string window;
+        for (auto l = calls.begin(); l != box; ++l) {
+            if (l->rfind("progress astrometry ", 0) == 0) shownAt = std::stoi(l->substr(20));
+            if (*l == "window show" || *l == "window close") window = *l;
+        }
+        EXPECT_EQ(shownAt, 100);
+        EXPECT_EQ(window, "window close");
+        EXPECT_EQ(s.reporter.percent, 0);
+    }
 }
 
 // The lines a file leaves in the log when its row cannot be written, or the

@@ -141,6 +141,7 @@ TEST_F(AstrometryListTest, ButtonsLoadTickClearAndDeleteFiles)
         Click(box.btnClearAstrometry);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].Msg, "Remove all items?");
+        EXPECT_EQ(asked[0].DefaultButton, ui::TMsgDlgBtn::mbNo);
     }
     EXPECT_EQ(Shown(), "");
     EXPECT_EQ(box.btnSelectAstrometry->Caption(), "Set");

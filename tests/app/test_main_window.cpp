@@ -135,7 +135,7 @@ TEST(MainWindowRun, AbortAfterTheFirstPairKeepsItsRowsWritesNoHalfPairAndSavesTh
     };
     auto watch = std::make_shared<Watch>();
     std::function<void()> poll;
-    poll = [&w, &poll, watch] {
+    poll = [&w, &sb, &poll, watch] {
         if (watch->clicked || ++watch->polls > 100000) return;
         if (w.lblCoreFile->Caption() == "2024-03-11_Var") {
             watch->clicked = true;
@@ -144,8 +144,10 @@ TEST(MainWindowRun, AbortAfterTheFirstPairKeepsItsRowsWritesNoHalfPairAndSavesTh
                 watch->titleSize = pw->lblTitle->Font().Size();
             }
             watch->cursor = ui::Screen().Cursor();
-            // The click activates the main window again, then presses the button.
+            // The click activates the main window again, then presses the
+            // button; the question is answered Yes (not its default).
             ui::testing::ShowAndActivate(&w);
+            sb.answers.push_back(ui::TMessageReply(ui::mrYes));
             Click(*w.btnAbortCoreFiles);
             return;
         }
@@ -160,6 +162,12 @@ TEST(MainWindowRun, AbortAfterTheFirstPairKeepsItsRowsWritesNoHalfPairAndSavesTh
     const auto messages = sb.Messages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0], "question: Abort processing?") << ::testing::PrintToString(messages);
+    // No is the default: a Return pressed during the run leaves it going.
+    for (const ui::TMessageRequest& r : sb.requests) {
+        if (r.Msg == "Abort processing?") {
+            EXPECT_EQ(r.DefaultButton, ui::TMsgDlgBtn::mbNo);
+        }
+    }
     const ui::TPoint expected = TModlessProgress::Placement(ui::Screen().Width(), ui::Screen().Height(), 360, 79);
     EXPECT_EQ(watch->windowAt.X, expected.X);
     EXPECT_EQ(watch->windowAt.Y, expected.Y);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/import/astrometry_importer.h"
 #include "app/ui/review_page.h"
 #include "controls/entry/controller.h"
 #include "platform/ui/render.h"
@@ -428,6 +429,87 @@ TEST(MainWindowControls, ReviewShowsTheRowsAnImportAdded)
     page.GenericTable().Refresh();
     EXPECT_EQ(page.lblRecords->Caption(), "Records: " + std::to_string(rows - 1));
     Keep(ui::RenderControl(w), "review_after_import");
+}
+
+// The Review page looked at during a run, of the core files or of the
+// astrometry box, and then kept in view or left again before the run ends:
+// after the run it shows the rows the table holds and their count. The
+// look is the page's show driven from inside the run (as a click on its
+// tab does) once the run's meter stands above 0.
+TEST(MainWindowControls, ReviewLookedAtDuringARunShowsTheRowsAfterIt)
+{
+    struct TCase {
+        const char* what;
+        const char* database;
+        const char* table;
+        bool leaveBeforeTheEnd;
+    };
+    const TCase cases[] = {
+        {"core files, kept in view", "photometry", "phsess", false},
+        {"core files, left again", "photometry", "phsess", true},
+        {"astrometry, kept in view", "astrometry", "observations", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindowSandbox sb;
+        TTestCarryover& w = ShownWindow(sb);
+        TReviewPage& page = *w.ReviewPage;
+        const bool astrometry = std::string(c.database) == "astrometry";
+        w.nbkMain->SetActivePage(w.tsReview);
+        page.SetViewCombos(c.database, page.cmbxDBs, false);
+        page.cmbxTables->SetItemIndex(page.cmbxTables->Items().IndexOf(c.table));
+        page.SetViewCombos(c.table, page.cmbxTables, false);
+        ASSERT_EQ(page.lblRecords->Caption(), "Records: 0");
+        w.nbkMain->SetActivePage(w.tsConvert);
+
+        TRzBitBtn* start = w.btnProcessCoreFiles;
+        TOvcMeter* meter = w.mtrCoreFile;
+        if (astrometry) {
+            sb.Open("astrometry.sdb")->ExecSQL("INSERT INTO headers (HeaderID, Name) VALUES (1, 'Home')");
+            w.astImporter->AstHeader.HeaderName = "Home";
+            const std::string dir = sb.v10 + "Astrometry/";
+            sb.answers.push_back({ui::mrOk, {dir + "Eros_AST.ini", dir + "Vesta_AST.ini"}});
+            w.btnAddAstrometry->PerformClick();
+            ASSERT_EQ(w.cklstAstrometry->Items().Count(), 2);
+            start = w.btnProcessAstrometry;
+            meter = w.mtrAstrometry;
+        } else {
+            w.cklstCoreFiles->SetSelected(0, true);
+            w.ckbxMarkProcessed->SetChecked(false);
+        }
+
+        std::string shownDuringRun;
+        auto done = std::make_shared<bool>(false);
+        std::function<void()> poll;
+        poll = [&, done] {
+            if (*done) return;
+            if (meter->Percent() == 0) {
+                ui::PostCall(&w, poll);
+                return;
+            }
+            *done = true;
+            w.nbkMain->SetActivePage(w.tsReview);
+            shownDuringRun = page.lblRecords->Caption();
+            if (c.leaveBeforeTheEnd) w.nbkMain->SetActivePage(w.tsConvert);
+        };
+        ui::PostCall(&w, poll);
+        start->PerformClick();
+        ASSERT_TRUE(*done);
+        EXPECT_FALSE(shownDuringRun.empty());
+
+        const int rows =
+            sb.Open(std::string(c.database) + ".sdb")->ExecSQLScalar(std::string("select count(*) from ") + c.table)
+                .AsInteger();
+        ASSERT_GT(rows, 0);
+        EXPECT_NE(shownDuringRun, "Records: " + std::to_string(rows)) << "the run had more to write";
+        if (c.leaveBeforeTheEnd) w.nbkMain->SetActivePage(w.tsReview);
+        ASSERT_TRUE(page.Showing());
+        EXPECT_TRUE(page.GenericTable().Active());
+        EXPECT_EQ(page.GenericTable().TableName(), c.table);
+        EXPECT_EQ(page.GenericTable().RecordCount(), rows);
+        EXPECT_EQ(page.lblRecords->Caption(), "Records: " + std::to_string(rows));
+        if (astrometry) Keep(ui::RenderControl(w), "review_after_astrometry_run");
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -18,6 +19,7 @@
 
 #include "app/ui/confirm_options_form.h"
 #include "app/ui/loading_form.h"
+#include "app/import/astrometry_importer.h"
 #include "app/ui/review_page.h"
 #include "app/ui/window_reporter.h"
 #include "foundation/message_dialogs.h"
@@ -247,6 +249,68 @@ TEST(MainWindowLook, AAVSORunShowsTheLoadingWindowThenProcessing)
     EXPECT_EQ(w.Reporter().LoadingWindow(), nullptr);
     Keep(loading, "aavso_loading");
     Keep(run, "aavso_run_title");
+}
+
+// The end of an astrometry run as the user sees it: the run window has gone
+// before "Done processing" shows, and the meter stands at 100 % behind the
+// box.
+TEST(MainWindowLook, AstrometryRunEndsWithDoneProcessingAlone)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = sb.OpenWindow();
+    ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+    w.flxV10Path->SetText(sb.v10);
+    w.flxV12Path->SetText(sb.databases);
+    sb.Open("astrometry.sdb")->ExecSQL("INSERT INTO headers (HeaderID, Name) VALUES (1, 'Home')");
+    w.astImporter->AstHeader.HeaderName = "Home";
+    w.lblAstHeaderName->SetCaption("Header: Home");  // as the header editor's OK leaves it
+    const std::string dir = sb.v10 + "Astrometry/";
+    sb.answers.push_back({ui::mrOk, {dir + "Eros_AST.ini", dir + "Vesta_AST.ini"}});
+    w.btnAddAstrometry->PerformClick();
+    ASSERT_EQ(w.cklstAstrometry->Items().Count(), 2);
+    w.pgcImportFiles->SetActivePage(w.tsAstrometry);
+
+    bool seen = false, runWindowShown = true;
+    int percent = -1;
+    QImage window, runWindow;
+    sb.onRequest = [&](const ui::TMessageRequest& r) {
+        if (r.Kind != ui::TDialogKind::dkMessage || r.Msg.rfind("Done processing", 0) != 0) return;
+        seen = true;
+        TfrmModlessMsg* progress = w.Reporter().Progress().Window();
+        runWindowShown = progress != nullptr;
+        if (progress) runWindow = ui::RenderControl(*progress);
+        percent = w.mtrAstrometry->Percent();
+        window = ui::RenderControl(w);
+    };
+    w.btnProcessAstrometry->PerformClick();
+    sb.onRequest = nullptr;
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(runWindowShown);
+    EXPECT_EQ(percent, 100);
+    EXPECT_EQ(w.mtrAstrometry->Percent(), 0);
+
+    // The screen at that moment: the window with the box shown for real over
+    // its centre.
+    const ui::TScopedMessageDlgHandler real({});
+    QImage box;
+    ui::testing::WhenModalShows([&](QWidget* modal) {
+        box = modal->grab().toImage();
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->done(0);
+    });
+    ShowMessageDlg("Done processing", {TMsgDlgBtn::mbOK}, TMsgDlgBtn::mbOK, TMsgDlgType::mtInformation, 0, -1, -1);
+    ASSERT_FALSE(box.isNull());
+    QImage screen(w.Width() + 80, w.Height() + 80, QImage::Format_RGB32);
+    screen.fill(QColor(0x3a, 0x6e, 0xa5));
+    QPainter p(&screen);
+    p.drawImage(40, 40, window);
+    if (!runWindow.isNull()) {
+        const ui::TPoint at =
+            TModlessProgress::Placement(screen.width(), screen.height(), runWindow.width(), runWindow.height());
+        p.drawImage(at.X, at.Y, runWindow);
+    }
+    p.drawImage((screen.width() - box.width()) / 2, (screen.height() - box.height()) / 2, box);
+    p.end();
+    Keep(screen, "astrometry_done");
 }
 
 // The astrometry run's emptying question, shown for real: its two buttons

@@ -386,6 +386,10 @@ TEST(PageControlPaint, AnExceptionWhilePaintingIsReportedAndNothingIsCopied)
         throw std::runtime_error("card failed");
     };
     const QImage img = ui::RenderControl(*f.pages, ui::clLime);
+    // Reported once the paint has returned.
+    EXPECT_TRUE(caught.messages.empty());
+    f.pages->OnPaintCardBackground = nullptr;
+    ProcessEvents();
     ASSERT_EQ(caught.messages, std::vector<std::string>{"card failed"});
     // Beside the tabs: neither the background nor the red card.
     EXPECT_EQ(PixelColor(img, 290, 3), ui::clLime);

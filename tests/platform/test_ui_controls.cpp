@@ -179,12 +179,24 @@ TEST_F(ControlTest, NothingThrownInAHandlerEscapesIntoQt)
     ctl->throwInPaint = true;
     MouseClick(ctl->Widget(), Qt::LeftButton, QPoint(5, 5));
     ctl->Repaint();
-    ASSERT_EQ(caught.messages.size(), 2u);
+    // A paint's error is reported once the paint has returned, and once
+    // only while its report waits.
+    ctl->Repaint();
+    ASSERT_EQ(caught.messages.size(), 1u);
     EXPECT_EQ(caught.messages[0], "click failed");
+    ctl->throwInPaint = false;
+    const int paints = ctl->paints;
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(caught.messages.size(), 2u);
     EXPECT_EQ(caught.messages[1], "paint failed");
+    EXPECT_GT(ctl->paints, paints) << "painted again after the report";
     // The boundary survives a failing reporter too.
     Application().OnException = [](TComponent*, const std::string&) { throw 42; };
+    ctl->throwInPaint = true;
     ctl->Repaint();
+    ctl->throwInPaint = false;
+    QApplication::processEvents();
 }
 
 TEST_F(ControlTest, PaintDrawsOverTheControlsBackgroundColour)

@@ -145,6 +145,8 @@ TEST_F(ParentBackgroundTest, AParentFailingToPaintLeavesNothingBehind)
     panel->onPaint = [](Painted&) { throw std::runtime_error("paint failed"); };
     child->onPaint = ShowParent;
     RenderControl(*child);
+    panel->onPaint = painting;
+    QApplication::processEvents();
     EXPECT_FALSE(caught.messages.empty());
 }
 
