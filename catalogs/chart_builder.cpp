@@ -165,6 +165,8 @@ void TChartBuilder::Notification(ui::TComponent* AComponent, ui::TOperation Oper
 
 // -------------------------------------------------------------- operations
 
+void TChartBuilder::Assign(const ui::TPersistent& Source) { Assign(&Source); }
+
 void TChartBuilder::Assign(const ui::TPersistent* Source) {
     const auto* src = dynamic_cast<const TChartBuilder*>(Source);
     if (!src || src == this) return;

@@ -311,7 +311,9 @@ public:
     // ChartImage, CatQ, ProcessedCatalogs, AstMagLimit, the chart window,
     // the chart nodes and LastChartUCAC; replaces the chart list by copies of
     // the source's records; each reader takes the settings of the source's
-    // reader of its kind; the two events are copied.
+    // reader of its kind; the two events are copied. Any other source, or
+    // none, is ignored.
+    void Assign(const ui::TPersistent& Source) override;
     void Assign(const ui::TPersistent* Source);
 
     void AppendToChartList(const TChartObj& CO);

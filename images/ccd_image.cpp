@@ -126,6 +126,11 @@ void TCCDImage::ClearImage()
     if (FScalingData.CalcOnLoad) RecomputeScalingData();
 }
 
+void TCCDImage::Assign(const ui::TPersistent& Source)
+{
+    Assign(dynamic_cast<const TCCDImage*>(&Source));
+}
+
 void TCCDImage::Assign(const TCCDImage* AImg)
 {
     if (!AImg || AImg == this) return;

@@ -44,6 +44,10 @@ public:
     TCCDImage(ui::TComponent* AOwner, double AUTDays);
     ~TCCDImage() override;
 
+    // Copies another image: its settings always, its pixels, reset data and
+    // cards only when it has a file name (the copy's FileName stays empty
+    // and its ColorMode unchanged). Any other source, or none, is ignored.
+    void Assign(const ui::TPersistent& Source) override;
     void Assign(const TCCDImage* AImg);
     void ClearImage();
     void CloseImage() { ClearImage(); }

@@ -119,9 +119,12 @@ bool TCCDImage::FullScaleBMP(ui::TIndexedBitmap* BMP)
 {
     if (!BMP) return false;
     try {
+        // The display's drawing size, for the bitmap and the control alike,
+        // as a display sets them before it zooms.
         FTWidth = RoundUp16(FCols);
         FTHeight = RoundUp16(FRows);
         FImageBitmap.SetSize(FTWidth, FTHeight);
+        if (FImageDisplay) FImageDisplay->SetBounds(FImageDisplay->Left(), FImageDisplay->Top(), FTWidth, FTHeight);
         FImageBitmap.SetColorTable(ImagePalette());
         DrawImageEx(*BMP);
         return !BMP->Empty();

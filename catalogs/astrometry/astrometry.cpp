@@ -74,6 +74,8 @@ void TAstrometry::SetEphemeris(TEphemeris* Value) {
     FReductions->SetEphemeris(FEphemeris);
 }
 
+void TAstrometry::Assign(const ui::TPersistent& Source) { Assign(dynamic_cast<const TAstrometry*>(&Source)); }
+
 void TAstrometry::Assign(const TAstrometry* AAst) {
     if (!AAst || AAst == this) return;
     AstrometryApertures = AAst->AstrometryApertures;

@@ -129,7 +129,9 @@ public:
     double ObjectSNR() const { return FObjectSNR; }
 
     // Copies the settings, links, apertures, last centroid and the plate
-    // record of another astrometry component; any other source is ignored.
+    // record of another astrometry component; any other source, or none, is
+    // ignored.
+    void Assign(const ui::TPersistent& Source) override;
     void Assign(const TAstrometry* AAst);
     void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
 

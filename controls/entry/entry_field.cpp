@@ -931,9 +931,11 @@ void TOvcBaseEntryField::PasteFromClipboard()
     DispatchCommand(ccPaste, msg);
 }
 
-std::string TOvcBaseEntryField::Text()
+std::string TOvcBaseEntryField::Text() const
 {
-    return ToUtf8(AsString());
+    // Reading the value runs the field kind's transfer and records
+    // LastError, as AsString does; the field itself is never a constant.
+    return ToUtf8(const_cast<TOvcBaseEntryField*>(this)->AsString());
 }
 
 void TOvcBaseEntryField::SetText(const std::string& Value)

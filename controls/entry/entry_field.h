@@ -209,9 +209,10 @@ public:
     void SetAsString(const std::u16string& Value);
     // The field's text is its AsString. Setting it (once the window
     // exists) selects the whole text and pastes the new one in, as typing
-    // it over would; a read-only field refuses it.
-    std::string Text();
-    void SetText(const std::string& Value);
+    // it over would; a read-only field refuses it. Both override the
+    // framework's, so a base reference (and Caption) reaches them too.
+    std::string Text() const override;
+    void SetText(const std::string& Value) override;
     // Booleans as bool, integers as std::int32_t, floats as double, every
     // other type as its AsString.
     TEntryVariant AsVariant();

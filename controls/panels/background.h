@@ -50,8 +50,8 @@ public:
     bool MDIActive() const { return FMDIActive; }
     // The MDI client being painted (nullptr when none is hooked).
     QWidget* MDIClient() const;
-    // Keeps alClient while on an MDI parent form.
-    void SetAlign(ui::TAlign Value);
+    // Keeps alClient while on an MDI parent form, however it is set.
+    void SetAlign(ui::TAlign Value) override;
     void SetParent(ui::TWinControl* AParent) override;
     // Paints form's MDI client from now on (done when the background is
     // loaded with the form, or placed on it at run time).

@@ -225,6 +225,11 @@ TImageStars::~TImageStars()
     FSpawn->OnSpawnError = nullptr;
 }
 
+void TImageStars::Assign(const ui::TPersistent& Source)
+{
+    Assign(dynamic_cast<const TImageStars*>(&Source));
+}
+
 void TImageStars::Assign(const ui::TComponent* Source)
 {
     const auto* other = dynamic_cast<const TImageStars*>(Source);

@@ -65,7 +65,9 @@ public:
     ~TImageStars() override;
 
     // Copies the settings and results of another TImageStars (not UTDays,
-    // ZeroFlagOnly or the events); anything else changes nothing.
+    // ZeroFlagOnly or the events); anything else, or nothing, changes
+    // nothing.
+    void Assign(const ui::TPersistent& Source) override;
     void Assign(const ui::TComponent* Source);
 
     TCCDImage* CCDImage() const { return FCCDImage; }

@@ -165,10 +165,15 @@ public:
     bool ParentFont() const { return parentFont_; }
     void SetParentFont(bool value);
 
-    std::string Caption() const { return text_; }
-    void SetCaption(const std::string& value) { SetText(value); }
-    std::string Text() const { return text_; }
-    void SetText(const std::string& value);
+    // Virtual, like SetVisible, so that a control that keeps its text
+    // elsewhere (an edit's window, an entry field's value) gives and takes
+    // it however it is reached: through a base pointer or the published
+    // property. Caption is the same text under another name: it reads Text
+    // and writes through SetText.
+    virtual std::string Caption() const { return Text(); }
+    virtual void SetCaption(const std::string& value) { SetText(value); }
+    virtual std::string Text() const { return text_; }
+    virtual void SetText(const std::string& value);
 
     std::string Hint() const { return hint_; }
     virtual void SetHint(const std::string& value);
@@ -176,7 +181,9 @@ public:
     void SetShowHint(bool value);
 
     TAlign Align() const { return align_; }
-    void SetAlign(TAlign value);
+    // Virtual, for a control that keeps an alignment of its own (a
+    // background on an MDI parent form keeps alClient).
+    virtual void SetAlign(TAlign value);
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor value);
 

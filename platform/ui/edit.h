@@ -35,12 +35,13 @@ public:
     ~TCustomEdit() override;
 
     // The lines joined with CR LF.
-    std::string Text() const;
+    std::string Text() const override;
     // A program change; "\r\n", "\r" and "\n" all break lines of a
     // multi-line edit (a single-line edit keeps them as they are).
-    void SetText(const std::string& value);
+    void SetText(const std::string& value) override;
     int GetTextLen() const;
-    void Clear() { SetText({}); }
+    // Empties the edit's own text, whatever a descendant makes of SetText.
+    void Clear() { TCustomEdit::SetText({}); }
 
     int SelStart() const;
     // Puts the caret there (clamped to the text), selecting nothing.

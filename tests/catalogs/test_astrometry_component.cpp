@@ -63,46 +63,64 @@ TEST(AstrometryComponent, DefaultsAfterConstruction) {
 }
 
 TEST(AstrometryComponent, AssignCopiesTheMeasuringStateAndLeavesTheRest) {
-    auto image = ui::MakeOwned<TCCDImage>(nullptr, 0.0);
-    auto eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
-    auto src = ui::MakeOwned<TAstrometry>(nullptr, 0.0);
+    // The same copy as an astrometry component and through the framework's
+    // persistent copy, as generic code holding a base reference calls it.
+    struct Road {
+        const char* name;
+        std::function<void(TAstrometry&, const TAstrometry&)> assign;
+    };
+    for (const Road& road :
+         {Road{"typed", [](TAstrometry& d, const TAstrometry& s) { d.Assign(&s); }},
+          Road{"as a persistent", [](TAstrometry& d, const TAstrometry& s) {
+                   static_cast<ui::TPersistent&>(d).Assign(static_cast<const ui::TPersistent&>(s));
+               }}}) {
+        SCOPED_TRACE(road.name);
+        auto image = ui::MakeOwned<TCCDImage>(nullptr, 0.0);
+        auto eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
+        auto src = ui::MakeOwned<TAstrometry>(nullptr, 0.0);
+        auto dst = ui::MakeOwned<TAstrometry>(nullptr, 0.0);
+        src->SetCCDImage(image.get());
+        src->SetEphemeris(eph.get());
+        src->EPerADU = 1.7;
+        src->ThresholdConst = 0.5;
+        src->FieldOfViewH = 1024;
+        src->ImageScaleV = 1.3;
+        src->MinSNR = 7;
+        src->CleanLevel = 0.9;
+        src->PhotometryApertures().Comps.resize(2);
+        src->PhotometryApertures().Target.X = 44;
+        src->Reductions().AstrometryRecord().Stars.resize(3);
+        src->AstrometryApertures.resize(4);
+        src->CentroidData.XCentroid = 12.5;
+
+        road.assign(*dst, *src);
+        EXPECT_EQ(dst->CCDImage(), image.get());
+        EXPECT_EQ(dst->Ephemeris(), eph.get());
+        EXPECT_EQ(dst->Reductions().Ephemeris(), eph.get());
+        EXPECT_EQ(dst->EPerADU, 1.7);
+        EXPECT_EQ(dst->ThresholdConst, 0.5);
+        EXPECT_EQ(dst->FieldOfViewH, 1024);
+        EXPECT_EQ(dst->ImageScaleV, 1.3);
+        EXPECT_EQ(dst->PhotometryApertures().Comps.size(), 2u);
+        EXPECT_EQ(+dst->PhotometryApertures().Target.X, 44);
+        EXPECT_EQ(dst->Reductions().AstrometryRecord().Stars.size(), 3u);
+        EXPECT_EQ(dst->AstrometryApertures.size(), 4u);
+        EXPECT_EQ(dst->CentroidData.XCentroid, 12.5);
+        EXPECT_EQ(dst->BoxOffset(), 0);
+        // Not copied.
+        EXPECT_EQ(dst->MinSNR, 1.9);
+        EXPECT_EQ(dst->CleanLevel, 0.25);
+    }
+
+    // Nothing to copy from, or another kind of object: nothing changes and
+    // nothing is raised.
     auto dst = ui::MakeOwned<TAstrometry>(nullptr, 0.0);
-    src->SetCCDImage(image.get());
-    src->SetEphemeris(eph.get());
-    src->EPerADU = 1.7;
-    src->ThresholdConst = 0.5;
-    src->FieldOfViewH = 1024;
-    src->ImageScaleV = 1.3;
-    src->MinSNR = 7;
-    src->CleanLevel = 0.9;
-    src->PhotometryApertures().Comps.resize(2);
-    src->PhotometryApertures().Target.X = 44;
-    src->Reductions().AstrometryRecord().Stars.resize(3);
-    src->AstrometryApertures.resize(4);
-    src->CentroidData.XCentroid = 12.5;
-
-    dst->Assign(src.get());
-    EXPECT_EQ(dst->CCDImage(), image.get());
-    EXPECT_EQ(dst->Ephemeris(), eph.get());
-    EXPECT_EQ(dst->Reductions().Ephemeris(), eph.get());
-    EXPECT_EQ(dst->EPerADU, 1.7);
-    EXPECT_EQ(dst->ThresholdConst, 0.5);
-    EXPECT_EQ(dst->FieldOfViewH, 1024);
-    EXPECT_EQ(dst->ImageScaleV, 1.3);
-    EXPECT_EQ(dst->PhotometryApertures().Comps.size(), 2u);
-    EXPECT_EQ(+dst->PhotometryApertures().Target.X, 44);
-    EXPECT_EQ(dst->Reductions().AstrometryRecord().Stars.size(), 3u);
-    EXPECT_EQ(dst->AstrometryApertures.size(), 4u);
-    EXPECT_EQ(dst->CentroidData.XCentroid, 12.5);
-    EXPECT_EQ(dst->BoxOffset(), 0);
-    // Not copied.
-    EXPECT_EQ(dst->MinSNR, 1.9);
-    EXPECT_EQ(dst->CleanLevel, 0.25);
-
-    // Nothing to copy from.
+    auto image = ui::MakeOwned<TCCDImage>(nullptr, 0.0);
     dst->EPerADU = 3;
     dst->Assign(nullptr);
+    EXPECT_NO_THROW(static_cast<ui::TPersistent&>(*dst).Assign(*image));
     EXPECT_EQ(dst->EPerADU, 3);
+    EXPECT_EQ(dst->CCDImage(), nullptr);
 }
 
 TEST(AstrometryComponent, LinksFollowTheComponentsThatGo) {

@@ -218,57 +218,71 @@ TEST(ChartBuilder, RecordAccessChecksTheIndex) {
 }
 
 TEST(ChartBuilder, AssignCopiesSettingsRecordsAndReadersButNotTheLinks) {
-    auto src = MakeBuilder();
-    auto dst = MakeBuilder();
-    src->SetPixelsPerSide(900);
-    src->SetDegreesPerSide(1.5);
-    src->SetRotation(33);
-    src->SetCCDBox({0, 0, 40, 30});
-    src->SetAstMagLimit(15);
-    src->SetObjectName("Vesta");
-    src->SetChartBrightest({{1, 2}, {3, 4}});
-    src->SetChartNode1(7);
-    src->AppendToChartList(Obj(TCatalogs::tcMag7, "s1", 10, 20));
-    src->AppendToChartList(Obj(TCatalogs::tcDeepSky, "s2", 11, 21));
-    src->CatalogCMC15().SetUsed(true);
-    src->CatalogCMC15().SetSourceDirectory("/cat/cmc15/");
-    int progress = 0;
-    src->SetOnChartProgress([&](TEventSender, std::int32_t) { ++progress; });
-    src->SetPositions({TPositionRec{2460000.5, 10, 20}});
-    src->AsteroidsList().push_back({});
+    // The same copy as a builder and through the framework's persistent
+    // copy, as generic code holding a base reference calls it.
+    struct Road {
+        const char* name;
+        std::function<void(TChartBuilder&, const TChartBuilder&)> assign;
+    };
+    for (const Road& road :
+         {Road{"typed", [](TChartBuilder& d, const TChartBuilder& s) { d.Assign(&s); }},
+          Road{"as a persistent", [](TChartBuilder& d, const TChartBuilder& s) {
+                   static_cast<ui::TPersistent&>(d).Assign(static_cast<const ui::TPersistent&>(s));
+               }}}) {
+        SCOPED_TRACE(road.name);
+        auto src = MakeBuilder();
+        auto dst = MakeBuilder();
+        src->SetPixelsPerSide(900);
+        src->SetDegreesPerSide(1.5);
+        src->SetRotation(33);
+        src->SetCCDBox({0, 0, 40, 30});
+        src->SetAstMagLimit(15);
+        src->SetObjectName("Vesta");
+        src->SetChartBrightest({{1, 2}, {3, 4}});
+        src->SetChartNode1(7);
+        src->AppendToChartList(Obj(TCatalogs::tcMag7, "s1", 10, 20));
+        src->AppendToChartList(Obj(TCatalogs::tcDeepSky, "s2", 11, 21));
+        src->CatalogCMC15().SetUsed(true);
+        src->CatalogCMC15().SetSourceDirectory("/cat/cmc15/");
+        int progress = 0;
+        src->SetOnChartProgress([&](TEventSender, std::int32_t) { ++progress; });
+        src->SetPositions({TPositionRec{2460000.5, 10, 20}});
+        src->AsteroidsList().push_back({});
 
-    dst->SetAstMagLimit(12);
-    dst->AppendToChartList(Obj(TCatalogs::tcVXLSC3, "old", 0, 0));
-    const int srcRedraws = src->redraws;
-    dst->Assign(src.get());
+        dst->SetAstMagLimit(12);
+        dst->AppendToChartList(Obj(TCatalogs::tcVXLSC3, "old", 0, 0));
+        const int srcRedraws = src->redraws;
+        road.assign(*dst, *src);
 
-    EXPECT_EQ(dst->redraws, 0);
-    EXPECT_EQ(src->redraws, srcRedraws);
-    EXPECT_EQ(dst->PixelsPerSide(), 900);
-    EXPECT_EQ(dst->DegreesPerSide(), 1.5);
-    EXPECT_EQ(dst->DegreesPerPixel(), 1.5 / 900);
-    EXPECT_EQ(dst->Rotation(), 33);
-    EXPECT_EQ(dst->CCDBox(), (ui::TRect{0, 0, 40, 30}));
-    EXPECT_EQ(dst->ObjectName(), "Vesta");
-    EXPECT_EQ(dst->ChartBrightest().size(), 2u);
-    EXPECT_EQ(dst->AstMagLimit(), 12);  // not copied
-    EXPECT_EQ(dst->ChartNode1(), 0);    // not copied
-    EXPECT_TRUE(dst->Positions().empty());
-    EXPECT_TRUE(dst->AsteroidsList().empty());
-    ASSERT_EQ(dst->ChartList().size(), 2u);
-    EXPECT_EQ(dst->ChartList()[0]->Name1, "s1");
-    EXPECT_NE(dst->ChartList()[0].get(), src->ChartList()[0].get());  // own copies
-    EXPECT_TRUE(dst->CatalogCMC15().Used());
-    EXPECT_EQ(dst->CatalogCMC15().SourceDirectory(), "/cat/cmc15/");
-    ASSERT_TRUE(dst->OnChartProgress());
-    dst->OnChartProgress()(nullptr, 1);
-    EXPECT_EQ(progress, 1);
+        EXPECT_EQ(dst->redraws, 0);
+        EXPECT_EQ(src->redraws, srcRedraws);
+        EXPECT_EQ(dst->PixelsPerSide(), 900);
+        EXPECT_EQ(dst->DegreesPerSide(), 1.5);
+        EXPECT_EQ(dst->DegreesPerPixel(), 1.5 / 900);
+        EXPECT_EQ(dst->Rotation(), 33);
+        EXPECT_EQ(dst->CCDBox(), (ui::TRect{0, 0, 40, 30}));
+        EXPECT_EQ(dst->ObjectName(), "Vesta");
+        EXPECT_EQ(dst->ChartBrightest().size(), 2u);
+        EXPECT_EQ(dst->AstMagLimit(), 12);  // not copied
+        EXPECT_EQ(dst->ChartNode1(), 0);    // not copied
+        EXPECT_TRUE(dst->Positions().empty());
+        EXPECT_TRUE(dst->AsteroidsList().empty());
+        ASSERT_EQ(dst->ChartList().size(), 2u);
+        EXPECT_EQ(dst->ChartList()[0]->Name1, "s1");
+        EXPECT_NE(dst->ChartList()[0].get(), src->ChartList()[0].get());  // own copies
+        EXPECT_TRUE(dst->CatalogCMC15().Used());
+        EXPECT_EQ(dst->CatalogCMC15().SourceDirectory(), "/cat/cmc15/");
+        ASSERT_TRUE(dst->OnChartProgress());
+        dst->OnChartProgress()(nullptr, 1);
+        EXPECT_EQ(progress, 1);
+    }
 
     // From anything but a builder: nothing happens.
     auto other = MakeBuilder();
     ui::TComponent plain(nullptr);
     other->Assign(&plain);
     other->Assign(nullptr);
+    EXPECT_NO_THROW(static_cast<ui::TPersistent&>(*other).Assign(plain));
     EXPECT_EQ(other->PixelsPerSide(), 0);
 }
 

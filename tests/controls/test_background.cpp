@@ -238,10 +238,24 @@ TEST_F(BackgroundMDITest, FillsTheFormAndKeepsAlClient)
     EXPECT_TRUE(background->MDIActive());
     EXPECT_EQ(background->MDIClient(), area);
     EXPECT_EQ(background->Align(), ui::TAlign::alClient);
-    background->SetAlign(ui::TAlign::alTop);
-    EXPECT_EQ(background->Align(), ui::TAlign::alClient);
-    EXPECT_EQ(background->Width(), 400);
-    EXPECT_EQ(background->Height(), 300);
+    // As a background, as a framework control (as generic code holds it)
+    // and through the published property.
+    struct Road {
+        const char* name;
+        void (*set)(TRzBackground&, ui::TAlign);
+    };
+    for (const Road& road :
+         {Road{"as a background", [](TRzBackground& b, ui::TAlign a) { b.SetAlign(a); }},
+          Road{"as a control", [](TRzBackground& b, ui::TAlign a) { static_cast<ui::TControl&>(b).SetAlign(a); }},
+          Road{"as a property", [](TRzBackground& b, ui::TAlign a) {
+                   ui::SetOrdProp(b, "Align", static_cast<std::int64_t>(a));
+               }}}) {
+        SCOPED_TRACE(road.name);
+        road.set(*background, ui::TAlign::alTop);
+        EXPECT_EQ(background->Align(), ui::TAlign::alClient);
+        EXPECT_EQ(background->Width(), 400);
+        EXPECT_EQ(background->Height(), 300);
+    }
 }
 
 TEST_F(BackgroundMDITest, TheClientShowsTheFadeBehindTheChildrenAndARepaintAfterAResize)

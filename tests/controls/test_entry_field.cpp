@@ -81,25 +81,44 @@ TEST_F(EntryFieldTest, WithAltOnlyCommandKeysCount)
 
 TEST_F(EntryFieldTest, TextIsAsStringAndSettingItPastesOverTheWholeText)
 {
+    // The same through the field's own type, through a framework control
+    // (as generic code holds it) and under the control's other name.
     TOvcBaseEntryField& base = *field;
-    field->Model().SetMaxLength(20);
-    field->SetText(u"old text");
-    EXPECT_EQ(base.Text(), "old text");
-    field->SetSelection(2, 3);
-    base.SetText("new");
-    EXPECT_EQ(field->commands, std::vector<std::uint16_t>{ccPaste});
-    EXPECT_EQ(field->messages.back().Text, u"new");
-    EXPECT_EQ(field->EditString(), u"new") << "the whole text was selected first";
+    ui::TControl& control = *field;
+    const TOvcEntryFieldOptions options = field->Options();
+    struct Road {
+        const char* name;
+        std::function<std::string()> get;
+        std::function<void(const std::string&)> set;
+    };
+    for (const Road& road : {Road{"as the field", [&] { return base.Text(); }, [&](const std::string& v) { base.SetText(v); }},
+                             Road{"as a control", [&] { return control.Text(); },
+                                  [&](const std::string& v) { control.SetText(v); }},
+                             Road{"as a control's caption", [&] { return control.Caption(); },
+                                  [&](const std::string& v) { control.SetCaption(v); }}}) {
+        SCOPED_TRACE(road.name);
+        field->Model().SetDataType(fsubString);
+        field->SetOptions(options);
+        field->Model().SetMaxLength(20);
+        field->commands.clear();
+        field->SetText(u"old text");
+        EXPECT_EQ(road.get(), "old text");
+        field->SetSelection(2, 3);
+        road.set("new");
+        EXPECT_EQ(field->commands, std::vector<std::uint16_t>{ccPaste});
+        EXPECT_EQ(field->messages.back().Text, u"new");
+        EXPECT_EQ(field->EditString(), u"new") << "the whole text was selected first";
 
-    field->Model().SetDataType(fsubLongInt);
-    field->SetText(u" 42 ");
-    EXPECT_EQ(base.Text(), "42");
+        field->Model().SetDataType(fsubLongInt);
+        field->SetText(u" 42 ");
+        EXPECT_EQ(road.get(), "42");
 
-    field->SetOptions({O::efoReadOnly});
-    field->commands.clear();
-    base.SetText("7");
-    EXPECT_TRUE(field->commands.empty()) << "a read-only field refuses it";
-    EXPECT_EQ(field->EditString(), u" 42 ");
+        field->SetOptions(options + TOvcEntryFieldOptions{O::efoReadOnly});
+        field->commands.clear();
+        road.set("7");
+        EXPECT_TRUE(field->commands.empty()) << "a read-only field refuses it";
+        EXPECT_EQ(field->EditString(), u" 42 ");
+    }
 }
 
 TEST_F(EntryFieldTest, WithoutAWindowTheEditingMethodsDoNothing)

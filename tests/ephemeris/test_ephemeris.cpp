@@ -157,6 +157,21 @@ TEST(EphemerisComponent, AssignCopiesSettingsButNotPositionsOrUTDays)
     req.EphPos = 7;
     src->SetEphemerisData(req);
     src->SetPositions(std::vector<TPositionRec>(4));
+    // The short-arc orbit's working state.
+    TOrbitalElements work;
+    work.SMAxis = 1.25;
+    work.OrbEc = 0.3;
+    src->SetWorkElements(work);
+    TVaisalaBox box;
+    box.LoRA = 10.5;
+    box.PHiDC = -4.25;
+    src->SetVaisalaBox(box);
+    TVaisalaElementsArray velems{};
+    velems[9].OrbInc = 12.5;
+    src->SetVaisalaElems(velems);
+    TVaisalaPositionsArray vpos{};
+    vpos[0] = TVaisalaPos{1.5, -2.5, 2460000.5};
+    src->SetVaisalaPos(vpos);
     TAstEphData ast;
     ast.AstNum = 433;
     src->SetAstEphData(ast);
@@ -173,6 +188,10 @@ TEST(EphemerisComponent, AssignCopiesSettingsButNotPositionsOrUTDays)
     EXPECT_EQ(dst->OrbitIntegrator().PJ2000FileName(), "/x/PJ2000.DAT");
     EXPECT_EQ(dst->TTOffset(), 69.2);
     EXPECT_EQ(dst->EphemerisData(), req);
+    EXPECT_EQ(dst->WorkElements(), work);
+    EXPECT_EQ(dst->VaisalaBox(), box);
+    EXPECT_EQ(dst->VaisalaElems(), velems);
+    EXPECT_EQ(dst->VaisalaPos(), vpos);
     EXPECT_EQ(dst->Positions().size(), 2u);
     EXPECT_EQ(dst->UTDays(), -0.25);
     EXPECT_EQ(dst->AstEphData().AstNum, 0);

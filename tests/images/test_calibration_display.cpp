@@ -9,11 +9,25 @@
 #include "image_test_support.h"
 #include "images/header_info_form.h"
 #include "platform/ui/bmp_writer.h"
+#include "platform/ui/graphics.h"
 
 namespace vxl {
 namespace {
 
 using namespace vxl::testing;
+
+// The widget application lives as long as the process (as the program's
+// does), so its font caches stay reachable.
+void WidgetApplication()
+{
+    static QApplication* app = [] {
+        static int argc = 1;
+        static char name[] = "test_images";
+        static char* argv[] = {name, nullptr};
+        return QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    }();
+    (void)app;
+}
 
 void ExpectCalibratedAsNumpy(const char* imageFile, const char* expectedFile)
 {
@@ -199,21 +213,42 @@ TEST(ImagePixels, StoresKeepToTheImageAndItsRange)
     EXPECT_EQ(im.GetQuadSpot(0), TAbsMaxPixel{});
     EXPECT_EQ(im.GetQuadSpot(5), TAbsMaxPixel{});
 
-    // Assign copies pixels only from an image with a file name.
+    // Assign copies pixels only from an image with a file name, the same as
+    // an image and through the framework's persistent copy (as generic code
+    // holding a base reference calls it).
     ImageFixture src;
     src.image->SetFileName(FitsFixture("read_u16.fits"));
     ASSERT_TRUE(src.image->ImageLoaded());
-    im.SetColorMode(TColorMode::cmRed);
-    im.Assign(src.image.get());
-    EXPECT_EQ(im.GetImageBufferValue(3, 4), src.image->GetImageBufferValue(3, 4));
-    EXPECT_EQ(im.HeaderData().Count(), src.image->HeaderData().Count());
-    EXPECT_EQ(im.FileName(), "");
-    EXPECT_EQ(im.ColorMode(), TColorMode::cmRed);
     ImageFixture blank;
     ASSERT_TRUE(blank.image->CreateEmptyFITS(3, 3, 16));
-    im.Assign(blank.image.get());
-    EXPECT_EQ(im.ImageBuffer().Size(), 0);
-    EXPECT_EQ(im.Rows(), 3);
+    struct Road {
+        const char* name;
+        void (*assign)(TCCDImage&, const TCCDImage&);
+    };
+    for (const Road& road :
+         {Road{"typed", [](TCCDImage& d, const TCCDImage& s) { d.Assign(&s); }},
+          Road{"as a persistent", [](TCCDImage& d, const TCCDImage& s) {
+                   static_cast<ui::TPersistent&>(d).Assign(static_cast<const ui::TPersistent&>(s));
+               }}}) {
+        SCOPED_TRACE(road.name);
+        ImageFixture dst;
+        TCCDImage& copy = *dst.image;
+        copy.SetColorMode(TColorMode::cmRed);
+        road.assign(copy, *src.image);
+        EXPECT_EQ(copy.GetImageBufferValue(3, 4), src.image->GetImageBufferValue(3, 4));
+        EXPECT_EQ(copy.HeaderData().Count(), src.image->HeaderData().Count());
+        EXPECT_EQ(copy.FileName(), "");
+        EXPECT_EQ(copy.ColorMode(), TColorMode::cmRed);
+        road.assign(copy, *blank.image);
+        EXPECT_EQ(copy.ImageBuffer().Size(), 0);
+        EXPECT_EQ(copy.Rows(), 3);
+    }
+    // Any other kind of source is ignored, without raising.
+    ui::TFont font;
+    im.SetZoomPC(150);
+    EXPECT_NO_THROW(static_cast<ui::TPersistent&>(im).Assign(font));
+    im.Assign(nullptr);
+    EXPECT_EQ(im.ZoomPC(), 150);
 }
 
 TEST(Scaling, StatisticsAgreeWithNumpy)
@@ -343,12 +378,52 @@ TEST(Display, DrawingSizeMarginsZoomAndPalette)
     f.image->DisplayImage();
     EXPECT_EQ(f.image->ImageBitmap().ColorTable()[7], 0x070000u);
 
+    // A 101-column image drawn at full scale: 101 levels a row, stretched
+    // to the 112-column drawing size. Each row's last column and first
+    // column hold that row's own levels (a row drawn short, or rows read at
+    // another stride than they were written, show there).
     ui::TIndexedBitmap ex;
     ImageFixture odd;
-    ASSERT_TRUE(odd.image->CreateEmptyFITS(3, 101, 8));
+    ASSERT_TRUE(odd.image->CreateEmptyFITS(16, 101, 8));
+    TScalingData level = odd.image->ScalingData();
+    level.Mode = TScalingMode::smNada;
+    odd.image->SetScalingData(level);
+    for (int r = 0; r < 16; ++r) {
+        odd.image->SetImageBufferValue(r, 0, 250 - 7 * r);
+        odd.image->SetImageBufferValue(r, 100, 20 + 11 * r);
+    }
     ASSERT_TRUE(odd.image->FullScaleBMP(&ex));
-    EXPECT_EQ(ex.Width(), 112);
-    EXPECT_EQ(ex.BytesPerLine() % 4, 0);
+    ASSERT_EQ(ex.Width(), 112);
+    ASSERT_EQ(ex.Height(), 16);
+    for (int y = 0; y < 16; ++y) {
+        const auto want = [&](int col) { return odd.image->ScaleData(odd.image->GetImageBufferValue(y, col)); };
+        EXPECT_EQ(ex.ScanLine(y)[111], want(100)) << "row " << y;
+        EXPECT_EQ(ex.ScanLine(y)[110], want(99)) << "row " << y;
+        EXPECT_EQ(ex.ScanLine(y)[0], want(0)) << "row " << y;
+    }
+}
+
+TEST(Display, FullScaleDrawingSizesTheDisplayLikeADisplay)
+{
+    // The full-scale drawing gives the display bitmap and the display
+    // control the unzoomed drawing size, as a display does before it zooms.
+    WidgetApplication();
+    ImageFixture f;
+    Ramp(*f.image);
+    f.image->SetZoomPC(200);
+    ui::TPictureControl* display = f.image->ImageDisplay();
+    ASSERT_NE(display, nullptr);
+    f.image->DisplayImage();
+    ASSERT_EQ(display->Width(), 224);
+    ASSERT_EQ(display->Height(), 128);
+    ui::TIndexedBitmap full;
+    ASSERT_TRUE(f.image->FullScaleBMP(&full));
+    EXPECT_EQ(full.Width(), 112);
+    EXPECT_EQ(full.Height(), 64);
+    EXPECT_EQ(f.image->ImageBitmap().Width(), 112);
+    EXPECT_EQ(f.image->ImageBitmap().Height(), 64);
+    EXPECT_EQ(display->Width(), 112);
+    EXPECT_EQ(display->Height(), 64);
 }
 
 TEST(Display, PicturesHoldTheDisplayedLevels)
@@ -405,15 +480,7 @@ TEST(HeaderListing, SavedBesideTheImage)
         std::string image;
         std::string saved;
     };
-    // The widget application lives as long as the process (as the
-    // program's does), so its font caches stay reachable.
-    static QApplication* app = [] {
-        static int argc = 1;
-        static char name[] = "test_images";
-        static char* argv[] = {name, nullptr};
-        return QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-    }();
-    (void)app;
+    WidgetApplication();
     ASSERT_TRUE(ui::TApplication::HasGui());
     const std::string prevData = VXLUDataDir;
     VXLUDataDir = tmp.MakeDir("udata");

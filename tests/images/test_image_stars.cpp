@@ -3,7 +3,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -400,21 +402,39 @@ TEST(ImageStarsComponent, DefaultsAssignAndImageLink)
     a->SetSearchFloor(12);
     a->SetZeroFlagOnly(true);
     a->Stars() = {Star(1, 2, 3)};
-    auto* b = ui::Construct<TImageStars>(owner.get(), 0.5);
-    b->Assign(a);
-    EXPECT_EQ(b->CCDImage(), image);
-    EXPECT_EQ(b->Timeout(), 30);
-    EXPECT_EQ(b->SearchFloor(), 12);
-    EXPECT_FALSE(b->ZeroFlagOnly());
-    EXPECT_EQ(b->UTDays(), 0.5);
-    EXPECT_EQ(b->Stars(), a->Stars());
-    b->Assign(image);  // not a star extraction: nothing changes
-    EXPECT_EQ(b->Timeout(), 30);
+    // The same copy as a star extraction and through the framework's
+    // persistent copy, as generic code holding a base reference calls it.
+    struct Road {
+        const char* name;
+        std::function<void(TImageStars&, const TImageStars&)> assign;
+    };
+    std::vector<TImageStars*> copies;
+    for (const Road& road :
+         {Road{"typed", [](TImageStars& d, const TImageStars& s) { d.Assign(&s); }},
+          Road{"as a persistent", [](TImageStars& d, const TImageStars& s) {
+                   static_cast<ui::TPersistent&>(d).Assign(static_cast<const ui::TPersistent&>(s));
+               }}}) {
+        SCOPED_TRACE(road.name);
+        auto* b = ui::Construct<TImageStars>(owner.get(), 0.5);
+        copies.push_back(b);
+        road.assign(*b, *a);
+        EXPECT_EQ(b->CCDImage(), image);
+        EXPECT_EQ(b->Timeout(), 30);
+        EXPECT_EQ(b->SearchFloor(), 12);
+        EXPECT_FALSE(b->ZeroFlagOnly());
+        EXPECT_EQ(b->UTDays(), 0.5);
+        EXPECT_EQ(b->Stars(), a->Stars());
+        // Not a star extraction: nothing changes, nothing is raised.
+        b->Assign(image);
+        EXPECT_NO_THROW(static_cast<ui::TPersistent&>(*b).Assign(*image));
+        EXPECT_EQ(b->Timeout(), 30);
+        EXPECT_EQ(b->CCDImage(), image);
+    }
 
-    // The image going unlinks it from both.
+    // The image going unlinks it from all of them.
     ui::TComponent::Free(image);
     EXPECT_EQ(a->CCDImage(), nullptr);
-    EXPECT_EQ(b->CCDImage(), nullptr);
+    for (TImageStars* b : copies) EXPECT_EQ(b->CCDImage(), nullptr);
 }
 
 }  // namespace

@@ -78,6 +78,38 @@ TEST_F(EditTest, UserAndProgramChangesReachTheHooksAndOnChange)
     EXPECT_EQ(changes.size(), 3u);
 }
 
+TEST_F(EditTest, AFrameworkControlReadsAndWritesTheEditsText)
+{
+    // Generic code holds the edit as a framework control: Text and Caption
+    // give and take the edit's own text, before and after its window.
+    struct Road {
+        const char* name;
+        std::string (*get)(const TControl&);
+        void (*set)(TControl&, const std::string&);
+    };
+    for (const bool window : {false, true}) {
+        for (const Road& road :
+             {Road{"Text", [](const TControl& c) { return c.Text(); },
+                   [](TControl& c, const std::string& v) { c.SetText(v); }},
+              Road{"Caption", [](const TControl& c) { return c.Caption(); },
+                   [](TControl& c, const std::string& v) { c.SetCaption(v); }}}) {
+            SCOPED_TRACE(std::string(road.name) + (window ? " with a window" : " without a window"));
+            edit->RecreateWnd();
+            if (window) edit->HandleNeeded();
+            ASSERT_EQ(edit->HandleAllocated(), window);
+            TControl& control = *edit;
+            edit->SetText("xyz");
+            EXPECT_EQ(road.get(control), "xyz");
+            changes.clear();
+            edit->SetModified(true);
+            road.set(control, "abc");
+            EXPECT_EQ(edit->Text(), "abc");
+            EXPECT_FALSE(edit->Modified()) << "a program change";
+            EXPECT_EQ(changes, (std::vector<std::string>{"program abc"}));
+        }
+    }
+}
+
 TEST_F(EditTest, AChangeHandlerThatRaisesStopsAtTheBoundary)
 {
     // Typing runs the change handler from inside Qt's key handling: what it
