@@ -422,9 +422,13 @@ TEST_F(AstHeadersEditorTest, ButtonsShowTheirPicturesAndCaptions)
         EXPECT_EQ(b->Hint(), c.hint);
         EXPECT_TRUE(b->ShowHint());
         EXPECT_EQ(b->Glyph().Empty(), !c.picture);
-        if (c.picture) EXPECT_EQ(b->NumGlyphs(), 2);
+        if (c.picture) {
+            EXPECT_EQ(b->NumGlyphs(), 2);
+        }
         const ui::TRect g = b->GlyphRect();
-        if (c.picture) EXPECT_GE(b->CaptionRect().Left, g.Right);
+        if (c.picture) {
+            EXPECT_GE(b->CaptionRect().Left, g.Right);
+        }
         EXPECT_LE(g.Right, b->Width());
         EXPECT_LE(g.Bottom, b->Height());
         for (bool enabled : {true, false}) {
