@@ -8,11 +8,14 @@
 # its sources without a list kept by hand. An executable not built yet, or one
 # that cannot list its cases, is registered as one test that fails and says
 # why, so that a run never passes with its cases missing.
-if(NOT EXISTS "${vxl_cases_executable}")
-  add_test(${vxl_cases_label}.NOT_BUILT "${vxl_cases_cmake}" -E echo
-           "${vxl_cases_executable} is not built: its cases are not registered")
-  set_tests_properties(${vxl_cases_label}.NOT_BUILT PROPERTIES
+# One test named <label>.<name> that fails, printing why.
+macro(vxl_cases_failing name why)
+  add_test(${vxl_cases_label}.${name} "${vxl_cases_cmake}" -E echo "${why}")
+  set_tests_properties(${vxl_cases_label}.${name} PROPERTIES
     LABELS "${vxl_cases_label}" WILL_FAIL TRUE)
+endmacro()
+if(NOT EXISTS "${vxl_cases_executable}")
+  vxl_cases_failing(NOT_BUILT "${vxl_cases_executable} is not built: its cases are not registered")
   return()
 endif()
 execute_process(COMMAND "${vxl_cases_executable}" --gtest_list_tests
@@ -21,10 +24,8 @@ execute_process(COMMAND "${vxl_cases_executable}" --gtest_list_tests
                 RESULT_VARIABLE vxl_cases_result
                 TIMEOUT 60)
 if(NOT vxl_cases_result EQUAL 0)
-  add_test(${vxl_cases_label}.NOT_LISTED "${vxl_cases_cmake}" -E echo
-           "${vxl_cases_executable} --gtest_list_tests failed (${vxl_cases_result}): ${vxl_cases_errors}")
-  set_tests_properties(${vxl_cases_label}.NOT_LISTED PROPERTIES
-    LABELS "${vxl_cases_label}" WILL_FAIL TRUE)
+  vxl_cases_failing(NOT_LISTED
+    "${vxl_cases_executable} --gtest_list_tests failed (${vxl_cases_result}): ${vxl_cases_errors}")
   return()
 endif()
 # The listing gives each suite as "Suite." at the start of a line and its
