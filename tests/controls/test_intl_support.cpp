@@ -78,6 +78,20 @@ TEST_F(IntlSupport, LocaleValuesAreReadAndCheckedItemByItem)
     for (const auto& [text, zero] : zeros) EXPECT_EQ(Read({{TLocaleItem::ITLZero, text}}).HoursLeadingZero(), zero) << text;
 }
 
+// A number the locale gives but that reads as no number keeps the default
+// (two currency digits), never 0; blanks around a number do not matter.
+TEST_F(IntlSupport, UnreadableNumbersKeepTheDefault)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"two", 2}, {"", 2}, {"   ", 2}, {"3 4", 2}, {"2.5", 2}, {"3a", 2}, {"-", 2},
+        {"0x", 2},  // a hexadecimal prefix without digits
+        {"99999999999", 2},  // past the 32-bit range
+        {" 3 ", 3}, {"0", 0},
+    };
+    for (const auto& [text, digits] : cases)
+        EXPECT_EQ(int{Read({{TLocaleItem::ICurrDigits, text}}).CurrencyDigits()}, digits) << '"' << text << '"';
+}
+
 TEST_F(IntlSupport, TwelveHourClocksGetADesignatorRun)
 {
     const std::string saved = rtl::FormatSettings.LongTimeFormat;
