@@ -84,20 +84,23 @@ ui::TRect Measured(const ui::TLabel& label) {
 
 // Every text is shown whole: each label holds its wrapped text, the labels
 // do not run into each other and the window holds them, with the stored
-// texts and with a longer one its user puts in before showing it.
+// texts as soon as the window is made (the wait line takes two lines) and
+// once activated, and with a longer one its user puts in before showing it.
 TEST(PleaseWait, EveryTextIsShownWhole) {
     struct Case {
         const char* name;
         std::string label2;
+        bool activated;
     } cases[] = {
-        {"stored", ""},
-        {"user's", "Please wait while the stars of the image are matched against the catalog"},
+        {"made", "", false},
+        {"stored", "", true},
+        {"user's", "Please wait while the stars of the image are matched against the catalog", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Waiting w;
         if (!c.label2.empty()) w.form->Label2->SetCaption(c.label2);
-        w.form->ActivatePleaseWait();
+        if (c.activated) w.form->ActivatePleaseWait();
         const ui::TLabel* labels[] = {w.form->Label1, w.form->Label2, w.form->Label3};
         int below = 0;
         for (const ui::TLabel* l : labels) {
