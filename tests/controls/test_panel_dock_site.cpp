@@ -255,7 +255,14 @@ TEST_F(PanelDockSiteTest, PressingOrFocusingADockedControlRepaintsTheGrabbers)
     for (const Case& c : {Case{"pressed", [&] { press(second); }, second},
                           Case{"pressed again", [&] { press(second); }, second},
                           Case{"focused", [&] { client->SetFocus(); }, client},
-                          Case{"focus left", [&] { outside->SetFocus(); }, client}}) {
+                          Case{"focus left", [&] { outside->SetFocus(); }, client},
+                          // From outside the panel: nothing docked loses it.
+                          Case{"focus entered",
+                               [&] {
+                                   ASSERT_TRUE(outside->Focused());
+                                   client->SetFocus();
+                               },
+                               client}}) {
         SCOPED_TRACE(c.name);
         settled();
         c.act();
