@@ -16,6 +16,7 @@ double SafeTan(double x)
 {
     const double s = std::sin(x);
     const double c = std::cos(x);
+    if (std::isnan(c)) return c;  // x is NaN or infinite: no tangent
     if (std::fabs(c) >= TrigGuard) return s / c;
     const bool negative = (s < 0) != (c < 0);
     return negative ? -kHuge : kHuge;

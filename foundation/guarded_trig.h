@@ -7,7 +7,8 @@ namespace vxl {
 inline constexpr double TrigGuard = 5e-12;
 
 // tan x; where |cos x| is below the guard, +1.7e308 or -1.7e308 with the sign
-// of the tangent there (the sign of sin x times that of cos x).
+// of the tangent there (the sign of sin x times that of cos x). NaN or an
+// infinite x gives NaN.
 double SafeTan(double x);
 // The direction of the point (x, y), 0 <= result < 2*pi; for |x| below the
 // guard pi/2, or 3*pi/2 when y < 0.

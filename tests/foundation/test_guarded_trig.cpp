@@ -80,6 +80,8 @@ TEST(GuardedTrig, TanKeepsTheSignOfTheTangent)
         {3 * kPi / 2, 1.7e308},
     };
     for (const auto& c : cases) EXPECT_EQ(SafeTan(c.x), c.result) << c.x;
+    // No angle, no tangent: not a huge value of either sign.
+    for (const double x : {double(NAN), HUGE_VAL, -HUGE_VAL}) EXPECT_TRUE(std::isnan(SafeTan(x))) << x;
 }
 
 }  // namespace
