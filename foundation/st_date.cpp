@@ -7,8 +7,9 @@ namespace vxl {
 
 namespace {
 
-// Integer division and remainder as the calendar formulas mean them; every
-// operand there is non-negative, so these equal C++'s / and %.
+// The calendar formulas below divide with C++'s / and %, which cut toward
+// zero: every operand there is non-negative, so they give the floor the
+// formulas mean.
 constexpr std::int32_t kFirstYear = 1600;
 constexpr std::int32_t kLastYear = 3999;
 constexpr std::int32_t kDayNumberOfDateTimeZero = 109571;  // 1899-12-30
@@ -178,7 +179,9 @@ double DateToAJD(int year, int month, int day, std::int32_t seconds) {
 
 std::int32_t AJDToDayNumber(double jd, bool truncate) {
     const double x = jd + 0.5 - 2305448.0;
-    // Any instant of the last day still belongs to it.
+    // Only instants of days 0 to the last pass (NaN does not). Truncated,
+    // every instant of the last day gives that day; rounded, one from its
+    // noon on gives the day after it and is refused below.
     if (!(x >= 0.0 && x < kMaxDayNumber + 1.0)) return kBadDayNumber;
     const double whole = truncate ? std::trunc(x) : std::trunc(x + 0.5);
     if (whole > kMaxDayNumber) return kBadDayNumber;

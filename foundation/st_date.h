@@ -74,7 +74,7 @@ double DayNumberToAJD(std::int32_t dayNumber);
 double DateToAJD(int year, int month, int day, std::int32_t seconds);
 // The day number of a Julian date, x = jd + 0.5 - 2305448 cut to a whole day
 // with truncate, else rounded to the nearest one; -1 when x is negative or
-// the day lies beyond 876581.
+// not a number or the day lies beyond 876581.
 std::int32_t AJDToDayNumber(double jd, bool truncate);
 
 // The names the entry controls use for the same routines.
