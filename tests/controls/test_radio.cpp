@@ -234,7 +234,7 @@ protected:
         group = new TRzRadioGroup(form.get());
         group->SetParent(form.get());
         group->SetBounds(10, 10, 199, 41);
-        group->SetCaption(" Start from ");
+        group->SetCaption(" Three columns ");
         group->SetColumns(3);
         group->SetSpaceEvenly(true);
         group->SetStartXPos(20);
