@@ -30,7 +30,9 @@ std::optional<std::u16string> LocaleText(os::TLocaleItem item)
     return TrimSpacesPChar(text);
 }
 
-// A character setting: taken only when the locale's text is one character.
+// A character setting: taken only when the locale's text is one UTF-16
+// unit (so a character beyond the Basic Multilingual Plane, or one with a
+// blank beside it, keeps the default).
 char16_t LocaleChar(os::TLocaleItem item, char16_t def)
 {
     const std::optional<std::string> value = os::GetUserLocaleInfo(item);

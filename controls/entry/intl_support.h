@@ -21,8 +21,9 @@
 // Month and weekday names and the long time format come from the
 // run-time library's format settings (rtl::FormatSettings), which the
 // program fills at start and never changes. The regional settings are read
-// from os::GetUserLocaleInfo; where it has no value the defaults below
-// apply. Nothing here raises.
+// from os::GetUserLocaleInfo; where it has no value, or one that does not
+// read as its kind of setting (a number that is no number, a separator of
+// more than one character), the defaults apply. Nothing here raises.
 //
 // Limits: the stored short date picture holds at most 29 characters, the
 // long date picture 39; pictures and texts passed in are cut to 255
