@@ -103,9 +103,10 @@ TEST_F(DisabledInputTest, NoKindOfControlHearsInputWhileDisabled)
         const QPoint middle(control->Width() / 2, control->Height() / 2);
 
         testing::PressThroughWindow(control->Widget(), middle);
-        if (c.reachesWhenEnabled)
+        if (c.reachesWhenEnabled) {
             EXPECT_NE(std::find(log.begin(), log.end(), "down"), log.end())
-            << "enabled, the press reaches it: " << ::testing::PrintToString(log);
+                << "enabled, the press reaches it: " << ::testing::PrintToString(log);
+        }
 
         control->SetFocus();
         control->SetEnabled(false);
