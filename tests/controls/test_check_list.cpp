@@ -259,7 +259,7 @@ TEST_F(BoldCrossCheckList, ClicksTickTheBoxes)
 }
 
 // Disabled (as during a run that reads it), the list takes no press, double
-// click or key, given through its window as the user gives them: in the box
+// click, wheel or key, given through its window as the user gives them: in the box
 // or on the text of any item, its ticks, its caret and OnClick stay as they
 // were. Enabled again, the same press in a box ticks it.
 TEST_F(BoldCrossCheckList, ADisabledListTakesNoClickAndNoKey)
@@ -280,10 +280,7 @@ TEST_F(BoldCrossCheckList, ADisabledListTakesNoClickAndNoKey)
     for (int i = 0; i < list->Count(); ++i)
         for (const auto& [where, dx] : {std::pair{"box", 8}, std::pair{"text", 60}}) {
             SCOPED_TRACE(std::string(where) + " of item " + std::to_string(i));
-            ui::testing::PressThroughWindow(list->Widget(), at(i, dx));
-            ui::testing::DoubleClickThroughWindow(list->Widget(), at(i, dx));
-            ui::testing::KeyThroughWindow(list->Widget(), Qt::Key_Space, " ");
-            ui::testing::KeyThroughWindow(list->Widget(), Qt::Key_Down);
+            ui::testing::AllInputThroughWindow(list->Widget(), at(i, dx));
             EXPECT_EQ(Ticks(), (V{false, true, false, true}));
             EXPECT_EQ(list->CaretIndex(), 1);
         }

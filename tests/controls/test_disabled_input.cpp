@@ -51,19 +51,7 @@ TEST(ControlsDisabledInput, NoEntryOrPanelControlHearsInputWhileDisabled)
         form->SetBounds(0, 0, 320, 240);
         ui::TWinControl* control = c.make(form.get());
         std::vector<std::string> log;
-        control->OnMouseDown = [&log](ui::TComponent*, ui::TMouseButton, ui::TShiftState, int, int) {
-            log.push_back("down");
-        };
-        control->OnMouseUp = [&log](ui::TComponent*, ui::TMouseButton, ui::TShiftState, int, int) {
-            log.push_back("up");
-        };
-        control->OnClick = [&log](ui::TComponent*) { log.push_back("click"); };
-        control->OnDblClick = [&log](ui::TComponent*) { log.push_back("dblclick"); };
-        control->OnMouseWheel = [&log](ui::TComponent*, ui::TShiftState, int, ui::TPoint, bool&) {
-            log.push_back("wheel");
-        };
-        control->OnKeyDown = [&log](ui::TComponent*, std::uint16_t&, ui::TShiftState) { log.push_back("key"); };
-        control->OnKeyPress = [&log](ui::TComponent*, char16_t&) { log.push_back("char"); };
+        ui::testing::LogInput(control, log);
         ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
         const QPoint middle(control->Width() / 2, control->Height() / 2);
 
@@ -74,12 +62,7 @@ TEST(ControlsDisabledInput, NoEntryOrPanelControlHearsInputWhileDisabled)
         control->SetFocus();
         control->SetEnabled(false);
         log.clear();
-        ui::testing::PressThroughWindow(control->Widget(), middle);
-        ui::testing::DoubleClickThroughWindow(control->Widget(), middle);
-        ui::testing::WheelThroughWindow(control->Widget(), middle);
-        ui::testing::KeyThroughWindow(control->Widget(), Qt::Key_Space, " ");
-        ui::testing::KeyThroughWindow(control->Widget(), Qt::Key_Down);
-        ui::testing::KeyThroughWindow(control->Widget(), Qt::Key_A, "a");
+        ui::testing::AllInputThroughWindow(control->Widget(), middle);
         EXPECT_EQ(log, std::vector<std::string>{});
     }
 }

@@ -30,18 +30,6 @@ namespace {
 
 using testing::PlaceOn;
 
-// Logs every input event a control reports.
-void LogInput(TWinControl* c, std::vector<std::string>& log)
-{
-    c->OnMouseDown = [&log](TComponent*, TMouseButton, TShiftState, int, int) { log.push_back("down"); };
-    c->OnMouseUp = [&log](TComponent*, TMouseButton, TShiftState, int, int) { log.push_back("up"); };
-    c->OnClick = [&log](TComponent*) { log.push_back("click"); };
-    c->OnDblClick = [&log](TComponent*) { log.push_back("dblclick"); };
-    c->OnMouseWheel = [&log](TComponent*, TShiftState, int, TPoint, bool&) { log.push_back("wheel"); };
-    c->OnKeyDown = [&log](TComponent*, std::uint16_t&, TShiftState) { log.push_back("key"); };
-    c->OnKeyPress = [&log](TComponent*, char16_t&) { log.push_back("char"); };
-}
-
 class DisabledInputTest : public testing::StdControlTest {};
 
 TEST_F(DisabledInputTest, NoKindOfControlHearsInputWhileDisabled)
@@ -98,7 +86,7 @@ TEST_F(DisabledInputTest, NoKindOfControlHearsInputWhileDisabled)
         form->SetBounds(0, 0, 320, 240);
         TWinControl* control = c.make(form.get());
         std::vector<std::string> log;
-        LogInput(control, log);
+        testing::LogInput(control, log);
         Show();
         const QPoint middle(control->Width() / 2, control->Height() / 2);
 
@@ -111,12 +99,7 @@ TEST_F(DisabledInputTest, NoKindOfControlHearsInputWhileDisabled)
         control->SetFocus();
         control->SetEnabled(false);
         log.clear();
-        testing::PressThroughWindow(control->Widget(), middle);
-        testing::DoubleClickThroughWindow(control->Widget(), middle);
-        testing::WheelThroughWindow(control->Widget(), middle);
-        testing::KeyThroughWindow(control->Widget(), Qt::Key_Space, " ");
-        testing::KeyThroughWindow(control->Widget(), Qt::Key_Down);
-        testing::KeyThroughWindow(control->Widget(), Qt::Key_A, "a");
+        testing::AllInputThroughWindow(control->Widget(), middle);
         EXPECT_EQ(log, std::vector<std::string>{});
         form.reset();
     }

@@ -66,6 +66,32 @@ inline void KeyThroughWindow(QWidget* w, int key, const QString& text = {})
     QApplication::sendEvent(window, &release);
 }
 
+// Every kind of input at pos of w through its window: a click, a double
+// click, a notch of the wheel, and Space, Down and "a" typed (they go where
+// the window's focus is).
+inline void AllInputThroughWindow(QWidget* w, QPoint pos)
+{
+    PressThroughWindow(w, pos);
+    DoubleClickThroughWindow(w, pos);
+    WheelThroughWindow(w, pos);
+    KeyThroughWindow(w, Qt::Key_Space, " ");
+    KeyThroughWindow(w, Qt::Key_Down);
+    KeyThroughWindow(w, Qt::Key_A, "a");
+}
+
+// Logs each input event the control reports: "down", "up", "click",
+// "dblclick", "wheel", "key" and "char".
+inline void LogInput(TWinControl* c, std::vector<std::string>& log)
+{
+    c->OnMouseDown = [&log](TComponent*, TMouseButton, TShiftState, int, int) { log.push_back("down"); };
+    c->OnMouseUp = [&log](TComponent*, TMouseButton, TShiftState, int, int) { log.push_back("up"); };
+    c->OnClick = [&log](TComponent*) { log.push_back("click"); };
+    c->OnDblClick = [&log](TComponent*) { log.push_back("dblclick"); };
+    c->OnMouseWheel = [&log](TComponent*, TShiftState, int, TPoint, bool&) { log.push_back("wheel"); };
+    c->OnKeyDown = [&log](TComponent*, std::uint16_t&, TShiftState) { log.push_back("key"); };
+    c->OnKeyPress = [&log](TComponent*, char16_t&) { log.push_back("char"); };
+}
+
 inline const char* ReasonName(TFocusReason r)
 {
     switch (r) {
