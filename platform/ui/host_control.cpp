@@ -49,6 +49,10 @@ protected:
     {
         if (stopped_ || resending_ || host_->IsDestroying()) return false;
         auto* widget = static_cast<QWidget*>(watched);
+        // A disabled widget (the control disabled, or a parent of it) takes
+        // no input: Qt gives it none, but its filter still sees the events,
+        // and they go on to its parents. Neither does the control take them.
+        if (IsInputEvent(e->type()) && !widget->isEnabled()) return false;
         bool swallow = false;
         switch (e->type()) {
         case QEvent::ChildAdded: {
@@ -113,6 +117,20 @@ protected:
     }
 
 private:
+    static bool IsInputEvent(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel: return true;
+        default: return false;
+        }
+    }
+
     bool hosted_contains(const QWidget* w) const
     {
         const QWidget* hosted = host_->HostedWidgetIfAllocated();

@@ -10,7 +10,9 @@
 // step, KeyDown, KeyPress, the accelerator step, MouseDown ..., DoEnter and
 // DoExit), and only what those leave reaches the widget: a key KeyDown took
 // or a character KeyPress removed never arrives, a character KeyPress
-// changed arrives changed. Enabled, Font, Color (the widget's base and
+// changed arrives changed. A disabled widget (the control disabled, or one
+// of its parents) passes no key, mouse or wheel event to the control, as Qt
+// gives it none. Enabled, Font, Color (the widget's base and
 // window colours; the font colour as its text colour) and Cursor are carried
 // over to the widget; the hint shows over it. A band of FrameWidth pixels
 // around the widget is the control's own to paint (Paint), in place of a

@@ -14,6 +14,7 @@
 #include "platform/ui/render.h"
 #include "tests/controls/check_list_pixels.h"
 #include "tests/controls/picture_dump.h"
+#include "tests/platform/ui_keys_support.h"
 #include "tests/platform/ui_test_support.h"
 
 namespace vxl {
@@ -255,6 +256,40 @@ TEST_F(BoldCrossCheckList, ClicksTickTheBoxes)
     list->SetBoxClickOnly(false);
     Click(3, 40);
     EXPECT_EQ(Ticks(), (V{false, false, false, true}));
+}
+
+// Disabled (as during a run that reads it), the list takes no press, double
+// click, wheel or key, given through its window as the user gives them: in the box
+// or on the text of any item, its ticks, its caret and OnClick stay as they
+// were. Enabled again, the same press in a box ticks it.
+TEST_F(BoldCrossCheckList, ADisabledListTakesNoClickAndNoKey)
+{
+    using V = std::vector<bool>;
+    int clicks = 0;
+    list->OnClick = [&](ui::TComponent*) { ++clicks; };
+    list->SetSelected(1, true);
+    list->SetSelected(3, true);
+    list->SetCaretIndex(1);
+    list->SetFocus();
+    // The middle of the item's row, dx pixels right of its left end.
+    auto at = [&](int item, int dx) {
+        const ui::TRect r = list->ItemRect(item);
+        return QPoint(r.Left + dx, (r.Top + r.Bottom) / 2);
+    };
+    list->SetEnabled(false);
+    for (int i = 0; i < list->Count(); ++i)
+        for (const auto& [where, dx] : {std::pair{"box", 8}, std::pair{"text", 60}}) {
+            SCOPED_TRACE(std::string(where) + " of item " + std::to_string(i));
+            ui::testing::AllInputThroughWindow(list->Widget(), at(i, dx));
+            EXPECT_EQ(Ticks(), (V{false, true, false, true}));
+            EXPECT_EQ(list->CaretIndex(), 1);
+        }
+    EXPECT_EQ(clicks, 0);
+
+    list->SetEnabled(true);
+    ui::testing::PressThroughWindow(list->Widget(), at(2, 8));
+    EXPECT_EQ(Ticks(), (V{false, false, true, false}));
+    EXPECT_GE(clicks, 1);
 }
 
 // Records which items are drawn, in order, and with what state.

@@ -1,6 +1,6 @@
 // The check list draws at most the first 255 characters of an item, however
-// many bytes each takes: the drawn text ends where those characters end,
-// for letters of one, two and three bytes alike.
+// many bytes (or UTF-16 units) each takes: the drawn text ends where those
+// characters end, for letters of one, two, three and four bytes alike.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,8 +32,8 @@ TEST(CheckListText, AnItemIsDrawnUpToItsFirst255Characters)
     list->Font().SetName("Segoe UI");
     list->Font().SetHeight(-12);
     list->SetItemHeight(18);
-    // Wide enough for 300 of the widest letter below.
-    list->SetBounds(0, 0, 3100, 60);
+    // Wide enough for 300 of the widest letter below, tall enough for every row.
+    list->SetBounds(0, 0, 3100, 80);
     const struct {
         const char* what;
         std::string letter;
@@ -41,6 +41,9 @@ TEST(CheckListText, AnItemIsDrawnUpToItsFirst255Characters)
         {"one byte", "x"},
         {"two bytes", "\u00E9"},
         {"three bytes", "\u20AC"},
+        // Outside the Basic Multilingual Plane: two UTF-16 units each, so a
+        // cut at 255 units would draw half as many.
+        {"four bytes", "\U0001D538"},
     };
     for (const auto& c : cases) list->Items().Add(Times(c.letter, 300));
     form->Show();

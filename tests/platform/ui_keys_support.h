@@ -2,8 +2,10 @@
 // Small controls for the tests of keys, focus and forms: a push button with
 // the default and cancel roles, and a hosted line edit that logs its focus.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <string>
@@ -14,18 +16,80 @@
 
 namespace vxl::ui::testing {
 
-// A left-button press and release at pos of w, delivered through its window
-// as the window system would (so the press also moves the focus).
-inline void PressThroughWindow(QWidget* w, QPoint pos)
+// A mouse event at pos of w, delivered through its window as the window
+// system would deliver it: the window picks the widget under the point.
+inline void MouseThroughWindow(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held,
+                               Qt::MouseButton button = Qt::LeftButton)
 {
     QWindow* window = w->window()->windowHandle();
     const QPointF local = QPointF(w->mapTo(w->window(), pos));
     const QPointF global = QPointF(w->mapToGlobal(pos));
-    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent e(type, local, local, global, button, held, Qt::NoModifier);
+    QApplication::sendEvent(window, &e);
+}
+
+// A left-button press and release at pos of w, delivered through its window
+// as the window system would (so the press also moves the focus).
+inline void PressThroughWindow(QWidget* w, QPoint pos)
+{
+    MouseThroughWindow(w, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+    MouseThroughWindow(w, QEvent::MouseButtonRelease, pos, Qt::NoButton);
+}
+
+// A double click at pos of w through its window: press, release, the
+// second press as a double click, release.
+inline void DoubleClickThroughWindow(QWidget* w, QPoint pos)
+{
+    PressThroughWindow(w, pos);
+    MouseThroughWindow(w, QEvent::MouseButtonDblClick, pos, Qt::LeftButton);
+    MouseThroughWindow(w, QEvent::MouseButtonRelease, pos, Qt::NoButton);
+}
+
+// One notch of the wheel (away from the user) at pos of w, through its window.
+inline void WheelThroughWindow(QWidget* w, QPoint pos)
+{
+    QWindow* window = w->window()->windowHandle();
+    const QPointF local = QPointF(w->mapTo(w->window(), pos));
+    const QPointF global = QPointF(w->mapToGlobal(pos));
+    QWheelEvent e(local, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window, &e);
+}
+
+// A key pressed and released in the window of w: it goes where the window's
+// focus is.
+inline void KeyThroughWindow(QWidget* w, int key, const QString& text = {})
+{
+    QWindow* window = w->window()->windowHandle();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(window, &release);
+}
+
+// Every kind of input at pos of w through its window: a click, a double
+// click, a notch of the wheel, and Space, Down and "a" typed (they go where
+// the window's focus is).
+inline void AllInputThroughWindow(QWidget* w, QPoint pos)
+{
+    PressThroughWindow(w, pos);
+    DoubleClickThroughWindow(w, pos);
+    WheelThroughWindow(w, pos);
+    KeyThroughWindow(w, Qt::Key_Space, " ");
+    KeyThroughWindow(w, Qt::Key_Down);
+    KeyThroughWindow(w, Qt::Key_A, "a");
+}
+
+// Logs each input event the control reports: "down", "up", "click",
+// "dblclick", "wheel", "key" and "char".
+inline void LogInput(TWinControl* c, std::vector<std::string>& log)
+{
+    c->OnMouseDown = [&log](TComponent*, TMouseButton, TShiftState, int, int) { log.push_back("down"); };
+    c->OnMouseUp = [&log](TComponent*, TMouseButton, TShiftState, int, int) { log.push_back("up"); };
+    c->OnClick = [&log](TComponent*) { log.push_back("click"); };
+    c->OnDblClick = [&log](TComponent*) { log.push_back("dblclick"); };
+    c->OnMouseWheel = [&log](TComponent*, TShiftState, int, TPoint, bool&) { log.push_back("wheel"); };
+    c->OnKeyDown = [&log](TComponent*, std::uint16_t&, TShiftState) { log.push_back("key"); };
+    c->OnKeyPress = [&log](TComponent*, char16_t&) { log.push_back("char"); };
 }
 
 inline const char* ReasonName(TFocusReason r)
