@@ -252,7 +252,9 @@ void TVXLDataModule::CopyTable(const std::string& AName, bool /*IncludeIndexs*/)
     gen.Open();
 }
 
-void BindTable(db::TTable& t, db::TConnection& c, const char* name, const char* table, const char* index) {
+void TVXLDataModule::BindTable(db::TTable& t, db::TConnection& c, const char* name, const char* table,
+                               const char* index) {
+    tables_.push_back(&t);
     t.SetName(name);
     t.SetConnection(&c);
     t.SetTableName(table);

@@ -44,6 +44,9 @@ public:
     const std::string& DatabaseDir() const { return databaseDir_; }
     // The connections in description order.
     const std::vector<db::TConnection*>& Connections() const { return connections_; }
+    // The table datasets in description order, those the module opens and
+    // those it leaves closed alike.
+    const std::vector<db::TTable*>& Tables() const { return tables_; }
 
     // What the last OpenDBs (or OpenCloseConnections) could not open, one
     // text per failure; empty when everything opened.
@@ -84,6 +87,9 @@ protected:
     void RebaseConnections(std::vector<std::string>* baseNames);
     // The order in which OpenCloseConnections acts (description order by default).
     void SetOpenOrder(std::vector<db::TConnection*> order) { openOrder_ = std::move(order); }
+    // Description: a table on a connection with its table and index names
+    // (an empty index keeps the table's own order).
+    void BindTable(db::TTable& t, db::TConnection& c, const char* name, const char* table, const char* index);
     void SetGeneric(db::TQuery* query, db::TTable* table) {
         genericQuery_ = query;
         genericTable_ = table;
@@ -112,17 +118,15 @@ private:
     TDataModuleMessage onMessage_;
     int attachedLimit_;
     std::vector<db::TConnection*> connections_;
+    std::vector<db::TTable*> tables_;
     std::vector<db::TConnection*> openOrder_;
     std::vector<std::string> openErrors_;
     db::TQuery* genericQuery_ = nullptr;
     db::TTable* genericTable_ = nullptr;
 };
 
-// Describing a module's components: a table on a connection with its table
-// and index names (an empty index keeps the table's own order), a detail
-// table's master and master fields, a query on a connection, a data source
-// on a dataset.
-void BindTable(db::TTable& t, db::TConnection& c, const char* name, const char* table, const char* index);
+// Describing a module's components: a detail table's master and master
+// fields, a query on a connection, a data source on a dataset.
 void BindDetail(db::TTable& t, db::TDataSource& master, const char* fields);
 void BindQuery(db::TQuery& q, db::TConnection& c, const char* name);
 void BindSource(db::TDataSource& s, const char* name, db::TDataSet* ds);

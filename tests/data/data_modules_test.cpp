@@ -5,6 +5,8 @@
 // connections, the generic table copy and the template copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,6 +119,40 @@ TEST_F(DataModules, EveryModuleOpensItsTablesThroughTheirIndexes) {
         }
     EXPECT_EQ(sql.fdcnxPhotometry.Database(), dbs.Path("photometry.sdb"));
     EXPECT_EQ(sql.fdcnxGeneric.Database(), "");
+}
+
+// Every table a module describes with a table name opens on databases made
+// from schema/, through the index it names; those the modules leave closed
+// at start-up are opened here, so a bound index that the schema lacks is
+// caught wherever it is.
+TEST_F(DataModules, EveryDescribedTableOpensThroughItsIndex) {
+    TdmVXLSQLite sql(dbs.Dir(), Recorder());
+    TdmAAVSO aavso(dbs.Dir(), Recorder());
+    TdmCatalogs catalogs(dbs.Dir(), Recorder());
+    TdmLookups lookups(dbs.Dir(), Recorder());
+    for (TVXLDataModule* m : std::vector<TVXLDataModule*>{&sql, &aavso, &catalogs, &lookups}) {
+        EXPECT_FALSE(m->Tables().empty());
+        for (db::TTable* t : m->Tables()) {
+            if (t->TableName().empty()) continue;  // a generic table before its first use
+            SCOPED_TRACE(t->Name());
+            if (!t->Active()) {
+                try {
+                    t->Open();
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                    continue;
+                }
+            }
+            if (!t->IndexName().empty()) {
+                EXPECT_FALSE(t->IndexFields().empty()) << t->IndexName();
+            }
+        }
+    }
+    const std::vector<db::TTable*>& described = sql.Tables();
+    for (db::TTable* closedAtStart : {&sql.fdtAstSub, &sql.fdtSetPro, &sql.fdtblGeneric2}) {
+        EXPECT_NE(std::find(described.begin(), described.end(), closedAtStart), described.end())
+            << closedAtStart->Name();
+    }
 }
 
 TEST_F(DataModules, DBListHoldsTheEightDatabasesInComponentOrder) {
