@@ -35,6 +35,15 @@ std::string DatabaseOnFolder(std::string_view designDatabase, std::string_view d
 // "" for a connection without one.
 std::string DatabaseBaseName(const db::TConnection& connection);
 
+// A table's or index's CREATE statement as SQLite keeps it (sql), named
+// name instead and, for an index (onTable given), made on table onTable:
+// the rest of the text, columns, constraints, sort orders and a partial
+// index's WHERE included, is kept as it is. EDatabaseError naming what when
+// the text is not a plain CREATE TABLE or CREATE [UNIQUE] INDEX statement
+// (a virtual table's, for one).
+std::string CreateStatementCopy(std::string_view sql, std::string_view what, const std::string& name,
+                                const std::string& onTable);
+
 class TVXLDataModule {
 public:
     TVXLDataModule(const TVXLDataModule&) = delete;
@@ -64,12 +73,14 @@ public:
     // SQLite's limit on attached databases for every open connection.
     void SetConnectionParams();
 
-    // Replaces table AName by an empty copy of the structure (columns with
-    // their declared types, required flags and defaults, primary key and
-    // indexes) of the table the generic table presents, then presents AName
-    // in the generic table. Each copied index is named after its original
-    // with "_" and AName in lower case appended; the indexes are copied
-    // whatever IncludeIndexs says. The drop and the creation are one
+    // Replaces table AName by an empty copy of the table the generic table
+    // presents, made from that table's own CREATE statement (every column,
+    // constraint and key) and its indexes' (a partial or expression index
+    // included), then presents AName in the generic table, ordered by the
+    // copy of the index it was ordered by. The copy is named AName in lower
+    // case; each copied index after its original with "_" and AName in lower
+    // case appended; the indexes are copied whatever IncludeIndexs says.
+    // Triggers are not copied. The drop and the creation are one
     // transaction. The generic table must present a table other than AName.
     void CopyTable(const std::string& AName, bool IncludeIndexs);
 
