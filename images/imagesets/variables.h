@@ -35,7 +35,7 @@ struct TVariableStar {
 
 class TVariable {
 public:
-    double Amplitude = 0;  // -1 when FindAmplitude had fewer than two observations
+    double Amplitude = 0;  // -1 when FindAmplitude had fewer than two observations, NaN when no difference was a number
     std::int32_t ChartIndex = -1;
     double CompAvg = 0;
     double RA = 0;
