@@ -1,8 +1,8 @@
 #include "data/data_module.h"
 
+#include <cctype>
 #include <exception>
 #include <iostream>
-#include <algorithm>
 
 #include "platform/db/sql_text.h"
 #include "platform/rtl/text.h"
@@ -31,7 +31,69 @@ std::string JoinLines(const std::vector<std::string>& parts, std::string_view se
     return r;
 }
 
+// The length of the SQL name at the start of text: a name in "", [], ``
+// or '' with its quotes (a doubled quote stands for one), or a bare word;
+// 0 when text starts with neither.
+std::size_t NameLength(std::string_view text) {
+    if (text.empty()) return 0;
+    const char open = text[0];
+    if (open == '"' || open == '`' || open == '\'' || open == '[') {
+        const char close = open == '[' ? ']' : open;
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (text[i] != close) continue;
+            if (open != '[' && i + 1 < text.size() && text[i + 1] == close) {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+        return 0;
+    }
+    auto wordChar = [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; };
+    std::size_t n = 0;
+    while (n < text.size() && wordChar(static_cast<unsigned char>(text[n]))) ++n;
+    return n;
+}
+
 }  // namespace
+
+std::string CreateStatementCopy(std::string_view sql, std::string_view what, const std::string& name,
+                                const std::string& onTable) {
+    std::size_t p = 0, from = 0;
+    std::string out;
+    auto skipBlanks = [&] {
+        while (p < sql.size() && std::isspace(static_cast<unsigned char>(sql[p]))) ++p;
+    };
+    auto keyword = [&](std::string_view word) {
+        skipBlanks();
+        if (sql.size() - p < word.size() || !rtl::SameText(sql.substr(p, word.size()), word)) return false;
+        if (NameLength(sql.substr(p)) != word.size()) return false;  // a longer word
+        p += word.size();
+        return true;
+    };
+    auto rename = [&](const std::string& newName) {
+        skipBlanks();
+        const std::size_t n = NameLength(sql.substr(p));
+        if (n == 0) return false;
+        out.append(sql.substr(from, p - from));
+        out += db::QuotedSQLName(newName);
+        p += n;
+        from = p;
+        return true;
+    };
+    bool ok = keyword("CREATE");
+    if (ok && onTable.empty()) {
+        ok = keyword("TABLE") && rename(name);
+    } else if (ok) {
+        keyword("UNIQUE");
+        ok = keyword("INDEX") && rename(name) && keyword("ON") && rename(onTable);
+    }
+    if (!ok)
+        throw db::EDatabaseError("'" + std::string(what) + "' cannot be copied: its definition is not a plain CREATE " +
+                                 (onTable.empty() ? "TABLE" : "INDEX") + " statement");
+    out.append(sql.substr(from));
+    return out;
+}
 
 std::string DatabaseOnFolder(std::string_view designDatabase, std::string_view databaseDir) {
     const std::string file = rtl::Trim(FileNamePart(designDatabase));
@@ -175,52 +237,22 @@ void TVXLDataModule::CopyTable(const std::string& AName, bool /*IncludeIndexs*/)
         throw db::EDatabaseError("Table '" + source + "' cannot be copied onto itself");
 
     cn->Open();
-    const std::vector<db::TColumnInfo> cols = cn->GetColumns(source);
-    if (cols.empty()) throw db::EDatabaseError("Table '" + source + "' not found");
-    const std::vector<db::TIndexInfo> indexes = cn->GetIndexes(source);
+    const db::TValue tableSql = cn->ExecSQLScalar(
+        "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", {db::TValue(source)});
+    if (tableSql.IsNull()) throw db::EDatabaseError("Table '" + source + "' not found");
     const std::string lower = rtl::LowerCase(AName);
 
-    // The new table: columns, then the primary key in key order.
-    std::string create = "CREATE TABLE " + db::QuotedSQLName(lower) + " (";
-    std::vector<std::pair<int, std::string>> key;
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        const db::TColumnInfo& c = cols[i];
-        if (i) create += ", ";
-        create += db::QuotedSQLName(c.name);
-        if (!c.declaredType.empty()) create += " " + c.declaredType;
-        if (c.notNull) create += " NOT NULL";
-        if (!c.defaultValue.empty()) create += " DEFAULT (" + c.defaultValue + ")";
-        if (c.primaryKey > 0) key.emplace_back(c.primaryKey, c.name);
-    }
-    if (!key.empty()) {
-        std::sort(key.begin(), key.end());
-        create += ", PRIMARY KEY (";
-        for (std::size_t i = 0; i < key.size(); ++i) create += (i ? ", " : "") + db::QuotedSQLName(key[i].second);
-        create += ")";
-    }
-    create += ")";
-
-    // Copies of the indexes made by CREATE INDEX (the automatic ones come
-    // with the primary key).
+    // The table's own CREATE statements under the new names, so that every
+    // column, constraint and index definition comes along; the automatic
+    // indexes come with the table's constraints. Everything is prepared
+    // before anything is dropped.
+    const std::string create = CreateStatementCopy(tableSql.AsString(), source, lower, "");
     std::vector<std::string> createIndexes;
     std::string copiedOrder;
-    for (const db::TIndexInfo& ix : indexes) {
+    for (const db::TIndexInfo& ix : cn->GetIndexes(source)) {
         if (ix.sql.empty()) continue;
         const std::string name = ix.name + "_" + lower;
-        std::string s = std::string("CREATE ") + (ix.unique ? "UNIQUE " : "") + "INDEX " + db::QuotedSQLName(name) +
-                        " ON " + db::QuotedSQLName(lower) + " (";
-        for (std::size_t i = 0; i < ix.columns.size(); ++i) {
-            if (ix.columns[i].empty())
-                throw db::EDatabaseError("Index '" + ix.name + "' of table '" + source +
-                                         "' holds an expression and cannot be copied");
-            if (i) s += ", ";
-            s += db::QuotedSQLName(ix.columns[i]);
-            const std::string& coll = i < ix.collations.size() ? ix.collations[i] : std::string();
-            if (!coll.empty() && !rtl::SameText(coll, "BINARY")) s += " COLLATE " + db::QuotedSQLName(coll);
-            if (i < ix.descending.size() && ix.descending[i]) s += " DESC";
-        }
-        s += ")";
-        createIndexes.push_back(s);
+        createIndexes.push_back(CreateStatementCopy(ix.sql, ix.name, name, lower));
         if (rtl::SameText(ix.name, gen.IndexName())) copiedOrder = name;
     }
 
@@ -252,7 +284,9 @@ void TVXLDataModule::CopyTable(const std::string& AName, bool /*IncludeIndexs*/)
     gen.Open();
 }
 
-void BindTable(db::TTable& t, db::TConnection& c, const char* name, const char* table, const char* index) {
+void TVXLDataModule::BindTable(db::TTable& t, db::TConnection& c, const char* name, const char* table,
+                               const char* index) {
+    tables_.push_back(&t);
     t.SetName(name);
     t.SetConnection(&c);
     t.SetTableName(table);

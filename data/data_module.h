@@ -35,6 +35,15 @@ std::string DatabaseOnFolder(std::string_view designDatabase, std::string_view d
 // "" for a connection without one.
 std::string DatabaseBaseName(const db::TConnection& connection);
 
+// A table's or index's CREATE statement as SQLite keeps it (sql), named
+// name instead and, for an index (onTable given), made on table onTable:
+// the rest of the text, columns, constraints, sort orders and a partial
+// index's WHERE included, is kept as it is. EDatabaseError naming what when
+// the text is not a plain CREATE TABLE or CREATE [UNIQUE] INDEX statement
+// (a virtual table's, for one).
+std::string CreateStatementCopy(std::string_view sql, std::string_view what, const std::string& name,
+                                const std::string& onTable);
+
 class TVXLDataModule {
 public:
     TVXLDataModule(const TVXLDataModule&) = delete;
@@ -44,6 +53,9 @@ public:
     const std::string& DatabaseDir() const { return databaseDir_; }
     // The connections in description order.
     const std::vector<db::TConnection*>& Connections() const { return connections_; }
+    // The table datasets in description order, those the module opens and
+    // those it leaves closed alike.
+    const std::vector<db::TTable*>& Tables() const { return tables_; }
 
     // What the last OpenDBs (or OpenCloseConnections) could not open, one
     // text per failure; empty when everything opened.
@@ -61,12 +73,14 @@ public:
     // SQLite's limit on attached databases for every open connection.
     void SetConnectionParams();
 
-    // Replaces table AName by an empty copy of the structure (columns with
-    // their declared types, required flags and defaults, primary key and
-    // indexes) of the table the generic table presents, then presents AName
-    // in the generic table. Each copied index is named after its original
-    // with "_" and AName in lower case appended; the indexes are copied
-    // whatever IncludeIndexs says. The drop and the creation are one
+    // Replaces table AName by an empty copy of the table the generic table
+    // presents, made from that table's own CREATE statement (every column,
+    // constraint and key) and its indexes' (a partial or expression index
+    // included), then presents AName in the generic table, ordered by the
+    // copy of the index it was ordered by. The copy is named AName in lower
+    // case; each copied index after its original with "_" and AName in lower
+    // case appended; the indexes are copied whatever IncludeIndexs says.
+    // Triggers are not copied. The drop and the creation are one
     // transaction. The generic table must present a table other than AName.
     void CopyTable(const std::string& AName, bool IncludeIndexs);
 
@@ -84,6 +98,9 @@ protected:
     void RebaseConnections(std::vector<std::string>* baseNames);
     // The order in which OpenCloseConnections acts (description order by default).
     void SetOpenOrder(std::vector<db::TConnection*> order) { openOrder_ = std::move(order); }
+    // Description: a table on a connection with its table and index names
+    // (an empty index keeps the table's own order).
+    void BindTable(db::TTable& t, db::TConnection& c, const char* name, const char* table, const char* index);
     void SetGeneric(db::TQuery* query, db::TTable* table) {
         genericQuery_ = query;
         genericTable_ = table;
@@ -112,17 +129,15 @@ private:
     TDataModuleMessage onMessage_;
     int attachedLimit_;
     std::vector<db::TConnection*> connections_;
+    std::vector<db::TTable*> tables_;
     std::vector<db::TConnection*> openOrder_;
     std::vector<std::string> openErrors_;
     db::TQuery* genericQuery_ = nullptr;
     db::TTable* genericTable_ = nullptr;
 };
 
-// Describing a module's components: a table on a connection with its table
-// and index names (an empty index keeps the table's own order), a detail
-// table's master and master fields, a query on a connection, a data source
-// on a dataset.
-void BindTable(db::TTable& t, db::TConnection& c, const char* name, const char* table, const char* index);
+// Describing a module's components: a detail table's master and master
+// fields, a query on a connection, a data source on a dataset.
 void BindDetail(db::TTable& t, db::TDataSource& master, const char* fields);
 void BindQuery(db::TQuery& q, db::TConnection& c, const char* name);
 void BindSource(db::TDataSource& s, const char* name, db::TDataSet* ds);

@@ -15,12 +15,7 @@ TdmCatalogs::TdmCatalogs(std::string databaseDir, TDataModuleMessage onMessage)
                         {fdtHenden, "fdtHenden", "hendencenters", "HCRA"},
                         {fdtWDS, "fdtWDS", "wds", "WDSRA"},
                         {fdtGeneric, "fdtGeneric", "", ""}};
-    for (const auto& d : tables) {
-        d.t.SetName(d.name);
-        d.t.SetConnection(&fdcnxCatalogs);
-        d.t.SetTableName(d.table);
-        if (*d.index) d.t.SetIndexName(d.index);
-    }
+    for (const auto& d : tables) BindTable(d.t, fdcnxCatalogs, d.name, d.table, d.index);
     fdqGeneric.SetName("fdqGeneric");
     fdqGeneric.SetConnection(&fdcnxCatalogs);
 

@@ -21,10 +21,7 @@ TdmLookups::TdmLookups(std::string databaseDir, TDataModuleMessage onMessage)
                         {fdtLUBand, "fdtLUBand", "magband_lookup", "MBSortOrder", dfLUBand, "dfLUBand"},
                         {fdtGeneric, "fdtGeneric", "", "", dsTGeneric, "dsTGeneric"}};
     for (const auto& d : tables) {
-        d.t.SetName(d.name);
-        d.t.SetConnection(&fdcnxLookkups);
-        d.t.SetTableName(d.table);
-        if (*d.index) d.t.SetIndexName(d.index);
+        BindTable(d.t, fdcnxLookkups, d.name, d.table, d.index);
         d.ds.SetName(d.dsName);
         d.ds.SetDataSet(&d.t);
     }

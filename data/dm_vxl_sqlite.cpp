@@ -39,7 +39,7 @@ TdmVXLSQLite::TdmVXLSQLite(std::string databaseDir, TDataModuleMessage onMessage
     BindTable(fdtALLCImport, fdcnxALCDEF, "fdtALLCImport", "lcimport", "LCID");
     BindTable(fdtAstHead, fdcnxAstrometry, "fdtAstHead", "headers", "HeaderID");
     BindTable(fdtAstObs, fdcnxAstrometry, "fdtAstObs", "observations", "ObsHeaderID");
-    BindTable(fdtAstSub, fdcnxAstrometry, "fdtAstSub", "submissions", "ObsHeaderID");
+    BindTable(fdtAstSub, fdcnxAstrometry, "fdtAstSub", "submissions", "SubHeaderID");
     BindTable(fdtDblHead, fdcnxDoubleStars, "fdtDblHead", "doubleshead", "");
     fdtDblHead.SetIndexFieldNames("RefName");
     BindTable(fdtDblObs, fdcnxDoubleStars, "fdtDblObs", "doublesobs", "");

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -292,9 +291,7 @@ void configureAstrometry(TAstrometry& Ast, const TProfileData& P, const TOptics&
     Ast.EPerADU = ph.EADU;
 
     Ast.Reductions().MPCData = P.MPCData;
-    constexpr double kMaxFL = std::numeric_limits<std::int32_t>::max();
-    Ast.Reductions().AstrometryRecord().Obs.MeasuredFL =
-        static_cast<std::int32_t>(std::nearbyint(std::min(o.FLmm, kMaxFL)));
+    Ast.Reductions().AstrometryRecord().Obs.MeasuredFL = MeasuredFocalLength(o.FLmm);
 
     if (TEphemeris* eph = Ast.Ephemeris()) configureSite(*eph, P);
 

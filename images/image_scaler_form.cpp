@@ -72,7 +72,7 @@ TfrmImageScaler_XE10::TfrmImageScaler_XE10(ui::TComponent* AOwner) : ui::TForm(A
 
     gboxSD = Place<ui::TGroupBox>(this, this, "gboxSD", 6, 4, 160, 150);
     gboxSD->SetCaption(" Standard Deviation ");
-    rgStdDevMode = Place<ui::TRadioGroup>(gboxSD, this, "rgStdDevMode", 8, 18, 138, 40);
+    rgStdDevMode = Place<ui::TRadioGroup>(gboxSD, this, "rgStdDevMode", 8, 18, 146, 40);
     rgStdDevMode->SetCaption(" Mode ");
     rgStdDevMode->SetColumns(2);
     rgStdDevMode->SetItems({"Normal", "Comp"});

@@ -1,7 +1,9 @@
 #include "catalogs/astrometry/astrometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "astro/ephemeris/ephemeris.h"
 #include "catalogs/astrometry/image_set_centroids.h"
@@ -16,6 +18,13 @@ namespace vxl {
 
 double AstrometryResultValue = 0;
 double PhotoResidualsSD = 0;
+
+std::int32_t MeasuredFocalLength(double mm) {
+    if (std::isnan(mm)) return static_cast<std::int32_t>(rtl::Round(mm));  // raises
+    constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(std::nearbyint(mm), kLow, kHigh));
+}
 
 bool IsReferenceCatalog(TCatalogs c) {
     switch (c) {

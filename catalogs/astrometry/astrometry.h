@@ -9,6 +9,7 @@
 // the orientation and scale are unknown (MatchChartToStarsEx) or by pairs of
 // stars when the orientation is roughly known (MatchChartToStars); the chart
 // stars that land on image stars become the references of the plate.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ bool IsReferenceCatalog(TCatalogs C);
 
 // Magnitude of a failed measurement.
 inline constexpr double kNoMagnitude = 99.9;
+
+// A focal length in millimetres as the measured focal length holds it:
+// whole millimetres in 32 bits, rounded halves to even, a value past either
+// end of the 32-bit range held at that end. A value that is not a number
+// raises rtl::EInvalidOp, as rtl::Round does.
+std::int32_t MeasuredFocalLength(double mm);
 
 // The passes of MatchChartToStarsEx, in the order it tries them.
 enum class TTrianglePass : std::uint8_t {

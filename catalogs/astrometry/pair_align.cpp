@@ -82,7 +82,7 @@ bool TAstrometry::MatchChartToStars() {
         FReductions->Clear(false);
         TAstrometryObservation& obs = FReductions->AstrometryRecord().Obs;
         obs.ObsDate = FCCDImage->ImageDateTime() - UTDays;
-        obs.MeasuredFL = static_cast<std::int32_t>(rtl::Round(cb.ObserverFocalLength()));
+        obs.MeasuredFL = MeasuredFocalLength(cb.ObserverFocalLength());
         obs.ImageCenterRA = cb.ChartCenterRA();
         obs.ImageCenterDC = cb.ChartCenterDC();
         {
@@ -159,7 +159,7 @@ bool TAstrometry::MatchChartToStars(bool /*Auto*/, const TChartObj& CObj1, std::
         double fl = rtl::RoundTo(cb.ObserverFocalLength(), 0);
         if (!TranslateChart(false, fl)) return false;
         cb.SetObserverFocalLength(rtl::RoundTo(fl, 0));
-        FReductions->AstrometryRecord().Obs.MeasuredFL = static_cast<std::int32_t>(rtl::Round(fl));
+        FReductions->AstrometryRecord().Obs.MeasuredFL = MeasuredFocalLength(fl);
         std::string msg;
         if (!AutoAstrometry(msg)) return false;
         LetInterfaceBreathe();

@@ -146,7 +146,7 @@ bool TAstrometry::MatchChartToStarsEx() {
     const bool aligned = ReportingErrors([this] {
         TAstrometryObservation& obs = FReductions->AstrometryRecord().Obs;
         obs.ObsDate = FCCDImage->ImageDateTime() - UTDays;
-        obs.MeasuredFL = static_cast<std::int32_t>(rtl::Round(FChartBuilder->ObserverFocalLength()));
+        obs.MeasuredFL = MeasuredFocalLength(FChartBuilder->ObserverFocalLength());
         obs.ImageCenterRA = FChartBuilder->ChartCenterRA();
         obs.ImageCenterDC = FChartBuilder->ChartCenterDC();
         {

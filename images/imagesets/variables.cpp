@@ -4,6 +4,8 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <span>
 #include <string_view>
@@ -86,8 +88,16 @@ void TVariable::FindAmplitude()
         Amplitude = -1;
         return;
     }
+    // The sort puts the differences that are no number last; the range is
+    // that of the numbers before them.
+    const auto firstNaN = std::find_if(DataList.begin(), DataList.end(),
+                                       [](const TVariableStar& o) { return std::isnan(o.DiffMag); });
+    if (firstNaN == DataList.begin()) {
+        MaxMag = MinMag = Amplitude = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
     MaxMag = DataList.front().DiffMag;
-    MinMag = DataList.back().DiffMag;
+    MinMag = std::prev(firstNaN)->DiffMag;
     Amplitude = std::fabs(MaxMag - MinMag);
 }
 
@@ -122,8 +132,11 @@ void TVariable::SortByDate()
 
 void TVariable::SortByMag()
 {
+    // Descending, so the key that is no number is placed by hand: last.
     std::stable_sort(DataList.begin(), DataList.end(), [](const TVariableStar& a, const TVariableStar& b) {
-        return ScaledKey(a.DiffMag, kMagKeyScale) > ScaledKey(b.DiffMag, kMagKeyScale);
+        const double ka = std::nearbyint(a.DiffMag * kMagKeyScale), kb = std::nearbyint(b.DiffMag * kMagKeyScale);
+        if (std::isnan(ka) || std::isnan(kb)) return !std::isnan(ka) && std::isnan(kb);
+        return ka > kb;
     });
 }
 

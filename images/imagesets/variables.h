@@ -35,7 +35,7 @@ struct TVariableStar {
 
 class TVariable {
 public:
-    double Amplitude = 0;  // -1 when FindAmplitude had fewer than two observations
+    double Amplitude = 0;  // -1 when FindAmplitude had fewer than two observations, NaN when no difference was a number
     std::int32_t ChartIndex = -1;
     double CompAvg = 0;
     double RA = 0;
@@ -61,14 +61,17 @@ public:
     // With more than two observations removes the last and then the first.
     void FilterHighLow();
     // Sorts by magnitude; Amplitude, MaxMag and MinMag from the faintest and
-    // the brightest (Amplitude -1 and nothing else with fewer than two).
+    // the brightest difference that is a number (Amplitude -1 and nothing
+    // else with fewer than two observations; all three NaN when no
+    // difference is a number).
     void FindAmplitude();
     // MeanMag and the sample deviation MeanMagSD of the differential
     // magnitudes, each cut toward zero to four decimals.
     void FindMeanAndStdDev();
     // By time, earliest first (times closer than 5e-7 tie).
     void SortByDate();
-    // By differential magnitude, faintest first (closer than 0.0005 tie).
+    // By differential magnitude, faintest first (closer than 0.0005 tie), a
+    // difference that is no number last.
     void SortByMag();
 };
 

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "foundation/global_vars.h"
 #include "images/ccd_image.h"
 #include "images/extraction/image_stars.h"
+#include "platform/rtl/rounding.h"
 #include "platform/ui/component.h"
 
 namespace vxl {
@@ -32,6 +34,30 @@ TApertureDefinition Parked(std::uint32_t color) {
     ap.Sky = 11;
     ap.X = ap.Y = ap.CObjX = ap.CObjY = -200;
     return ap;
+}
+
+// The measured focal length is 32 bits of whole millimetres: a length past
+// either end is held there instead of wrapping into another length.
+TEST(AstrometryComponent, MeasuredFocalLengthIsHeldInside32Bits) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double mm;
+        std::int32_t field;
+    };
+    const Case cases[] = {
+        {612.5, 612},
+        {613.5, 614},
+        {2147483646.5, 2147483646},
+        {2147483647.5, 2147483647},
+        {3e9, 2147483647},
+        {5e9, 2147483647},
+        {inf, 2147483647},
+        {-2147483648.5, -2147483648},
+        {-3e9, -2147483648},
+        {-inf, -2147483648},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MeasuredFocalLength(c.mm), c.field) << c.mm;
+    EXPECT_THROW(MeasuredFocalLength(std::nan("")), rtl::EInvalidOp);
 }
 
 TEST(AstrometryComponent, DefaultsAfterConstruction) {

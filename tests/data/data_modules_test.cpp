@@ -5,6 +5,8 @@
 // connections, the generic table copy and the template copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,6 +119,40 @@ TEST_F(DataModules, EveryModuleOpensItsTablesThroughTheirIndexes) {
         }
     EXPECT_EQ(sql.fdcnxPhotometry.Database(), dbs.Path("photometry.sdb"));
     EXPECT_EQ(sql.fdcnxGeneric.Database(), "");
+}
+
+// Every table a module describes with a table name opens on databases made
+// from schema/, through the index it names; those the modules leave closed
+// at start-up are opened here, so a bound index that the schema lacks is
+// caught wherever it is.
+TEST_F(DataModules, EveryDescribedTableOpensThroughItsIndex) {
+    TdmVXLSQLite sql(dbs.Dir(), Recorder());
+    TdmAAVSO aavso(dbs.Dir(), Recorder());
+    TdmCatalogs catalogs(dbs.Dir(), Recorder());
+    TdmLookups lookups(dbs.Dir(), Recorder());
+    for (TVXLDataModule* m : std::vector<TVXLDataModule*>{&sql, &aavso, &catalogs, &lookups}) {
+        EXPECT_FALSE(m->Tables().empty());
+        for (db::TTable* t : m->Tables()) {
+            if (t->TableName().empty()) continue;  // a generic table before its first use
+            SCOPED_TRACE(t->Name());
+            if (!t->Active()) {
+                try {
+                    t->Open();
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                    continue;
+                }
+            }
+            if (!t->IndexName().empty()) {
+                EXPECT_FALSE(t->IndexFields().empty()) << t->IndexName();
+            }
+        }
+    }
+    const std::vector<db::TTable*>& described = sql.Tables();
+    for (db::TTable* closedAtStart : {&sql.fdtAstSub, &sql.fdtSetPro, &sql.fdtblGeneric2}) {
+        EXPECT_NE(std::find(described.begin(), described.end(), closedAtStart), described.end())
+            << closedAtStart->Name();
+    }
 }
 
 TEST_F(DataModules, DBListHoldsTheEightDatabasesInComponentOrder) {
@@ -307,6 +343,76 @@ TEST_F(DataModules, CopyTableMakesAnEmptyCopyWithRenamedIndexes) {
     gen.Open();
     EXPECT_THROW(sql.CopyTable("PROFILES", false), db::EDatabaseError);
     EXPECT_EQ(sql.fdcnxSettings.ExecSQLScalar("select count(*) from profiles").AsInteger(), 1);
+}
+
+// The copy is made from the table's own definition, so what a rebuild from
+// columns would drop comes along: a UNIQUE column, a CHECK, AUTOINCREMENT,
+// a partial index and an index on an expression, under names written in
+// every quoting SQLite allows.
+TEST_F(DataModules, CopyTableKeepsConstraintsAndEveryKindOfIndex) {
+    Exec("settings.sdb",
+         "CREATE TABLE \"odd \"\"name\"\" src\" (\"ID\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+         "`Code` TEXT UNIQUE, Mag REAL DEFAULT 9.5 CHECK (Mag < 30), 'Band' TEXT NOT NULL);"
+         "CREATE INDEX [by band] ON \"odd \"\"name\"\" src\" (lower(Band));"
+         "CREATE INDEX byMag ON \"odd \"\"name\"\" src\"(Mag DESC) WHERE Mag IS NOT NULL;"
+         "INSERT INTO \"odd \"\"name\"\" src\" (Code, Band) VALUES ('a', 'V');");
+    TdmVXLSQLite sql(dbs.Dir(), Recorder());
+    db::TTable& gen = sql.fdtblGeneric;
+    gen.Close();
+    gen.SetConnection(&sql.fdcnxSettings);
+    gen.SetTableName("odd \"name\" src");
+    gen.SetIndexName("byMag");
+    gen.Open();
+
+    sql.CopyTable("Copy2", false);
+    EXPECT_TRUE(gen.Active());
+    EXPECT_EQ(gen.IndexName(), "byMag_copy2");
+    EXPECT_EQ(gen.RecordCount(), 0);
+    db::TConnection& cn = sql.fdcnxSettings;
+    cn.ExecSQL("INSERT INTO copy2 (Code, Band) VALUES ('a', 'V')");
+    EXPECT_THROW(cn.ExecSQL("INSERT INTO copy2 (Code, Band) VALUES ('a', 'B')"), db::EDatabaseError);  // UNIQUE
+    EXPECT_THROW(cn.ExecSQL("INSERT INTO copy2 (Mag, Band) VALUES (31, 'B')"), db::EDatabaseError);     // CHECK
+    EXPECT_THROW(cn.ExecSQL("INSERT INTO copy2 (Code) VALUES ('b')"), db::EDatabaseError);             // NOT NULL
+    EXPECT_EQ(cn.ExecSQLScalar("SELECT Mag FROM copy2").AsFloat(), 9.5);                               // DEFAULT
+    // AUTOINCREMENT never gives a removed key again.
+    cn.ExecSQL("DELETE FROM copy2");
+    cn.ExecSQL("INSERT INTO copy2 (Band) VALUES ('R')");
+    EXPECT_EQ(cn.ExecSQLScalar("SELECT ID FROM copy2").AsInteger(), 2);
+    EXPECT_EQ(cn.ExecSQLScalar("SELECT partial FROM pragma_index_list('copy2') WHERE name = 'byMag_copy2'").AsInteger(),
+              1);
+    EXPECT_EQ(cn.ExecSQLScalar("SELECT count(*) FROM pragma_index_xinfo('by band_copy2') WHERE cid = -2").AsInteger(),
+              1);  // the expression column
+    // The source keeps its row and its indexes.
+    EXPECT_EQ(cn.ExecSQLScalar("SELECT count(*) FROM \"odd \"\"name\"\" src\"").AsInteger(), 1);
+    EXPECT_EQ(cn.GetIndexNames("odd \"name\" src").size(), cn.GetIndexNames("copy2").size());
+}
+
+TEST(CreateStatementCopy, RenamesOnlyTheNamesItsStatementDeclares) {
+    struct Case {
+        const char* sql;
+        const char* onTable;  // "" for a table
+        const char* copy;     // "" when it raises
+    };
+    const Case cases[] = {
+        {"CREATE TABLE t(a, b)", "", "CREATE TABLE `n`(a, b)"},
+        {"CREATE TABLE \"t \"\"x\"\"\" (\"t\" TEXT)", "", "CREATE TABLE `n` (\"t\" TEXT)"},
+        {"CREATE TABLE [my t] (a CHECK (a <> 't'))", "", "CREATE TABLE `n` (a CHECK (a <> 't'))"},
+        {"CREATE INDEX `i``x` ON 't' (a) WHERE a > 0", "c", "CREATE INDEX `n` ON `c` (a) WHERE a > 0"},
+        {"create unique index i on\tt(lower(a))", "c", "create unique index `n` on\t`c`(lower(a))"},
+        {"CREATE VIRTUAL TABLE t USING fts5(a)", "", ""},
+        {"CREATE TABLEt(a)", "", ""},
+        {"CREATE TABLE \"t(a)", "", ""},
+        {"CREATE INDEX i (a)", "c", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (*c.copy) {
+            EXPECT_EQ(CreateStatementCopy(c.sql, "it", "n", c.onTable), c.copy);
+        } else {
+            EXPECT_THROW(CreateStatementCopy(c.sql, "it", "n", c.onTable), db::EDatabaseError);
+        }
+    }
 }
 
 TEST_F(DataModules, CreateV12DBTablesCopiesTheTemplates) {

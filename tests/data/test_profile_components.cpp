@@ -411,6 +411,11 @@ TEST(ProfileComponents, FocalLengthAndPixelSizeInCommonUnits)
         {"arcsec rounded to 3 decimals", 500, TFLUnits::flumm, 2.0, 2.5, false, 500, 4.848, 6.06, 500},
         // Half a millimetre rounds to the even whole number.
         {"measured focal length rounded", 612.5, TFLUnits::flumm, 9, 9, true, 612.5, 9, 9, 612},
+        // The measured focal length is a 32-bit field: a half that rounds
+        // past its end, and a length far past it, are held at the end.
+        {"rounds past the 32-bit end", 2147483647.5, TFLUnits::flumm, 9, 9, true, 2147483647.5, 9, 9,
+         2147483647},
+        {"past the 32-bit end", 3e9, TFLUnits::flumm, 9, 9, true, 3e9, 9, 9, 2147483647},
     };
     for (const TOpticsCase& c : cases) {
         SCOPED_TRACE(c.name);

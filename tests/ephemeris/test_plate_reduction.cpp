@@ -420,7 +420,8 @@ TEST(PlateSolution, SortKeysRoundHalvesToEven)
     };
     // Keys are value x 10000 rounded halves to even: 10.00005 gives 100000.5
     // and so key 100000, the key of 10.0 (rounded away from zero it would be
-    // 100001, the key of 10.0001).
+    // 100001, the key of 10.0001); -10.00005 gives key -100000, the key of
+    // -10.0 (away from zero -100001, which sorts first).
     struct Case {
         const char* what;
         TAstrometryStar first, second;
@@ -428,7 +429,8 @@ TEST(PlateSolution, SortKeysRoundHalvesToEven)
     const Case cases[] = {
         {"a half rounds down onto an equal magnitude, X decides", star(10.00005, 1, 0), star(10.0, 5, 0)},
         {"a half rounds down below the next magnitude", star(10.00005, 9, 0), star(10.0001, 1, 0)},
-        {"a half rounds up onto an equal magnitude, X decides", star(10.00015, 1, 0), star(10.0002, 5, 0)},
+        {"a negative half rounds toward zero onto an equal magnitude, X decides", star(-10.0, 1, 0),
+         star(-10.00005, 5, 0)},
         {"a half of X rounds down onto an equal X, Y decides", star(10.0, 5.00005, 1), star(10.0, 5.0, 7)},
         {"a half of Y rounds down below the next Y", star(10.0, 5.0, 7.00005), star(10.0, 5.0, 7.0001)},
     };

@@ -1,4 +1,5 @@
 // Variable-star candidates: their statistics and lists.
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,36 @@ TEST(Variable, AmplitudeFromFaintestAndBrightest)
     EXPECT_EQ(one.Amplitude, -1);
     EXPECT_EQ(one.MaxMag, 9);
     EXPECT_EQ(one.MinMag, 8);
+}
+
+// A difference that is no number (a failed measurement) sorts after every
+// number, and the range comes from the numbers alone; with no number at all
+// there is no range, and NaN passes no amplitude test.
+TEST(Variable, MagnitudeThatIsNoNumberSortsLastAndStaysOutOfTheRange)
+{
+    const double nan = std::nan("");
+    auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+    struct Case {
+        std::vector<double> mags, order;
+        double max, min, amplitude;
+    };
+    const Case cases[] = {
+        {{1, nan, 2, 0.5}, {2, 1, 0.5, nan}, 2, 0.5, 1.5},
+        {{nan, -0.25, nan, 1.75}, {1.75, -0.25, nan, nan}, 1.75, -0.25, 2.0},
+        {{nan, 1}, {1, nan}, 1, 1, 0},
+        {{nan, nan}, {nan, nan}, nan, nan, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.mags));
+        TVariable v = WithDiffMags(c.mags);
+        v.FindAmplitude();
+        ASSERT_EQ(v.DataList.size(), c.order.size());
+        for (std::size_t i = 0; i < c.order.size(); ++i)
+            EXPECT_TRUE(same(v.DataList[i].DiffMag, c.order[i])) << i << ": " << v.DataList[i].DiffMag;
+        EXPECT_TRUE(same(v.MaxMag, c.max)) << v.MaxMag;
+        EXPECT_TRUE(same(v.MinMag, c.min)) << v.MinMag;
+        EXPECT_TRUE(same(v.Amplitude, c.amplitude)) << v.Amplitude;
+    }
 }
 
 TEST(Variable, ObservationFoundByPositionToSixDecimals)

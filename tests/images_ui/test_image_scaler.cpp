@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -310,6 +311,41 @@ TEST(ImageScaler, CaptionsFitAndNothingOverlaps)
         const QRect face = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         const int text = button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
         EXPECT_LE(text, face.width()) << button->text().toStdString();
+    }
+
+    // Items of a radio group that stand side by side keep apart as far as
+    // the window's neighbouring controls do (its button rows, 4 px): the
+    // drawn caption of one ends that far before the next one's circle.
+    constexpr int kNeighbourGap = 4;
+    for (ui::TRadioGroup* group : {f.form->rgStdDevMode, f.form->rgScalingMode}) {
+        struct Item {
+            QRect bounds;
+            int captionRight, circleLeft;
+            std::string caption;
+        };
+        std::vector<Item> items;
+        for (int i = 0; auto* host = dynamic_cast<ui::THostControl*>(group->Buttons(i)); ++i) {
+            auto* radio = qobject_cast<QRadioButton*>(host->HostedWidget());
+            ASSERT_TRUE(radio) << group->Name();
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            option.text = radio->text();
+            const QRect text = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+            const QRect circle = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+            const ui::TRect r = host->BoundsRect();
+            items.push_back({QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top),
+                             r.Left + text.left() + radio->fontMetrics().horizontalAdvance(radio->text()),
+                             r.Left + circle.left(), radio->text().toStdString()});
+        }
+        ASSERT_GE(items.size(), 2u) << group->Name();
+        for (const Item& a : items) {
+            EXPECT_LE(a.captionRight, a.bounds.left() + a.bounds.width()) << a.caption << " is cut";
+            for (const Item& b : items) {
+                if (b.bounds.top() == a.bounds.top() && b.bounds.left() > a.bounds.left()) {
+                    EXPECT_GE(b.circleLeft - a.captionRight, kNeighbourGap) << a.caption << " and " << b.caption;
+                }
+            }
+        }
     }
 }
 
