@@ -55,8 +55,8 @@ using TChartSpots = std::array<TChartSpot, 4>;
 using TRefPoints = std::array<ui::TPoint, 2>;
 // One asteroid at a first and a second time.
 using TAsteroidMotion = std::array<TShortPositionRec, 2>;
-// The control a chart is drawn into. An image control of the image
-// component's display once that exists; any control until then.
+// The control a chart is drawn into: any control. The components module
+// gives each builder the picture control of its set's image display.
 using TChartImageControl = ui::TControl;
 
 // The order of TChartBuilder::Sort, a strict weak ordering: keys compared
