@@ -522,19 +522,26 @@ struct TTextInk {
     int grey = 0;
 };
 
+// Adds the ink of the rectangle r of img to ink.
+void AddInk(const QImage& img, const ui::TRect& r, TTextInk& ink)
+{
+    for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, img.height()); ++y)
+        for (int x = std::max(r.Left, 0); x < std::min(r.Right, img.width()); ++x) {
+            const ui::TColor c = ui::PixelColor(img, x, y);
+            const int red = ui::GetRValue(c), g = ui::GetGValue(c), b = ui::GetBValue(c);
+            if (red < 0x50 && g < 0x50 && b < 0x50) ++ink.black;
+            else if (std::abs(red - g) < 12 && std::abs(g - b) < 12 && red >= 0x60 && red < 0xD0) ++ink.grey;
+        }
+}
+
 TTextInk TextInk(TOvcBasicCheckList& list)
 {
     const QImage img = ui::RenderControl(list);
     TTextInk ink;
     for (int i = 0; i < list.Count(); ++i) {
-        const ui::TRect r = list.ItemRect(i);
-        for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, img.height()); ++y)
-            for (int x = r.Left + list.ItemHeight() + 2; x < std::min(r.Right, img.width()); ++x) {
-                const ui::TColor c = ui::PixelColor(img, x, y);
-                const int red = ui::GetRValue(c), g = ui::GetGValue(c), b = ui::GetBValue(c);
-                if (red < 0x50 && g < 0x50 && b < 0x50) ++ink.black;
-                else if (std::abs(red - g) < 12 && std::abs(g - b) < 12 && red >= 0x60 && red < 0xD0) ++ink.grey;
-            }
+        ui::TRect r = list.ItemRect(i);
+        r.Left += list.ItemHeight() + 2;
+        AddInk(img, r, ink);
     }
     return ink;
 }
@@ -566,6 +573,59 @@ TEST(MainWindowRuns, DisabledFileListsDrawGreyText)
     for (const TTextInk& ink : during) {
         EXPECT_EQ(ink.black, 0);
         EXPECT_GT(ink.grey, 20);
+    }
+}
+
+// The base settings during a run: the folder edits draw their text and the
+// dots of their "..." buttons grey, as the labels do; idle, black.
+TEST(MainWindowRuns, BaseSettingsDrawDisabledDuringARun)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    w.cklstCoreFiles->SetSelected(0, true);
+    w.ckbxMarkProcessed->SetChecked(false);
+    // What each control of the base settings box draws: the whole of a
+    // label; the text column and the button of a folder edit.
+    struct TPart {
+        std::string what;
+        ui::TRect rect;  // in the box
+    };
+    std::vector<TPart> parts;
+    for (ui::TControl* label : std::vector<ui::TControl*>{w.lblV10Path, w.lblV12Path, w.lblDefCat})
+        parts.push_back({label->Name(), label->BoundsRect()});
+    for (TO32FlexEdit* edit : {w.flxV10Path, w.flxV12Path}) {
+        const ui::TRect e = edit->BoundsRect();
+        const ui::TRect b = FolderButton(*edit).BoundsRect();
+        parts.push_back({edit->Name() + " text", ui::Rect(e.Left + 4, e.Top + 4, e.Left + b.Left - 2, e.Bottom - 4)});
+        parts.push_back({edit->Name() + " button", ui::Rect(e.Left + b.Left + 2, e.Top + b.Top + 2,
+                                                             e.Left + b.Right - 2, e.Top + b.Bottom - 2)});
+    }
+    const auto inks = [&] {
+        const QImage img = ui::RenderControl(*w.gbxBaseSettings);
+        std::vector<TTextInk> out;
+        for (const TPart& p : parts) {
+            TTextInk ink;
+            AddInk(img, p.rect, ink);
+            out.push_back(ink);
+        }
+        return out;
+    };
+    const std::vector<TTextInk> idle = inks();
+    std::vector<TTextInk> during;
+    const bool acted = DuringRun(
+        w, [&] { return Running(w) && ProgressWindowUp(w); },
+        [&] {
+            during = inks();
+            Keep(ui::RenderControl(w), "run_base_settings_mid");
+        },
+        [&] { Press(*w.btnProcessCoreFiles); });
+    ASSERT_TRUE(acted);
+    ASSERT_EQ(during.size(), parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(parts[i].what);
+        EXPECT_GT(idle[i].black, 0);
+        EXPECT_EQ(during[i].black, 0);
+        EXPECT_GT(during[i].grey, 0);
     }
 }
 
