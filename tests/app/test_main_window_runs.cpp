@@ -606,8 +606,7 @@ TEST(MainWindowRuns, WhateverEndsARunTheWindowFollowsItsEnd)
         w.nbkMain->SetActivePage(w.tsConvert);
         const std::vector<std::string> before = UsableInputs(w);
 
-        std::vector<std::string> reported;
-        ui::Application().OnException = [&](ui::TComponent*, const std::string& m) { reported.push_back(m); };
+        ui::testing::CaughtExceptions reported;
         // The Review page looked at and Close pressed (Yes) during the run:
         // at its first turn of the event queue, or at its first box if that
         // comes first.
@@ -629,10 +628,9 @@ TEST(MainWindowRuns, WhateverEndsARunTheWindowFollowsItsEnd)
         DuringRun(
             w, [&] { return Running(w) && ProgressWindowUp(w); }, lookAndClose, [&] { Press(*import); });
         sb.onRequest = nullptr;
-        ui::Application().OnException = nullptr;
 
         ASSERT_TRUE(closeAsked);
-        EXPECT_EQ(reported, c.raisesAt ? std::vector<std::string>{"disk full"} : std::vector<std::string>{});
+        EXPECT_EQ(reported.messages, c.raisesAt ? std::vector<std::string>{"disk full"} : std::vector<std::string>{});
         EXPECT_FALSE(Running(w));
         EXPECT_EQ(UsableInputs(w), before);
         const int rows = sb.Open("photometry.sdb")->ExecSQLScalar("select count(*) from phsess").AsInteger();
