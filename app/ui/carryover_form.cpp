@@ -141,7 +141,10 @@ TfrmCarryover::TfrmCarryover(ui::TComponent* AOwner) : ui::TForm(AOwner), fdcnxU
     engine_ = std::make_unique<TImportEngine>(*reporter_);
     // Without a turn of the event queue: an Abort pressed then would be
     // cleared by the run's start.
-    engine_->OnRunChanged = [this] { ApplyControlStates(); };
+    engine_->OnRunChanged = [this] {
+        if (engine_->Running) runBegan_ = true;
+        ApplyControlStates();
+    };
 
     OnCreate = [this](ui::TComponent* s) { FormCreate(s); };
     OnShow = [this](ui::TComponent* s) { FormShow(s); };
@@ -715,13 +718,21 @@ void TfrmCarryover::HandleProcessRequest(ui::TComponent* Sender)
     MarkProcessed = ckbxMarkProcessed->Checked();
     SkipProcessed = rbtnSkipProcessed->Checked();
     Debug = ckbxDebug->Checked();
-    if (engine_->HandleProcessRequest(MakeRequest(Sender)) && ReviewPage) ReviewPage->ImportEnded();
-    CloseIfAskedDuringRun();
+    RunThenFollowUp(Sender, [&] { engine_->HandleProcessRequest(MakeRequest(Sender)); });
 }
 
-void TfrmCarryover::CloseIfAskedDuringRun()
+void TfrmCarryover::RunThenFollowUp(ui::TComponent* Sender, const std::function<void()>& Start)
 {
-    if (std::exchange(closeAfterRun_, false)) Close();
+    // A request refused inside a run leaves the follow-up to that run's end.
+    const bool outer = !engine_->Running;
+    if (outer) runBegan_ = false;
+    // An error that ends the run is reported here, before the window may
+    // close, and does not skip what follows.
+    ui::Guarded(Sender, Start);
+    if (!outer) return;
+    const bool close = std::exchange(closeAfterRun_, false);
+    if (std::exchange(runBegan_, false) && ReviewPage) ReviewPage->ImportEnded();
+    if (close) Close();
 }
 
 void TfrmCarryover::DoAbort(ui::TComponent*) { engine_->DoAbort(); }
@@ -849,11 +860,11 @@ void TfrmCarryover::HandleProcessEquipment(ui::TComponent* Sender)
     const bool telescopes = Sender == btnProcessTelescopes;
     const TEquipmentKind kind = telescopes ? TEquipmentKind::Telescopes : TEquipmentKind::Cameras;
     const TEquipmentRequest request{flxV10Path->Text(), flxV12Path->Text(), ckbxDebug->Checked()};
-    const bool ran = engine_->RunAlone(telescopes ? TRunKind::Telescopes : TRunKind::Cameras, [&] {
-        vxl::HandleProcessEquipment(kind, request, *reporter_, ImportDialogsWith(*odlgEquipment));
+    RunThenFollowUp(Sender, [&] {
+        engine_->RunAlone(telescopes ? TRunKind::Telescopes : TRunKind::Cameras, [&] {
+            vxl::HandleProcessEquipment(kind, request, *reporter_, ImportDialogsWith(*odlgEquipment));
+        });
     });
-    if (ran && ReviewPage) ReviewPage->ImportEnded();
-    CloseIfAskedDuringRun();
 }
 
 void TfrmCarryover::HandleAddSelectClear(ui::TComponent* Sender)

@@ -34,6 +34,7 @@
 // Every Import button fills a TImportRequest and hands it to the engine
 // (Engine()); the window is the engine's IImportReporter (Reporter()).
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,8 +263,11 @@ private:
     void BuildConvertPage();
     // The states of SetControlStates, without the turn of the queue.
     void ApplyControlStates();
-    // After a run: closes the window when Close was asked for during it.
-    void CloseIfAskedDuringRun();
+    // Runs Start (an Import button's request, or a camera or telescope
+    // run), reporting an error it raises as any handler's, and then,
+    // however it ended: the Review page is told when a run began, and the
+    // window closes when Close was asked for during the run.
+    void RunThenFollowUp(ui::TComponent* Sender, const std::function<void()>& Start);
     void FillDefaultCatalogs();
     std::string MakeCaption() const;
 
@@ -275,6 +279,8 @@ private:
     bool startupFailed_ = false;
     // Close was asked for during a run and answered Yes.
     bool closeAfterRun_ = false;
+    // A run began since the Import button was pressed.
+    bool runBegan_ = false;
     enum class TInstallationCheck { Found, NoTree, NoSSL };
     TInstallationCheck installation_ = TInstallationCheck::Found;
     std::exception_ptr installationError_;

@@ -230,8 +230,11 @@ void TO32FEButton::Paint()
         c.Draw((r.Width() - FGlyph->Width()) / 2 + shift, (r.Height() - FGlyph->Height()) / 2 + shift, *FGlyph);
         return;
     }
-    // Three dots.
-    const TColor dot = Enabled() ? ui::clBtnText : ui::clGrayText;
+    // Three dots, grey when the button or its edit cannot be used (a
+    // disabled edit takes no input through its button either).
+    const auto* edit = dynamic_cast<const TO32CustomFlexEdit*>(Parent());
+    const bool usable = Enabled() && (!edit || edit->Enabled());
+    const TColor dot = usable ? ui::clBtnText : ui::clGrayText;
     const int y = r.Height() / 2 + shift;
     const int x = r.Width() / 2 - 4 + shift;
     for (int i = 0; i < 3; ++i) {
@@ -493,6 +496,8 @@ void TO32CustomFlexEdit::EnabledChanged()
 {
     TO32CustomEdit::EnabledChanged();
     ApplyStateColors();
+    // The button draws by its edit's state too.
+    if (FButton) FButton->Invalidate();
 }
 
 // --- values ---

@@ -116,7 +116,8 @@ private:
 };
 
 // The ellipsis button inside the edit: a click gives the focus to the edit
-// and calls its ButtonClick.
+// and calls its ButtonClick. Its dots draw grey while it or its edit is
+// disabled.
 class TO32FEButton : public ui::TCustomControl {
 public:
     explicit TO32FEButton(ui::TComponent* AOwner);

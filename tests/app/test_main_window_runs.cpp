@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "app/ui/astrometry_list.h"
 #include "app/ui/export_groups_view.h"
 #include "app/ui/import_group_form.h"
+#include "app/ui/review_page.h"
 #include "app/ui/window_reporter.h"
 #include "foundation/global_vars.h"
 #include "platform/ui/application.h"
@@ -451,14 +455,14 @@ TEST(MainWindowRuns, AstrometryBoxStaysDisabledButForAbortWhateverElseIsPressed)
 // Close pressed during an export-set run, with the automatic backup on: the
 // window asks, stays open and makes no backup while the run writes; Yes
 // closes it once the run has ended, with the backup made then (it holds the
-// run's sessions); No leaves it open.
+// run's sessions); No, and the question's default (Enter), leave it open.
 TEST(MainWindowRuns, CloseDuringARunWaitsForTheRunToEnd)
 {
     struct Case {
         const char* what;
-        ui::TModalResult answer;
+        std::optional<ui::TModalResult> answer;  // none: the default button
         bool closes;
-    } cases[] = {{"Yes", ui::mrYes, true}, {"No", ui::mrNo, false}};
+    } cases[] = {{"Yes", ui::mrYes, true}, {"No", ui::mrNo, false}, {"the default", std::nullopt, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MainWindowSandbox sb;
@@ -473,7 +477,7 @@ TEST(MainWindowRuns, CloseDuringARunWaitsForTheRunToEnd)
         sb.onRequest = [&](const ui::TMessageRequest& r) {
             if (r.Msg.rfind("An import is running", 0) == 0) {
                 asked.push_back(r.Msg);
-                sb.answers.push_front(c.answer);
+                if (c.answer) sb.answers.push_front(*c.answer);
             }
         };
         bool visibleAfterClose = false, backupDuringRun = true;
@@ -513,6 +517,131 @@ TEST(MainWindowRuns, CloseDuringARunWaitsForTheRunToEnd)
     }
 }
 
+// --- however a run ends -------------------------------------------------------------------
+
+// A session whose camera and telescope an equipment run brings up to date,
+// and a group file (one line) with its updates file in the export tree's
+// Equipment folder; the group file's path.
+std::string PrepareEquipment(MainWindowSandbox& sb, const std::string& kind, const std::string& line,
+                             const std::string& update)
+{
+    sb.Open("photometry.sdb")
+        ->ExecSQL("insert into phsess (ID, SessName, Camera, Telescope, FocalLen) values (1, 'A', 'old', 'old', 1)");
+    const std::string dir = sb.tmp.MakeDir("data/V12Exports/Equipment");
+    const std::string groups = dir + kind + "Groups1.csv";
+    std::ofstream(groups, std::ios::binary) << line << "\n";
+    std::ofstream(dir + kind + "Updates1.sql", std::ios::binary) << update << "\n";
+    return groups;
+}
+
+// The session's camera and telescope, as the Review page shows its current
+// row and as the database holds that row now.
+std::string ShownEquipment(TReviewPage& page)
+{
+    const db::TTable& t = page.GenericTable();
+    return t.FieldByName("Camera").AsString() + " / " + t.FieldByName("Telescope").AsString();
+}
+
+std::string StoredEquipment(MainWindowSandbox& sb, int id)
+{
+    auto cn = sb.Open("photometry.sdb");
+    const std::string where = " from phsess where ID = " + std::to_string(id);
+    return cn->ExecSQLScalar("select Camera" + where).AsString() + " / " +
+           cn->ExecSQLScalar("select Telescope" + where).AsString();
+}
+
+// However a run ends, normally or on an error that leaves the importer: the
+// error is reported once, the window is unlocked as it was before the run,
+// the Review page, in view since the middle of the run, shows the sessions
+// as the database holds them now, and the Close asked for during the run
+// closes the window.
+TEST(MainWindowRuns, WhateverEndsARunTheWindowFollowsItsEnd)
+{
+    struct Case {
+        const char* what;
+        // Prepares the run and gives its Import button.
+        std::function<ui::TControl*(MainWindowSandbox&, TTestCarryover&)> prepare;
+        // The request of the run that raises, none when nothing does.
+        std::function<bool(const ui::TMessageRequest&)> raisesAt;
+    };
+    const auto equipment = [](const char* kind, const char* line, const char* update,
+                              TRzBitBtn* TTestCarryover::*button) {
+        return [=](MainWindowSandbox& sb, TTestCarryover& w) -> ui::TControl* {
+            const std::string groups = PrepareEquipment(sb, kind, line, update);
+            sb.answers = {ui::mrYes, ui::mrYes, {ui::mrOk, {groups}}};  // continue, commit, the file
+            return w.*button;
+        };
+    };
+    const auto cameras = equipment("Camera", "'ST8';-20;1", "UPDATE phsess SET Camera = 'ST8' WHERE ID = 1;",
+                                   &TTestCarryover::btnProcessCameras);
+    const auto done = [](const ui::TMessageRequest& r) {
+        return r.Msg.find("files processed successfully") != std::string::npos;
+    };
+    const Case cases[] = {
+        {"cameras", cameras, nullptr},
+        {"telescopes",
+         equipment("Telescope", "'LX200';3000", "UPDATE phsess SET Telescope = 'LX200' WHERE ID = 1;",
+                   &TTestCarryover::btnProcessTelescopes),
+         nullptr},
+        {"cameras, the last box raising", cameras, done},
+        {"core files, the failure memo raising",
+         [](MainWindowSandbox&, TTestCarryover& w) -> ui::TControl* {
+             w.cklstCoreFiles->SetSelected(0, true);
+             w.ckbxMarkProcessed->SetChecked(false);
+             return w.btnProcessCoreFiles;
+         },
+         [](const ui::TMessageRequest& r) { return r.Kind == ui::TDialogKind::dkForm; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindowSandbox sb;
+        TTestCarryover& w = ShownWindow(sb);
+        ui::TControl* import = c.prepare(sb, w);
+        TReviewPage& page = *w.ReviewPage;
+        w.nbkMain->SetActivePage(w.tsReview);
+        page.SetViewCombos("photometry", page.cmbxDBs, false);
+        page.cmbxTables->SetItemIndex(page.cmbxTables->Items().IndexOf("phsess"));
+        page.SetViewCombos("phsess", page.cmbxTables, false);
+        ASSERT_EQ(page.GenericTable().TableName(), "phsess");
+        w.nbkMain->SetActivePage(w.tsConvert);
+        const std::vector<std::string> before = UsableInputs(w);
+
+        ui::testing::CaughtExceptions reported;
+        // The Review page looked at and Close pressed (Yes) during the run:
+        // at its first turn of the event queue, or at its first box if that
+        // comes first.
+        bool closeAsked = false;
+        const auto lookAndClose = [&] {
+            if (closeAsked) return;
+            closeAsked = true;
+            // The click first brings the main window to the front again.
+            ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+            sb.answers.push_front(ui::mrYes);
+            Press(*w.btnClose);
+            w.nbkMain->SetActivePage(w.tsReview);
+        };
+        sb.onRequest = [&](const ui::TMessageRequest& r) {
+            if (!Running(w) || r.Msg.rfind("An import is running", 0) == 0) return;
+            if (r.Kind == ui::TDialogKind::dkMessage) lookAndClose();
+            if (c.raisesAt && c.raisesAt(r)) throw std::runtime_error("disk full");
+        };
+        DuringRun(
+            w, [&] { return Running(w) && ProgressWindowUp(w); }, lookAndClose, [&] { Press(*import); });
+        sb.onRequest = nullptr;
+
+        ASSERT_TRUE(closeAsked);
+        EXPECT_EQ(reported.messages, c.raisesAt ? std::vector<std::string>{"disk full"} : std::vector<std::string>{});
+        EXPECT_FALSE(Running(w));
+        EXPECT_EQ(UsableInputs(w), before);
+        const int rows = sb.Open("photometry.sdb")->ExecSQLScalar("select count(*) from phsess").AsInteger();
+        ASSERT_GT(rows, 0);
+        ASSERT_TRUE(page.GenericTable().Active());
+        EXPECT_EQ(page.lblRecords->Caption(), "Records: " + std::to_string(rows));
+        EXPECT_EQ(ShownEquipment(page), StoredEquipment(sb, page.GenericTable().FieldByName("ID").AsInteger()));
+        EXPECT_FALSE(w.Visible());
+    }
+}
+
 // --- the lists' look --------------------------------------------------------------------------------
 
 // The pixels of a check list's text column (right of the boxes): how many
@@ -522,19 +651,26 @@ struct TTextInk {
     int grey = 0;
 };
 
+// Adds the ink of the rectangle r of img to ink.
+void AddInk(const QImage& img, const ui::TRect& r, TTextInk& ink)
+{
+    for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, img.height()); ++y)
+        for (int x = std::max(r.Left, 0); x < std::min(r.Right, img.width()); ++x) {
+            const ui::TColor c = ui::PixelColor(img, x, y);
+            const int red = ui::GetRValue(c), g = ui::GetGValue(c), b = ui::GetBValue(c);
+            if (red < 0x50 && g < 0x50 && b < 0x50) ++ink.black;
+            else if (std::abs(red - g) < 12 && std::abs(g - b) < 12 && red >= 0x60 && red < 0xD0) ++ink.grey;
+        }
+}
+
 TTextInk TextInk(TOvcBasicCheckList& list)
 {
     const QImage img = ui::RenderControl(list);
     TTextInk ink;
     for (int i = 0; i < list.Count(); ++i) {
-        const ui::TRect r = list.ItemRect(i);
-        for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, img.height()); ++y)
-            for (int x = r.Left + list.ItemHeight() + 2; x < std::min(r.Right, img.width()); ++x) {
-                const ui::TColor c = ui::PixelColor(img, x, y);
-                const int red = ui::GetRValue(c), g = ui::GetGValue(c), b = ui::GetBValue(c);
-                if (red < 0x50 && g < 0x50 && b < 0x50) ++ink.black;
-                else if (std::abs(red - g) < 12 && std::abs(g - b) < 12 && red >= 0x60 && red < 0xD0) ++ink.grey;
-            }
+        ui::TRect r = list.ItemRect(i);
+        r.Left += list.ItemHeight() + 2;
+        AddInk(img, r, ink);
     }
     return ink;
 }
@@ -566,6 +702,59 @@ TEST(MainWindowRuns, DisabledFileListsDrawGreyText)
     for (const TTextInk& ink : during) {
         EXPECT_EQ(ink.black, 0);
         EXPECT_GT(ink.grey, 20);
+    }
+}
+
+// The base settings during a run: the folder edits draw their text and the
+// dots of their "..." buttons grey, as the labels do; idle, black.
+TEST(MainWindowRuns, BaseSettingsDrawDisabledDuringARun)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    w.cklstCoreFiles->SetSelected(0, true);
+    w.ckbxMarkProcessed->SetChecked(false);
+    // What each control of the base settings box draws: the whole of a
+    // label; the text column and the button of a folder edit.
+    struct TPart {
+        std::string what;
+        ui::TRect rect;  // in the box
+    };
+    std::vector<TPart> parts;
+    for (ui::TControl* label : std::vector<ui::TControl*>{w.lblV10Path, w.lblV12Path, w.lblDefCat})
+        parts.push_back({label->Name(), label->BoundsRect()});
+    for (TO32FlexEdit* edit : {w.flxV10Path, w.flxV12Path}) {
+        const ui::TRect e = edit->BoundsRect();
+        const ui::TRect b = FolderButton(*edit).BoundsRect();
+        parts.push_back({edit->Name() + " text", ui::Rect(e.Left + 4, e.Top + 4, e.Left + b.Left - 2, e.Bottom - 4)});
+        parts.push_back({edit->Name() + " button", ui::Rect(e.Left + b.Left + 2, e.Top + b.Top + 2,
+                                                             e.Left + b.Right - 2, e.Top + b.Bottom - 2)});
+    }
+    const auto inks = [&] {
+        const QImage img = ui::RenderControl(*w.gbxBaseSettings);
+        std::vector<TTextInk> out;
+        for (const TPart& p : parts) {
+            TTextInk ink;
+            AddInk(img, p.rect, ink);
+            out.push_back(ink);
+        }
+        return out;
+    };
+    const std::vector<TTextInk> idle = inks();
+    std::vector<TTextInk> during;
+    const bool acted = DuringRun(
+        w, [&] { return Running(w) && ProgressWindowUp(w); },
+        [&] {
+            during = inks();
+            Keep(ui::RenderControl(w), "run_base_settings_mid");
+        },
+        [&] { Press(*w.btnProcessCoreFiles); });
+    ASSERT_TRUE(acted);
+    ASSERT_EQ(during.size(), parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE(parts[i].what);
+        EXPECT_GT(idle[i].black, 0);
+        EXPECT_EQ(during[i].black, 0);
+        EXPECT_GT(during[i].grey, 0);
     }
 }
 

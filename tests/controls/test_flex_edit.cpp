@@ -451,6 +451,50 @@ TEST_F(FlexEditTest, TheButtonTakesItsWidthFromTheRightAndFocusesTheEditBeforeIt
     EXPECT_EQ(button->Height(), 0);
 }
 
+// The dots of the button, by colour: the button text colour and the grey of
+// disabled text.
+struct DotInk {
+    int text = 0;
+    int grey = 0;
+    bool operator==(const DotInk&) const = default;
+};
+
+DotInk ButtonDots(TO32FlexEdit& edit)
+{
+    const QImage image = ui::RenderControl(edit);
+    const ui::TRect r = edit.Controls(0)->BoundsRect();
+    DotInk ink;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x) {
+            const TColor c = ui::PixelColor(image, x, y);
+            if (c == ui::ColorToRGB(ui::clBtnText)) ++ink.text;
+            else if (c == ui::ColorToRGB(ui::clGrayText)) ++ink.grey;
+        }
+    return ink;
+}
+
+// The button of a disabled edit takes no click, and draws so: its dots go
+// grey with the edit and come back when the edit is enabled again.
+TEST_F(FlexEditTest, TheButtonDrawsDisabledWithItsEdit)
+{
+    edit->SetShowButton(true);
+    Show();
+    const DotInk usable{12, 0}, disabled{0, 12};
+    struct Case {
+        const char* what;
+        bool enabled;
+        DotInk dots;
+    } cases[] = {{"enabled", true, usable}, {"disabled", false, disabled}, {"enabled again", true, usable}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->SetEnabled(c.enabled);
+        const DotInk dots = ButtonDots(*edit);
+        EXPECT_EQ(dots.text, c.dots.text);
+        EXPECT_EQ(dots.grey, c.dots.grey);
+        if (!c.enabled) Keep(ui::RenderControl(*edit), "flex_edit_button_disabled");
+    }
+}
+
 // --- lines ------------------------------------------------------------------------------
 
 TEST_F(FlexEditTest, AWrappingEditGrowsWhileFocusedOrUnderTheMouse)
