@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "foundation/global_vars.h"
 #include "foundation/root_dirs.h"
 #include "platform/db/connection.h"
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/style_manager.h"
 #include "platform/ui/test_support.h"
@@ -210,6 +213,30 @@ inline void TypeInto(TO32FlexEdit& edit, const std::string& text)
         const QChar q(ch);
         ui::testing::KeyClick(w, q.toUpper().unicode(), QString(q));
     }
+}
+
+// Runs Act once from inside the run that Start begins (Start returns when
+// the run has ended), at the first turn of the event queue at which Ready
+// holds. True when Act ran.
+inline bool DuringRun(TTestCarryover& w, const std::function<bool()>& Ready, const std::function<void()>& Act,
+                      const std::function<void()>& Start)
+{
+    auto state = std::make_shared<int>(0);  // 0 waiting, 1 acted, 2 over
+    std::function<void()> poll;
+    poll = [&, state] {
+        if (*state != 0) return;
+        if (!Ready()) {
+            ui::PostCall(&w, poll);
+            return;
+        }
+        *state = 1;
+        Act();
+    };
+    ui::PostCall(&w, poll);
+    Start();
+    const bool acted = *state == 1;
+    *state = 2;
+    return acted;
 }
 
 }  // namespace vxl::testing

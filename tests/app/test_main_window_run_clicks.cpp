@@ -21,33 +21,12 @@
 namespace vxl {
 namespace {
 
+using testing::DuringRun;
 using testing::MainWindowSandbox;
 using testing::TTestCarryover;
 
 bool Running(const TTestCarryover& w) { return const_cast<TTestCarryover&>(w).Engine().Running; }
 
-// Runs Act once from inside the run that Start begins, at the first turn of
-// the event queue at which Ready holds. True when Act ran.
-bool DuringRun(TTestCarryover& w, const std::function<bool()>& Ready, const std::function<void()>& Act,
-               const std::function<void()>& Start)
-{
-    auto state = std::make_shared<int>(0);  // 0 waiting, 1 acted, 2 over
-    std::function<void()> poll;
-    poll = [&, state] {
-        if (*state != 0) return;
-        if (!Ready()) {
-            ui::PostCall(&w, poll);
-            return;
-        }
-        *state = 1;
-        Act();
-    };
-    ui::PostCall(&w, poll);
-    Start();
-    const bool acted = *state == 1;
-    *state = 2;
-    return acted;
-}
 
 std::vector<bool> Ticks(const TOvcBasicCheckList& list)
 {

@@ -34,6 +34,7 @@ namespace vxl {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::DuringRun;
 using testing::MainWindowSandbox;
 using testing::TTestCarryover;
 
@@ -57,29 +58,6 @@ ui::TControl& FolderButton(TO32FlexEdit& edit) { return *edit.Controls(0); }
 
 bool Usable(const ui::TControl* c) { return c->Enabled() && c->Widget()->isEnabled(); }
 
-// Runs Act once from inside the run that Start begins (Start returns when
-// the run has ended), at the first turn of the event queue at which Ready
-// holds. True when Act ran.
-bool DuringRun(TTestCarryover& w, const std::function<bool()>& Ready, const std::function<void()>& Act,
-               const std::function<void()>& Start)
-{
-    auto state = std::make_shared<int>(0);  // 0 waiting, 1 acted, 2 over
-    std::function<void()> poll;
-    poll = [&, state] {
-        if (*state != 0) return;
-        if (!Ready()) {
-            ui::PostCall(&w, poll);
-            return;
-        }
-        *state = 1;
-        Act();
-    };
-    ui::PostCall(&w, poll);
-    Start();
-    const bool acted = *state == 1;
-    *state = 2;
-    return acted;
-}
 
 // The window shown on the sandbox's folders.
 TTestCarryover& ShownWindow(MainWindowSandbox& sb)
