@@ -63,7 +63,9 @@ inline void ExpectPaintErrorReportedAfterThePaint(const FailingPaint& c)
     CaughtExceptions caught(c.painted);
     bool cleared = false;
     caught.whileReported = [&] {
-        c.painted->repaint();
+        // (A report inside the paint is a failure below; painting again
+        // from inside it would only recurse.)
+        if (!c.painted->testAttribute(Qt::WA_WState_InPaintEvent)) c.painted->repaint();
         c.fail(false);
         cleared = true;
     };
