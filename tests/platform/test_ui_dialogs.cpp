@@ -144,7 +144,9 @@ TEST_F(RealMessageBox, EscapePressesCancelAndPositionIsTheTopLeftCorner)
             QApplication::sendEvent(modal, &esc);
         });
         EXPECT_EQ(MessageDlgPosHelp("x", TMsgDlgType::mtError, {mbOK, mbCancel}, 0, c.x, c.y, "", mbOK), mrCancel);
-        EXPECT_EQ(at, c.at(size)) << c.x << "," << c.y;
+        const QPoint want = c.at(size);
+        EXPECT_EQ(at.x(), want.x()) << c.x << "," << c.y;
+        EXPECT_EQ(at.y(), want.y()) << c.x << "," << c.y;
     }
 }
 
