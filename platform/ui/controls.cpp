@@ -1452,6 +1452,13 @@ std::vector<TPendingPaintError>& PendingPaintErrors()
 
 }  // namespace
 
+bool PaintErrorWaits(const TControl* control) noexcept
+{
+    const auto& pending = PendingPaintErrors();
+    return std::any_of(pending.begin(), pending.end(),
+                       [control](const TPendingPaintError& p) { return p.control == control; });
+}
+
 void ReportPaintError(TControl* control, const std::string& message) noexcept
 {
     try {
@@ -1478,8 +1485,12 @@ void ReportPaintError(TControl* control, const std::string& message) noexcept
                 const TDone done{control, message};
                 Application().HandleException(watch->Get() ? control : nullptr, message);
             }
-            // Painted again now that the box has gone.
-            if (watch->Alive()) control->Invalidate();
+            // Painted again now that the box has gone, with the widgets it
+            // holds: a view's viewport is not painted again with its parent.
+            if (watch->Alive()) {
+                control->Invalidate();
+                for (QWidget* w : control->Widget()->findChildren<QWidget*>()) w->update();
+            }
         });
         if (posted) return;
         std::erase_if(pending, same);

@@ -549,6 +549,8 @@ void InvalidateRect(TControl* control, const TRect* rect, bool erase);
 // raised again by the control's paints while its report waits or its box
 // shows (the box uncovering the control, for example) is that error.
 void ReportPaintError(TControl* control, const std::string& message) noexcept;
+// An error of control's paints waits for its report or its box shows.
+bool PaintErrorWaits(const TControl* control) noexcept;
 
 // Runs paint, the drawing of control, inside that boundary.
 template <class F>

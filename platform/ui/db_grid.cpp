@@ -48,7 +48,12 @@ private:
 // --- TDBGrid ----------------------------------------------------------------
 
 // The dataset's rows as a table; rows are read by position when drawn and
-// kept until the data changes.
+// kept until the data changes. Rows are read inside Qt's paint, so a row
+// that cannot be read is a paint error (ReportPaintError): it shows blank
+// and is not kept, and while its report waits or its box shows no row is
+// read at all (a locked database would keep each read waiting for its
+// busy time-out); once the box has gone the grid is painted again and the
+// rows are read anew.
 class TDBGrid::TModel : public QAbstractTableModel {
 public:
     explicit TModel(TDBGrid* grid) : grid_(grid) {}
@@ -73,8 +78,14 @@ public:
         if (!ds || row < 0 || row >= rows_ || column < 0 || column >= int(titles_.size())) return {};
         auto it = cache_.find(row);
         if (it == cache_.end()) {
+            if (PaintErrorWaits(grid_)) return {};
             std::vector<db::TValue> values;
-            Guarded(grid_, [&] { values = ds->RecordAt(row + 1); });
+            bool read = false;
+            GuardedPaint(grid_, [&] {
+                values = ds->RecordAt(row + 1);
+                read = true;
+            });
+            if (!read) return {};
             std::vector<std::string> texts;
             for (const db::TValue& v : values) texts.push_back(v.AsString());
             it = cache_.emplace(row, std::move(texts)).first;

@@ -37,7 +37,9 @@ public:
     void SetOptions(TDBGridOptions value);
     // The grid row (0-based) shown as current; -1 when none.
     int CurrentRow() const;
-    // The text shown in a cell (row 0-based); "" outside the data.
+    // The text shown in a cell (row 0-based); "" outside the data, and ""
+    // while the row cannot be read (reported as a paint error is, from the
+    // event loop, and read again after the report).
     std::string CellText(int row, int column) const;
     int RowCount() const;
     int ColumnCount() const;

@@ -173,17 +173,22 @@ TMessageReply ShowMessageBox(const TMessageRequest& r)
     }
 }
 
-// "Text files (*.txt)|*.txt;*.text|All|*" -> "Text files (*.txt) (P P);;All (P)",
-// each P a pattern Qt matches without regard to case; the dialog hides the
-// patterns and shows the descriptions as given.
+// "Text files (*.txt)|*.txt;*.text|All|*" -> "Text files (*.txt) (P C P C);;All (P)",
+// each P a pattern as given and C the same pattern matched without regard to
+// case (left out where it is P); the dialog hides the patterns and shows the
+// descriptions as given. The pattern as given comes first: a save dialog
+// gives the proposed name the extension of its filter's first pattern.
 QStringList QtFilters(const std::string& filter)
 {
     QStringList out;
     for (const TFilterPair& pair : FilterPairs(filter)) {
-        QString patterns;
-        for (const std::string& p : pair.Patterns)
-            patterns += (patterns.isEmpty() ? "" : " ") + QString::fromStdString(CaseFreePattern(p));
-        out << QString::fromStdString(pair.Description) + " (" + patterns + ")";
+        QStringList patterns;
+        for (const std::string& p : pair.Patterns) {
+            patterns << QString::fromStdString(p);
+            const std::string caseFree = CaseFreePattern(p);
+            if (caseFree != p) patterns << QString::fromStdString(caseFree);
+        }
+        out << QString::fromStdString(pair.Description) + " (" + patterns.join(' ') + ")";
     }
     return out;
 }

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "app/ui/carryover_form.h"
 #include "app/ui/program_start.h"
 #include "app/ui/review_page.h"
+#include "platform/db/connection.h"
+#include "platform/db/table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -149,6 +153,58 @@ TEST(ProgramPaintErrors, AnErrorReopeningTheReviewTableShowsItsBoxAfterTheShowEv
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("zz_dropped"), std::string::npos) << boxes[0].text;
     EXPECT_FALSE(boxes[0].inside) << "the box opened inside the page's show event";
+}
+
+// The Review page's grid reads its rows as it draws them. While another
+// program holds the database's lock no row can be read: the grid's error
+// gets one box, after the paint, and once the lock has gone (while the box
+// shows) the rows are read again and shown.
+TEST(ProgramPaintErrors, AnUnreadableRowOfTheReviewTableShowsItsBoxAfterThePaintAndIsReadAgain)
+{
+    VXL_ONE_PROGRAM_PER_PROCESS();
+    Installation installation;
+    QWidget* viewport = nullptr;
+    db::TConnection other;
+    bool locked = false;
+    std::vector<TBoxSeen> boxes;
+    ui::TScopedMessageDlgHandler seam([&](const ui::TMessageRequest& r) {
+        boxes.push_back({r.Msg, viewport && viewport->testAttribute(Qt::WA_WState_InPaintEvent)});
+        if (locked) other.ExecSQL("COMMIT");
+        locked = false;
+        return ui::TMessageReply(ui::ModalResultOf(r.DefaultButton));
+    });
+    std::vector<std::string> shown;
+    const int status = RunProgram([&] {
+        EndAfterAWhile();
+        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        ASSERT_NE(form, nullptr);
+        ui::testing::WaitForActivation(form);
+        TReviewPage& page = *form->ReviewPage;
+        db::TTable& table = page.GenericTable();
+        ASSERT_EQ(table.TableName(), "mpcorb");
+        other.SetDatabase(table.Connection()->Database());
+        other.Open();
+        other.ExecSQL("INSERT INTO mpcorb (Number, Name) VALUES (1, 'Ceres'), (2, 'Pallas'), (3, 'Juno')");
+        // The page's connection waits ten seconds for a lock; the case not.
+        table.Connection()->SetBusyTimeout(0);
+        form->nbkMain->SetActivePage(form->tsReview);
+        viewport = static_cast<QTableView*>(page.dbgrdGeneric->HostedWidget())->viewport();
+        table.Refresh();
+        other.ExecSQL("BEGIN EXCLUSIVE");
+        locked = true;
+        viewport->update();
+        RunUntil([&] { return !boxes.empty() && !locked && page.dbgrdGeneric->RowCount() == 3; });
+        for (int row = 0; row < page.dbgrdGeneric->RowCount(); ++row)
+            shown.push_back(page.dbgrdGeneric->CellText(row, 1));
+        form->Close();
+    });
+
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("database is locked"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(boxes[0].inside) << "the box opened inside the grid's paint";
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ceres", "Juno", "Pallas"}));
 }
 
 }  // namespace

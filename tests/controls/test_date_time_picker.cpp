@@ -12,8 +12,10 @@
 #include "platform/rtl/date_time.h"
 #include "platform/ui/buttons.h"
 #include "tests/controls/panels_test_support.h"
+#include "tests/platform/paint_error_support.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace vxl {
 namespace {
@@ -293,6 +295,34 @@ TEST_F(FramedPickerTest, TheFlatButtonIsPlainWhenColdAndRaisedWhenHot)
     picker->SetEnabled(false);
     EXPECT_EQ(PixelColor(Look(*picker, "dtp_flat_button_disabled"), kArrowX + 1, kArrowY),
               ui::ColorToRGB(ui::clBtnShadow));
+}
+
+// A descendant whose theme question fails while failing holds: the flat
+// button's paint asks it.
+class FailingThemesPicker : public TRzDateTimePicker {
+public:
+    using TRzDateTimePicker::TRzDateTimePicker;
+    bool failing = false;
+    bool UseThemes() const override
+    {
+        if (failing) throw std::runtime_error("Theme data cannot be read");
+        return TRzDateTimePicker::UseThemes();
+    }
+};
+
+TEST_F(DateTimePickerTest, AnErrorDrawingTheFlatButtonIsReportedAfterItsPaint)
+{
+    auto* failing = new FailingThemesPicker(form.get());
+    failing->SetParent(form.get());
+    failing->SetBounds(10, 50, 97, 25);
+    failing->SetFrameVisible(true);
+    failing->SetFlatButtons(true);
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    QWidget* face = failing->HostedWidget()->findChild<QWidget*>("vxl_flat_button");
+    ASSERT_NE(face, nullptr);
+    ASSERT_TRUE(face->isVisible());
+    ui::testing::ExpectPaintErrorReportedAfterThePaint(
+        {face, [failing](bool on) { failing->failing = on; }, "Theme data cannot be read", {}});
 }
 
 TEST_F(FramedPickerTest, PaintToDrawsTheFrameColdAndTheButtonOfACopy)

@@ -4,9 +4,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/application.h"
 #include "platform/ui/dialogs.h"
 #include "tests/platform/ui_test_support.h"
 
@@ -112,16 +114,40 @@ TEST_F(RealMessageBox, ShowsTheButtonsInOrderAndAnswersForThePressedOne)
     EXPECT_EQ(body, "First\nSecond");
 }
 
+// The box's top-left corner goes where it is asked, unless the box would
+// then reach past the screen's work area: it is moved back inside it. With
+// no position it is centred on the screen.
 TEST_F(RealMessageBox, EscapePressesCancelAndPositionIsTheTopLeftCorner)
 {
-    QPoint at;
-    WhenModalShows([&](QWidget* modal) {
-        at = modal->frameGeometry().topLeft();
-        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(modal, &esc);
-    });
-    EXPECT_EQ(MessageDlgPosHelp("x", TMsgDlgType::mtError, {mbOK, mbCancel}, 0, 1, 1, "", mbOK), mrCancel);
-    EXPECT_EQ(at, QPoint(1, 1));
+    const TRect wa = Screen().WorkAreaRect();
+    struct Case {
+        int x, y;
+        // The corner expected, from the box's frame size.
+        std::function<QPoint(QSize)> at;
+    };
+    const Case cases[] = {
+        {1, 1, [](QSize) { return QPoint(1, 1); }},
+        {wa.Right - 10, wa.Bottom - 10,
+         [wa](QSize box) { return QPoint(wa.Right - box.width(), wa.Bottom - box.height()); }},
+        {-1, -1,
+         [](QSize box) {
+             return QPoint((Screen().Width() - box.width()) / 2, (Screen().Height() - box.height()) / 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        QPoint at;
+        QSize size;
+        WhenModalShows([&](QWidget* modal) {
+            at = modal->frameGeometry().topLeft();
+            size = modal->frameGeometry().size();
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(modal, &esc);
+        });
+        EXPECT_EQ(MessageDlgPosHelp("x", TMsgDlgType::mtError, {mbOK, mbCancel}, 0, c.x, c.y, "", mbOK), mrCancel);
+        const QPoint want = c.at(size);
+        EXPECT_EQ(at.x(), want.x()) << c.x << "," << c.y;
+        EXPECT_EQ(at.y(), want.y()) << c.x << "," << c.y;
+    }
 }
 
 TEST_F(RealMessageBox, HelpLeavesTheBoxOpen)

@@ -8,6 +8,7 @@
 #include "platform/ui/control_hook.h"
 #include "platform/ui/edit.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/memo.h"
 #include "platform/ui/render.h"
 #include "tests/platform/ui_test_support.h"
 
@@ -222,6 +223,47 @@ TEST_F(EditTest, LookOfTheWidget)
     EXPECT_EQ(PixelColor(image, 148, 10), ColorToRGB(cl3DLight));
     edit->SetBorderStyle(TBorderStyle::bsNone);
     EXPECT_EQ(edit->FrameWidth(), 0);
+}
+
+// Pixels of the rendered control in a strong red, the colour of its font.
+int RedInk(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgba(image.pixel(x, y));
+            if (c.red() > 160 && c.green() < 90 && c.blue() < 90) ++count;
+        }
+    return count;
+}
+
+// A hosted control writes its text in its font colour while enabled, and in
+// the grey of disabled text once disabled, as the platform's own controls do.
+TEST_F(EditTest, HostedTextTakesTheFontColourOnlyWhileEnabled)
+{
+    edit->SetText("Mmmm Wwww");
+    auto* multi = Construct<TestEdit>(form.get());
+    multi->multiLine = true;
+    multi->SetParent(form.get());
+    multi->SetBounds(10, 40, 150, 40);
+    multi->SetText("Mmmm Wwww");
+    auto* memo = Construct<TMemo>(form.get());
+    memo->SetParent(form.get());
+    memo->SetBounds(170, 10, 120, 60);
+    memo->Lines().Add("Mmmm Wwww");
+    ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+    // The focused edit's text is selected: drawn in the selection's colours.
+    edit->SetSelLength(0);
+    for (TWinControl* c : std::vector<TWinControl*>{edit, multi, memo}) {
+        SCOPED_TRACE(c->ClassName());
+        c->Font().SetColor(clRed);
+        c->Font().SetStyle({TFontStyle::fsBold});
+        EXPECT_GT(RedInk(RenderControl(*c)), 0) << "enabled";
+        c->SetEnabled(false);
+        EXPECT_EQ(RedInk(RenderControl(*c)), 0) << "disabled";
+        c->SetEnabled(true);
+        EXPECT_GT(RedInk(RenderControl(*c)), 0) << "enabled again";
+    }
 }
 
 }  // namespace

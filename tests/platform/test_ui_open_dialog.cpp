@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/ui/dialogs.h"
 #include "platform/ui/open_dialog.h"
 #include "tests/platform/rtl_test_support.h"
+#include "tests/platform/ui_test_support.h"
 
 namespace vxl::ui {
 namespace {
@@ -129,6 +134,73 @@ TEST(OpenDialog, FilterPatternsMatchFileNamesWithoutRegardToCase)
             QString::fromStdString(CaseFreePattern("*_AST.ini"))));
         EXPECT_EQ(re.match(QString::fromLatin1(c.name)).hasMatch(), c.listed) << c.name;
     }
+}
+
+// What the real dialog was built with: its title, the folder it shows and
+// the name in its file name field ("" for a folder dialog).
+struct TDialogSeen {
+    std::string title;
+    std::string folder;
+    std::string name;
+    bool operator==(const TDialogSeen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TDialogSeen& s)
+{
+    return os << '"' << s.title << "\" in " << s.folder << " proposing \"" << s.name << '"';
+}
+
+// Without a seam the request reaches the real dialog: it opens in the
+// folder of the proposed file with that file's name in its name field, or
+// in the starting folder when the proposed folder is gone or not named.
+TEST(RealFileDialog, OpensWhereItsProposedFileIs)
+{
+    testing::TestApp();
+    rtl::testing::ScratchFolder scratch;
+    const std::string v10 = scratch / "v10";
+    const std::string picked = scratch / "Equipment";
+    std::filesystem::create_directories(v10);
+    std::filesystem::create_directories(picked);
+    // The dialog is one of Qt's widgets, never a window of another process.
+    const bool nativeBefore = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    const TScopedMessageDlgHandler noSeam{TMessageDlgHandler()};
+    struct Case {
+        TDialogKind kind;
+        std::string fileName;
+        TDialogSeen seen;
+    };
+    const Case cases[] = {
+        {TDialogKind::dkOpenFile, "", {"Open", v10, ""}},
+        {TDialogKind::dkOpenFile, "Camera1.csv", {"Open", v10, "Camera1.csv"}},
+        {TDialogKind::dkOpenFile, picked + "/Camera1.csv", {"Open", picked, "Camera1.csv"}},
+        {TDialogKind::dkOpenFile, scratch / "gone/Camera1.csv", {"Open", v10, "Camera1.csv"}},
+        {TDialogKind::dkSaveFile, picked + "/Headers.txt", {"Save", picked, "Headers.txt"}},
+        {TDialogKind::dkFolder, "", {"Folder", v10, ""}},
+    };
+    for (const Case& c : cases) {
+        TDialogSeen seen;
+        testing::WhenModalShows([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog) {
+                seen.title = dialog->windowTitle().toStdString();
+                seen.folder = dialog->directory().absolutePath().toStdString();
+                if (c.kind != TDialogKind::dkFolder)
+                    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                        seen.name = name->text().toStdString();
+            }
+            if (modal) modal->close();
+        });
+        TMessageRequest r;
+        r.Kind = c.kind;
+        r.Title = c.seen.title;
+        r.InitialDir = v10 + "/";
+        r.FileName = c.fileName;
+        r.Filter = "Text (*.txt;*.csv)|*.txt;*.csv";
+        EXPECT_EQ(AskUser(r).Result, mrCancel);
+        EXPECT_EQ(seen, c.seen) << c.fileName;
+    }
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, nativeBefore);
 }
 
 TEST(FolderDialog, MayCreateAMissingFolderAndAsksFirst)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/os/program_file.h"
 #include "platform/ui/application.h"
@@ -138,14 +139,23 @@ inline void KeyClick(QWidget* w, int key, const QString& text = {}, Qt::Keyboard
 }
 
 // Collects the messages that reach the exception boundary while it lives.
+// Given a widget, it also notes for each whether that widget was inside its
+// paint event when the report came; whileReported runs inside each report,
+// as a box's own event loop would run while it shows.
 class CaughtExceptions {
 public:
-    CaughtExceptions()
+    explicit CaughtExceptions(const QWidget* painted = nullptr)
     {
-        Application().OnException = [this](TComponent*, const std::string& message) { messages.push_back(message); };
+        Application().OnException = [this, painted](TComponent*, const std::string& message) {
+            messages.push_back(message);
+            inPaint.push_back(painted && painted->testAttribute(Qt::WA_WState_InPaintEvent));
+            if (whileReported) whileReported();
+        };
     }
     ~CaughtExceptions() { Application().OnException = nullptr; }
     std::vector<std::string> messages;
+    std::vector<bool> inPaint;
+    std::function<void()> whileReported;
 };
 
 }  // namespace vxl::ui::testing
