@@ -65,6 +65,11 @@ endfunction()
 
 set(VXL_TEST_SHARDS 4 CACHE STRING "ctest processes per test executable")
 math(EXPR VXL_TEST_SHARDS_MINUS_ONE "${VXL_TEST_SHARDS} - 1")
+# The exit status of a test program none of whose cases failed but some of
+# whose cases skipped themselves or are disabled (tests/support/test_main.cpp):
+# ctest reports such an entry as skipped, never as passed. A program that runs
+# no case fails.
+set(VXL_TEST_SKIPPED_STATUS 77)
 
 # vxl_test(<label> <folder> [ONE_PROCESS_PER_CASE] [ENVIRONMENT <var=value...>]
 #          LIBS <deps...>)
@@ -82,8 +87,9 @@ function(vxl_test label folder)
     return()
   endif()
   # Every test program takes a window namespace of its own when it starts.
-  add_executable(test_${label} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/private_window_namespace.cpp)
-  target_link_libraries(test_${label} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  add_executable(test_${label} ${srcs} ${CMAKE_SOURCE_DIR}/tests/support/private_window_namespace.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(test_${label} PRIVATE ${ARG_LIBS} GTest::gtest)
   vxl_test_paths(test_${label})
   vxl_light_test_code(test_${label})
   set_target_properties(test_${label} PROPERTIES AUTOMOC ON)
@@ -93,6 +99,7 @@ function(vxl_test label folder)
 "set(vxl_cases_executable [==[$<TARGET_FILE:test_${label}>]==])
 set(vxl_cases_label [==[${label}]==])
 set(vxl_cases_cmake [==[${CMAKE_COMMAND}]==])
+set(vxl_cases_skipped_status [==[${VXL_TEST_SKIPPED_STATUS}]==])
 set(vxl_cases_environment [==[QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}]==])
 include([==[${CMAKE_SOURCE_DIR}/cmake/vxl_test_cases.cmake]==])
 ")
@@ -106,7 +113,8 @@ include([==[${CMAKE_SOURCE_DIR}/cmake/vxl_test_cases.cmake]==])
     add_test(NAME ${label}_${shard} COMMAND test_${label} --gtest_brief=1)
     set_tests_properties(${label}_${shard} PROPERTIES
       LABELS ${label}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${VXL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${VXL_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      SKIP_RETURN_CODE ${VXL_TEST_SKIPPED_STATUS})
     if(ARG_ENVIRONMENT)
       set_property(TEST ${label}_${shard} APPEND PROPERTY ENVIRONMENT ${ARG_ENVIRONMENT})
     endif()

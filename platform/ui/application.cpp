@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "platform/os/program_file.h"
 #include "platform/rtl/exceptions.h"
@@ -23,9 +24,15 @@ namespace vxl::ui {
 
 namespace {
 
-std::unique_ptr<QApplication>& OwnedQApp()
+// The Qt application Initialize made; Finalize frees it. Nothing frees it at
+// the process's exit: when the display goes away, Qt ends the process with
+// exit() from inside the running event loop, and an application freed by
+// the exit handlers would be freed under that loop (a crash instead of Qt's
+// status). The operating system takes it back then; the pointer keeps it
+// reachable, so no leak is reported.
+QApplication*& OwnedQApp()
 {
-    static std::unique_ptr<QApplication> app;
+    static QApplication* app = nullptr;
     return app;
 }
 
@@ -94,7 +101,7 @@ bool TApplication::Initialize()
     static int argc = 1;
     static char name[] = "carryover";
     static char* argv[] = {name, nullptr};
-    OwnedQApp() = std::make_unique<QApplication>(argc, argv);
+    OwnedQApp() = new QApplication(argc, argv);
     // QApplication has set the process locale from the desktop session; a
     // German session would give every printf and strtod of the process a
     // decimal comma. Numbers are written and read in the program culture.
@@ -157,7 +164,7 @@ void TApplication::Finalize()
     DestroyForms();
     if (OwnedQApp()) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        OwnedQApp().reset();
+        delete std::exchange(OwnedQApp(), nullptr);
     }
 }
 

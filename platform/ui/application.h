@@ -89,7 +89,9 @@ public:
     // ---- End of the program: frees the forms, then the Qt application that
     // Initialize made, while main still runs (Qt's own objects are gone by
     // the time static objects are destroyed, and a Qt application destroyed
-    // then crashes once a message box has been shown).
+    // then crashes once a message box has been shown). A process that ends
+    // without it (Qt ends the process when the display goes away) leaves the
+    // Qt application to the system: nothing frees it at exit.
     void Finalize();
 
 private:
