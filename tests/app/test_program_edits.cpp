@@ -12,6 +12,7 @@
 #include "controls/entry/flex_edit.h"
 #include "platform/ui/forms.h"
 #include "tests/app/installation_scope.h"
+#include "tests/app/temp_folder.h"
 #include "tests/platform/ui_test_support.h"
 
 namespace vxl {
@@ -33,6 +34,12 @@ TEST(ProgramEdits, TheDialogsFlexibleEditsKeepOneLine)
 {
     ui::testing::TestApp();
     const testing::InstallationScope scope;
+    // The dialogs' forms keep their state under the installation: a private
+    // one, never the user's.
+    const testing::TempFolder tmp;
+    const std::string root = tmp.MakeDir("VXLv12");
+    tmp.MakeDir("VXLv12/IniFiles/Forms");
+    ASSERT_TRUE(LoadRootDirs(root, true));
     const struct {
         const char* what;
         std::function<void()> check;
