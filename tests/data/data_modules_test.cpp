@@ -38,6 +38,19 @@ protected:
         cn.ExecBatch(sql);
     }
 
+    // Points the module's generic table at one table of a database and
+    // opens it in the given index's order.
+    static db::TTable& OpenGeneric(TdmVXLSQLite& sql, db::TConnection& cn, const std::string& table,
+                                   const std::string& index) {
+        db::TTable& gen = sql.fdtblGeneric;
+        gen.Close();
+        gen.SetConnection(&cn);
+        gen.SetTableName(table);
+        gen.SetIndexName(index);
+        gen.Open();
+        return gen;
+    }
+
     TempDatabases dbs;
     std::vector<std::string> messages;
 };
@@ -302,12 +315,7 @@ TEST_F(DataModules, ChangeAAVSODBReopensTheHeaderAndObservationTables) {
 TEST_F(DataModules, CopyTableMakesAnEmptyCopyWithRenamedIndexes) {
     Exec("settings.sdb", "INSERT INTO profiles (ProfileName, Settings) VALUES ('P', x'41');");
     TdmVXLSQLite sql(dbs.Dir(), Recorder());
-    db::TTable& gen = sql.fdtblGeneric;
-    gen.Close();
-    gen.SetConnection(&sql.fdcnxPhotometry);
-    gen.SetTableName("phsess");
-    gen.SetIndexName("phsessID");
-    gen.Open();
+    db::TTable& gen = OpenGeneric(sql, sql.fdcnxPhotometry, "phsess", "phsessID");
 
     sql.CopyTable("Results2024", false);
     EXPECT_TRUE(gen.Active());
@@ -329,18 +337,11 @@ TEST_F(DataModules, CopyTableMakesAnEmptyCopyWithRenamedIndexes) {
     // Copying again replaces the copy; copying onto the source is refused
     // and leaves it as it was.
     sql.fdcnxPhotometry.ExecSQL("INSERT INTO results2024 (ID) VALUES (1)");
-    gen.Close();
-    gen.SetTableName("phsess");
-    gen.SetIndexName("phsessID");
-    gen.Open();
+    OpenGeneric(sql, sql.fdcnxPhotometry, "phsess", "phsessID");
     sql.CopyTable("results2024", true);
     EXPECT_EQ(gen.RecordCount(), 0);
 
-    gen.Close();
-    gen.SetConnection(&sql.fdcnxSettings);
-    gen.SetTableName("profiles");
-    gen.SetIndexName("");
-    gen.Open();
+    OpenGeneric(sql, sql.fdcnxSettings, "profiles", "");
     EXPECT_THROW(sql.CopyTable("PROFILES", false), db::EDatabaseError);
     EXPECT_EQ(sql.fdcnxSettings.ExecSQLScalar("select count(*) from profiles").AsInteger(), 1);
 }
@@ -357,12 +358,7 @@ TEST_F(DataModules, CopyTableKeepsConstraintsAndEveryKindOfIndex) {
          "CREATE INDEX byMag ON \"odd \"\"name\"\" src\"(Mag DESC) WHERE Mag IS NOT NULL;"
          "INSERT INTO \"odd \"\"name\"\" src\" (Code, Band) VALUES ('a', 'V');");
     TdmVXLSQLite sql(dbs.Dir(), Recorder());
-    db::TTable& gen = sql.fdtblGeneric;
-    gen.Close();
-    gen.SetConnection(&sql.fdcnxSettings);
-    gen.SetTableName("odd \"name\" src");
-    gen.SetIndexName("byMag");
-    gen.Open();
+    db::TTable& gen = OpenGeneric(sql, sql.fdcnxSettings, "odd \"name\" src", "byMag");
 
     sql.CopyTable("Copy2", false);
     EXPECT_TRUE(gen.Active());

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEvent>
-#include <QObject>
 #include <QWidget>
 
 #include <functional>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "tests/platform/ui_test_support.h"
+#include "tests/support/paint_counter.h"
 
 namespace vxl::ui::testing {
 
@@ -26,24 +25,6 @@ struct FailingPaint {
     // What the control shows once it has been painted again after its
     // report; unset: only the paint is checked.
     std::function<void()> expectShown;
-};
-
-// Counts the paint events a widget receives while it lives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
-    ~PaintCounter() override { widget_->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) ++count;
-        return false;
-    }
-
-private:
-    QWidget* widget_;
 };
 
 // Runs the event loop until done() holds, for a bounded number of rounds.
@@ -75,7 +56,7 @@ inline void ExpectPaintErrorReportedAfterThePaint(const FailingPaint& c)
     EXPECT_EQ(caught.messages, std::vector<std::string>{}) << "reported inside the paint";
     EXPECT_EQ(caught.inPaint, std::vector<bool>{});
     {
-        PaintCounter painted(c.painted);
+        vxl::testing::PaintCounter painted(c.painted);
         ProcessEventsUntil([&] { return cleared && painted.count > 1; });
         EXPECT_EQ(caught.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(caught.inPaint, std::vector<bool>{false});
