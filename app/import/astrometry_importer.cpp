@@ -466,14 +466,22 @@ bool TAstrometryImporter::ProcessAstrometry(const std::string& V12Path)
 
     book_.BeginProgress(kMeter);
     const int n = int(files.size());
-    bool stopped = false;
+    const int ticked =
+        int(std::count_if(files.begin(), files.end(), [](const TAstrometryListEntry& e) { return e.Ticked; }));
+    int taken = 0;    // ticked files taken up
+    int written = 0;  // observations added or updated in the database
+    bool stopped = false, aborted = false;
     for (int k = 1; k <= n && !stopped; ++k) {
         const TAstrometryListEntry& entry = files[std::size_t(k - 1)];
         // The meter shows the files done before this one: 0 % at the first.
         // The queue runs here: an Abort pressed meanwhile stops before the next file.
         book_.StepProgress(kMeter, k - 1, n, entry.ListName);
-        if (book_.Abort) break;
+        if (book_.Abort) {
+            aborted = true;
+            break;
+        }
         if (!entry.Ticked) continue;
+        ++taken;
         const auto escaped = [&](const std::string& why) {
             // The file importer turns every failure it knows into its own
             // line; one it does not know leaves the connection in a state
@@ -485,7 +493,10 @@ bool TAstrometryImporter::ProcessAstrometry(const std::string& V12Path)
         };
         try {
             // The identifier moves on also after an update, as it always did.
-            if (ImportAstFile(entry.FullName, headerID, nextID) != TAstImportResult::Refused) ++nextID;
+            if (ImportAstFile(entry.FullName, headerID, nextID) != TAstImportResult::Refused) {
+                ++nextID;
+                if (!book_.Options.Debug) ++written;
+            }
         } catch (const std::exception& e) {
             escaped(e.what());
         } catch (...) {
@@ -493,11 +504,15 @@ bool TAstrometryImporter::ProcessAstrometry(const std::string& V12Path)
         }
     }
     if (!book_.Abort && !stopped) book_.StepMeter(kMeter, n, n);  // every file done: 100 %
-    Report();
+    // An aborted run says so and how far it got, so that it is not taken
+    // for a whole one.
+    Report(aborted ? "Processing stopped: the run was aborted after " + std::to_string(taken) + " of " +
+                         std::to_string(ticked) + " files; " + std::to_string(written) + " observation(s) written"
+                   : std::string("Done processing"));
     return true;
 }
 
-void TAstrometryImporter::Report()
+void TAstrometryImporter::Report(const std::string& Outcome)
 {
     IImportReporter& ui = book_.Reporter();
     const int failures = book_.FailedSL.Count();
@@ -505,11 +520,11 @@ void TAstrometryImporter::Report()
     // whose meter still shows how far the run got.
     ui.CloseProgressWindow();
     if (failures > 0)
-        ui.ShowInformation("Done processing\rThere were " + std::to_string(failures) + " errors reported.\r" +
-                       "They were saved in " + book_.LogFilePath(FailedAstrometryLog) + "\r\r" +
-                       "Click OK to review the errors list.");
+        ui.ShowInformation(Outcome + "\rThere were " + std::to_string(failures) + " errors reported.\r" +
+                           "They were saved in " + book_.LogFilePath(FailedAstrometryLog) + "\r\r" +
+                           "Click OK to review the errors list.");
     else
-        ui.ShowInformation("Done processing");  // before the meter goes back to 0
+        ui.ShowInformation(Outcome);  // before the meter goes back to 0
     book_.FinishKind(kMeter, FailedAstrometryLog);
 }
 

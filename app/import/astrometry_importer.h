@@ -25,6 +25,8 @@
 //   and vacuums nothing.
 // - The abort flag is tested between files; the failure log
 //   "FailedAstrometryImport.txt" is saved and shown however the run ends.
+//   The last box of an aborted run says "Processing stopped: " with how
+//   many of the ticked files were taken up and observations written.
 // - Counts reconcile: files seen = observations added + observations
 //   updated + files refused (each refused file has its line).
 //
@@ -149,7 +151,9 @@ public:
 
 private:
     bool EmptyTables();
-    void Report();
+    // The box that ends a run (Outcome is its first line: "Done processing",
+    // or what stopped the run), then the failure log.
+    void Report(const std::string& Outcome);
     // The stored observation an observation of the header replaces (see
     // kFindText), asked of the run's table of the header's observations
     // when a run keeps one, else of the database.

@@ -202,11 +202,17 @@ TEST(AAVSOImportRun, ADatabaseErrorKeepsNothingOfTheSetAndNamesTheHeadersID)
 
 TEST(AAVSOImportRun, EmptyingFirstRemovesOldRowsOrNothingAtAll)
 {
-    {
+    // A stale row of a header no set holds, in each of the four tables.
+    for (const auto& t : kTables) {
+        SCOPED_TRACE(t[0]);
+        const std::string columns = t[1];
+        std::string values = "9";
+        for (char ch : columns)
+            if (ch == ',') values += ", 9";
         CoreImportSandbox sb;
-        sb.Open("aavso.sdb")->ExecSQL("INSERT INTO aavso_obs (ID, ObsID) VALUES (9, 9)");
+        sb.Open("aavso.sdb")->ExecSQL(std::string("INSERT INTO ") + t[0] + " (" + columns + ") VALUES (" + values + ")");
         ASSERT_TRUE(sb.RunAAVSO(RunOptions(true, true, false, false)));
-        EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_obs WHERE ID = 9"), 0);
+        EXPECT_EQ(sb.Count("aavso.sdb", std::string("SELECT count(*) FROM ") + t[0] + " WHERE ID = 9"), 0);
         EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_obs"), 3);
     }
     {
@@ -281,6 +287,15 @@ TEST(AAVSOImportSet, HostileFilesAreRefusedWithALineAndWriteNothing)
          "Error with H_OBS_COMPS.ini; Section: OBSCOMP1, SNR: 65536 does not fit its field (0 to 65535)"},
         {"OBS_COMPS", "[GENERAL]\nSections=1\n[OBSCOMP1]\nHeaderID=7\n",
          "Error with H_OBS_COMPS.ini; Section: OBSCOMP1, Comp: 1 has no HeaderID or ObsID"},
+        // Rows that hang from another header, or from an observation the
+        // set does not hold, would be stored under a header or an
+        // observation that is not theirs.
+        {"HEADER_COMPS", "[C1]\nHeaderID=8\n",
+         "Error with H_HEADER_COMPS.ini; Section: C1, HeaderID 8 is not the header's 7"},
+        {"OBS_COMPS", "[GENERAL]\nSections=1\n[OBSCOMP1]\nHeaderID=8\nObsID=70\n",
+         "Error with H_OBS_COMPS.ini; Section: OBSCOMP1, HeaderID 8 is not the header's 7"},
+        {"OBS_COMPS", "[GENERAL]\nSections=1\n[OBSCOMP1]\nHeaderID=7\nObsID=71\n",
+         "Error with H_OBS_COMPS.ini; Section: OBSCOMP1, ObsID 71 is no observation of the set"},
         {"OBS_COMPS", obsComps + "Mag=\xff\xfe\n",
          "Error with H_OBS_COMPS.ini; Section: OBSCOMP1, Mag: \"\xc3\xbf\xc3\xbe\" is not a number"},
         // A huge line: the text is cut to its field's width and stored.
@@ -356,13 +371,17 @@ TEST(AAVSOImportSet, NamesOfASetAndItsLabel)
         {"Z_HEADER_ABCDEFGHIJKLMNOPQRSTUVWXYZ.ini", "Z_HEADER_COMPS_ABCDEFGHIJKLMNOPQRSTUVWXYZ.ini",
          "Z_OBS_ABCDEFGHIJKLMNOPQRSTUVWXYZ.ini", "Z_OBS_COMPS_ABCDEFGHIJKLMNOPQRSTUVWXYZ.ini", "ZMNOPQRSTUVWXYZ"},
     };
-    for (const Case& c : cases) {
-        const TAAVSOFileSet set = AAVSOPartnersOf(std::string("/none_HEADER/") + c.header);
-        EXPECT_EQ(set.HeaderComps, std::string("/none_HEADER/") + c.comps);
-        EXPECT_EQ(set.Obs, std::string("/none_HEADER/") + c.obs);
-        EXPECT_EQ(set.ObsComps, std::string("/none_HEADER/") + c.obsComps);
-        EXPECT_EQ(AAVSOSetLabel(set.Header), c.label);
-    }
+    // The tags are replaced in the file's name only: a folder whose name
+    // holds them keeps it.
+    for (const std::string dir : {"/none_HEADER/", "/sets/MY_OBS_HEADER/"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(dir + c.header);
+            const TAAVSOFileSet set = AAVSOPartnersOf(dir + c.header);
+            EXPECT_EQ(set.HeaderComps, dir + c.comps);
+            EXPECT_EQ(set.Obs, dir + c.obs);
+            EXPECT_EQ(set.ObsComps, dir + c.obsComps);
+            EXPECT_EQ(AAVSOSetLabel(set.Header), c.label);
+        }
 }
 
 TEST(AAVSOImportRun, RunsAsTheSecondCoreFilesKindOfTheEngine)

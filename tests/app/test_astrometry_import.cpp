@@ -407,6 +407,64 @@ TEST_F(AstrometryImportTest, AbortStopsBetweenFilesAndTheLogIsSaved)
     EXPECT_EQ(s.reporter.logsShown.size(), 1u);
 }
 
+// The last box of an aborted run says that the run stopped and how far it
+// got (ticked files taken up of all ticked, observations written), so that
+// it is not taken for a whole run; the failure log follows as after any run.
+TEST(AstrometryImportAbort, TheLastBoxSaysTheRunStoppedAndHowFarItGot)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;     // names in the fixture folder, or "Bad" for a refused file
+        std::vector<std::string> unticked;  // of files
+        bool debug;
+        int abortAtPump;  // the file whose progress shows when Abort is pressed (from 1)
+        std::string first;  // the box's first line
+        std::int64_t rows;  // observations in the database afterwards
+    };
+    const Case cases[] = {
+        {"two of three written", {"Eros", "LongName", "Vesta"}, {}, false, 3,
+         "Processing stopped: the run was aborted after 2 of 3 files; 2 observation(s) written", 2},
+        {"a refused file and an unticked one", {"Eros", "Bad", "LongName", "Vesta"}, {"LongName"}, false, 4,
+         "Processing stopped: the run was aborted after 2 of 3 files; 1 observation(s) written", 1},
+        {"a debug run writes nothing", {"Eros", "LongName", "Vesta"}, {}, true, 3,
+         "Processing stopped: the run was aborted after 2 of 3 files; 0 observation(s) written", 0},
+        {"aborted before the first file", {"Eros", "LongName"}, {}, false, 1,
+         "Processing stopped: the run was aborted after 0 of 2 files; 0 observation(s) written", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AstrometrySandbox s;
+        s.AddHeader(1, "Home");
+        s.importer->AstHeader.HeaderName = "Home";
+        const std::string bad = s.tmp.Write("Bad_AST.ini", "[OBJECTINFO]\nName=Ceres\n");
+        std::vector<std::string> paths, unticked;
+        for (const std::string& f : c.files) {
+            paths.push_back(f == "Bad" ? bad : s.AstDir() + f + "_AST.ini");
+            if (std::count(c.unticked.begin(), c.unticked.end(), f)) unticked.push_back(paths.back());
+        }
+        int pumps = 0;
+        s.reporter.onProcessMessages = [&] {
+            if (++pumps == c.abortAtPump) s.engine->Book.Abort = true;
+        };
+        ASSERT_TRUE(s.Run(AstrometrySandbox::Entries(paths, unticked), AstOptions(false, c.debug)));
+        EXPECT_EQ(s.Count("SELECT COUNT(*) FROM observations"), c.rows);
+        ASSERT_FALSE(s.reporter.messages.empty());
+        EXPECT_EQ(s.reporter.boxes.front(), "information");
+        const bool refused = std::count(c.files.begin(), c.files.end(), "Bad") > 0;
+        if (refused) {
+            // The log is kept as after a whole run: saved, counted in the box and shown.
+            EXPECT_EQ(s.reporter.messages.front(), c.first + "\rThere were 1 errors reported.\rThey were saved in " +
+                                                       s.LogFile() + "\r\rClick OK to review the errors list.");
+            EXPECT_NE(testing::ReadWholeFile(s.LogFile()).find("Bad_AST.ini"), std::string::npos);
+            EXPECT_EQ(s.reporter.logsShown.size(), 1u);
+        } else {
+            EXPECT_EQ(s.reporter.messages, std::vector<std::string>{c.first});
+            EXPECT_FALSE(std::filesystem::exists(s.LogFile()));
+        }
+        for (const std::string& call : s.reporter.calls) EXPECT_NE(call, "progress astrometry 100");
+    }
+}
+
 // The meter stands at 100 % while "Done processing" shows, and only then
 // goes back to 0; the run window has gone before the box, whether the run
 // ends with errors or without.

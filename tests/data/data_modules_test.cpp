@@ -383,6 +383,43 @@ TEST_F(DataModules, CopyTableKeepsConstraintsAndEveryKindOfIndex) {
     EXPECT_EQ(cn.GetIndexNames("odd \"name\" src").size(), cn.GetIndexNames("copy2").size());
 }
 
+// A definition whose copy cannot be made raises, and what was there before
+// stays: the copy's earlier table with its rows, the source, and the generic
+// table on the source. A CHECK or a partial index's WHERE that names its own
+// table cannot be made on the copy; a comment between an index's name and ON
+// is not read as a plain CREATE INDEX.
+TEST_F(DataModules, CopyTableThatCannotBeMadeLeavesEveryTableAsItWas) {
+    struct Case {
+        const char* definition;  // of table q
+        const char* raised;      // part of the error
+    };
+    const Case cases[] = {
+        {"CREATE TABLE q (a, CHECK (q.a > 0));", "no such column: q.a"},
+        {"CREATE TABLE q (a); CREATE INDEX qa ON q (a) WHERE q.a > 0;", "no such column: q.a"},
+        {"CREATE TABLE q (a); CREATE INDEX qa /* by a */ ON q (a);", "not a plain CREATE INDEX statement"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.definition);
+        Exec("settings.sdb", std::string("DROP TABLE IF EXISTS q; DROP TABLE IF EXISTS copy; ") + c.definition +
+                                 "INSERT INTO q (a) VALUES (1); CREATE TABLE copy (b); INSERT INTO copy VALUES (2);");
+        TdmVXLSQLite sql(dbs.Dir(), Recorder());
+        db::TTable& gen = OpenGeneric(sql, sql.fdcnxSettings, "q", "");
+        try {
+            sql.CopyTable("Copy", false);
+            ADD_FAILURE() << "the copy must raise";
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.raised), std::string::npos) << e.what();
+        }
+        db::TConnection& cn = sql.fdcnxSettings;
+        EXPECT_FALSE(cn.InTransaction());
+        EXPECT_EQ(cn.ExecSQLScalar("SELECT group_concat(b) FROM copy").AsString(), "2");
+        EXPECT_EQ(cn.ExecSQLScalar("SELECT count(*) FROM q").AsInteger(), 1);
+        EXPECT_TRUE(gen.Active());
+        EXPECT_EQ(gen.TableName(), "q");
+        EXPECT_EQ(gen.RecordCount(), 1);
+    }
+}
+
 TEST(CreateStatementCopy, RenamesOnlyTheNamesItsStatementDeclares) {
     struct Case {
         const char* sql;
