@@ -230,11 +230,10 @@ void TO32FEButton::Paint()
         c.Draw((r.Width() - FGlyph->Width()) / 2 + shift, (r.Height() - FGlyph->Height()) / 2 + shift, *FGlyph);
         return;
     }
-    // Three dots, grey when the button or its edit cannot be used (a
-    // disabled edit takes no input through its button either).
-    const auto* edit = dynamic_cast<const TO32CustomFlexEdit*>(Parent());
-    const bool usable = Enabled() && (!edit || edit->Enabled());
-    const TColor dot = usable ? ui::clBtnText : ui::clGrayText;
+    // Three dots, grey when the button takes no click: it or its edit is
+    // disabled, or a control holding them is (a group box may disable its
+    // window without clearing the Enabled flags of the controls inside).
+    const TColor dot = Widget()->isEnabled() ? ui::clBtnText : ui::clGrayText;
     const int y = r.Height() / 2 + shift;
     const int x = r.Width() / 2 - 4 + shift;
     for (int i = 0; i < 3; ++i) {

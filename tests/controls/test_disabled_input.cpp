@@ -1,7 +1,9 @@
 // The entry and panel controls with handling of their own for the mouse and
-// the keys: disabled, a press, a double click, the wheel or a key given to
-// their window as the window system gives them reaches none of their
-// handlers. Enabled, the same press reaches each, so the presses land.
+// the keys: disabled, a press, a double click, a mouse move, a drag or the
+// wheel given to their window as the window system gives them reaches none
+// of their handlers, and neither do keys typed in the window (Qt takes the
+// focus off a control as it is disabled; the form keeps the keys). Enabled,
+// the same press reaches each, so the presses land.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include "controls/entry/state_components.h"
 #include "controls/entry/wide_strings.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/group_controls.h"
 #include "platform/ui/render.h"
 #include "platform/ui/test_support.h"
 #include "tests/platform/locale_test_support.h"
@@ -473,25 +474,50 @@ DotInk ButtonDots(TO32FlexEdit& edit)
     return ink;
 }
 
-// The button of a disabled edit takes no click, and draws so: its dots go
-// grey with the edit and come back when the edit is enabled again.
+// The button of an edit that cannot be used takes no click, pressed through
+// the window as the user presses it, and draws so: its dots go grey when the
+// edit is disabled, or a group box holding it (such a box leaves the edit's
+// own Enabled flag True), and come back when it can be used again.
 TEST_F(FlexEditTest, TheButtonDrawsDisabledWithItsEdit)
 {
-    edit->SetShowButton(true);
+    auto* box = ui::Construct<ui::TGroupBox>(form.get());
+    box->SetParent(form.get());
+    box->SetBounds(230, 10, 160, 70);
+    auto* boxed = ui::Construct<TO32FlexEdit>(form.get());
+    boxed->SetParent(box);
+    boxed->SetBounds(10, 30, 140, 22);
+    int clicks = 0;
+    for (TO32FlexEdit* e : {edit, boxed}) {
+        e->SetShowButton(true);
+        e->OnButtonClick = [&clicks](TO32CustomFlexEdit*, ui::TPoint) { ++clicks; };
+    }
     Show();
     const DotInk usable{12, 0}, disabled{0, 12};
     struct Case {
         const char* what;
+        TO32FlexEdit* edit;
+        ui::TControl* switched;
         bool enabled;
         DotInk dots;
-    } cases[] = {{"enabled", true, usable}, {"disabled", false, disabled}, {"enabled again", true, usable}};
+        int clicks;
+    } cases[] = {
+        {"enabled", edit, edit, true, usable, 1},
+        {"disabled", edit, edit, false, disabled, 0},
+        {"enabled again", edit, edit, true, usable, 1},
+        {"in an enabled group box", boxed, box, true, usable, 1},
+        {"in a disabled group box", boxed, box, false, disabled, 0},
+        {"in a group box enabled again", boxed, box, true, usable, 1},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        edit->SetEnabled(c.enabled);
-        const DotInk dots = ButtonDots(*edit);
+        c.switched->SetEnabled(c.enabled);
+        const DotInk dots = ButtonDots(*c.edit);
         EXPECT_EQ(dots.text, c.dots.text);
         EXPECT_EQ(dots.grey, c.dots.grey);
-        if (!c.enabled) Keep(ui::RenderControl(*edit), "flex_edit_button_disabled");
+        if (!c.enabled) Keep(ui::RenderControl(*c.edit), "flex_edit_button_disabled");
+        clicks = 0;
+        ui::testing::PressThroughWindow(c.edit->Controls(0)->Widget(), QPoint(10, 9));
+        EXPECT_EQ(clicks, c.clicks);
     }
 }
 

@@ -68,6 +68,13 @@ TEST_F(IntlSupport, LocaleValuesAreReadAndCheckedItemByItem)
     EXPECT_EQ(intl.AmDesignator(), u"vorm.");
     EXPECT_EQ(intl.InternationalTime(false), u"hh:mm");
 
+    // A separator is taken as one character, a blank too (the thousands
+    // separator of many locales); a blank beside a character keeps the
+    // default.
+    const std::pair<const char*, char16_t> separators[] = {{" ", u' '}, {"'", u'\''}, {"' ", u','}, {" '", u','}};
+    for (const auto& [text, separator] : separators)
+        EXPECT_EQ(Read({{TLocaleItem::SThousand, text}}).CommaChar(), separator) << '"' << text << '"';
+
     EXPECT_EQ(Read({{TLocaleItem::SDecimal, "."}, {TLocaleItem::SThousand, "."}}).CommaChar(), u',');
     EXPECT_EQ(Read({{TLocaleItem::SDecimal, ","}, {TLocaleItem::SThousand, ","}}).DecimalChar(), u'.');
     EXPECT_EQ(Read({{TLocaleItem::ICurrency, "2"}}).CurrencyLtStr(), u"$ ");

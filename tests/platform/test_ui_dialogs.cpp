@@ -87,6 +87,7 @@ TEST(MessageSeam, HeadlessUseAnswersWithTheDefaultButton)
 class RealMessageBox : public ::testing::Test {
 protected:
     void SetUp() override { TestApp(); }
+    void TearDown() override { Screen().SetMonitors({}); }
 };
 
 TEST_F(RealMessageBox, ShowsTheButtonsInOrderAndAnswersForThePressedOne)
@@ -115,26 +116,29 @@ TEST_F(RealMessageBox, ShowsTheButtonsInOrderAndAnswersForThePressedOne)
 }
 
 // The box's top-left corner goes where it is asked, unless the box would
-// then reach past the screen's work area: it is moved back inside it. With
-// no position it is centred on the screen.
+// then lie outside the screen's work area: it is moved back inside it. With
+// no position it is centred on the screen. The screen here has a panel along
+// its left and top edges, outside the work area.
 TEST_F(RealMessageBox, EscapePressesCancelAndPositionIsTheTopLeftCorner)
 {
-    const TRect wa = Screen().WorkAreaRect();
+    const TRect wa = Rect(120, 90, 1000, 760);
+    Screen().SetMonitors({TMonitor{0, Rect(0, 0, 1000, 760), wa, true}});
     struct Case {
+        const char* what;
         int x, y;
         // The corner expected, from the box's frame size.
         std::function<QPoint(QSize)> at;
     };
     const Case cases[] = {
-        {1, 1, [](QSize) { return QPoint(1, 1); }},
-        {wa.Right - 10, wa.Bottom - 10,
+        {"inside", wa.Left + 1, wa.Top + 1, [wa](QSize) { return QPoint(wa.Left + 1, wa.Top + 1); }},
+        {"past the right and bottom edges", wa.Right - 10, wa.Bottom - 10,
          [wa](QSize box) { return QPoint(wa.Right - box.width(), wa.Bottom - box.height()); }},
-        {-1, -1,
-         [](QSize box) {
-             return QPoint((Screen().Width() - box.width()) / 2, (Screen().Height() - box.height()) / 2);
-         }},
+        {"left of the left edge", 10, wa.Top + 20, [wa](QSize) { return QPoint(wa.Left, wa.Top + 20); }},
+        {"above the top edge", wa.Left + 30, 0, [wa](QSize) { return QPoint(wa.Left + 30, wa.Top); }},
+        {"no position", -1, -1, [](QSize box) { return QPoint((1000 - box.width()) / 2, (760 - box.height()) / 2); }},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         QPoint at;
         QSize size;
         WhenModalShows([&](QWidget* modal) {
@@ -145,8 +149,8 @@ TEST_F(RealMessageBox, EscapePressesCancelAndPositionIsTheTopLeftCorner)
         });
         EXPECT_EQ(MessageDlgPosHelp("x", TMsgDlgType::mtError, {mbOK, mbCancel}, 0, c.x, c.y, "", mbOK), mrCancel);
         const QPoint want = c.at(size);
-        EXPECT_EQ(at.x(), want.x()) << c.x << "," << c.y;
-        EXPECT_EQ(at.y(), want.y()) << c.x << "," << c.y;
+        EXPECT_EQ(at.x(), want.x());
+        EXPECT_EQ(at.y(), want.y());
     }
 }
 

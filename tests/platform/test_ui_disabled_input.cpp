@@ -1,8 +1,12 @@
-// A disabled control takes no input at all: a press, a double click, the
-// wheel or a key, given to its window as the window system gives them,
-// reaches none of its handlers, whichever kind of control it is (one built
-// on a hosted Qt widget or one that draws itself). Enabled, the same press
-// reaches it, so the presses below do land on the control.
+// A control that cannot be used takes no input at all, whichever kind of
+// control it is (one built on a hosted Qt widget or one that draws itself)
+// and whether it is disabled itself or sits in a disabled group box (which
+// leaves the control's own Enabled flag True): a press, a double click, a
+// mouse move, a drag or the wheel, given to its window as the window system
+// gives them, reaches none of its handlers. Keys typed in the window reach
+// none of them either: Qt takes the focus off a control as it or a parent
+// is disabled, so they go to the form, which keeps them. Enabled, the same
+// press reaches the control, so the presses below do land on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include "platform/ui/date_time_picker.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/edit.h"
+#include "platform/ui/group_controls.h"
 #include "platform/ui/memo.h"
 #include "platform/ui/progress_bar.h"
 #include "platform/ui/range_controls.h"
@@ -79,30 +84,42 @@ TEST_F(DisabledInputTest, NoKindOfControlHearsInputWhileDisabled)
         {"navigator", [](TForm* f) { return PlaceOn<TDBNavigator>(f, "nav", Rect(20, 20, 180, 44)); }, false},
         {"toggle switch", [](TForm* f) { return PlaceOn<TToggleSwitch>(f, "tgl", Rect(20, 20, 80, 40)); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        form = MakeOwned<TForm>(nullptr);
-        form->SetBorderStyle(TFormBorderStyle::bsNone);
-        form->SetBounds(0, 0, 320, 240);
-        TWinControl* control = c.make(form.get());
-        std::vector<std::string> log;
-        testing::LogInput(control, log);
-        Show();
-        const QPoint middle(control->Width() / 2, control->Height() / 2);
+    // Disabled itself, or inside a disabled plain group box, which leaves
+    // the control's own Enabled flag True.
+    enum class Way { Itself, InGroupBox };
+    for (const Case& c : cases)
+        for (const Way way : {Way::Itself, Way::InGroupBox}) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (way == Way::Itself ? ", disabled itself" : ", in a disabled group box"));
+            form = MakeOwned<TForm>(nullptr);
+            form->SetBorderStyle(TFormBorderStyle::bsNone);
+            form->SetBounds(0, 0, 320, 240);
+            TWinControl* control = c.make(form.get());
+            TControl* switched = control;
+            if (way == Way::InGroupBox) {
+                auto* box = PlaceOn<TGroupBox>(form.get(), "grp", Rect(0, 0, 300, 200));
+                control->SetParent(box);
+                switched = box;
+            }
+            std::vector<std::string> log;
+            testing::LogInput(control, log);
+            Show();
+            const QPoint middle(control->Width() / 2, control->Height() / 2);
 
-        testing::PressThroughWindow(control->Widget(), middle);
-        if (c.reachesWhenEnabled) {
-            EXPECT_NE(std::find(log.begin(), log.end(), "down"), log.end())
-                << "enabled, the press reaches it: " << ::testing::PrintToString(log);
+            testing::PressThroughWindow(control->Widget(), middle);
+            if (c.reachesWhenEnabled) {
+                EXPECT_NE(std::find(log.begin(), log.end(), "down"), log.end())
+                    << "enabled, the press reaches it: " << ::testing::PrintToString(log);
+            }
+
+            control->SetFocus();
+            switched->SetEnabled(false);
+            EXPECT_EQ(control->Enabled(), way == Way::InGroupBox);
+            log.clear();
+            testing::AllInputThroughWindow(control->Widget(), middle);
+            EXPECT_EQ(log, std::vector<std::string>{});
+            form.reset();
         }
-
-        control->SetFocus();
-        control->SetEnabled(false);
-        log.clear();
-        testing::AllInputThroughWindow(control->Widget(), middle);
-        EXPECT_EQ(log, std::vector<std::string>{});
-        form.reset();
-    }
 }
 
 }  // namespace

@@ -66,13 +66,25 @@ inline void KeyThroughWindow(QWidget* w, int key, const QString& text = {})
     QApplication::sendEvent(window, &release);
 }
 
+// The mouse moved over pos of w through its window, without a button and
+// then dragged from pos with the left button held.
+inline void MovesThroughWindow(QWidget* w, QPoint pos)
+{
+    const QPoint next = pos + QPoint(2, 1);
+    MouseThroughWindow(w, QEvent::MouseMove, next, Qt::NoButton, Qt::NoButton);
+    MouseThroughWindow(w, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+    MouseThroughWindow(w, QEvent::MouseMove, next, Qt::LeftButton, Qt::NoButton);
+    MouseThroughWindow(w, QEvent::MouseButtonRelease, next, Qt::NoButton);
+}
+
 // Every kind of input at pos of w through its window: a click, a double
-// click, a notch of the wheel, and Space, Down and "a" typed (they go where
-// the window's focus is).
+// click, mouse moves and a drag, a notch of the wheel, and Space, Down and
+// "a" typed (they go where the window's focus is).
 inline void AllInputThroughWindow(QWidget* w, QPoint pos)
 {
     PressThroughWindow(w, pos);
     DoubleClickThroughWindow(w, pos);
+    MovesThroughWindow(w, pos);
     WheelThroughWindow(w, pos);
     KeyThroughWindow(w, Qt::Key_Space, " ");
     KeyThroughWindow(w, Qt::Key_Down);
@@ -80,13 +92,14 @@ inline void AllInputThroughWindow(QWidget* w, QPoint pos)
 }
 
 // Logs each input event the control reports: "down", "up", "click",
-// "dblclick", "wheel", "key" and "char".
+// "dblclick", "move", "wheel", "key" and "char".
 inline void LogInput(TWinControl* c, std::vector<std::string>& log)
 {
     c->OnMouseDown = [&log](TComponent*, TMouseButton, TShiftState, int, int) { log.push_back("down"); };
     c->OnMouseUp = [&log](TComponent*, TMouseButton, TShiftState, int, int) { log.push_back("up"); };
     c->OnClick = [&log](TComponent*) { log.push_back("click"); };
     c->OnDblClick = [&log](TComponent*) { log.push_back("dblclick"); };
+    c->OnMouseMove = [&log](TComponent*, TShiftState, int, int) { log.push_back("move"); };
     c->OnMouseWheel = [&log](TComponent*, TShiftState, int, TPoint, bool&) { log.push_back("wheel"); };
     c->OnKeyDown = [&log](TComponent*, std::uint16_t&, TShiftState) { log.push_back("key"); };
     c->OnKeyPress = [&log](TComponent*, char16_t&) { log.push_back("char"); };
