@@ -2,7 +2,10 @@
 // events, so whatever is enabled can be clicked mid-run. Each run below is
 // started with a real click on its Import button, and the clicks made during
 // it are real mouse presses delivered through the window, from inside the
-// run (a call posted to the event queue that the run lets turn).
+// run (a call posted to the event queue that the run lets turn). After
+// the run come, in this order, the box of the error that ended it, the
+// Review page read again and the Close asked for during it; none of them
+// after a press that began no run, nor inside another run.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include "app/ui/astrometry_list.h"
 #include "app/ui/export_groups_view.h"
 #include "app/ui/import_group_form.h"
+#include "app/ui/program_start.h"
 #include "app/ui/review_page.h"
 #include "app/ui/window_reporter.h"
 #include "foundation/global_vars.h"
@@ -520,6 +524,19 @@ std::string ShownEquipment(TReviewPage& page)
     return t.FieldByName("Camera").AsString() + " / " + t.FieldByName("Telescope").AsString();
 }
 
+// The Review page showing table of database, then the " Convert " page
+// brought back to the front.
+void ShowOnReview(TTestCarryover& w, const std::string& database, const std::string& table)
+{
+    TReviewPage& page = *w.ReviewPage;
+    w.nbkMain->SetActivePage(w.tsReview);
+    page.SetViewCombos(database, page.cmbxDBs, false);
+    page.cmbxTables->SetItemIndex(page.cmbxTables->Items().IndexOf(table));
+    page.SetViewCombos(table, page.cmbxTables, false);
+    ASSERT_EQ(page.GenericTable().TableName(), table);
+    w.nbkMain->SetActivePage(w.tsConvert);
+}
+
 std::string StoredEquipment(MainWindowSandbox& sb, int id)
 {
     auto cn = sb.Open("photometry.sdb");
@@ -576,12 +593,7 @@ TEST(MainWindowRuns, WhateverEndsARunTheWindowFollowsItsEnd)
         TTestCarryover& w = ShownWindow(sb);
         ui::TControl* import = c.prepare(sb, w);
         TReviewPage& page = *w.ReviewPage;
-        w.nbkMain->SetActivePage(w.tsReview);
-        page.SetViewCombos("photometry", page.cmbxDBs, false);
-        page.cmbxTables->SetItemIndex(page.cmbxTables->Items().IndexOf("phsess"));
-        page.SetViewCombos("phsess", page.cmbxTables, false);
-        ASSERT_EQ(page.GenericTable().TableName(), "phsess");
-        w.nbkMain->SetActivePage(w.tsConvert);
+        ShowOnReview(w, "photometry", "phsess");
         const std::vector<std::string> before = UsableInputs(w);
 
         ui::testing::CaughtExceptions reported;
@@ -618,6 +630,186 @@ TEST(MainWindowRuns, WhateverEndsARunTheWindowFollowsItsEnd)
         EXPECT_EQ(ShownEquipment(page), StoredEquipment(sb, page.GenericTable().FieldByName("ID").AsInteger()));
         EXPECT_FALSE(w.Visible());
     }
+}
+
+// --- what follows an Import press ----------------------------------------------------------
+
+// The application's report of an error that leaves a handler, as the
+// program installs it for its life: the error box, through the dialog seam.
+class TErrorBoxReport {
+public:
+    TErrorBoxReport() : previous_(ui::Application().OnException) { ui::Application().OnException = ShowHandlerError; }
+    ~TErrorBoxReport() { ui::Application().OnException = previous_; }
+    TErrorBoxReport(const TErrorBoxReport&) = delete;
+    TErrorBoxReport& operator=(const TErrorBoxReport&) = delete;
+
+private:
+    ui::TExceptionEvent previous_;
+};
+
+// A camera run that ends on an error (its last box raises) while the Close
+// asked for during it waits: the error's box is shown while the window is
+// still open, and the window closes once the box is gone.
+TEST(MainWindowRuns, TheErrorThatEndsARunIsShownBeforeTheWindowCloses)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    const std::string groups =
+        PrepareEquipment(sb, "Camera", "'ST8';-20;1", "UPDATE phsess SET Camera = 'ST8' WHERE ID = 1;");
+    sb.answers = {ui::mrYes, ui::mrYes, {ui::mrOk, {groups}}};  // continue, commit, the file
+    TErrorBoxReport report;
+    bool closeAsked = false;
+    std::vector<bool> windowShownAtTheError;  // at each box of the error
+    sb.onRequest = [&](const ui::TMessageRequest& r) {
+        if (r.Msg == "disk full") {
+            windowShownAtTheError.push_back(w.Visible());
+            return;
+        }
+        if (!Running(w) || r.Msg.rfind("An import is running", 0) == 0) return;
+        if (!closeAsked && r.Kind == ui::TDialogKind::dkMessage) {
+            // Close pressed (Yes) at the run's first box.
+            closeAsked = true;
+            ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+            sb.answers.push_front(ui::mrYes);
+            Press(*w.btnClose);
+        }
+        if (r.Msg.find("files processed successfully") != std::string::npos) throw std::runtime_error("disk full");
+    };
+    Press(*w.btnProcessCameras);
+    sb.onRequest = nullptr;
+    ASSERT_TRUE(closeAsked);
+    EXPECT_EQ(windowShownAtTheError, std::vector<bool>{true});
+    EXPECT_FALSE(w.Visible());
+}
+
+// An Import press that begins no run (its options declined, its folders
+// refused) leaves the Review page as it was: back on it, the shown table is
+// still on the row the user had moved to.
+TEST(MainWindowRuns, AnImportPressThatBeginsNoRunLeavesTheReviewPageAsItWas)
+{
+    struct Case {
+        const char* what;
+        TRzBitBtn* TTestCarryover::*button;
+        std::string v10Below;  // appended to the version 10 folder
+        std::vector<ui::TMessageReply> answers;
+        std::vector<std::string> said;
+        std::size_t confirmations;
+    };
+    const Case cases[] = {
+        {"core files, the options declined", &TTestCarryover::btnProcessCoreFiles, "", {ui::mrCancel}, {}, 1},
+        {"profiles, the options declined", &TTestCarryover::btnProcessProfiles, "", {ui::mrCancel}, {}, 1},
+        {"core files, the folders refused",
+         &TTestCarryover::btnProcessCoreFiles,
+         "Gone/",
+         {},
+         {"error: The v10 and/or v12 paths are invlalid"},
+         0},
+    };
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    TReviewPage& page = *w.ReviewPage;
+    ShowOnReview(w, "asteroids", "mpcorb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.nbkMain->SetActivePage(w.tsReview);
+        page.GenericTable().Last();
+        const int row = page.GenericTable().RecNo();
+        ASSERT_GT(row, 1);
+        w.nbkMain->SetActivePage(w.tsConvert);
+        w.flxV10Path->SetText(sb.v10 + c.v10Below);
+        sb.requests.clear();
+        sb.answers.assign(c.answers.begin(), c.answers.end());
+        ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+        Press(*(w.*c.button));
+        EXPECT_EQ(sb.Messages(), c.said);
+        EXPECT_EQ(sb.Forms("frmConfirmOptions").size(), c.confirmations);
+
+        w.nbkMain->SetActivePage(w.tsReview);
+        ASSERT_TRUE(page.GenericTable().Active());
+        EXPECT_EQ(page.GenericTable().RecNo(), row);
+        EXPECT_EQ(page.dbgrdGeneric->CurrentRow(), row - 1);
+    }
+}
+
+// A Close asked for during a core-files run and cancelled at the backup
+// question once the run has ended leaves the window open; the next Import
+// press, whether it begins a run or not, neither asks again nor closes it.
+TEST(MainWindowRuns, ACloseCancelledAtTheBackupQuestionIsNotTakenUpByTheNextImport)
+{
+    struct Case {
+        const char* what;
+        std::vector<ui::TMessageReply> answers;  // of the next press
+    } cases[] = {{"the next press declined at its options", {ui::mrCancel}}, {"the next press runs", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindowSandbox sb;
+        TTestCarryover& w = ShownWindow(sb);
+        const std::string backups = sb.tmp.Dir() + "backups/";
+        w.PD->ObsMisc.AutoBackup = true;
+        w.PD->ObsMisc.AutoBackupPrompt = true;
+        w.PD->ObsMisc.AutoBackupPath = backups;
+        w.cklstCoreFiles->SetSelected(0, true);
+        w.ckbxMarkProcessed->SetChecked(false);  // the next run finds the files again
+        int backupQuestions = 0;
+        sb.onRequest = [&](const ui::TMessageRequest& r) {
+            if (r.Msg.rfind("An import is running", 0) == 0) sb.answers.push_front(ui::mrYes);
+            if (r.Msg == "Make a full backup of databases?" && ++backupQuestions == 1)
+                sb.answers.push_front(ui::mrCancel);
+        };
+        const bool acted = DuringRun(
+            w, [&] { return Running(w) && ProgressWindowUp(w); }, [&] { Press(*w.btnClose); },
+            [&] { Press(*w.btnProcessCoreFiles); });
+        ASSERT_TRUE(acted);
+        ASSERT_EQ(backupQuestions, 1);
+        ASSERT_TRUE(w.Visible());
+
+        sb.requests.clear();
+        sb.answers.assign(c.answers.begin(), c.answers.end());
+        ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+        Press(*w.btnProcessCoreFiles);
+        EXPECT_EQ(sb.Forms("frmConfirmOptions").size(), 1u);
+        EXPECT_EQ(backupQuestions, 1);
+        EXPECT_TRUE(w.Visible());
+        EXPECT_FALSE(fs::exists(backups));
+        w.PD->ObsMisc.AutoBackup = false;
+    }
+}
+
+// A camera import's handler reached during an export-set run is refused and
+// leaves what follows a run to that run's end: the Review page, looked at
+// after the refusal, shows the rows of the whole run once it has ended.
+TEST(MainWindowRuns, ARequestRefusedInsideARunLeavesTheReviewToThatRunsEnd)
+{
+    MainWindowSandbox sb;
+    TTestCarryover& w = ShownWindow(sb);
+    TReviewPage& page = *w.ReviewPage;
+    ShowOnReview(w, "photometry", "phsess");
+    AddGroups(sb, w, {{"Eros", {"2024-03-10_Eros_SESS.ini"}}, {"Var", {"2024-03-11_Var_SESS.ini"}}});
+    ChooseTarget(w, w.rbtnPrimary);
+    // Showing the table took the window's activation: the click brings it
+    // back first.
+    ASSERT_TRUE(ui::testing::ShowAndActivate(&w));
+    std::vector<std::string> saidInside;
+    std::string shownDuringRun;
+    const bool acted = DuringRun(
+        w, [&] { return Running(w) && ProgressWindowUp(w); },
+        [&] {
+            const std::size_t before = sb.requests.size();
+            w.HandleProcessEquipment(w.btnProcessCameras);
+            for (std::size_t i = before; i < sb.requests.size(); ++i) saidInside.push_back(sb.requests[i].Msg);
+            w.nbkMain->SetActivePage(w.tsReview);
+            shownDuringRun = page.lblRecords->Caption();
+        },
+        [&] { Press(*w.btnProcessExports); });
+    ASSERT_TRUE(acted) << ::testing::PrintToString(sb.Messages());
+    EXPECT_EQ(saidInside,
+              std::vector<std::string>{"An import is already running.\rWait for it to end, or abort it first."});
+    const int rows = sb.Open("photometry.sdb")->ExecSQLScalar("select count(*) from phsess").AsInteger();
+    ASSERT_GT(rows, 0);
+    EXPECT_NE(shownDuringRun, "Records: " + std::to_string(rows)) << "the run had more to write";
+    ASSERT_TRUE(page.Showing());
+    ASSERT_TRUE(page.GenericTable().Active());
+    EXPECT_EQ(page.lblRecords->Caption(), "Records: " + std::to_string(rows));
 }
 
 // --- the lists' look --------------------------------------------------------------------------------

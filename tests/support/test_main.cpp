@@ -24,8 +24,8 @@ bool Sharded()
     return total && std::atoi(total) > 1;
 }
 
-// The cases of this run that skipped themselves or are disabled, one per
-// line.
+// The cases of this run that skipped themselves, and the disabled cases it
+// selected but did not run, one per line.
 std::string CasesNotRun(const ::testing::UnitTest& unit)
 {
     std::string out;
@@ -53,9 +53,10 @@ int main(int argc, char** argv)
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     if (result != 0 || unit.Failed()) return 1;
     if (GTEST_FLAG_GET(list_tests)) return 0;  // listed, nothing was to run
-    if (unit.skipped_test_count() > 0 || unit.reportable_disabled_test_count() > 0) {
-        std::printf("NOT RUN: these cases did not test anything, so this run does not pass:\n%s",
-                    CasesNotRun(unit).c_str());
+    // A disabled case that the run was asked to run as well
+    // (--gtest_also_run_disabled_tests) ran, and is judged as any other.
+    if (const std::string notRun = CasesNotRun(unit); !notRun.empty()) {
+        std::printf("NOT RUN: these cases did not test anything, so this run does not pass:\n%s", notRun.c_str());
         return kSkippedStatus;
     }
     if (unit.test_to_run_count() == 0 && !(Sharded() && unit.total_test_count() > 0)) {
