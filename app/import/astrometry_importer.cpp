@@ -504,11 +504,15 @@ bool TAstrometryImporter::ProcessAstrometry(const std::string& V12Path)
         }
     }
     if (!book_.Abort && !stopped) book_.StepMeter(kMeter, n, n);  // every file done: 100 %
-    // An aborted run says so and how far it got, so that it is not taken
-    // for a whole one.
-    Report(aborted ? "Processing stopped: the run was aborted after " + std::to_string(taken) + " of " +
-                         std::to_string(ticked) + " files; " + std::to_string(written) + " observation(s) written"
-                   : std::string("Done processing"));
+    // A run that did not go through every file says so and how far it got,
+    // so that it is not taken for a whole one: aborted between files, or
+    // ended by a failure the file importer does not know (its line is in
+    // the log).
+    const std::string got = std::to_string(taken) + " of " + std::to_string(ticked) + " files; " +
+                            std::to_string(written) + " observation(s) written";
+    Report(aborted   ? "Processing stopped: the run was aborted after " + got
+           : stopped ? "Processing stopped: an error ended the run at file " + got
+                     : std::string("Done processing"));
     return true;
 }
 

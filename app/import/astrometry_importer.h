@@ -25,8 +25,9 @@
 //   and vacuums nothing.
 // - The abort flag is tested between files; the failure log
 //   "FailedAstrometryImport.txt" is saved and shown however the run ends.
-//   The last box of an aborted run says "Processing stopped: " with how
-//   many of the ticked files were taken up and observations written.
+//   The last box of a run aborted, or ended by a failure the file importer
+//   does not know, says "Processing stopped: " with how many of the ticked
+//   files were taken up and observations written.
 // - Counts reconcile: files seen = observations added + observations
 //   updated + files refused (each refused file has its line).
 //

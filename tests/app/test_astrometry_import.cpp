@@ -529,7 +529,8 @@ TEST_F(AstrometryImportTest, RowsThatCannotBeWrittenLeaveTheKindsLines)
 }
 
 // A failure the file importer does not expect ends the file loop with its
-// "Error adding: " line; the report follows and the meter does not fill.
+// "Error adding: " line; the report says the run stopped there, and the meter
+// does not fill.
 TEST_F(AstrometryImportTest, AFailureEscapingTheFileImporterEndsTheLoop)
 {
     ChooseHome();
@@ -542,7 +543,11 @@ TEST_F(AstrometryImportTest, AFailureEscapingTheFileImporterEndsTheLoop)
     EXPECT_EQ(s.importer->Counts().FilesSeen, 2);
     ExpectReconciled();
     ASSERT_EQ(s.reporter.messages.size(), 2u);
-    EXPECT_EQ(s.reporter.messages[0].rfind("Done processing\rThere were 1 errors reported.", 0), 0u);
+    EXPECT_EQ(s.reporter.messages[0].rfind("Processing stopped: an error ended the run at file 2 of 3 files; "
+                                           "1 observation(s) written\rThere were 1 errors reported.",
+                                           0),
+              0u)
+        << s.reporter.messages[0];
     EXPECT_EQ(s.reporter.logsShown.size(), 1u);
     for (const std::string& c : s.reporter.calls) EXPECT_NE(c, "progress astrometry 100");
 }
