@@ -83,15 +83,20 @@ std::vector<TPoint> TRzCustomTabControl::TabPolygon(int Index) const
     return {};
 }
 
+// An outline that covers no pixel (a tab cut to no length in a narrow
+// control, or one pixel high with slanted sides) gives an empty region: the
+// tab has no region, so it is neither drawn nor hit. The empty region is
+// cached like any other.
 const ui::TRegion* TRzCustomTabControl::GetTabRegion(int Index, const TRect& ClientRect)
 {
-    if (const ui::TRegion* cached = FTabRegionCache.Find(ClientRect)) return cached;
-    std::vector<TPoint> points = TabPolygon(Index);
-    if (points.size() <= 2) return nullptr;
-    for (TPoint& p : points) p = RawPointToClient(p.X, p.Y);
-    ui::TRegion region = ui::CreatePolygonRgn(points, ui::WINDING);
-    if (region.IsEmpty()) throw ERzTabControlError("Error creating region");
-    return FTabRegionCache.Add(ClientRect, std::move(region));
+    const ui::TRegion* region = FTabRegionCache.Find(ClientRect);
+    if (!region) {
+        std::vector<TPoint> points = TabPolygon(Index);
+        if (points.size() <= 2) return nullptr;
+        for (TPoint& p : points) p = RawPointToClient(p.X, p.Y);
+        region = FTabRegionCache.Add(ClientRect, ui::CreatePolygonRgn(points, ui::WINDING));
+    }
+    return region && !region->IsEmpty() ? region : nullptr;
 }
 
 // --- Cards -----------------------------------------------------------------

@@ -112,7 +112,10 @@ void TRzCustomTabControl::DrawTab(ui::TCanvas& Canvas, int Index)
     const TRect rect = TabClientRect(Index);
     const TRect clip = Canvas.ClipRect();
     if (rect.Right < clip.Left || rect.Left > clip.Right || rect.Bottom < clip.Top || rect.Top > clip.Bottom) return;
-    if (const ui::TRegion* region = GetTabRegion(Index, rect)) {
+    // A tab without a region covers no pixel: nothing of it is drawn.
+    const ui::TRegion* region = GetTabRegion(Index, rect);
+    if (!region) return;
+    {
         const ui::TRegion clipRegion = *region;
         TCanvasState state(Canvas);
         Canvas.SelectClipRgn(&clipRegion);
