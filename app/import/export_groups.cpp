@@ -42,6 +42,24 @@ TPhotometryImportCounts CountsSince(const TPhotometryImportCounts& Before, const
     return d;
 }
 
+// The partner name of a session file name ("_SESS" made "_OBS", any case).
+std::string ObsNameOf(const std::string& SessName) { return rtl::StringReplace(SessName, "_SESS", "_OBS", true); }
+
+// The sessions named Name in a database file; -1 when it cannot be read as
+// a photometry database.
+std::int64_t GroupSessionsIn(const std::string& File, const std::string& Name)
+{
+    try {
+        db::TConnection cn;
+        cn.SetOpenMode(db::TOpenMode::omReadOnly);
+        cn.SetDatabase(File);
+        cn.Open();
+        return cn.ExecSQLScalar("SELECT count(*) FROM phsess WHERE SessName = ?", {Name}).AsInteger();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- groups
@@ -101,6 +119,12 @@ std::string ExportDatabaseFileName(std::string_view Name)
 struct TExportSetsImporter::TPairRead {
     std::string SessFile, ObsFile;
     rtl::TFileIdentity SessRead, ObsRead;
+};
+
+// One entry of a group's file list as it stands in its folder.
+struct TExportSetsImporter::TGroupFile {
+    std::string SessFile;
+    bool FoundMarked = false;  // listed unmarked, found under its processed name
 };
 
 TExportSetsImporter::TExportSetsImporter(TRunBookkeeping& Book, TPhotometryImporter& Photometry, TdmVXLSQLite& DM,
@@ -192,25 +216,44 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
         report.DestFile = destDir + ExportDatabaseFileName(G.AName);
         ui.ShowProgressWindow();
         const TPhotometryImportCounts before = photometry_.Counts();
+        const std::vector<TGroupFile> files = groupFiles(G);
+        // A database of its own holds the group whole only when every file
+        // goes in: when any of them is imported, those an earlier run marked
+        // are imported again with it (their sessions replace themselves).
+        bool importMarked = false;
+        if (!primary && book_.Options.SkipProcessed) {
+            bool anyMarked = false, anyToImport = false;
+            for (const TGroupFile& gf : files) {
+                if (IsProcessedFileName(gf.SessFile))
+                    anyMarked = true;
+                else if (rtl::FileExists(gf.SessFile) && !ObsPartnerOf(gf.SessFile).empty())
+                    anyToImport = true;
+            }
+            importMarked = anyMarked && anyToImport;
+        }
         std::vector<TPairRead> complete;
         bool anyWritten = false;
-        for (std::size_t f = 0; f < G.FileList.size() && !book_.Abort; ++f) {
-            const std::string S = rtl::ResolvePathCase(G.FilePath(f));
+        int foundMarked = 0, importedAgain = 0;
+        for (std::size_t f = 0; f < files.size() && !book_.Abort; ++f) {
+            const std::string& S = files[f].SessFile;
             ui.SetProgressTitle(rtl::ExtractFileBaseName(S));
-            if (book_.Options.SkipProcessed && IsProcessedFileName(S)) {
+            if (files[f].FoundMarked) ++foundMarked;
+            const bool takenAgain = importMarked && IsProcessedFileName(S);
+            if (book_.Options.SkipProcessed && IsProcessedFileName(S) && !takenAgain) {
                 ++report.Counts.PairsSkippedProcessed;
                 continue;
             }
             const std::string O = ObsPartnerOf(S);
             if (O.empty()) {
                 const std::string name = rtl::ExtractFileName(S);
-                book_.AddFailure(name + std::string(FailSkippedFile) + "No observation file " +
-                                     rtl::StringReplace(name, "_SESS", "_OBS", true) + " found",
+                book_.AddFailure(name + std::string(FailSkippedFile) + "No observation file " + ObsNameOf(name) +
+                                     " found",
                                  "", "");
                 ++report.FilesWithoutPartner;
                 continue;
             }
             ++report.Counts.Pairs;
+            if (takenAgain) ++importedAgain;
             if (!photometry_.ImportSessionPair(primary, G.AName, S, O)) continue;
             anyWritten = true;
             if (photometry_.LastPairComplete())
@@ -218,6 +261,15 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
             else if (book_.Options.MarkProcessed && !debug)
                 book_.AddFailure(NotMarkedLine(S), "", "");
         }
+        if (foundMarked > 0)
+            book_.AddFailure("Group " + G.AName + ": " + std::to_string(foundMarked) +
+                                 " of its files found under their PROCESSED names (an earlier run marked them)",
+                             "", "");
+        if (importedAgain > 0)
+            book_.AddFailure("Group " + G.AName + ": " + std::to_string(importedAgain) +
+                                 " pair(s) marked PROCESSED imported again, so that " + report.DestFile +
+                                 " holds every session of the group",
+                             "", "");
         const TPhotometryImportCounts counted = CountsSince(before, photometry_.Counts());
         const int pairs = report.Counts.Pairs, skipped = report.Counts.PairsSkippedProcessed;
         report.Counts = counted;
@@ -262,6 +314,33 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
     ui.ShowMessage(stopReason_.empty() ? std::string("Processing completed")
                                        : "Processing stopped: " + stopReason_);
     return stopReason_.empty();
+}
+
+// The group's files as they stand now. A file listed under the name it had
+// before an earlier run marked it is found under its processed name; a pair
+// of the group that a stopped run left half marked (its session file marked,
+// its observation file not) is completed first, with a line, as the core
+// files run does for its folder.
+std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(const TCommonGroup& Group)
+{
+    std::vector<TGroupFile> files;
+    std::map<std::string, std::vector<std::string>> byFolder;
+    for (std::size_t f = 0; f < Group.FileList.size(); ++f) {
+        TGroupFile gf;
+        gf.SessFile = rtl::ResolvePathCase(Group.FilePath(f));
+        if (!rtl::FileExists(gf.SessFile) && !IsProcessedFileName(gf.SessFile)) {
+            const std::string marked = rtl::ResolvePathCase(ProcessedFileName(gf.SessFile));
+            if (rtl::FileExists(marked)) {
+                gf.SessFile = marked;
+                gf.FoundMarked = true;
+            }
+        }
+        if (rtl::FileExists(gf.SessFile))
+            byFolder[rtl::ExtractFilePath(gf.SessFile)].push_back(rtl::ExtractFileName(gf.SessFile));
+        files.push_back(std::move(gf));
+    }
+    for (const auto& [folder, names] : byFolder) book_.RepairHalfMarkedPairs(folder, names, ObsNameOf);
+    return files;
 }
 
 // Empties the work database before a group (its rows gone in one
@@ -346,6 +425,10 @@ bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string
         for (const std::string& stale : RemoveStaleTemporaries(Report.DestFile))
             book_.AddFailure("Group " + Group.AName + ": removed the unfinished copy " + stale,
                              "left by a run that was stopped", "");
+        // What the group's database held before: a copy holding fewer of
+        // the group's sessions is said so.
+        const std::int64_t held =
+            rtl::FileExists(Report.DestFile) ? GroupSessionsIn(Report.DestFile, Group.AName) : -1;
         try {
             db::TDatabaseBackup backup;
             backup.SetSourceFile(Source);
@@ -353,6 +436,11 @@ bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string
             backup.SetBusyTimeout(book_.BusyTimeout);
             backup.Backup();
             Report.Copied = true;
+            if (const std::int64_t now = GroupSessionsIn(Report.DestFile, Group.AName); now >= 0 && now < held)
+                book_.AddFailure("Group " + Group.AName + std::string(FailCaution) + Report.DestFile + " held " +
+                                     std::to_string(held) + " sessions of the group; the new copy holds " +
+                                     std::to_string(now),
+                                 "", "");
             return true;
         } catch (const std::exception& e) {
             cause = e.what();

@@ -26,6 +26,14 @@
 // - A file beside the destination (an older "<group>.db") is left alone.
 // - A NewDatabase group that imported nothing does not replace a database
 //   the group has already (an earlier run's copy holding its sessions).
+// - A run stopped while it marked a group's files (a kill, a power cut) is
+//   resumed whole by the next run of the same groups: a listed file found
+//   under its processed name counts as the group's, a pair left half marked
+//   is completed, and in NewDatabase mode the files an earlier run marked
+//   are imported again whenever any file of the group is imported, so the
+//   group's database never holds only part of the group. Each is a line.
+// - A copy holding fewer of the group's sessions than the database it
+//   replaces is said so with a line.
 // - Two groups whose names give the same file name are refused before
 //   anything is done in NewDatabase mode, since one copy would replace the
 //   other.
@@ -143,6 +151,8 @@ public:
 
 private:
     struct TPairRead;
+    struct TGroupFile;
+    std::vector<TGroupFile> groupFiles(const TCommonGroup& Group);
     bool emptyWorkDatabase();
     void closingCleanUp();
     bool copyGroup(const TCommonGroup& Group, const std::string& Source, TExportGroupReport& Report);

@@ -305,11 +305,16 @@ std::string UnmarkedName(const std::string& Marked)
 
 int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
                                            const std::function<std::string(const std::string&)>& PartnerOf) {
+    return RepairHalfMarkedPairs(Dir, rtl::FindFiles(rtl::IncludeTrailingPathDelimiter(Dir), FirstMask), PartnerOf);
+}
+
+int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, const std::vector<std::string>& Firsts,
+                                           const std::function<std::string(const std::string&)>& PartnerOf) {
     const std::string dir = rtl::IncludeTrailingPathDelimiter(Dir);
     TFolderNames names(dir);
     const auto find = [&](const std::string& name) { return names.Find(name); };
     int mended = 0;
-    for (const std::string& first : rtl::FindFiles(dir, FirstMask)) {
+    for (const std::string& first : Firsts) {
         const bool firstMarked = IsProcessedFileName(first);
         std::string from, to, why;
         if (firstMarked) {

@@ -252,6 +252,10 @@ public:
     // Returns the number of pairs mended.
     int RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
                               const std::function<std::string(const std::string&)>& PartnerOf);
+    // The same for the first files named in Firsts (names in Dir as they
+    // stand there, marked or not), the rest of the folder left alone.
+    int RepairHalfMarkedPairs(const std::string& Dir, const std::vector<std::string>& Firsts,
+                              const std::function<std::string(const std::string&)>& PartnerOf);
 
     // The same for sets of files (an AAVSO set: a header and three partners).
     // PartnersOf gives the partners' names (without folder) of an unmarked

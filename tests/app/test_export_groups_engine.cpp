@@ -464,6 +464,59 @@ TEST(ExportGroupsImport, GroupThatImportsNothingKeepsItsEarlierDatabase)
     EXPECT_EQ(AllRows(*sb.OpenFile(sb.V12DBDir() + "Fresh.sdb")), 0);
 }
 
+// The window keeps the groups as they were made, so a second run finds the
+// files an earlier run marked under their processed names. A file added to
+// a group imported before, with "Skip" chosen, gives a database of the whole
+// group: in "New DB" mode the marked files go in again with it. A pair left
+// half marked outside every group is not the run's to mend.
+TEST(ExportGroupsImport, AFileAddedToAnImportedGroupGivesADatabaseOfTheWholeGroup)
+{
+    for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary}) {
+        SCOPED_TRACE(int(target));
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros});
+        ASSERT_TRUE(sb.Run(target, kMark));
+        fs::rename(sb.PhotometryDir() + "lower_sess.INI", sb.PhotometryDir() + "lower_sess_P.INI");
+
+        sb.groups[0].FileList.push_back(kVar);
+        ASSERT_TRUE(sb.Run(target, kMark));
+        auto cn = sb.OpenFile(sb.V12DBDir() + "Campaign.sdb");
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess WHERE SessName = 'Campaign'"), 6);
+        const std::vector<std::string> lines = sb.Failures();
+        EXPECT_TRUE(HasLineContaining(lines, "Group Campaign: 1 of its files found under their PROCESSED names"))
+            << ::testing::PrintToString(lines);
+        EXPECT_FALSE(HasLineContaining(lines, "No observation file")) << ::testing::PrintToString(lines);
+        EXPECT_EQ(HasLineContaining(lines, "Group Campaign: 1 pair(s) marked PROCESSED imported again, so that " +
+                                               sb.V12DBDir() + "Campaign.sdb holds every session of the group"),
+                  target == TExportTarget::NewDatabase)
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(testing::SortedFileNames(sb.PhotometryDir()),
+                  (std::vector<std::string>{"2024-03-10_Eros_OBS_P.ini", "2024-03-10_Eros_SESS_P.ini",
+                                            "2024-03-11_Var_OBS_P.ini", "2024-03-11_Var_SESS_P.ini", "Bad_OBS.ini",
+                                            "Bad_SESS.ini", "LOWER_obs.ini", "NoCount_OBS.ini", "NoCount_SESS.ini",
+                                            "Old_OBS_P.ini", "Old_SESS_P.ini", "Orphan_SESS.ini", "Readme.txt",
+                                            "Short_OBS.ini", "Short_SESS.ini", "lower_sess_P.INI"}));
+    }
+}
+
+// A group's database replaced by a copy holding fewer of its sessions (a
+// file taken out of the group, a pair that no longer reads) gets a line.
+TEST(ExportGroupsImport, ACopyHoldingFewerOfTheGroupsSessionsIsSaidSo)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros, kVar});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    EXPECT_FALSE(HasLineContaining(sb.Failures(), "the new copy holds"));
+
+    sb.groups[0].FileList = {"2024-03-10_Eros_SESS_P.ini"};
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, Options(false, false, true, false)));
+    EXPECT_EQ(Scalar(*sb.OpenFile(sb.V12DBDir() + "Campaign.sdb"), "SELECT count(*) FROM phsess"), 3);
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Campaign: CAUTION  " + sb.V12DBDir() +
+                                                     "Campaign.sdb held 6 sessions of the group; the new copy "
+                                                     "holds 3"))
+        << ::testing::PrintToString(sb.Failures());
+}
+
 TEST(ExportGroupsImport, AbortDuringAGroupCopiesNothingAndSaysProcessingStopped)
 {
     ExportSandbox sb;
