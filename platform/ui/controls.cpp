@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,12 @@ QPointer<QWidget>& LastLeft()
 
 }  // namespace
 
+namespace {
+// Forgets the errors of control's paints, waiting or settled (paint errors,
+// at the end of this file).
+void DropPaintErrors(const TControl* control) noexcept;
+}  // namespace
+
 // The widget of a control: it hands every Qt event of interest to the
 // control's handlers inside the exception boundary.
 class TControlWidget : public QWidget {
@@ -147,6 +154,9 @@ protected:
             if (Live()) Guarded(control_, [&] { control_->WindowStateChanged(); });
             break;
         case QEvent::Show:
+            // Shown again, the control may show something else: a paint that
+            // fails now is a new error.
+            if (!e->spontaneous()) ForgetPaintErrors(control_);
             if (TWinControl* w = WinControl(); w && Live()) Guarded(control_, [&] { w->HandleNeeded(); });
             // A window minimized or restored by the window system changes
             // nothing the program showed or hid.
@@ -234,6 +244,8 @@ protected:
     void resizeEvent(QResizeEvent*) override
     {
         if (!Live()) return;
+        // Resized, the control shows another part or another layout.
+        ForgetPaintErrors(control_);
         // Sizes the control set itself were handled by SetBounds; this is a
         // size the window system gave the widget.
         const TFrameExtents fe = control_->FrameExtents();
@@ -364,6 +376,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner)
 
 TControl::~TControl()
 {
+    DropPaintErrors(this);
     ForgetControlHooks(this);
     ForgetDockedControl(this);
     if (parent_) parent_->RemoveControl(this);
@@ -1438,16 +1451,38 @@ void InvalidateRect(TControl* control, const TRect* rect, bool)
 
 namespace {
 
-// The paint errors whose report waits in the event loop or shows its box.
+// The paint errors whose report waits in the event loop or shows its box;
+// each one's number tells it from a later error of the same control and
+// message (the control freed meanwhile, another made at its address).
 struct TPendingPaintError {
     const TControl* control;
     std::string message;
+    std::uint64_t number;
 };
 
 std::vector<TPendingPaintError>& PendingPaintErrors()
 {
     static std::vector<TPendingPaintError> pending;
     return pending;
+}
+
+// The paint errors whose report has been handled, until their control's
+// display changes.
+struct TSettledPaintError {
+    const TControl* control;
+    std::string message;
+};
+
+std::vector<TSettledPaintError>& SettledPaintErrors()
+{
+    static std::vector<TSettledPaintError> settled;
+    return settled;
+}
+
+void DropPaintErrors(const TControl* control) noexcept
+{
+    std::erase_if(PendingPaintErrors(), [control](const TPendingPaintError& p) { return p.control == control; });
+    ForgetPaintErrors(control);
 }
 
 }  // namespace
@@ -1459,41 +1494,63 @@ bool PaintErrorWaits(const TControl* control) noexcept
                        [control](const TPendingPaintError& p) { return p.control == control; });
 }
 
+void ForgetPaintErrors(const TControl* control) noexcept
+{
+    std::erase_if(SettledPaintErrors(), [control](const TSettledPaintError& p) { return p.control == control; });
+}
+
 void ReportPaintError(TControl* control, const std::string& message) noexcept
 {
+    static std::uint64_t lastNumber = 0;
+    std::uint64_t number = 0;
     try {
         auto& pending = PendingPaintErrors();
-        const auto same = [control, &message](const TPendingPaintError& p) {
-            return p.control == control && p.message == message;
-        };
-        if (std::any_of(pending.begin(), pending.end(), same)) return;
-        pending.push_back({control, message});
+        if (std::any_of(pending.begin(), pending.end(), [control, &message](const TPendingPaintError& p) {
+                return p.control == control && p.message == message;
+            }))
+            return;
+        const auto& settled = SettledPaintErrors();
+        if (std::any_of(settled.begin(), settled.end(), [control, &message](const TSettledPaintError& p) {
+                return p.control == control && p.message == message;
+            }))
+            return;
+        number = ++lastNumber;
+        pending.push_back({control, message, number});
         auto watch = std::make_shared<TComponentWatch>(control);
-        const bool posted = PostCall([watch, control, message] {
+        const bool posted = PostCall([watch, control, message, number] {
+            // However the report ends, the error no longer waits; it is
+            // settled while its control lives (and still had it waiting).
             struct TDone {
+                const TComponentWatch& watch;
                 const TControl* control;
                 const std::string& message;
+                std::uint64_t number;
                 ~TDone()
                 {
+                    const auto ours = [this](const TPendingPaintError& p) { return p.number == number; };
                     auto& list = PendingPaintErrors();
-                    std::erase_if(list, [this](const TPendingPaintError& p) {
-                        return p.control == control && p.message == message;
-                    });
+                    const bool waited = std::any_of(list.begin(), list.end(), ours);
+                    std::erase_if(list, ours);
+                    try {
+                        if (waited && watch.Alive()) SettledPaintErrors().push_back({control, message});
+                    } catch (...) {
+                    }
                 }
             };
             {
-                const TDone done{control, message};
+                const TDone done{*watch, control, message, number};
                 Application().HandleException(watch->Get() ? control : nullptr, message);
             }
             // Painted again now that the box has gone, with the widgets it
             // holds: a view's viewport is not painted again with its parent.
+            // That paint raising the error again leaves it as it is.
             if (watch->Alive()) {
                 control->Invalidate();
                 for (QWidget* w : control->Widget()->findChildren<QWidget*>()) w->update();
             }
         });
         if (posted) return;
-        std::erase_if(pending, same);
+        std::erase_if(pending, [number](const TPendingPaintError& p) { return p.number == number; });
     } catch (...) {
     }
     // No event loop to wait for: reported here.

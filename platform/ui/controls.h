@@ -547,10 +547,19 @@ void InvalidateRect(TControl* control, const TRect* rect, bool erase);
 // control as sender while it exists), and once it has been handled the
 // control is painted again. Each error is reported once: the same message
 // raised again by the control's paints while its report waits or its box
-// shows (the box uncovering the control, for example) is that error.
+// shows (the box uncovering the control, for example) is that error, and
+// once its report has been handled it is settled: the control's paints that
+// raise it again are left as they are, unreported and not asked for again,
+// until ForgetPaintErrors. A different message gets its own report.
 void ReportPaintError(TControl* control, const std::string& message) noexcept;
 // An error of control's paints waits for its report or its box shows.
 bool PaintErrorWaits(const TControl* control) noexcept;
+// What control shows has changed (its data, its size, its scroll position,
+// it was shown again): the errors of its paints that were settled are
+// forgotten, so that raised again they are reported again. Reports still
+// waiting are kept. Called for every control on a resize and on being shown
+// again, and when it is destroyed (with its waiting reports dropped).
+void ForgetPaintErrors(const TControl* control) noexcept;
 
 // Runs paint, the drawing of control, inside that boundary.
 template <class F>

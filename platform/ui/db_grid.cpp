@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -10,9 +11,11 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/db/db_error.h"
 #include "platform/ui/application.h"
 #include "platform/ui/component_watch.h"
 
@@ -50,10 +53,15 @@ private:
 // The dataset's rows as a table; rows are read by position when drawn and
 // kept until the data changes. Rows are read inside Qt's paint, so a row
 // that cannot be read is a paint error (ReportPaintError): it shows blank
-// and is not kept, and while its report waits or its box shows no row is
-// read at all (a locked database would keep each read waiting for its
-// busy time-out); once the box has gone the grid is painted again and the
-// rows are read anew.
+// and is not kept, and the rows that read are drawn. While its report
+// waits or its box shows no row is read at all (a locked database would
+// keep each read waiting for its busy time-out); once the box has gone the
+// grid is painted again and the rows are read anew, the failed one too,
+// on every paint (its error settled, unreported until the grid's display
+// changes), so that a row that was locked reads once the lock has gone. A
+// row is read at most once in a paint, and a paint whose read found the
+// database locked reads no further row: each would wait out the busy
+// time-out again.
 class TDBGrid::TModel : public QAbstractTableModel {
 public:
     explicit TModel(TDBGrid* grid) : grid_(grid) {}
@@ -78,19 +86,36 @@ public:
         if (!ds || row < 0 || row >= rows_ || column < 0 || column >= int(titles_.size())) return {};
         auto it = cache_.find(row);
         if (it == cache_.end()) {
-            if (PaintErrorWaits(grid_)) return {};
+            if (PaintErrorWaits(grid_) || lockedInPaint_ || failedInPaint_.contains(row)) return {};
             std::vector<db::TValue> values;
             bool read = false;
             GuardedPaint(grid_, [&] {
-                values = ds->RecordAt(row + 1);
+                try {
+                    values = ds->RecordAt(row + 1);
+                } catch (const db::EDatabaseError& e) {
+                    if (e.IsLocked()) lockedInPaint_ = painting_;
+                    throw;
+                }
                 read = true;
             });
-            if (!read) return {};
+            if (!read) {
+                // Its other cells in this paint are not read again.
+                if (painting_) failedInPaint_.insert(row);
+                return {};
+            }
             std::vector<std::string> texts;
             for (const db::TValue& v : values) texts.push_back(v.AsString());
             it = cache_.emplace(row, std::move(texts)).first;
         }
         return std::size_t(column) < it->second.size() ? it->second[std::size_t(column)] : std::string();
+    }
+
+    // The view's paint begins (true) or has ended.
+    void Painting(bool on)
+    {
+        painting_ = on;
+        lockedInPaint_ = false;
+        failedInPaint_.clear();
     }
 
     // Reads the shape anew; the rows are read again when next drawn.
@@ -116,6 +141,29 @@ private:
     int rows_ = 0;
     std::vector<std::string> titles_;
     mutable std::map<int, std::vector<std::string>> cache_;
+    bool painting_ = false;
+    mutable bool lockedInPaint_ = false;
+    mutable std::set<int> failedInPaint_;
+};
+
+// The table view, telling the model when its paint begins and ends.
+class TDBGrid::TView : public QTableView {
+public:
+    explicit TView(TModel* model) : model_(model) { setModel(model); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        struct TScope {
+            TModel* model;
+            explicit TScope(TModel* m) : model(m) { model->Painting(true); }
+            ~TScope() { model->Painting(false); }
+        } scope(model_);
+        QTableView::paintEvent(e);
+    }
+
+private:
+    TModel* model_;
 };
 
 TDBGrid::TDBGrid(TComponent* owner)
@@ -143,12 +191,11 @@ void TDBGrid::SetDataSource(db::TDataSource* value)
 
 QWidget* TDBGrid::CreateHostedWidget()
 {
-    auto* view = new QTableView;
+    auto* view = new TView(model_.get());
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
-    view->setModel(model_.get());
     return view;
 }
 
@@ -157,6 +204,10 @@ void TDBGrid::HostedWidgetCreated(QWidget* widget)
     auto* view = static_cast<QTableView*>(widget);
     ShowOptions();
     ShowCurrentRow();
+    // Scrolled, the grid shows other rows: a paint that fails now is a new
+    // error.
+    for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+        QObject::connect(bar, &QScrollBar::valueChanged, view, [this] { ForgetPaintErrors(this); });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
                      [this](const QModelIndex& current) {
                          if (!syncing_ && current.isValid()) Guarded(this, [&] { UserMovedTo(current.row()); });
@@ -183,6 +234,8 @@ void TDBGrid::ShowOptions()
 void TDBGrid::DataChanged()
 {
     if (IsDestroying()) return;
+    // Other data or other rows: a row that fails now is a new error.
+    ForgetPaintErrors(this);
     model_->Reload();
     ShowCurrentRow();
 }

@@ -39,7 +39,7 @@ public:
     int CurrentRow() const;
     // The text shown in a cell (row 0-based); "" outside the data, and ""
     // while the row cannot be read (reported as a paint error is, from the
-    // event loop, and read again after the report).
+    // event loop, and read again when next asked for after the report).
     std::string CellText(int row, int column) const;
     int RowCount() const;
     int ColumnCount() const;
@@ -51,6 +51,7 @@ protected:
 
 private:
     class TModel;
+    class TView;
     void DataChanged();
     void ShowOptions();
     void ShowCurrentRow();

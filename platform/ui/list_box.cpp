@@ -78,11 +78,20 @@ public:
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
             if (owner_->syncing_) return;
             owner_->hOffset_ = v;
+            ForgetPaintErrors(owner_);
             viewport()->update();
         });
     }
 
 protected:
+    // The rows that fit are known once the viewport has its size: a list
+    // given its items before it was first shown gets its scroll bar here.
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QAbstractScrollArea::resizeEvent(e);
+        if (!owner_->syncing_) owner_->UpdateScrollBars();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(viewport());
@@ -140,6 +149,8 @@ void TCustomListBox::ItemsChanged()
     anchorIndex_ = Clamp(anchorIndex_);
     topIndex_ = std::clamp(topIndex_, 0, std::max(0, newN - 1));
     if (newN - s - p > 0) ItemsInserted();
+    // Other items: one that fails to draw now is a new error.
+    ForgetPaintErrors(this);
     UpdateScrollBars();
     Redraw();
 }
@@ -284,6 +295,7 @@ void TCustomListBox::SetTopIndex(int value)
     value = std::clamp(value, 0, std::max(0, Count() - 1));
     if (value == topIndex_) return;
     topIndex_ = value;
+    ForgetPaintErrors(this);
     UpdateScrollBars();
     Redraw();
 }
@@ -426,7 +438,17 @@ void TCustomListBox::PaintItems(QPainter* painter)
         if (sel_[static_cast<std::size_t>(i)]) state.insert(TOwnerDrawStateItem::odSelected);
         if (focused && i == caretIndex_) state.insert(TOwnerDrawStateItem::odFocused);
         if (!Enabled()) state.insert(TOwnerDrawStateItem::odDisabled);
-        DrawItemRequest(i, r, state);
+        // An item that fails to draw is reported as a paint error and shows
+        // blank; the items after it are drawn.
+        bool drawn = false;
+        GuardedPaint(this, [&] {
+            DrawItemRequest(i, r, state);
+            drawn = true;
+        });
+        if (!drawn) {
+            canvas_.Brush() = TBrush{Color(), TBrushStyle::bsSolid};
+            canvas_.FillRect(r);
+        }
         y = r.Bottom;
     }
     if (y < bottom) {

@@ -1,18 +1,23 @@
 // Errors raised while the program's windows paint or show a page, under the
 // program's own start (RunProgram and its error box): the box opens once the
 // paint or the show event has returned, once per error, and a control whose
-// paint failed is painted again after the box.
+// paint failed is painted again after the box; a paint that fails for good
+// gets one box, and the window stays usable.
 //
 // RunProgram makes and ends the program's one application object: each
 // case of this program runs in a process of its own (program_installation.h).
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +50,24 @@ void RunUntil(F done)
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < 5000) ui::Application().ProcessMessages();
+}
+
+// Lets the event loop run for ms milliseconds.
+void RunFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) ui::Application().ProcessMessages();
+}
+
+// The user picks the entry text from combo's list.
+void Choose(ui::TComboBox* combo, const std::string& text)
+{
+    const int i = combo->Items().IndexOf(text);
+    ASSERT_GE(i, 0) << text;
+    auto* box = static_cast<QComboBox*>(combo->HostedWidget());
+    box->setCurrentIndex(i);
+    emit box->activated(i);
 }
 
 // A control whose first paint raises, and every paint while raiseAgain
@@ -205,6 +228,104 @@ TEST(ProgramPaintErrors, AnUnreadableRowOfTheReviewTableShowsItsBoxAfterThePaint
     EXPECT_FALSE(boxes[0].inside) << "the box opened inside the grid's paint";
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::string>{"Ceres", "Juno", "Pallas"}));
+}
+
+// Thirty photometry sessions whose second keeps a long note on overflow
+// pages; the first of those pages is damaged (its link to the next page
+// points far beyond the file's end). Counting the rows and reading every
+// other row works; reading the second raises "database disk image is
+// malformed".
+void DamageTheSecondSession(const std::string& file)
+{
+    constexpr int kPageSize = 4096;
+    std::int64_t page = 0;
+    {
+        db::TConnection cn;
+        cn.SetDatabase(file);
+        cn.Open();
+        cn.ExecSQL("PRAGMA page_size = " + std::to_string(kPageSize));
+        cn.ExecSQL("VACUUM");
+        cn.ExecBatch("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)"
+                     " INSERT INTO phsess (ID, SessName, Notes)"
+                     " SELECT i, 'Session ' || i, CASE i WHEN 2 THEN printf('%.*c', 20000, 'x') END FROM n;");
+        ASSERT_EQ(cn.ExecSQLScalar("PRAGMA page_size").AsInteger(), kPageSize);
+        page = cn.ExecSQLScalar("SELECT pageno FROM dbstat WHERE name = 'phsess' AND pagetype = 'overflow'"
+                                " ORDER BY path LIMIT 1")
+                   .AsInteger();
+        ASSERT_GT(page, 1);
+    }
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((page - 1) * kPageSize);
+    const char link[4] = {'\x7F', '\xFF', '\xFF', '\xF0'};
+    f.write(link, sizeof link);
+    ASSERT_TRUE(f.good());
+}
+
+// The dark pixels of each of the view's first rows, as it draws them now.
+std::vector<int> InkPerRow(QTableView* view, int rows)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    std::vector<int> ink;
+    for (int row = 0; row < rows; ++row) {
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        int dark = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100) ++dark;
+        ink.push_back(dark);
+    }
+    return ink;
+}
+
+// The Review page shows a table whose second row cannot be read. The row
+// gets one box; after its OK the page shows the table with that row blank
+// and every other row drawn, no second box comes however long the program
+// runs on, and the window closes when asked.
+TEST(ProgramPaintErrors, ADamagedRowOfTheReviewTableGetsOneBoxAndTheOtherRowsAreDrawn)
+{
+    VXL_ONE_PROGRAM_PER_PROCESS();
+    Installation installation;
+    DamageTheSecondSession(installation.root + "Databases/photometry.sdb");
+    if (HasFatalFailure()) return;
+    std::vector<TBoxSeen> boxes;
+    ui::TScopedMessageDlgHandler seam([&](const ui::TMessageRequest& r) {
+        boxes.push_back({r.Msg, false});
+        return ui::TMessageReply(ui::ModalResultOf(r.DefaultButton));
+    });
+    std::size_t boxesAfterAWhile = 0;
+    std::vector<int> ink;
+    std::string secondRow = "?";
+    bool closed = false;
+    const int status = RunProgram([&] {
+        EndAfterAWhile();
+        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        ASSERT_NE(form, nullptr);
+        ui::testing::WaitForActivation(form);
+        TReviewPage& page = *form->ReviewPage;
+        form->nbkMain->SetActivePage(form->tsReview);
+        Choose(page.cmbxDBs, "photometry");
+        Choose(page.cmbxTables, "phsess");
+        ASSERT_EQ(page.dbgrdGeneric->RowCount(), 30);
+        RunUntil([&] { return !boxes.empty(); });
+        RunFor(3000);
+        boxesAfterAWhile = boxes.size();
+        auto* view = static_cast<QTableView*>(page.dbgrdGeneric->HostedWidget());
+        ink = InkPerRow(view, 12);
+        secondRow = page.dbgrdGeneric->CellText(1, 1);
+        form->Close();
+        closed = !form->Visible() && ui::Application().Terminated();
+    });
+
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].text.find("malformed"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxesAfterAWhile, 1u) << "boxes while the program ran on";
+    EXPECT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(ink.size(), 12u);
+    EXPECT_EQ(ink[1], 0) << "the damaged row";
+    EXPECT_EQ(secondRow, "");
+    for (int row : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) EXPECT_GT(ink[std::size_t(row)], 0) << "row " << row;
+    EXPECT_TRUE(closed) << "the window did not close";
 }
 
 }  // namespace

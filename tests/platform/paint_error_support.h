@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ struct FailingPaint {
     // Makes that drawing raise message (true) or draw again (false).
     std::function<void(bool fail)> fail;
     std::string message;
-    // What the control shows once it has been painted again after its
-    // report; unset: only the paint is checked.
+    // Checks what the control shows once it has been painted again after
+    // its failure went away; unset: only the paint is checked.
     std::function<void()> expectShown;
 };
 
@@ -34,42 +35,65 @@ inline bool ProcessEventsUntil(const std::function<bool()>& done)
     return done();
 }
 
-// Two paints that fail report nothing inside the paint; the event loop then
-// reports the error once, though the control is painted again while the
-// report shows and fails the same way; once the report has gone (and the
-// failure with it) the control is painted again; and the same failure
-// coming back later is a new error, reported again.
+// Runs a fixed number of rounds of the event loop: what keeps coming back
+// (a box after every box) comes back in them.
+inline void ProcessEventsFor(int rounds)
+{
+    for (int round = 0; round < rounds; ++round) QApplication::processEvents();
+}
+
+// A control that fails on every paint: two paints report nothing inside the
+// paint; the event loop then reports the error once, though the control is
+// painted again while the report shows and fails the same way; once the
+// report has gone the control is painted again, and then no more: that
+// paint and later ones, failing the same way, report nothing. Shown again,
+// the control's failure is a new error, reported again; cleared while its
+// report shows, the control is painted again and shows its content.
 inline void ExpectPaintErrorReportedAfterThePaint(const FailingPaint& c)
 {
+    TControl* control = FindControl(c.painted);
+    ASSERT_NE(control, nullptr);
     CaughtExceptions caught(c.painted);
-    bool cleared = false;
+    std::optional<vxl::testing::PaintCounter> paintedAfterTheBox;
     caught.whileReported = [&] {
-        // (A report inside the paint is a failure below; painting again
-        // from inside it would only recurse.)
+        // The box uncovers the control. (A report inside the paint is a
+        // failure below; painting again from inside it would only recurse.)
         if (!c.painted->testAttribute(Qt::WA_WState_InPaintEvent)) c.painted->repaint();
-        c.fail(false);
-        cleared = true;
+        paintedAfterTheBox.emplace(c.painted);
     };
     c.fail(true);
     c.painted->repaint();
     c.painted->repaint();
     EXPECT_EQ(caught.messages, std::vector<std::string>{}) << "reported inside the paint";
     EXPECT_EQ(caught.inPaint, std::vector<bool>{});
+    ProcessEventsFor(50);
+    EXPECT_EQ(caught.messages, std::vector<std::string>{c.message}) << "a failure for good";
+    EXPECT_EQ(caught.inPaint, std::vector<bool>{false});
+    ASSERT_TRUE(paintedAfterTheBox);
+    EXPECT_GE(paintedAfterTheBox->count, 1) << "not painted again after the report";
     {
         vxl::testing::PaintCounter painted(c.painted);
-        ProcessEventsUntil([&] { return cleared && painted.count > 1; });
-        EXPECT_EQ(caught.messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(caught.inPaint, std::vector<bool>{false});
-        EXPECT_GT(painted.count, 1) << "not painted again after the report";
-        if (c.expectShown) c.expectShown();
+        ProcessEventsFor(20);
+        EXPECT_EQ(painted.count, 0) << "asked for painting again and again";
     }
-
-    caught.whileReported = [&] { c.fail(false); };
-    c.fail(true);
     c.painted->repaint();
-    ProcessEventsUntil([&] { return caught.messages.size() > 1; });
-    EXPECT_EQ(caught.messages, (std::vector<std::string>{c.message, c.message})) << "the error coming back";
+    ProcessEventsFor(20);
+    EXPECT_EQ(caught.messages.size(), 1u) << "a paint failing the same way again";
+
+    bool cleared = false;
+    caught.whileReported = [&] {
+        c.fail(false);
+        cleared = true;
+        paintedAfterTheBox.emplace(c.painted);
+    };
+    control->Hide();
+    control->Show();
+    c.painted->repaint();
+    ProcessEventsUntil([&] { return cleared && paintedAfterTheBox->count > 0; });
+    EXPECT_EQ(caught.messages, (std::vector<std::string>{c.message, c.message})) << "shown again";
     EXPECT_EQ(caught.inPaint, (std::vector<bool>{false, false}));
+    EXPECT_GT(paintedAfterTheBox->count, 0) << "not painted again after the report";
+    if (c.expectShown) c.expectShown();
     c.fail(false);
 }
 

@@ -1,17 +1,25 @@
 // Errors raised while controls paint, for every kind of control whose
 // drawing runs inside Qt's paint: each is reported from the event loop after
-// the paint, once, and again when it comes back after its report.
+// the paint, once; a failure for good is not reported again (nor painted
+// again and again) until what the control shows changes; the part that fails
+// shows blank and the rest is drawn.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTableView>
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/db/db_error.h"
 #include "platform/db/table.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/std_lists.h"
@@ -24,32 +32,63 @@ namespace {
 
 using testing::FailingPaint;
 using testing::PlaceOn;
+using testing::ProcessEventsFor;
+using testing::ProcessEventsUntil;
 
-// A control whose paint raises while failing holds.
+// A control whose paint raises message while failing holds.
 class FailingControl : public TCustomControl {
 public:
     using TCustomControl::TCustomControl;
     bool failing = false;
+    std::string message = "Canvas does not allow drawing";
 
 protected:
     void Paint() override
     {
-        if (failing) throw std::runtime_error("Canvas does not allow drawing");
+        if (failing) throw std::runtime_error(message);
         Canvas().Brush().Color = clRed;
         Canvas().FillRect(Rect(0, 0, Width(), Height()));
     }
 };
 
-// Fifty rows in a database file that a second connection can lock.
+// A table that counts the rows it reads, each by its position, and reads
+// one of them as a damaged row that cannot be read.
+class CountingTable : public db::TTable {
+public:
+    using db::TTable::TTable;
+    mutable std::map<int, int> reads;
+    int damagedRow = -1;
+
+    int ReadsFrom(int first, int last) const
+    {
+        int n = 0;
+        for (const auto& [pos, count] : reads)
+            if (pos >= first && pos <= last) n += count;
+        return n;
+    }
+
+protected:
+    void DoLoadRecord(int pos, std::vector<db::TValue>& values) const override
+    {
+        ++reads[pos];
+        if (pos == damagedRow) throw db::EDatabaseError("database disk image is malformed", 11);
+        db::TTable::DoLoadRecord(pos, values);
+    }
+};
+
+// Rows ("T1", "T2", ...) in a database file that a second connection can
+// lock.
 class LockableTable {
 public:
-    LockableTable()
+    explicit LockableTable(int rows = 50)
     {
         db::testing::CreateDatabase(cn, scratch / "obs.sdb",
                                     "CREATE TABLE obs (ID INTEGER, Target TEXT);"
                                     "CREATE UNIQUE INDEX ObsID ON obs (ID);"
-                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50)"
-                                    " INSERT INTO obs SELECT i, 'T' || i FROM n;");
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                        std::to_string(rows) +
+                                        ")"
+                                        " INSERT INTO obs SELECT i, 'T' || i FROM n;");
         table.SetTableName("obs");
         table.SetIndexName("ObsID");
         table.Open();
@@ -66,12 +105,45 @@ public:
 
     db::testing::DbScratch scratch;
     db::TConnection cn;
-    db::TTable table{&cn};
+    CountingTable table{&cn};
     db::TDataSource source{&table};
     db::TConnection locker;
 };
 
-TEST(PaintErrors, AreReportedAfterThePaintOnceAndAgainWhenTheyComeBack)
+// The text of rows first..last of column 1 as the grid keeps them: read
+// while another connection holds the lock, a row the grid did not keep
+// cannot be read and shows "".
+std::vector<std::string> KeptTargets(TDBGrid* grid, LockableTable& db, int first, int last)
+{
+    const bool was = db.locked;
+    db.Lock(true);
+    std::vector<std::string> texts;
+    for (int row = first; row <= last; ++row) texts.push_back(grid->CellText(row, 1));
+    db.Lock(was);
+    return texts;
+}
+
+std::vector<std::string> Targets(int first, int last)
+{
+    std::vector<std::string> texts;
+    for (int row = first; row <= last; ++row) texts.push_back("T" + std::to_string(row + 1));
+    return texts;
+}
+
+TOwned<TForm> PlainForm()
+{
+    auto form = MakeOwned<TForm>(nullptr);
+    form->SetBorderStyle(TFormBorderStyle::bsNone);
+    form->SetBounds(0, 0, 320, 240);
+    return form;
+}
+
+QWidget* Viewport(THostControl* control)
+{
+    return static_cast<QAbstractScrollArea*>(control->HostedWidget())->viewport();
+}
+
+TEST(PaintErrors, AreReportedAfterThePaintOnceUntilTheControlIsShownAgain)
 {
     testing::TestApp();
     struct Subject {
@@ -94,39 +166,277 @@ TEST(PaintErrors, AreReportedAfterThePaintOnceAndAgainWhenTheyComeBack)
              lb->OnDrawItem = [failing](TComponent*, int index, const TRect&, TOwnerDrawState) {
                  if (*failing && index == 1) throw std::runtime_error("No picture for item 1");
              };
-             QWidget* viewport = static_cast<QAbstractScrollArea*>(lb->HostedWidget())->viewport();
-             return FailingPaint{viewport, [failing](bool on) { *failing = on; }, "No picture for item 1", {}};
+             return FailingPaint{Viewport(lb), [failing](bool on) { *failing = on; }, "No picture for item 1", {}};
          }},
         // The grid reads its rows while it paints: a locked database fails
-        // every row it shows, and the rows are read again once unlocked.
+        // every row it shows. Once unlocked the paint after the box reads
+        // and keeps the rows that failed.
         {"a data grid's rows",
          [&db](TCustomForm* form) {
              db = std::make_unique<LockableTable>();
              auto* grid = PlaceOn<TDBGrid>(form, "grdFailing", Bounds(8, 8, 300, 200));
              grid->SetDataSource(&db->source);
-             auto* view = static_cast<QTableView*>(grid->HostedWidget());
              LockableTable* t = db.get();
-             return FailingPaint{view->viewport(),
+             return FailingPaint{Viewport(grid),
                                  [t](bool on) {
                                      // Rows read before were kept: read them again.
                                      if (on) t->table.Refresh();
                                      t->Lock(on);
                                  },
-                                 "database is locked", [grid] {
-                                     EXPECT_EQ(grid->CellText(1, 1), "T2");
+                                 "database is locked", [grid, t] {
+                                     EXPECT_EQ(KeptTargets(grid, *t, 0, 5), Targets(0, 5));
                                  }};
          }},
     };
     for (const Subject& s : subjects) {
         SCOPED_TRACE(s.name);
-        auto form = MakeOwned<TForm>(nullptr);
-        form->SetBorderStyle(TFormBorderStyle::bsNone);
-        form->SetBounds(0, 0, 320, 240);
+        auto form = PlainForm();
         const FailingPaint subject = s.make(form.get());
         ASSERT_TRUE(testing::ShowAndActivate(form.get()));
         testing::ExpectPaintErrorReportedAfterThePaint(subject);
         form.reset();
         db.reset();
+    }
+}
+
+// What the user or the data changes makes a settled error new: reported
+// again, once. A different error of the same control is reported on its
+// own.
+TEST(PaintErrors, ASettledErrorIsReportedAgainOnceWhatTheControlShowsChanges)
+{
+    testing::TestApp();
+    struct Case {
+        const char* name;
+        // Places the failing control; returns the widget it paints in.
+        std::function<QWidget*(TCustomForm*)> make;
+        std::function<void()> change;
+        std::string first;
+        std::string second;
+    };
+    std::unique_ptr<LockableTable> db;
+    FailingControl* control = nullptr;
+    TListBox* list = nullptr;
+    TDBGrid* grid = nullptr;
+    const auto failingControl = [&control](TCustomForm* form) {
+        control = PlaceOn<FailingControl>(form, "ctlFailing", Bounds(8, 8, 60, 30));
+        control->failing = true;
+        return control->Widget();
+    };
+    const auto failingList = [&list](TCustomForm* form) {
+        list = PlaceOn<TListBox>(form, "lbFailing", Bounds(8, 8, 120, 60));
+        for (int i = 0; i < 20; ++i) list->Items().Add("item " + std::to_string(i));
+        list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+        list->OnDrawItem = [](TComponent*, int, const TRect&, TOwnerDrawState) {
+            throw std::runtime_error("No picture");
+        };
+        return Viewport(list);
+    };
+    const auto lockedGrid = [&db, &grid](TCustomForm* form) {
+        db = std::make_unique<LockableTable>();
+        grid = PlaceOn<TDBGrid>(form, "grdFailing", Bounds(8, 8, 300, 200));
+        grid->SetDataSource(&db->source);
+        db->Lock(true);
+        return Viewport(grid);
+    };
+    const std::string drawing = "Canvas does not allow drawing";
+    const Case cases[] = {
+        {"a control resized", failingControl, [&] { control->SetBounds(8, 8, 70, 30); }, drawing, drawing},
+        {"a control hidden and shown", failingControl,
+         [&] {
+             control->Hide();
+             control->Show();
+         },
+         drawing, drawing},
+        {"a control's different error", failingControl, [&] { control->message = "Out of memory"; }, drawing,
+         "Out of memory"},
+        {"a list box's items changed", failingList, [&] { list->Items().Add("one more"); }, "No picture",
+         "No picture"},
+        {"a list box scrolled", failingList,
+         [&] {
+             static_cast<QAbstractScrollArea*>(list->HostedWidget())
+                 ->verticalScrollBar()
+                 ->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+         },
+         "No picture", "No picture"},
+        {"a grid's data refreshed", lockedGrid,
+         [&] {
+             db->Lock(false);
+             db->table.Refresh();
+             db->Lock(true);
+         },
+         "database is locked", "database is locked"},
+        {"a grid's data source changed", lockedGrid,
+         [&] {
+             grid->SetDataSource(nullptr);
+             grid->SetDataSource(&db->source);
+         },
+         "database is locked", "database is locked"},
+        {"a grid scrolled", lockedGrid,
+         [&] {
+             static_cast<QAbstractScrollArea*>(grid->HostedWidget())
+                 ->verticalScrollBar()
+                 ->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+         },
+         "database is locked", "database is locked"},
+        {"a grid resized", lockedGrid, [&] { grid->SetBounds(8, 8, 290, 190); }, "database is locked",
+         "database is locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = PlainForm();
+        QWidget* painted = c.make(form.get());
+        testing::CaughtExceptions caught(painted);
+        ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+        ProcessEventsFor(30);
+        painted->repaint();
+        ProcessEventsFor(30);
+        EXPECT_EQ(caught.messages, std::vector<std::string>{c.first}) << "before the change";
+        c.change();
+        painted->repaint();
+        ProcessEventsFor(30);
+        EXPECT_EQ(caught.messages, (std::vector<std::string>{c.first, c.second})) << "after the change";
+        form.reset();
+        db.reset();
+    }
+}
+
+// Made where a freed control of the same kind was, a control is a new one:
+// the errors of the freed control's paints are not its.
+class RecycledControl : public FailingControl {
+public:
+    using FailingControl::FailingControl;
+    static void* operator new(std::size_t size)
+    {
+        if (size > sizeof(place)) throw std::bad_alloc();
+        return place;
+    }
+    static void operator delete(void*) {}
+
+private:
+    alignas(std::max_align_t) static inline unsigned char place[65536];
+};
+
+TEST(PaintErrors, AControlMadeWhereAFreedOneWasHasNoneOfItsErrors)
+{
+    testing::TestApp();
+    auto form = PlainForm();
+    ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+    testing::CaughtExceptions caught;
+    const RecycledControl* before = nullptr;
+    for (const bool waitForTheBox : {true, false}) {
+        SCOPED_TRACE(waitForTheBox ? "its error settled" : "its error's report waiting");
+        for (int made = 0; made < 2; ++made) {
+            auto* c = PlaceOn<RecycledControl>(form.get(), "ctlFailing", Bounds(8, 8, 60, 30));
+            if (before) {
+                ASSERT_EQ(c, before) << "the fixture makes every control at one place";
+            }
+            before = c;
+            c->failing = true;
+            c->Widget()->repaint();
+            if (waitForTheBox) ProcessEventsFor(10);
+            TComponent::Free(c);
+        }
+        ProcessEventsFor(10);
+    }
+    EXPECT_EQ(caught.messages, std::vector<std::string>(4, "Canvas does not allow drawing"));
+}
+
+// While another program holds the database's lock the grid's rows cannot be
+// read. The user's OK comes at once: one box however long the lock lasts;
+// while it waits or shows no row is read; a paint after it reads until the
+// first row finds the lock. Once the lock has gone the next paint reads and
+// keeps the rows.
+TEST(GridPaintErrors, ALockedDatabaseIsBoxedOnceWhileTheLockLastsAndItsRowsAreReadWhenItGoes)
+{
+    testing::TestApp();
+    LockableTable db(30);
+    auto form = PlainForm();
+    auto* grid = PlaceOn<TDBGrid>(form.get(), "grdLocked", Bounds(8, 8, 300, 200));
+    grid->SetDataSource(&db.source);
+    QWidget* viewport = Viewport(grid);
+    ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+    ASSERT_EQ(grid->CellText(5, 1), "T6");
+
+    testing::CaughtExceptions caught(viewport);
+    int readsWhileReported = -1;
+    caught.whileReported = [&] {
+        const int before = db.table.ReadsFrom(0, 29);
+        viewport->repaint();
+        grid->CellText(7, 1);
+        readsWhileReported = db.table.ReadsFrom(0, 29) - before;
+    };
+    db.table.Refresh();
+    db.Lock(true);
+    viewport->repaint();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 2000) QApplication::processEvents();
+    EXPECT_EQ(caught.messages, std::vector<std::string>{"database is locked"});
+    EXPECT_EQ(caught.inPaint, std::vector<bool>{false});
+    EXPECT_EQ(readsWhileReported, 0) << "rows read while the report showed";
+
+    const int before = db.table.ReadsFrom(0, 29);
+    viewport->repaint();
+    EXPECT_EQ(db.table.ReadsFrom(0, 29) - before, 1) << "reads in one paint of the locked grid";
+    EXPECT_EQ(grid->CellText(1, 1), "");
+
+    db.Lock(false);
+    viewport->update();
+    ProcessEventsUntil([&] { return db.table.reads[5] > 1; });
+    EXPECT_EQ(KeptTargets(grid, db, 0, 5), Targets(0, 5));
+    ProcessEventsFor(10);
+    EXPECT_EQ(caught.messages.size(), 1u);
+}
+
+// A list item or a grid row that fails to draw for good is reported once and
+// shows blank; the items and rows after it are drawn, and the grid tries the
+// row again on later paints, so that it shows once it reads.
+TEST(PaintErrors, APartThatFailsForGoodShowsBlankAndTheRestIsDrawn)
+{
+    testing::TestApp();
+    {
+        SCOPED_TRACE("a list box's item");
+        auto form = PlainForm();
+        auto* lb = PlaceOn<TListBox>(form.get(), "lbFailing", Bounds(8, 8, 120, 80));
+        lb->Items().SetText("one\ntwo\nthree\n");
+        lb->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+        std::vector<int> drawn;
+        lb->OnDrawItem = [&drawn](TComponent*, int index, const TRect&, TOwnerDrawState) {
+            if (index == 1) throw std::runtime_error("No picture for item 1");
+            drawn.push_back(index);
+        };
+        testing::CaughtExceptions caught(Viewport(lb));
+        ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+        ProcessEventsFor(50);
+        drawn.clear();
+        Viewport(lb)->repaint();
+        EXPECT_EQ(drawn, (std::vector<int>{0, 2}));
+        EXPECT_EQ(caught.messages, std::vector<std::string>{"No picture for item 1"});
+    }
+    {
+        SCOPED_TRACE("a data grid's row");
+        LockableTable db(30);
+        db.table.damagedRow = 1;
+        auto form = PlainForm();
+        auto* grid = PlaceOn<TDBGrid>(form.get(), "grdDamaged", Bounds(8, 8, 300, 200));
+        grid->SetDataSource(&db.source);
+        testing::CaughtExceptions caught(Viewport(grid));
+        ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+        ProcessEventsFor(50);
+        EXPECT_EQ(caught.messages, std::vector<std::string>{"database disk image is malformed"});
+        EXPECT_EQ(grid->CellText(1, 1), "");
+        // The rows after it were read and kept; it is read on every paint.
+        const int triesBefore = db.table.reads[1];
+        Viewport(grid)->repaint();
+        EXPECT_EQ(db.table.reads[1], triesBefore + 1);
+        EXPECT_EQ(KeptTargets(grid, db, 2, 6), Targets(2, 6));
+        EXPECT_EQ(db.table.reads[2], 1);
+
+        db.table.damagedRow = -1;
+        Viewport(grid)->repaint();
+        EXPECT_EQ(KeptTargets(grid, db, 0, 6), Targets(0, 6));
+        ProcessEventsFor(10);
+        EXPECT_EQ(caught.messages.size(), 1u);
     }
 }
 

@@ -161,6 +161,20 @@ TEST_F(StdControlTest, PlainListBoxHoldsItsItems)
     EXPECT_EQ(list->ItemIndex(), 1);
 }
 
+// A list given more items than fit while its form is hidden, its window
+// made already: once shown its scroll bar shows, and a click on the bar's
+// lower arrow scrolls by a row.
+TEST_F(StdControlTest, AListFilledBeforeItIsShownScrollsWithItsBar)
+{
+    auto* list = PlaceOn<TListBox>(form.get(), "lbFiles", Bounds(0, 0, 120, 60));
+    QScrollBar* bar = static_cast<QAbstractScrollArea*>(list->HostedWidget())->verticalScrollBar();
+    for (int i = 0; i < 20; ++i) list->Items().Add("item " + std::to_string(i));
+    Show();
+    ASSERT_TRUE(bar->isVisible());
+    testing::MouseClick(bar, Qt::LeftButton, QPoint(bar->width() / 2, bar->height() - 3));
+    EXPECT_EQ(list->TopIndex(), 1);
+}
+
 // The options confirmation: a read-only memo with 10-pixel text margins,
 // anchored on four sides, between a title and two buttons.
 class ConfirmMemoTest : public StdControlTest {
