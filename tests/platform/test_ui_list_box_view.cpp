@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/list_box.h"
 #include "platform/ui/std_lists.h"
 #include "tests/platform/paint_error_support.h"
 #include "tests/platform/std_controls_support.h"
@@ -37,6 +38,39 @@ int BarExtent(TListBox* list)
 void AddItems(TListBox* list, int count)
 {
     for (int i = 0; i < count; ++i) list->Items().Add("item " + std::to_string(i));
+}
+
+// Tabs move what follows them to the next stop past the text before them;
+// past the last stop, or with none, to the next multiple of 8 average
+// character widths counted from the last stop: a single stop is a
+// position, not a spacing.
+TEST(TabbedText, TabsGoToTheNextStopAndPastTheLastEveryEightCharacters)
+{
+    testing::TestApp();
+    TCanvas canvas;
+    const int w = AverageCharWidth(canvas);
+    ASSERT_GT(w, 0);
+    const int x = canvas.TextWidth("x");
+    struct Case {
+        const char* text;
+        std::vector<int> stops;
+        int width;
+    };
+    const Case cases[] = {
+        {"\t", {}, 8 * w},
+        {"\t\t", {}, 16 * w},
+        {"x\t", {15 * w}, 15 * w},
+        {"x\t\t", {15 * w}, 23 * w},
+        {"x\t\t\t", {15 * w}, 31 * w},
+        {"\t\t", {4 * w, 6 * w}, 6 * w},
+        {"\t\t\t", {4 * w, 6 * w}, 14 * w},
+        {"x\tx", {15 * w}, 15 * w + x},
+    };
+    for (const Case& c : cases) {
+        std::string shown = c.text;
+        for (std::size_t at; (at = shown.find('\t')) != std::string::npos;) shown.replace(at, 1, "<tab>");
+        EXPECT_EQ(TabbedTextWidth(canvas, c.text, c.stops), c.width) << shown << " with " << c.stops.size() << " stops";
+    }
 }
 
 // A list scrolled to its end by the user, then given more room or fewer
