@@ -147,7 +147,7 @@ void TCustomListBox::ItemsChanged()
     shown_.assign(now.begin(), now.end());
     caretIndex_ = Clamp(caretIndex_);
     anchorIndex_ = Clamp(anchorIndex_);
-    topIndex_ = std::clamp(topIndex_, 0, std::max(0, newN - 1));
+    topIndex_ = std::clamp(topIndex_, 0, MaxTopIndex());
     if (newN - s - p > 0) ItemsInserted();
     // Other items: one that fails to draw now is a new error.
     ForgetPaintErrors(this);
@@ -290,9 +290,14 @@ int TCustomListBox::VisibleRows() const
     return std::max(h / ItemHeight(), 1);
 }
 
+int TCustomListBox::MaxTopIndex() const
+{
+    return std::max(0, Count() - VisibleRows());
+}
+
 void TCustomListBox::SetTopIndex(int value)
 {
-    value = std::clamp(value, 0, std::max(0, Count() - 1));
+    value = std::clamp(value, 0, MaxTopIndex());
     if (value == topIndex_) return;
     topIndex_ = value;
     ForgetPaintErrors(this);
@@ -370,23 +375,44 @@ void TCustomListBox::SetHorizontalScrollBar(bool value)
     Redraw();
 }
 
+void TCustomListBox::KeepTopIndexInRange()
+{
+    const int top = std::clamp(topIndex_, 0, MaxTopIndex());
+    if (top == topIndex_) return;
+    topIndex_ = top;
+    ForgetPaintErrors(this);
+    Redraw();
+}
+
 void TCustomListBox::UpdateScrollBars()
 {
+    // Called whenever the items or the room for them change: a list that
+    // grew taller or lost items shows its last item at its bottom again
+    // rather than blank rows under a top item the scroll bar cannot reach.
+    KeepTopIndexInRange();
     auto* view = static_cast<TListBoxView*>(HostedWidgetIfAllocated());
     if (!view) return;
     syncing_ = true;
-    view->setVerticalScrollBarPolicy(Count() > VisibleRows() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    QScrollBar* v = view->verticalScrollBar();
-    v->setRange(0, std::max(0, Count() - VisibleRows()));
-    v->setPageStep(VisibleRows());
-    v->setValue(topIndex_);
-    const int hRange = std::max(0, horizontalExtent_ - ViewWidth());
-    view->setHorizontalScrollBarPolicy(hScrollBar_ && hRange > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    QScrollBar* h = view->horizontalScrollBar();
-    h->setRange(0, hRange);
-    h->setPageStep(std::max(ViewWidth(), 1));
-    hOffset_ = std::clamp(hOffset_, 0, hRange);
-    h->setValue(hOffset_);
+    // Showing or hiding one scroll bar changes the room left to the other
+    // (and the rows that fit): settle until the viewport keeps its size.
+    QSize settled;
+    for (int pass = 0; pass < 3 && view->viewport()->size() != settled; ++pass) {
+        settled = view->viewport()->size();
+        KeepTopIndexInRange();
+        view->setVerticalScrollBarPolicy(Count() > VisibleRows() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        QScrollBar* v = view->verticalScrollBar();
+        v->setRange(0, MaxTopIndex());
+        v->setPageStep(VisibleRows());
+        v->setValue(topIndex_);
+        const int hRange = std::max(0, horizontalExtent_ - ViewWidth());
+        view->setHorizontalScrollBarPolicy(hScrollBar_ && hRange > 0 ? Qt::ScrollBarAlwaysOn
+                                                                      : Qt::ScrollBarAlwaysOff);
+        QScrollBar* h = view->horizontalScrollBar();
+        h->setRange(0, hRange);
+        h->setPageStep(std::max(ViewWidth(), 1));
+        hOffset_ = std::clamp(hOffset_, 0, hRange);
+        h->setValue(hOffset_);
+    }
     syncing_ = false;
 }
 

@@ -81,6 +81,8 @@ public:
     bool IntegralHeight() const { return integralHeight_; }
     void SetIntegralHeight(bool value);
 
+    // The first item shown: from 0 to the one that shows the last item at
+    // the bottom (kept there when the items or the height change).
     int TopIndex() const { return topIndex_; }
     void SetTopIndex(int value);
     int CaretIndex() const { return caretIndex_; }
@@ -142,6 +144,9 @@ private:
     void PaintItems(QPainter* painter);
     void ItemsChanged();
     void UpdateScrollBars();
+    // The largest top index: the one that shows the last item at the bottom.
+    int MaxTopIndex() const;
+    void KeepTopIndexInRange();
     void Redraw();
     void ScrollIntoView(int index);
     int ViewWidth() const;

@@ -477,7 +477,9 @@ DotInk ButtonDots(TO32FlexEdit& edit)
 // The button of an edit that cannot be used takes no click, pressed through
 // the window as the user presses it, and draws so: its dots go grey when the
 // edit is disabled, or a group box holding it (such a box leaves the edit's
-// own Enabled flag True), and come back when it can be used again.
+// own Enabled flag True), and come back when it can be used again. The
+// button of an edit read-only when its window is made is disabled on its
+// own, the edit enabled: its dots are grey too.
 TEST_F(FlexEditTest, TheButtonDrawsDisabledWithItsEdit)
 {
     auto* box = ui::Construct<ui::TGroupBox>(form.get());
@@ -486,8 +488,10 @@ TEST_F(FlexEditTest, TheButtonDrawsDisabledWithItsEdit)
     auto* boxed = ui::Construct<TO32FlexEdit>(form.get());
     boxed->SetParent(box);
     boxed->SetBounds(10, 30, 140, 22);
+    auto* readOnly = Place("flxReadOnly", 160);
+    readOnly->SetReadOnly(true);
     int clicks = 0;
-    for (TO32FlexEdit* e : {edit, boxed}) {
+    for (TO32FlexEdit* e : {edit, boxed, readOnly}) {
         e->SetShowButton(true);
         e->OnButtonClick = [&clicks](TO32CustomFlexEdit*, ui::TPoint) { ++clicks; };
     }
@@ -507,6 +511,7 @@ TEST_F(FlexEditTest, TheButtonDrawsDisabledWithItsEdit)
         {"in an enabled group box", boxed, box, true, usable, 1},
         {"in a disabled group box", boxed, box, false, disabled, 0},
         {"in a group box enabled again", boxed, box, true, usable, 1},
+        {"read-only", readOnly, readOnly, true, disabled, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

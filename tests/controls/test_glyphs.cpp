@@ -120,6 +120,23 @@ TEST(GradientFrameTest, OnlyTheOutermostPixelsAndOnlyOnAColourDisplay)
     EXPECT_EQ(b->Canvas().Pixel(10, 10), RGB(1, 1, 1));
 }
 
+// A caller that clipped its canvas gets the frame inside its clipping, and
+// its clipping back: what it draws next stays clipped.
+TEST(GradientFrameTest, KeepsTheCallersClipping)
+{
+    const bool saved = HiColorDisplay;
+    HiColorDisplay = true;
+    auto b = White(20, 20);
+    b->Canvas().IntersectClipRect(ui::Rect(0, 0, 10, 20));
+    DrawGradientFrame(b->Canvas(), ui::Rect(2, 2, 18, 18), TGradientDirection::gdHorizontalEnd, RGB(0, 0, 0),
+                      RGB(0, 0, 150));
+    HiColorDisplay = saved;
+    b->Canvas().Brush().Color = RGB(200, 0, 0);
+    b->Canvas().FillRect(ui::Rect(0, 0, 20, 20));
+    EXPECT_EQ(b->Canvas().Pixel(9, 10), RGB(200, 0, 0));
+    for (const auto& [x, y] : Inked(*b)) ASSERT_LT(x, 10) << "drawn outside the clipping at " << x << "," << y;
+}
+
 TEST(RadioGlyphTest, TintedLayersArePremultipliedWithNoColourAboveItsAlpha)
 {
     ui::testing::TestApp();

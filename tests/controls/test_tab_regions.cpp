@@ -4,12 +4,14 @@
 // where it lies selects nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/image_list.h"
+#include "platform/ui/region.h"
 #include "platform/ui/render.h"
 #include "tests/controls/tab_test_support.h"
 
@@ -77,10 +79,49 @@ struct Outcome {
     std::vector<std::string> reports;
     int tabsWithoutArea = 0;
     std::vector<std::string> clicksThatSelected;
+    // Points where TabAtPos named a tab without area.
+    std::vector<std::string> hits;
+    // Pixels other than the control's colour between the card and the
+    // control's edge on the tab side, when no tab there has area though
+    // their rectangles have pixels.
+    int inkBesideTheCard = 0;
 };
 
+// Whether the tab's outline covers a pixel of the control.
+bool OutlineCoversAPixel(TRzPageControl& pc, int index)
+{
+    std::vector<TPoint> outline = pc.TabPolygon(index);
+    for (TPoint& p : outline) p = pc.RawPointToClient(p.X, p.Y);
+    return outline.size() > 2 && !ui::CreatePolygonRgn(outline, ui::WINDING).IsEmpty();
+}
+
+// The pixels between the card and the control's edge where the tabs lie
+// that are not the control's colour.
+int InkBesideTheCard(TRzPageControl& pc, const QImage& shot)
+{
+    const TRect card = pc.CardRect(0);
+    const ui::TColor background = ui::ColorToRGB(pc.Color());
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            bool beside = false;
+            switch (pc.TabOrientation()) {
+            case toTop: beside = y < card.Top; break;
+            case toBottom: beside = y > card.Bottom; break;
+            case toLeft: beside = x < card.Left; break;
+            case toRight: beside = x > card.Right; break;
+            }
+            if (beside && ui::PixelColor(shot, x, y) != background) ++ink;
+        }
+    return ink;
+}
+
 // Paints the control through the window system, then clicks in the middle
-// of each visible tab whose client rectangle has no width or no height.
+// of each visible tab whose client rectangle has no width or no height, and
+// on each pixel of the control in the rectangle of a visible tab whose
+// outline covers no pixel; TabAtPos is asked at the same points. When every
+// visible tab is of the latter kind, the tab side of the card shows only
+// the control's colour: no outline is drawn there.
 Outcome PaintAndClick(TPageForm& f)
 {
     Outcome out;
@@ -88,21 +129,37 @@ Outcome PaintAndClick(TPageForm& f)
     TRzPageControl& pc = *f.pages;
     f.form->Show();
     ProcessEvents();
-    ui::RenderControl(pc);
+    const QImage shot = ui::RenderControl(pc);
     ProcessEvents();
-    for (int i = 0; i < pc.Tabs().Count(); ++i) {
-        const TRect r = pc.TabClientRect(i);
-        if (!pc.Tabs().Items(i).Visible || (r.Width() > 0 && r.Height() > 0)) continue;
-        ++out.tabsWithoutArea;
+    auto click = [&](int i, QPoint at) {
+        if (pc.TabAtPos(at.x(), at.y()) == i)
+            out.hits.push_back("tab " + std::to_string(i) + " at " + std::to_string(at.x()) + "," +
+                               std::to_string(at.y()));
         TRzTabSheet* before = pc.ActivePage();
-        const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
         ui::testing::MouseClick(pc.Widget(), Qt::LeftButton, at);
         ProcessEvents();
         if (pc.ActivePage() != before) {
             out.clicksThatSelected.push_back("tab " + std::to_string(i));
             pc.SetActivePage(before);
         }
+    };
+    bool allWithPixelsButNoOutline = true;
+    for (int i = 0; i < pc.Tabs().Count(); ++i) {
+        if (!pc.Tabs().Items(i).Visible) continue;
+        const TRect r = pc.TabClientRect(i);
+        if (r.Width() <= 0 || r.Height() <= 0) {
+            allWithPixelsButNoOutline = false;
+            ++out.tabsWithoutArea;
+            click(i, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        } else if (!OutlineCoversAPixel(pc, i)) {
+            ++out.tabsWithoutArea;
+            for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, pc.Height()); ++y)
+                for (int x = std::max(r.Left, 0); x < std::min(r.Right, pc.Width()); ++x) click(i, QPoint(x, y));
+        } else {
+            allWithPixelsButNoOutline = false;
+        }
     }
+    if (allWithPixelsButNoOutline) out.inkBesideTheCard = InkBesideTheCard(pc, shot);
     out.reports = caught.messages;
     return out;
 }
@@ -122,6 +179,36 @@ TEST(TabRegions, TabsWithoutAreaPaintWithoutReportsAndTakeNoClick)
         {"square corners", tsSquareCorners, none, band(1, 8)},
         {"cut corner of size 0", tsCutCorner, [](TRzPageControl& p) { p.SetCutCornerSize(0); }, band(1, 3)},
         {"double slant 1 pixel high", tsDoubleSlant, [](TRzPageControl& p) { p.SetTabHeight(1); }, band(1, 2)},
+        // Tabs a pixel or two long and one high whose outline covers no
+        // pixel, though their rectangles have pixels: at the side for a
+        // double slant one wide, at the top for one two wide, and on two
+        // sides each for a cut corner of 1 or 2.
+        {"double slant 1 pixel square", tsDoubleSlant,
+         [](TRzPageControl& p) {
+             p.SetTabWidth(1);
+             p.SetTabHeight(1);
+         },
+         {40}},
+        {"double slant 2 pixels by 1", tsDoubleSlant,
+         [](TRzPageControl& p) {
+             p.SetTabWidth(2);
+             p.SetTabHeight(1);
+         },
+         {40}},
+        {"cut corner of 1, tabs 1 pixel square", tsCutCorner,
+         [](TRzPageControl& p) {
+             p.SetCutCornerSize(1);
+             p.SetTabWidth(1);
+             p.SetTabHeight(1);
+         },
+         {40}},
+        {"cut corner of 2, tabs 1 pixel square", tsCutCorner,
+         [](TRzPageControl& p) {
+             p.SetCutCornerSize(2);
+             p.SetTabWidth(1);
+             p.SetTabHeight(1);
+         },
+         {40}},
         {"round corners", tsRoundCorners, none, band(1, 8)},
         {"single slant", tsSingleSlant, none, band(1, 8)},
         {"back slant", tsBackSlant, none, band(1, 8)},
@@ -166,6 +253,8 @@ TEST(TabRegions, TabsWithoutAreaPaintWithoutReportsAndTakeNoClick)
                         const Outcome out = PaintAndClick(*f);
                         EXPECT_EQ(out.reports, std::vector<std::string>{});
                         EXPECT_EQ(out.clicksThatSelected, std::vector<std::string>{});
+                        EXPECT_EQ(out.hits, std::vector<std::string>{});
+                        EXPECT_EQ(out.inkBesideTheCard, 0);
                         tabsWithoutArea += out.tabsWithoutArea;
                     }
                 }
