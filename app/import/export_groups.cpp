@@ -1,7 +1,9 @@
 #include "app/import/export_groups.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -12,6 +14,7 @@
 #include "foundation/global_vars.h"
 #include "platform/db/backup.h"
 #include "platform/db/connection.h"
+#include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
 
@@ -45,10 +48,27 @@ TPhotometryImportCounts CountsSince(const TPhotometryImportCounts& Before, const
 // The partner name of a session file name ("_SESS" made "_OBS", any case).
 std::string ObsNameOf(const std::string& SessName) { return rtl::StringReplace(SessName, "_SESS", "_OBS", true); }
 
-// The sessions named Name in a database file; -1 when it cannot be read as
-// a photometry database.
+// A regular file (links followed): never a FIFO, socket or device, which
+// SQLite would wait on or fail to read.
+bool IsRegularFile(const std::string& File)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(File, ec);
+}
+
+// The name a marked file had before: "X_SESS_P.ini" gives "X_SESS.ini".
+std::string UnmarkedFileName(const std::string& Name)
+{
+    if (!IsProcessedFileName(Name)) return Name;
+    const std::string base = rtl::ExtractFileBaseName(Name);
+    return base.substr(0, base.size() - 2) + rtl::ExtractFileExt(Name);
+}
+
+// The sessions named Name in a database file; -1 when it is no regular file
+// or cannot be read as a photometry database.
 std::int64_t GroupSessionsIn(const std::string& File, const std::string& Name)
 {
+    if (!IsRegularFile(File)) return -1;
     try {
         db::TConnection cn;
         cn.SetOpenMode(db::TOpenMode::omReadOnly);
@@ -92,14 +112,27 @@ int TExportGroups::RemoveName(std::string_view Name)
     return int(before - items_.size());
 }
 
-std::string ObsPartnerOf(const std::string& SessFile)
+TSessionPair FindSessionPair(const std::string& SessFile)
 {
-    const std::string name = rtl::ExtractFileName(SessFile);
+    TSessionPair pair;
+    const std::string folder = rtl::ResolvePathCase(rtl::ExtractFilePath(SessFile));
+    const std::string plainSess = UnmarkedFileName(rtl::ExtractFileName(SessFile));
+    pair.Key = rtl::UpperCase(folder + plainSess);
+    const auto standing = [&](const std::string& name) {
+        std::string path = rtl::ResolvePathCase(folder + name);
+        return rtl::FileExists(path) ? path : std::string();
+    };
+    const std::string sessPlain = standing(plainSess), sessMarked = standing(ProcessedFileName(plainSess));
+    pair.SessFile = sessPlain.empty() ? sessMarked : sessPlain;
+    if (!sessPlain.empty()) pair.SessOtherFile = sessMarked;
     // Only the name changes: a folder holding "_SESS" is not the partner's.
-    const std::string partnerName = rtl::StringReplace(name, "_SESS", "_OBS", true);
-    if (rtl::SameText(partnerName, name)) return {};
-    const std::string partner = rtl::ResolvePathCase(rtl::ExtractFilePath(SessFile) + partnerName);
-    return rtl::FileExists(partner) ? partner : std::string();
+    const std::string plainObs = ObsNameOf(plainSess);
+    if (rtl::SameText(plainObs, plainSess)) return pair;
+    std::string same = standing(plainObs), other = standing(ProcessedFileName(plainObs));
+    if (!pair.SessFile.empty() && pair.SessFile == sessMarked) std::swap(same, other);
+    pair.ObsFile = same.empty() ? other : same;
+    if (!same.empty()) pair.ObsOtherFile = other;
+    return pair;
 }
 
 std::string ExportDatabaseFileName(std::string_view Name)
@@ -124,6 +157,7 @@ struct TExportSetsImporter::TPairRead {
 // One entry of a group's file list as it stands in its folder.
 struct TExportSetsImporter::TGroupFile {
     std::string SessFile;
+    std::string ObsFile;       // empty: the session file has no partner
     bool FoundMarked = false;  // listed unmarked, found under its processed name
 };
 
@@ -199,7 +233,8 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
     } pairRun(photometry_);
 
     const int n = Groups.Count();
-    int reached = 0;
+    int reached = 0, copied = 0;
+    markedInRun_.clear();
     for (int i = 0; i < n && stopReason_.empty(); ++i) {
         if (book_.Abort) {
             stopReason_ = "the run was aborted";
@@ -217,22 +252,26 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
         ui.ShowProgressWindow();
         const TPhotometryImportCounts before = photometry_.Counts();
         const std::vector<TGroupFile> files = groupFiles(G);
-        // A database of its own holds the group whole only when every file
-        // goes in: when any of them is imported, those an earlier run marked
-        // are imported again with it (their sessions replace themselves).
+        // A database of its own holds the group whole only when every pair
+        // goes in: the pairs marked before the group are imported again
+        // (their sessions replace themselves) when any pair of the group is
+        // to be imported, when this run marked them for another group, or
+        // when the group's database does not hold them already.
         bool importMarked = false;
         if (!primary && book_.Options.SkipProcessed) {
             bool anyMarked = false, anyToImport = false;
             for (const TGroupFile& gf : files) {
-                if (IsProcessedFileName(gf.SessFile))
-                    anyMarked = true;
-                else if (rtl::FileExists(gf.SessFile) && !ObsPartnerOf(gf.SessFile).empty())
+                if (gf.ObsFile.empty()) continue;
+                if (!IsProcessedFileName(gf.SessFile))
                     anyToImport = true;
+                else if (markedInRun_.count(rtl::UpperCase(gf.SessFile)) > 0)
+                    anyToImport = true;
+                else
+                    anyMarked = true;
             }
-            importMarked = anyMarked && anyToImport;
+            importMarked = (anyMarked || anyToImport) && (anyToImport || !holdsMarkedPairs(files, G, report.DestFile));
         }
         std::vector<TPairRead> complete;
-        bool anyWritten = false;
         int foundMarked = 0, importedAgain = 0;
         for (std::size_t f = 0; f < files.size() && !book_.Abort; ++f) {
             const std::string& S = files[f].SessFile;
@@ -243,7 +282,7 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
                 ++report.Counts.PairsSkippedProcessed;
                 continue;
             }
-            const std::string O = ObsPartnerOf(S);
+            const std::string& O = files[f].ObsFile;
             if (O.empty()) {
                 const std::string name = rtl::ExtractFileName(S);
                 book_.AddFailure(name + std::string(FailSkippedFile) + "No observation file " + ObsNameOf(name) +
@@ -255,7 +294,6 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
             ++report.Counts.Pairs;
             if (takenAgain) ++importedAgain;
             if (!photometry_.ImportSessionPair(primary, G.AName, S, O)) continue;
-            anyWritten = true;
             if (photometry_.LastPairComplete())
                 complete.push_back({S, O, photometry_.LastSessionFileRead(), photometry_.LastObservationFileRead()});
             else if (book_.Options.MarkProcessed && !debug)
@@ -267,8 +305,10 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
                              "", "");
         if (importedAgain > 0)
             book_.AddFailure("Group " + G.AName + ": " + std::to_string(importedAgain) +
-                                 " pair(s) marked PROCESSED imported again, so that " + report.DestFile +
-                                 " holds every session of the group",
+                                 (debug ? " pair(s) marked PROCESSED would be imported again, so that " +
+                                              report.DestFile + " would hold every session of the group (debug run)"
+                                        : " pair(s) marked PROCESSED imported again, so that " + report.DestFile +
+                                              " holds every session of the group"),
                              "", "");
         const TPhotometryImportCounts counted = CountsSince(before, photometry_.Counts());
         const int pairs = report.Counts.Pairs, skipped = report.Counts.PairsSkippedProcessed;
@@ -284,11 +324,17 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
             stopReason_ = "the run was aborted while group " + G.AName + " was imported";
         } else if (debug) {
             // Nothing was written, so there is nothing to copy.
-        } else if (!primary && !anyWritten && rtl::FileExists(report.DestFile)) {
+        } else if (!primary && report.Counts.SessionsWritten == 0 && IsRegularFile(report.DestFile)) {
             book_.AddFailure("Group " + G.AName + std::string(FailCaution) + "No session was imported; " +
                                  report.DestFile + " was kept as it was",
                              "", "");
+        } else if (!primary && report.Counts.SessionsWritten == 0) {
+            // The work database holds nothing of the group: no empty copy.
+            book_.AddFailure("Group " + G.AName + std::string(FailCaution) + "No session was imported; " +
+                                 report.DestFile + " was not written (it would hold no session)",
+                             "", "");
         } else if (copyGroup(G, source, report)) {
+            ++copied;
             markGroup(complete, report);
         } else if (!primary) {
             stopReason_ = "group " + G.AName + " could not be copied to " + report.DestFile + ".\rIts sessions are " +
@@ -306,7 +352,8 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
 
     if (stopReason_.empty() && !primary && !debug) {
         closingCleanUp();
-        ui.ShowMessage("New database files were saved in " + destDir);
+        ui.ShowMessage(copied > 0 ? "New database files were saved in " + destDir
+                                  : "No new database file was saved: no group had a session to save");
     }
     book_.FinishKind(TImportMeter::Exports, FailedExportsLog);
     if (OnRunEnded) OnRunEnded();
@@ -316,31 +363,72 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
     return stopReason_.empty();
 }
 
-// The group's files as they stand now. A file listed under the name it had
-// before an earlier run marked it is found under its processed name; a pair
-// of the group that a stopped run left half marked (its session file marked,
-// its observation file not) is completed first, with a line, as the core
-// files run does for its folder.
+// The group's files as they stand now, each entry the pair it names under
+// any of its names (a file listed under the name it had before an earlier
+// run marked it is found under its processed name). The group's pairs that
+// a stopped run left half marked are mended first, with a line, as the core
+// files run mends its folder; a file standing under both its names is a
+// line naming both.
 std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(const TCommonGroup& Group)
 {
-    std::vector<TGroupFile> files;
+    std::vector<std::string> listed;
     std::map<std::string, std::vector<std::string>> byFolder;
     for (std::size_t f = 0; f < Group.FileList.size(); ++f) {
+        listed.push_back(rtl::ResolvePathCase(Group.FilePath(f)));
+        const TSessionPair pair = FindSessionPair(listed.back());
+        for (const std::string* s : {&pair.SessFile, &pair.SessOtherFile})
+            if (!s->empty()) byFolder[rtl::ExtractFilePath(*s)].push_back(rtl::ExtractFileName(*s));
+    }
+    for (auto& [folder, names] : byFolder) {
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        book_.RepairHalfMarkedPairs(folder, names, ObsNameOf);
+    }
+
+    std::vector<TGroupFile> files;
+    std::set<std::string> bothNamesSaid;
+    for (const std::string& path : listed) {
+        const TSessionPair pair = FindSessionPair(path);
         TGroupFile gf;
-        gf.SessFile = rtl::ResolvePathCase(Group.FilePath(f));
-        if (!rtl::FileExists(gf.SessFile) && !IsProcessedFileName(gf.SessFile)) {
-            const std::string marked = rtl::ResolvePathCase(ProcessedFileName(gf.SessFile));
-            if (rtl::FileExists(marked)) {
-                gf.SessFile = marked;
-                gf.FoundMarked = true;
-            }
+        gf.SessFile = pair.SessFile.empty() ? path : pair.SessFile;
+        gf.ObsFile = pair.SessFile.empty() ? std::string() : pair.ObsFile;
+        gf.FoundMarked = !IsProcessedFileName(path) && IsProcessedFileName(gf.SessFile);
+        const std::pair<const std::string*, const std::string*> both[] = {{&pair.SessFile, &pair.SessOtherFile},
+                                                                          {&pair.ObsFile, &pair.ObsOtherFile}};
+        for (const auto& [read, other] : both) {
+            if (other->empty() || !bothNamesSaid.insert(rtl::UpperCase(*read)).second) continue;
+            book_.AddFailure("Group " + Group.AName + std::string(FailCaution) + "both " + *read + " and " +
+                                 rtl::ExtractFileName(*other) + " stand; " + rtl::ExtractFileName(*read) +
+                                 " is read, and it cannot be marked PROCESSED while the other stands",
+                             "", "");
         }
-        if (rtl::FileExists(gf.SessFile))
-            byFolder[rtl::ExtractFilePath(gf.SessFile)].push_back(rtl::ExtractFileName(gf.SessFile));
         files.push_back(std::move(gf));
     }
-    for (const auto& [folder, names] : byFolder) book_.RepairHalfMarkedPairs(folder, names, ObsNameOf);
     return files;
+}
+
+// Whether the group's database stands (a regular file) holding as many of
+// the group's sessions as its marked pairs' session files declare: then the
+// pairs need not be imported again. A file that cannot be read says no.
+bool TExportSetsImporter::holdsMarkedPairs(const std::vector<TGroupFile>& Files, const TCommonGroup& Group,
+                                           const std::string& DestFile)
+{
+    const std::int64_t held = GroupSessionsIn(DestFile, Group.AName);
+    if (held < 0) return false;
+    std::int64_t declared = 0;
+    std::set<std::string> seen;
+    for (const TGroupFile& gf : Files) {
+        if (gf.ObsFile.empty() || !seen.insert(rtl::UpperCase(gf.SessFile)).second) continue;
+        rtl::TFileIdentity identity;
+        std::string cause;
+        const auto ini = ReadImportIni(gf.SessFile, identity, cause);
+        if (!ini) return false;
+        const auto sections = ini->SectionNames();
+        const int count = sections.empty() ? 0 : ini->ReadInteger(sections[0], "SessionCount", 0);
+        if (count <= 0) return false;
+        declared += count;
+    }
+    return held == declared;
 }
 
 // Empties the work database before a group (its rows gone in one
@@ -427,8 +515,7 @@ bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string
                              "left by a run that was stopped", "");
         // What the group's database held before: a copy holding fewer of
         // the group's sessions is said so.
-        const std::int64_t held =
-            rtl::FileExists(Report.DestFile) ? GroupSessionsIn(Report.DestFile, Group.AName) : -1;
+        const std::int64_t held = GroupSessionsIn(Report.DestFile, Group.AName);
         try {
             db::TDatabaseBackup backup;
             backup.SetSourceFile(Source);
@@ -459,11 +546,21 @@ void TExportSetsImporter::markGroup(const std::vector<TPairRead>& Pairs, TExport
     std::set<std::string> marked;
     for (const TPairRead& p : Pairs) {
         if (!marked.insert(p.SessFile).second) continue;
+        // A file whose processed name stands already (both names of one
+        // file) cannot take it: said so rather than tried.
         std::string failText;
-        if (book_.MarkFileProcessed(p.SessFile, p.ObsFile, failText, &p.SessRead, &p.ObsRead))
+        for (const std::string& file : {p.SessFile, p.ObsFile}) {
+            const std::string processed = rtl::ResolvePathCase(ProcessedFileName(file));
+            if (failText.empty() && !rtl::SameText(processed, file) && rtl::FileExists(processed))
+                failText = file + std::string(FailRenameFailed) + "  its PROCESSED name " +
+                           rtl::ExtractFileName(processed) + " stands already (both names of one file)";
+        }
+        if (failText.empty() && book_.MarkFileProcessed(p.SessFile, p.ObsFile, failText, &p.SessRead, &p.ObsRead)) {
             ++Report.Counts.PairsMarked;
-        else
+            markedInRun_.insert(rtl::UpperCase(ProcessedFileName(p.SessFile)));
+        } else {
             book_.AddFailure(failText, "", "");
+        }
     }
 }
 

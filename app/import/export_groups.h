@@ -29,9 +29,14 @@
 // - A run stopped while it marked a group's files (a kill, a power cut) is
 //   resumed whole by the next run of the same groups: a listed file found
 //   under its processed name counts as the group's, a pair left half marked
-//   is completed, and in NewDatabase mode the files an earlier run marked
-//   are imported again whenever any file of the group is imported, so the
-//   group's database never holds only part of the group. Each is a line.
+//   is completed, and in NewDatabase mode the files marked before the group
+//   are imported again whenever the group's database would otherwise miss
+//   them, so the group's database never holds only part of the group. Each
+//   is a line.
+// - A NewDatabase group without a session to copy writes no database and
+//   says so with a line.
+// - A destination that is not a regular file (a FIFO) is never opened: the
+//   copy replaces it.
 // - A copy holding fewer of the group's sessions than the database it
 //   replaces is said so with a line.
 // - Two groups whose names give the same file name are refused before
@@ -43,6 +48,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,12 +101,24 @@ private:
     std::vector<std::unique_ptr<TCommonGroup>> items_;
 };
 
-// The observation ("OBS") file of a session file: its name with every
-// "_SESS" (any case) replaced by "_OBS", looked up in the same folder
-// without regard to case, as version 10 trees come from a case-insensitive
-// file system. Empty when there is no such file (or the name holds no
-// "_SESS").
-std::string ObsPartnerOf(const std::string& SessFile);
+// A pair of a group as it stands in its folder, whatever processed marks its
+// two files bear: a session file named under either of its names
+// ("X_SESS.ini" or "X_SESS_P.ini") gives the pair of X_SESS / X_SESS_P with
+// X_OBS / X_OBS_P ("_SESS" made "_OBS", any case), each name looked up in
+// the same folder without regard to case, as version 10 trees come from a
+// case-insensitive file system. Where both names of a file stand, the
+// unmarked one is the pair's (a pair exported again), and the partner is
+// the name bearing the session file's mark when it stands, else the other.
+struct TSessionPair {
+    std::string SessFile;       // full path; empty when neither name stands
+    std::string ObsFile;        // full path; empty when neither name stands
+    std::string SessOtherFile;  // the session file's other name, when both stand
+    std::string ObsOtherFile;   // the partner's other name, when both stand
+    // The same for every name of one pair: its folder and unmarked session
+    // name, upper-cased.
+    std::string Key;
+};
+TSessionPair FindSessionPair(const std::string& SessFile);
 
 // The file name of a group's database: Name + ".sdb", with the control
 // characters and " * / : < > ? \ | made '_'.
@@ -157,6 +175,8 @@ private:
     void closingCleanUp();
     bool copyGroup(const TCommonGroup& Group, const std::string& Source, TExportGroupReport& Report);
     void markGroup(const std::vector<TPairRead>& Pairs, TExportGroupReport& Report);
+    bool holdsMarkedPairs(const std::vector<TGroupFile>& Files, const TCommonGroup& Group,
+                          const std::string& DestFile);
 
     TRunBookkeeping& book_;
     TPhotometryImporter& photometry_;
@@ -165,6 +185,9 @@ private:
     std::vector<TExportGroupReport> reports_;
     TPhotometryImportCounts totals_;
     std::string stopReason_;
+    // The session files this run marked (upper-cased processed names): a
+    // later group sharing the pair takes it again.
+    std::set<std::string> markedInRun_;
 };
 
 }  // namespace vxl

@@ -316,7 +316,7 @@ int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, const std::ve
     int mended = 0;
     for (const std::string& first : Firsts) {
         const bool firstMarked = IsProcessedFileName(first);
-        std::string from, to, why;
+        std::string from, to, why, otherFirst;
         if (firstMarked) {
             // X_SESS_P.ini beside X_OBS.ini (and no X_OBS_P.ini): finish.
             const std::string unmarkedFirst = UnmarkedName(first);
@@ -327,16 +327,25 @@ int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, const std::ve
             from = unmarked;
             to = ProcessedFileName(unmarked);
             why = " marked PROCESSED like " + first + " (an earlier run stopped between the two renames)";
+            otherFirst = find(unmarkedFirst);
         } else {
             // X_SESS.ini beside X_OBS_P.ini (and no X_OBS.ini): undo.
             const std::string partner = PartnerOf(first);
             if (rtl::SameText(partner, first) || !find(partner).empty()) continue;
-            if (!find(ProcessedFileName(first)).empty()) continue;
             const std::string marked = find(ProcessedFileName(partner));
             if (marked.empty()) continue;
             from = marked;
             to = rtl::ExtractFileName(partner);
             why = " renamed back to " + to + " to match the unmarked " + first + "; the pair will be imported again";
+            otherFirst = find(ProcessedFileName(first));
+        }
+        if (!otherFirst.empty()) {
+            // Both names of the first file stand (a pair exported again, a
+            // copy): which of them the partner goes with is not ours to say.
+            AddFailure(dir + from + ": left as it is: both " + first + " and " + otherFirst +
+                           " stand beside it (half of a pair marked PROCESSED, or a pair exported again)",
+                       "", "");
+            continue;
         }
         if (Options.Debug) {
             AddFailure(dir + from + ": half of a pair marked PROCESSED; left as it is (debug run)", "", "");

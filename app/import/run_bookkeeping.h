@@ -246,7 +246,9 @@ public:
     // - a marked first file beside an unmarked partner: the partner is
     //   marked too (a first file is renamed only after its data committed);
     // - an unmarked first file beside a marked partner: the partner's mark
-    //   is undone, so the pair is found and imported again.
+    //   is undone, so the pair is found and imported again;
+    // - either of them while the first file stands under both its names: the
+    //   pair is left alone, with a line naming the three files.
     // Each change, and each pair that could not be mended, is one failure
     // line. A debug run changes nothing and writes a line per pair found.
     // Returns the number of pairs mended.

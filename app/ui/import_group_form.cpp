@@ -131,8 +131,10 @@ void TfrmImportGroup::btnAddClick(ui::TComponent*)
     if (chosen.empty()) return;
     odlgFiles->SetInitialDir(rtl::ExtractFilePath(chosen.front()));
 
+    // A pair's files may bear different marks (a run stopped between its
+    // two renames leaves one marked): any of their names makes the pair.
     for (std::size_t i = chosen.size(); i-- > 0;) {
-        if (!ObsPartnerOf(chosen[i]).empty()) continue;
+        if (!FindSessionPair(chosen[i]).ObsFile.empty()) continue;
         ShowError(NoObsFileMessage(chosen[i]));
         chosen.erase(chosen.begin() + std::ptrdiff_t(i));
     }

@@ -4,7 +4,8 @@
 //
 // Each Add picks session files ("*_SESS.ini", "*_SESS_P.ini") with the
 // open dialog and makes one group of those whose observation partner exists
-// (found without regard to case); the others are named in a message and
+// under either of its names, marked or not (found without regard to case, by
+// FindSessionPair, as the run finds them); the others are named in a message and
 // left out. The list box shows the files of every group made, in the order
 // added; deleting lines removes the files from their groups (and a group
 // left without files). OK gives every group the name in the edit and

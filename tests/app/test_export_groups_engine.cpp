@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "platform/rtl/paths.h"
 #include "tests/support/without_file_privilege.h"
 #include "tests/app/core_import_sandbox.h"
+#include "tests/platform/child_process_support.h"
 #include "test_photometry_import_support.h"
 
 namespace vxl {
@@ -446,8 +449,10 @@ TEST(ExportGroupsImport, ACopyAKilledRunLeftIsRemoved)
     }
 }
 
-// A group whose files were all marked by an earlier run imports nothing: its
-// database of that run stays; without one an empty database is written.
+// A group whose files were all marked by an earlier run, and whose database
+// holds their sessions, imports nothing (a file without partner among them
+// changes nothing): its database of that run stays. A group of the same
+// pair without a database of its own gets the pair imported again.
 TEST(ExportGroupsImport, GroupThatImportsNothingKeepsItsEarlierDatabase)
 {
     ExportSandbox sb;
@@ -455,13 +460,185 @@ TEST(ExportGroupsImport, GroupThatImportsNothingKeepsItsEarlierDatabase)
     ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
     const std::string earlier = ReadFile(sb.V12DBDir() + "Done.sdb");
 
-    sb.groups[0].FileList = {"2024-03-10_Eros_SESS_P.ini"};
+    sb.groups[0].FileList = {"2024-03-10_Eros_SESS_P.ini", "Orphan_SESS.ini"};
     sb.AddGroup("Fresh", {"2024-03-10_Eros_SESS_P.ini"});
     ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
     EXPECT_EQ(ReadFile(sb.V12DBDir() + "Done.sdb"), earlier);
-    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Done: CAUTION  No session was imported; "));
+    const std::vector<std::string> lines = sb.Failures();
+    EXPECT_TRUE(HasLineContaining(lines, "Group Done: CAUTION  No session was imported; "));
+    EXPECT_FALSE(HasLineContaining(lines, "Group Done: 1 pair(s) marked PROCESSED imported again"))
+        << ::testing::PrintToString(lines);
     EXPECT_EQ(sb.exporter.Reports()[0].Counts.PairsSkippedProcessed, 1);
-    EXPECT_EQ(AllRows(*sb.OpenFile(sb.V12DBDir() + "Fresh.sdb")), 0);
+    EXPECT_EQ(Scalar(*sb.OpenFile(sb.V12DBDir() + "Fresh.sdb"), "SELECT count(*) FROM phsess WHERE SessName = 'Fresh'"),
+              3);
+    EXPECT_TRUE(HasLineContaining(lines, "Group Fresh: 1 pair(s) marked PROCESSED imported again"))
+        << ::testing::PrintToString(lines);
+}
+
+// With "Skip" in "New DB" mode a group's database holds every session of the
+// group's pairs whichever group or run marked them: two groups of one run
+// sharing a pair, a group renamed after its run, a group's database removed.
+TEST(ExportGroupsImport, SkipLeavesEveryGroupsDatabaseWithEveryPairOfTheGroup)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::vector<std::string>>> earlierRun;  // groups of an earlier run
+        std::vector<std::pair<std::string, std::vector<std::string>>> run;         // groups of the run
+        bool removeDatabases;  // the earlier run's databases removed
+    };
+    const Case cases[] = {
+        {"two groups of one run share a pair", {}, {{"First", {kEros, kVar}}, {"Second", {kEros}}}, false},
+        {"a group renamed after a run", {{"Campaign", {kEros, kVar}}}, {{"Renamed", {kEros, kVar}}}, false},
+        {"a group's database removed", {{"Campaign", {kEros, kVar}}}, {{"Campaign", {kEros, kVar}}}, true},
+        // The second group's database, of an earlier run, holds as many
+        // sessions as the shared pair, but others.
+        {"a shared pair beside a database of another pair", {{"Second", {kVar}}},
+         {{"First", {kEros}}, {"Second", {kEros}}}, false},
+    };
+    // The day of each pair's sessions.
+    const std::map<std::string, std::int64_t> day = {{kEros, 45361}, {kVar, 45362}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        for (const auto& [name, files] : c.earlierRun) sb.AddGroup(name, files);
+        if (!c.earlierRun.empty()) {
+            ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+        }
+        if (c.removeDatabases) fs::remove_all(sb.V12DBDir());
+        sb.groups.Clear();
+        for (const auto& [name, files] : c.run) sb.AddGroup(name, files);
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+        EXPECT_EQ(sb.reporter.messages.front(), "New database files were saved in " + sb.V12DBDir());
+        for (const auto& [name, files] : c.run) {
+            SCOPED_TRACE(name);
+            auto cn = sb.OpenFile(sb.V12DBDir() + name + ".sdb");
+            EXPECT_EQ(SessionNames(*cn), std::set<std::string>{name});
+            EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), std::int64_t(3 * files.size()));
+            std::set<std::int64_t> days, expected;
+            for (const std::string& f : files) expected.insert(day.at(f));
+            db::TQuery q(cn.get());
+            q.SQL().Add("SELECT DISTINCT CAST(SessDate AS INTEGER) FROM phsess");
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) days.insert(q.Fields(0).AsInteger());
+            EXPECT_EQ(days, expected);
+        }
+        for (const char* marked : {"2024-03-10_Eros_SESS_P.ini", "2024-03-10_Eros_OBS_P.ini",
+                                   "2024-03-11_Var_SESS_P.ini", "2024-03-11_Var_OBS_P.ini"})
+            EXPECT_TRUE(fs::exists(sb.PhotometryDir() + marked)) << marked;
+        EXPECT_FALSE(HasLineContaining(sb.Failures(), "RENAME FAILED")) << ::testing::PrintToString(sb.Failures());
+    }
+}
+
+// A group without a session to copy writes no database, and says so.
+TEST(ExportGroupsImport, AGroupWithNothingToSaveWritesNoEmptyDatabase)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Lonely", {"Orphan_SESS.ini"});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    EXPECT_FALSE(fs::exists(sb.V12DBDir() + "Lonely.sdb"));
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Lonely: CAUTION  No session was imported; " + sb.V12DBDir() +
+                                                     "Lonely.sdb was not written (it would hold no session)"))
+        << ::testing::PrintToString(sb.Failures());
+    EXPECT_EQ(sb.reporter.messages.front(), "No new database file was saved: no group had a session to save");
+    EXPECT_FALSE(HasLineContaining(sb.reporter.messages, "New database files"));
+    EXPECT_EQ(sb.LastMessage(), "Processing completed");
+}
+
+// A group's pair is found whatever marks its two files bear, and where both
+// names of a file stand, a line names both and nothing is lost: the group's
+// database holds the pair's sessions, and a mark that cannot be given says
+// why. The group lists the pair's session file as it was made (unmarked)
+// beside a pair to import.
+TEST(ExportGroupsImport, APairIsFoundUnderAnyOfItsNamesAndLosesNothing)
+{
+    const std::string eros = "2024-03-10_Eros_";
+    struct Case {
+        const char* what;
+        std::vector<std::string> standing;  // the Eros pair's files (SESS, OBS, SESS_P, OBS_P)
+        const char* listed;
+        std::vector<std::string> lines;  // parts of lines the run writes
+        std::vector<std::string> after;  // the Eros pair's files afterwards
+    };
+    const Case cases[] = {
+        {"killed between the two renames", {"SESS_P", "OBS"}, "SESS", {"OBS.ini: marked PROCESSED like "},
+         {"OBS_P", "SESS_P"}},
+        {"a rename back that failed", {"SESS", "OBS_P"}, "SESS", {"OBS_P.ini: renamed back to "},
+         {"OBS_P", "SESS_P"}},
+        {"listed under its processed name, standing unmarked", {"SESS", "OBS"}, "SESS_P", {}, {"OBS_P", "SESS_P"}},
+        {"a plain copy beside the marked session file",
+         {"SESS", "SESS_P", "OBS_P"},
+         "SESS",
+         {"SESS.ini and " + eros + "SESS_P.ini stand; " + eros + "SESS.ini is read",
+          "SESS.ini: RENAME FAILED  its PROCESSED name " + eros + "SESS_P.ini stands already"},
+         {"OBS_P", "SESS", "SESS_P"}},
+        {"the whole pair under both names",
+         {"SESS", "OBS", "SESS_P", "OBS_P"},
+         "SESS",
+         {"SESS.ini and " + eros + "SESS_P.ini stand", "OBS.ini and " + eros + "OBS_P.ini stand",
+          "SESS.ini: RENAME FAILED  its PROCESSED name " + eros + "SESS_P.ini stands already"},
+         {"OBS", "OBS_P", "SESS", "SESS_P"}},
+        {"a plain copy beside the marked observation file",
+         {"SESS_P", "OBS_P", "OBS"},
+         "SESS",
+         {"OBS_P.ini and " + eros + "OBS.ini stand; " + eros + "OBS_P.ini is read"},
+         {"OBS", "OBS_P", "SESS_P"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        const std::string dir = sb.PhotometryDir();
+        for (const char* kind : {"SESS", "OBS"}) {
+            const std::string plain = dir + eros + kind + ".ini";
+            for (const std::string& name : c.standing)
+                if (name.rfind(kind, 0) == 0 && name != kind) fs::copy_file(plain, dir + eros + name + ".ini");
+            if (std::find(c.standing.begin(), c.standing.end(), kind) == c.standing.end()) fs::remove(plain);
+        }
+        sb.AddGroup("Campaign", {eros + c.listed + ".ini", kLower});
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+
+        EXPECT_EQ(Scalar(*sb.OpenFile(sb.V12DBDir() + "Campaign.sdb"), "SELECT count(*) FROM phsess"), 4);
+        const std::vector<std::string> lines = sb.Failures();
+        for (const std::string& part : c.lines)
+            EXPECT_TRUE(HasLineContaining(lines, eros + part)) << part << "\n" << ::testing::PrintToString(lines);
+        EXPECT_FALSE(HasLineContaining(lines, "No observation file")) << ::testing::PrintToString(lines);
+        std::vector<std::string> after;
+        for (const std::string& name : testing::SortedFileNames(dir))
+            if (name.rfind(eros, 0) == 0) after.push_back(name.substr(eros.size(), name.size() - eros.size() - 4));
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+// A FIFO (anything that is not a regular file) under the group's database
+// name is never opened: the copy replaces it and the files are marked.
+TEST(ExportGroupsImport, AFifoUnderTheDatabaseNameIsReplacedWithoutWaiting)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros});
+    fs::create_directories(sb.V12DBDir());
+    ASSERT_EQ(::mkfifo((sb.V12DBDir() + "Campaign.sdb").c_str(), 0600), 0);
+    const auto r = testing::RunInChild([&] { return sb.Run(TExportTarget::NewDatabase, kMark) ? 0 : 1; },
+                                       std::chrono::seconds(20));
+    ASSERT_FALSE(r.TimedOut) << "the run waited on the FIFO";
+    EXPECT_EQ(r.ExitCode, 0);
+    ASSERT_TRUE(fs::is_regular_file(sb.V12DBDir() + "Campaign.sdb"));
+    EXPECT_EQ(Scalar(*sb.OpenFile(sb.V12DBDir() + "Campaign.sdb"), "SELECT count(*) FROM phsess"), 3);
+    EXPECT_TRUE(fs::exists(sb.PhotometryDir() + "2024-03-10_Eros_SESS_P.ini"));
+}
+
+// A debug run says what it would do.
+TEST(ExportGroupsImport, DebugRunSaysWhatItWouldImportAgain)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    sb.groups[0].FileList.push_back(kVar);
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kDebug));
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Campaign: 1 pair(s) marked PROCESSED would be imported again, "
+                                                 "so that " +
+                                                     sb.V12DBDir() +
+                                                     "Campaign.sdb would hold every session of the group (debug run)"))
+        << ::testing::PrintToString(sb.Failures());
+    EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kVar));
 }
 
 // The window keeps the groups as they were made, so a second run finds the
@@ -507,6 +684,10 @@ TEST(ExportGroupsImport, ACopyHoldingFewerOfTheGroupsSessionsIsSaidSo)
     sb.AddGroup("Campaign", {kEros, kVar});
     ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
     EXPECT_FALSE(HasLineContaining(sb.Failures(), "the new copy holds"));
+
+    // The same sessions again: no line.
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, Options(false, false, true, false)));
+    EXPECT_FALSE(HasLineContaining(sb.Failures(), "the new copy holds")) << ::testing::PrintToString(sb.Failures());
 
     sb.groups[0].FileList = {"2024-03-10_Eros_SESS_P.ini"};
     ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, Options(false, false, true, false)));

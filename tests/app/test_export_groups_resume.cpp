@@ -3,8 +3,11 @@
 // process imports two groups of three pairs (three sessions each) and kills
 // itself with SIGKILL before the K-th rename of the second group's marking,
 // the first group marked whole before it; the parent runs the same groups
-// again. Afterwards every group's database holds every session of the
-// group's pairs once, and every file carries its processed name exactly once.
+// again: with the groups still in memory, or, as after a restart (the list
+// is empty then), with the groups made again in the group dialog from the
+// session files as they stand, every one picked. Afterwards every group's
+// database holds every session of the group's pairs once, and every file
+// carries its processed name exactly once.
 //
 // The pairs are copies of tests/fixtures/crash (pairs 1 to 3 for each group);
 // the group's name is every session's name, so the groups' sessions differ.
@@ -19,12 +22,18 @@
 #include <vector>
 
 #include "app/import/export_groups.h"
+#include "app/ui/import_group_form.h"
+#include "controls/entry/flex_edit.h"
 #include "data/schema_builder.h"
+#include "foundation/root_dirs.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/paths.h"
+#include "platform/ui/dialogs.h"
 #include "tests/app/importer_rig.h"
+#include "tests/app/installation_scope.h"
 #include "tests/app/temp_folder.h"
 #include "tests/platform/child_process_support.h"
+#include "tests/platform/ui_test_support.h"
 
 namespace vxl {
 namespace {
@@ -86,9 +95,41 @@ struct Exporter : testing::TImporterRig {
     std::vector<std::string> Failures() const { return {book->FailedSL.begin(), book->FailedSL.end()}; }
 };
 
+// The groups as a user makes them again after a restart: one Add of the
+// group dialog per group, picking every session file of the group as it
+// stands (marked or not), then OK. The messages the dialog showed are kept.
+TExportGroups GroupsMadeInTheDialog(const TempFolder& root, std::vector<std::string>& messages)
+{
+    ui::testing::TestApp();
+    testing::InstallationScope scope;
+    root.MakeDir("Install/IniFiles/Forms");
+    EXPECT_TRUE(LoadRootDirs(root.Path("Install"), true));
+    std::vector<std::string> picked;
+    ui::TScopedMessageDlgHandler seam([&](const ui::TMessageRequest& r) -> ui::TMessageReply {
+        if (r.Kind == ui::TDialogKind::dkOpenFile) return {ui::mrOk, picked};
+        messages.push_back(r.Msg);
+        return ui::mrOk;
+    });
+    const std::string folder = root.Path("Photometry") + "/";
+    TExportGroups groups;
+    for (int g = 0; g < kGroups; ++g) {
+        picked.clear();
+        for (const std::string& name : rtl::FindFiles(folder, "G" + std::to_string(g + 1) + "_*_SESS*.ini"))
+            picked.push_back(folder + name);
+        auto dialog = ui::MakeOwned<TfrmImportGroup>(nullptr);
+        dialog->btnAddClick(dialog.get());
+        dialog->flxGroupName->SetText(GroupName(g));
+        dialog->btnOKClick(dialog.get());
+        for (int i = 0; i < dialog->CommonFiles.Count(); ++i)
+            groups.Add(std::make_unique<TCommonGroup>(dialog->CommonFiles[i]));
+    }
+    return groups;
+}
+
 struct KillCase {
     TExportTarget target;
-    int rename;  // the K-th rename of the killed group's marking (1 .. 2 * kPairs)
+    int rename;   // the K-th rename of the killed group's marking (1 .. 2 * kPairs)
+    bool remade;  // the groups made again in the dialog, else kept in memory
 };
 
 // The run in the child, killed before the case's rename; exits 0 when that
@@ -136,6 +177,11 @@ TEST_P(ExportKilledWhileMarking, ResumedRunLeavesEveryGroupWholeAndEveryFileMark
     ASSERT_TRUE(r.Signalled) << "the run ended before the rename of the kill (exit " << r.ExitCode << ")";
 
     Exporter resumed(root);
+    if (c.remade) {
+        std::vector<std::string> messages;
+        resumed.groups = GroupsMadeInTheDialog(root, messages);
+        EXPECT_EQ(messages, std::vector<std::string>{});
+    }
     EXPECT_TRUE(resumed.Run(c.target));
     const std::vector<std::string> lines = resumed.Failures();
     EXPECT_FALSE(HasLineContaining(lines, "No observation file")) << ::testing::PrintToString(lines);
@@ -176,7 +222,7 @@ TEST_P(ExportKilledWhileMarking, ResumedRunLeavesEveryGroupWholeAndEveryFileMark
     // pair is completed. In a database of its own, the killed group's pairs
     // marked before the kill went in again with the others (unless the kill
     // left none of its files to import).
-    EXPECT_TRUE(HasLineContaining(lines, "Group Group1: 3 of its files found under their PROCESSED names"))
+    EXPECT_EQ(HasLineContaining(lines, "Group Group1: 3 of its files found under their PROCESSED names"), !c.remade)
         << ::testing::PrintToString(lines);
     if (c.rename % 2 == 0) {
         const std::string obs = PairBase(kKilledGroup, c.rename / 2 - 1) + "_OBS.ini";
@@ -192,15 +238,17 @@ TEST_P(ExportKilledWhileMarking, ResumedRunLeavesEveryGroupWholeAndEveryFileMark
 std::vector<KillCase> KillCases()
 {
     std::vector<KillCase> cases;
-    for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary})
-        for (int k = 1; k <= 2 * kPairs; ++k) cases.push_back({target, k});
+    for (const bool remade : {false, true})
+        for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary})
+            for (int k = 1; k <= 2 * kPairs; ++k) cases.push_back({target, k, remade});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRename, ExportKilledWhileMarking, ::testing::ValuesIn(KillCases()),
                          [](const auto& info) {
                              return std::string(info.param.target == TExportTarget::Primary ? "Primary" : "NewDb") +
-                                    "_Rename" + std::to_string(info.param.rename);
+                                    "_Rename" + std::to_string(info.param.rename) +
+                                    (info.param.remade ? "_GroupsMadeAgain" : "");
                          });
 
 }  // namespace

@@ -82,6 +82,7 @@ struct RepairCase {
     std::vector<std::string> before;
     std::vector<std::string> after;
     int mended;
+    bool leftWithALine = false;  // one line naming every file, nothing renamed
 };
 
 class RepairHalfMarked : public ::testing::TestWithParam<RepairCase> {};
@@ -97,7 +98,10 @@ TEST_P(RepairHalfMarked, FinishesOrUndoesWithALine)
     for (const std::string& n : c.before) t.Write(n, "[" + n + "]\n");
     EXPECT_EQ(book.RepairHalfMarkedPairs(t.Dir(), "*SESS*.ini", ObsPartner), c.mended);
     EXPECT_EQ(Names(t.Dir()), c.after);
-    EXPECT_EQ(book.FailedSL.Count(), c.mended);
+    ASSERT_EQ(book.FailedSL.Count(), c.mended + (c.leftWithALine ? 1 : 0));
+    if (c.leftWithALine) {
+        for (const std::string& n : c.before) EXPECT_NE(book.FailedSL[0].find(n), std::string::npos) << n;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,7 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Both names of the partner exist: nothing can be decided.
         RepairCase{"PartnerUnderBothNames", {"A_OBS.ini", "A_OBS_P.ini", "A_SESS_P.ini"},
                    {"A_OBS.ini", "A_OBS_P.ini", "A_SESS_P.ini"}, 0},
-        RepairCase{"NoPartner", {"A_SESS_P.ini"}, {"A_SESS_P.ini"}, 0}),
+        RepairCase{"NoPartner", {"A_SESS_P.ini"}, {"A_SESS_P.ini"}, 0},
+        // Both names of the session file stand (a pair exported again beside
+        // one a stopped run half marked, or a copy): the pair is left whole.
+        RepairCase{"SessionUnderBothNamesPartnerUnmarked", {"A_OBS.ini", "A_SESS.ini", "A_SESS_P.ini"},
+                   {"A_OBS.ini", "A_SESS.ini", "A_SESS_P.ini"}, 0, true},
+        RepairCase{"SessionUnderBothNamesPartnerMarked", {"A_OBS_P.ini", "A_SESS.ini", "A_SESS_P.ini"},
+                   {"A_OBS_P.ini", "A_SESS.ini", "A_SESS_P.ini"}, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An AAVSO set: a header with three partners named after it.
