@@ -117,7 +117,8 @@ bool TTempBinary::ValidateData() {
         if ((amp > 0 && err == 0) || (Val(Amp2, k6) == 0 && err > 0)) return false;
     }
     if (!Needs(Val(POrb, k8), Val(POrbErr, k8))) return false;
-    if (Blank(DsDpFlag) != Blank(DsDp)) return false;
+    // A flag needs its depth; a depth may stand without a flag.
+    if (!Blank(DsDpFlag) && Blank(DsDp)) return false;
     if (!Needs(Val(DsDp, k3), Val(DsDpErr, k3))) return false;
     return Needs(Val(ADp, k3), Val(ADpErr, k3));
 }

@@ -274,6 +274,23 @@ TEST_F(AstHeadersEditorTest, HeadersAreAddedEditedAndFoundByTheirOwnName)
     editor->flxMPCDetector->SetText("unsaved");
     Pick("Name");
     EXPECT_EQ(editor->flxMPCDetector->Text(), "unsaved");
+    // A name typed with blanks around it is that header's, stored without them.
+    editor->cmbxHeaderName->SetText("  Name ");
+    editor->btnUpdate->PerformClick();
+    EXPECT_EQ(s.db->ExecSQLScalar("SELECT group_concat(HeaderID || '=[' || Name || ']=' || TelDetector, ',') FROM headers")
+                  .AsString(),
+              "1=[Home]=CCD,2=[Name]=unsaved,3=[O'Brien \"dome\"]=CCD");
+}
+
+TEST_F(AstHeadersEditorTest, AStoredBandIsFoundWhateverItsCase)
+{
+    s.db->ExecSQL(
+        "INSERT INTO headers (HeaderID, Name, ReportType, MagBand, PhotoCat, TelAperture, FRatio) "
+        "VALUES (1, 'Old', 2, 'v', 'GAIA', 0.3, 8)");
+    Open();
+    EXPECT_EQ(editor->cmbxMPCMagBand->Text(), "V    Johnson V");
+    editor->btnUpdate->PerformClick();
+    EXPECT_EQ(s.db->ExecSQLScalar("SELECT MagBand FROM headers").AsString(), "V");
 }
 
 TEST_F(AstHeadersEditorTest, ChoicesOutsideTheListsAreStoredAsNone)

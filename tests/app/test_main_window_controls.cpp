@@ -304,10 +304,15 @@ TEST(MainWindowControls, DefaultCatalogIsATLAS2OnlyWhenListed)
         const char* sql;  // run on the lookups database before the start
         bool filled;
         const char* selected;
+        bool unreadable;  // the error box is shown and the start goes on
     };
-    for (const Case& c : {Case{"ATLAS2 listed", "", true, "ATLAS2"},
-                          Case{"ATLAS2 missing", "delete from starcatalogs where Catalog = 'ATLAS2'", true, ""},
-                          Case{"no catalogs", "delete from starcatalogs", false, ""}}) {
+    // ATLAS2 is not the first entry, so a selection of entry 0 shows.
+    const char* atlasLast = "update starcatalogs set SortOrder = 99 where Catalog = 'ATLAS2'";
+    for (const Case& c :
+         {Case{"ATLAS2 listed", "", true, "ATLAS2", false}, Case{"ATLAS2 listed last", atlasLast, true, "ATLAS2", false},
+          Case{"ATLAS2 missing", "delete from starcatalogs where Catalog = 'ATLAS2'", true, "", false},
+          Case{"no catalogs", "delete from starcatalogs", false, "", false},
+          Case{"no catalog table", "drop table starcatalogs", false, "", true}}) {
         SCOPED_TRACE(c.name);
         MainWindowSandbox sb;
         if (*c.sql) sb.Open("lookups.sdb")->ExecSQL(c.sql);
@@ -319,7 +324,15 @@ TEST(MainWindowControls, DefaultCatalogIsATLAS2OnlyWhenListed)
         if (!*c.selected) {
             EXPECT_EQ(w.cmbxDefCat->ItemIndex(), -1);
         }
-        for (const std::string& m : sb.Messages()) EXPECT_EQ(m.find("catalogs list"), std::string::npos) << m;
+        int errors = 0;
+        for (const std::string& m : sb.Messages()) {
+            if (m.find("catalogs list") == std::string::npos) continue;
+            ++errors;
+            EXPECT_TRUE(c.unreadable) << m;
+            EXPECT_EQ(m.rfind("error: Error getting catalogs list. Close program and try again\r", 0), 0u) << m;
+            EXPECT_GT(m.size(), m.find('\r') + 1) << "the failure's own message follows";
+        }
+        EXPECT_EQ(errors, c.unreadable ? 1 : 0);
     }
 }
 

@@ -128,6 +128,35 @@ TEST_F(Display, ZoomedAstrometryBoxes) {
     EXPECT_TRUE(IsColour(88, 100, kRed));
 }
 
+TEST_F(Display, AtSmallZoomTheBoxesStayApart) {
+    // Zoom 20, 13 by 13 at (100, 100): the measuring box 94..106 becomes
+    // (19, 19, 22, 22), the dead-zone box 92..108 (18, 18, 21, 21), as wide
+    // as the measuring box, so it is widened to 5: (18, 18, 23, 23); the
+    // sky box 81..119 (16, 16, 24, 24) is wider already. Across row 20:
+    // sky, dead zone, measuring box, measuring box, dead zone, sky.
+    image->SetZoomPC(20);
+    ASSERT_TRUE(image->ImageBufferToImageDisplay());
+    OneAstrometryAperture(100, 100, false);
+    ast->DrawAstrometryApertures(true);
+    std::string row;
+    for (int x = 15; x <= 24; ++x) row += IsColour(x, 20, kRed) ? 'R' : '.';
+    EXPECT_EQ(row, ".R.RR.RRR.");
+}
+
+TEST_F(Display, OneApertureScalesWithTheDisplay) {
+    // A display twice as wide as the image and as high: the measuring box
+    // is scaled across and down apart, the dead zone and the sky ring by
+    // the vertical factor on every side. 13 by 13 with 2 and 11 at
+    // (100, 100): inner 87..113 by 94..106, sky 74..126 by 81..119.
+    image->ImageDisplay()->SetBounds(0, 0, 400, 200);
+    ast->SetApertureDimensions(13, 13, 2, 11, false, 0, TApertureMode::amTarget);
+    ast->DrawSingleAperture(100, 100, true, TApertureMode::amTarget, kRed);
+    ExpectBox(ColourBox(kRed), 74, 81, 125, 118);
+    EXPECT_TRUE(IsColour(87, 100, kRed));
+    EXPECT_TRUE(IsColour(85, 100, kRed)) << "the dead zone, 2 pixels out";
+    EXPECT_FALSE(IsColour(83, 100, kRed));
+}
+
 TEST_F(Display, PhotometryApertureShapes) {
     // A rectangle 20 wide and 10 high at RotAngle 0: an upright rectangle
     // from turned corners, shifted by one pixel. Sky box 77..123, 82..118.

@@ -32,10 +32,17 @@ TEST_F(EntryFieldTest, KeysAreTranslatedAndFiltered)
     field->PressKey('Z', Ctrl);
     ASSERT_EQ(field->commands, std::vector<std::uint16_t>{ccRestore});
 
-    field->commands.clear();
-    field->SetOptions({O::efoForceInsert});
+    // Either force option holds Ins back; without one it toggles the mode.
+    for (const O force : {O::efoForceInsert, O::efoForceOvertype}) {
+        SCOPED_TRACE(static_cast<int>(force));
+        field->commands.clear();
+        field->SetOptions({force});
+        field->PressKey(ui::VK_INSERT);
+        EXPECT_TRUE(field->commands.empty());
+    }
+    field->SetOptions({});
     field->PressKey(ui::VK_INSERT);
-    EXPECT_TRUE(field->commands.empty());
+    EXPECT_EQ(field->commands, std::vector<std::uint16_t>{ccIns});
 }
 
 TEST_F(EntryFieldTest, ReadOnlyFieldBeepsOnEditingButLetsMovesThrough)
@@ -45,7 +52,8 @@ TEST_F(EntryFieldTest, ReadOnlyFieldBeepsOnEditingButLetsMovesThrough)
     for (std::uint16_t key : {ui::VK_BACK, ui::VK_DELETE}) field->PressKey(key);
     field->ProcessCommand(ccPaste);
     field->ProcessCommand(ccTypedChar, u'a');
-    EXPECT_EQ(beeps.Count(), 4);
+    field->ProcessCommand(ccInc);
+    EXPECT_EQ(beeps.Count(), 5);
     EXPECT_TRUE(field->commands.empty());
     for (std::uint16_t key : {ui::VK_LEFT, ui::VK_RIGHT, ui::VK_HOME, ui::VK_END}) field->PressKey(key);
     EXPECT_EQ(field->commands.size(), 4u);

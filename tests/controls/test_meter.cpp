@@ -111,6 +111,91 @@ TEST_F(MeterTest, DefaultsAndBarLengths)
     EXPECT_EQ(meter->ValueString(), "0%");
 }
 
+TEST_F(MeterTest, VerticalBarsFillFromTheBottom)
+{
+    meter->SetUsedColor(ui::clYellow);
+    meter->SetUnusedColor(ui::clAqua);
+    meter->SetOrientation(TMeterOrientation::moVertical);
+    EXPECT_EQ(meter->Width(), 24);
+    EXPECT_EQ(meter->Height(), 200);
+    // 33 % of the bar: the unused fill ends one row below n measured from
+    // the control's top edge, whatever the frame; the used fill starts at
+    // R.Top + n - 1 under it.
+    struct Case {
+        TMeterBorderStyle border;
+        bool ctl3D;
+        int firstUnused, lastUnused, lastUsed;
+    };
+    for (const Case c : {Case{TMeterBorderStyle::bsSingle, true, 2, 131, 197},
+                         Case{TMeterBorderStyle::bsSingle, false, 1, 133, 198},
+                         Case{TMeterBorderStyle::bsNone, true, 0, 134, 199}}) {
+        SCOPED_TRACE(static_cast<int>(c.border) * 2 + c.ctl3D);
+        meter->SetBorderStyle(c.border);
+        meter->SetCtl3D(c.ctl3D);
+        const QImage img = Draw();
+        for (int x : {c.firstUnused, 11, 21}) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(PixelColor(img, x, c.firstUnused), ui::clAqua);
+            EXPECT_EQ(PixelColor(img, x, c.lastUnused), ui::clAqua);
+            EXPECT_EQ(PixelColor(img, x, c.lastUnused + 1), ui::clYellow);
+            EXPECT_EQ(PixelColor(img, x, c.lastUsed), ui::clYellow);
+        }
+    }
+}
+
+// A picture of two colours, split across its width (horizontal) or its
+// height (vertical) at `split` pixels.
+void TwoColours(ui::TBitmap& picture, bool across, int split, ui::TColor first, ui::TColor second)
+{
+    ui::TCanvas& c = picture.Canvas();
+    c.Brush().Style = ui::TBrushStyle::bsSolid;
+    c.Brush().Color = second;
+    c.FillRect(ui::Rect(0, 0, picture.Width(), picture.Height()));
+    c.Brush().Color = first;
+    c.FillRect(across ? ui::Rect(0, 0, split, picture.Height()) : ui::Rect(0, 0, picture.Width(), split));
+}
+
+TEST_F(MeterTest, PicturesCoverTheBarInPlaceOfTheColours)
+{
+    // Horizontal, 33 % of 197: the used part shows the picture's left
+    // round(100 * 65 / 197) = 33 columns, stretched over x 2..66; the
+    // unused picture is stretched whole over the bar beneath it.
+    ui::TBitmap used(100, 10), unused(100, 10);
+    TwoColours(used, true, 34, ui::clRed, ui::clBlue);
+    TwoColours(unused, true, 50, ui::clWhite, ui::clGreen);
+    meter->SetUsedImage(used);
+    meter->SetUnusedImage(unused);
+    QImage img = Draw();
+    for (int y : {2, 11, 21}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(PixelColor(img, 3, y), ui::clRed);
+        EXPECT_EQ(PixelColor(img, 60, y), ui::clRed) << "the used picture's left part only";
+        EXPECT_EQ(PixelColor(img, 80, y), ui::clWhite);
+        EXPECT_EQ(PixelColor(img, 190, y), ui::clGreen) << "the whole unused picture";
+    }
+
+    // Vertical (a used picture keeps the size): the used picture is
+    // stretched whole over the bar, and the unused part at the top shows
+    // the unused picture's top round(100 * 131 / 197 - 1) = 65 rows.
+    meter->SetOrientation(TMeterOrientation::moVertical);
+    EXPECT_EQ(meter->Width(), 200);
+    EXPECT_EQ(meter->Height(), 24);
+    meter->SetBounds(10, 10, 24, 200);
+    ui::TBitmap usedUp(10, 100), unusedUp(10, 100);
+    TwoColours(usedUp, false, 50, ui::clRed, ui::clBlue);
+    TwoColours(unusedUp, false, 66, ui::clGreen, ui::clWhite);
+    meter->SetUsedImage(usedUp);
+    meter->SetUnusedImage(unusedUp);
+    img = Draw();
+    for (int x : {2, 11, 20}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(PixelColor(img, x, 3), ui::clGreen);
+        EXPECT_EQ(PixelColor(img, x, 125), ui::clGreen) << "the unused picture's top part only";
+        EXPECT_EQ(PixelColor(img, x, 140), ui::clBlue) << "the lower half of the whole used picture";
+        EXPECT_EQ(PixelColor(img, x, 195), ui::clBlue);
+    }
+}
+
 TEST_F(MeterTest, SettingThePresentValueDoesNothing)
 {
     form->Show();

@@ -328,6 +328,52 @@ TEST_F(TabButtonTest, ActiveTabCloseButtonShowsItsFaceOnlyUnderThePointer)
     EXPECT_TRUE(Shows(image, ui::clBlue)) << "the glyph in the highlight bar colour";
 }
 
+// Whether a pixel of the columns left to right (inclusive) has the colour.
+bool ShowsIn(const QImage& image, int left, int right, TColor color)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = left; x <= right; ++x)
+            if (PixelColor(image, x, y) == ui::ColorToRGB(color)) return true;
+    return false;
+}
+
+TEST_F(TabButtonTest, GlyphsTakeTheTabControlsSymbolColoursElseTheClassicOnes)
+{
+    tabs->AddTab("a");
+    tabs->AddTab("b");
+    tabs->useGradients = false;
+    // The scroller's left half is at its limit (disabled), its right half not.
+    auto* scroller = Make<TRzTabScroller>(5, 5, 31, 16);
+    auto* close = Make<TRzTabControlCloseButton>(250, 5, 16, 16);
+    auto* menu = Make<TRzTabMenuButton>(270, 5, 15, 15);
+    struct Case {
+        const char* name;
+        TColor face, symbol, symbolDisabled;
+        TColor arrow, arrowDisabled, cross;  // cross clNone: not looked at
+    };
+    const Case cases[] = {
+        {"classic", ui::clBtnFace, ui::clNone, ui::clNone, ui::clBlack, ui::clBtnShadow, ui::clBlack},
+        {"classic on a black face", ui::clBlack, ui::clNone, ui::clNone, ui::cl3DDkShadow, ui::clBtnShadow,
+         ui::clNone},
+        {"the tab control's", ui::clBtnFace, ui::clRed, ui::clYellow, ui::clRed, ui::clYellow, ui::clRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tabs->buttonColor = c.face;
+        tabs->buttonSymbolColor = c.symbol;
+        tabs->buttonSymbolColorDisabled = c.symbolDisabled;
+        const QImage scrolled = RenderControl(*scroller);
+        EXPECT_TRUE(ShowsIn(scrolled, 1, 14, c.arrowDisabled));
+        EXPECT_FALSE(ShowsIn(scrolled, 1, 14, c.arrow));
+        EXPECT_TRUE(ShowsIn(scrolled, 17, 29, c.arrow));
+        EXPECT_FALSE(ShowsIn(scrolled, 17, 29, c.arrowDisabled));
+        EXPECT_TRUE(Shows(RenderControl(*menu), c.arrow));
+        if (c.cross != ui::clNone) {
+            EXPECT_TRUE(Shows(RenderControl(*close), c.cross));
+        }
+    }
+}
+
 TEST_F(TabButtonTest, AMoveOverAButtonNotMarkedHoveredFindsItUnderTheCursor)
 {
     auto* close = Make<TRzTabControlCloseButton>(250, 5, 16, 16);

@@ -57,6 +57,15 @@ TEST(TempSpinAxis, ValidateData) {
         {"period without uncertainty", [](TTempSpinAxis& s) { s.Q = "P"; s.SidPer = "5.27"; }, false},
         {"uncertainty without period", [](TTempSpinAxis& s) { s.Q = "P"; s.SidPerErr = "0.001"; }, false},
         {"period with uncertainty", [](TTempSpinAxis& s) { s.Q = "P"; s.SidPer = "5.27"; s.SidPerErr = "0.001"; }, true},
+        // Signs are judged at 0.000001, pairs at 0.00000001.
+        {"period negative below a millionth", [](TTempSpinAxis& s) { s.Q = "P"; s.SidPer = "-0.0000004"; }, true},
+        {"period a millionth negative", [](TTempSpinAxis& s) { s.Q = "P"; s.SidPer = "-0.000001"; }, false},
+        // Poles are read to 0.01, so only what rounds to the unset values is unset.
+        {"longitude rounding to unset", [](TTempSpinAxis& s) { s.L1 = "-1.004"; s.Q = "R"; }, true},
+        {"longitude a hundredth above unset", [](TTempSpinAxis& s) { s.L1 = "-0.99"; s.Q = "R"; }, false},
+        {"latitude a hundredth above unset", [](TTempSpinAxis& s) { s.B1 = "-99.89"; s.Q = "R"; }, false},
+        {"second longitude a hundredth below unset",
+         [](TTempSpinAxis& s) { s.Q = "R"; s.L2 = "-1.01"; s.B2 = "10"; }, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -179,6 +188,8 @@ TEST(TempBinary, ValidateAndHasData) {
          [](TTempBinary& b) { b.BType = "B"; b.Period1 = "2.5"; b.Period1Err = "0.001"; }, true, true},
         {"orbit without uncertainty", [](TTempBinary& b) { b.BType = "B"; b.POrb = "14.2"; }, false, false},
         {"flag without depth", [](TTempBinary& b) { b.BType = "B"; b.DsDpFlag = "S"; }, false, true},
+        {"depth with uncertainty, no flag", [](TTempBinary& b) { b.BType = "B"; b.DsDp = "0.05"; b.DsDpErr = "0.01"; },
+         true, true},
         {"depth with flag and uncertainty",
          [](TTempBinary& b) { b.BType = "B"; b.DsDpFlag = "S"; b.DsDp = "0.05"; b.DsDpErr = "0.01"; }, true, true},
         {"tiny amplitude with uncertainty", [](TTempBinary& b) { b.Amp2 = "0.0004"; b.Amp2Err = "0.01"; }, true, false},
