@@ -157,6 +157,11 @@ public:
     // Milliseconds a statement waits for another connection's lock before it
     // fails as locked; applies at once when open, and to later opens.
     void SetBusyTimeout(int milliseconds);
+    // Off (false), statements find another connection's lock at once
+    // (SQLite's BUSY) instead of waiting for it: for reads that must not
+    // keep the window waiting, such as a grid's rows read for a paint. On
+    // again, they wait as the busy time-out says. Not kept across a close.
+    void SetBusyWait(bool on);
 
     // Names of the tables of the main database (not views, not SQLite's own),
     // sorted without regard to case.
@@ -203,11 +208,31 @@ private:
     mutable std::string lostError_;     // see TransactionLostError
     mutable int lostErrorCode_ = 0;
     std::uint64_t openSerial_ = 0;
+    int busyTimeout_ = 0;               // milliseconds, as applied to the open handle
     std::vector<TDBDataSet*> datasets_;
     // The two statements that read a table's indexes, prepared once per open
     // connection: every table opened in the order of an index reads them.
     mutable sqlite3_stmt* indexListStmt_ = nullptr;
     mutable sqlite3_stmt* indexColumnsStmt_ = nullptr;
+};
+
+// Keeps a connection from waiting for another connection's lock while it
+// lives (SetBusyWait); nullptr: none.
+class TNoBusyWait {
+public:
+    explicit TNoBusyWait(TConnection* connection) : connection_(connection)
+    {
+        if (connection_) connection_->SetBusyWait(false);
+    }
+    ~TNoBusyWait()
+    {
+        if (connection_) connection_->SetBusyWait(true);
+    }
+    TNoBusyWait(const TNoBusyWait&) = delete;
+    TNoBusyWait& operator=(const TNoBusyWait&) = delete;
+
+private:
+    TConnection* connection_;
 };
 
 }  // namespace vxl::db

@@ -59,6 +59,7 @@ void TDataSet::Close() {
     modified_ = false;
     pos_ = -1;
     bof_ = eof_ = true;
+    NewDataVersion();
     NotifyDataChanged();
 }
 
@@ -70,7 +71,17 @@ void TDataSet::Refresh() {
     ResyncAfterReload(p >= 0 ? p : std::min(pos_, n - 1));
 }
 
+void TDataSet::NewDataVersion() {
+    static std::uint64_t last = 0;
+    dataVersion_ = ++last;
+}
+
 void TDataSet::ResyncAfterReload(int pos) {
+    NewDataVersion();
+    MoveToRow(pos);
+}
+
+void TDataSet::MoveToRow(int pos) {
     const int n = DoRecordCount();
     if (n == 0) {
         pos_ = -1;
@@ -133,7 +144,7 @@ void TDataSet::First() {
     CheckActive();
     CheckBrowseMode();
     // The links hear of the move with Bof already set.
-    ResyncAfterReload(-1);
+    MoveToRow(-1);
 }
 
 void TDataSet::Last() {
@@ -266,6 +277,7 @@ void TDataSet::Append() {
     state_ = TDataSetState::dsInsert;
     editPos_ = DoRecordCount();
     modified_ = false;
+    NewDataVersion();
     NotifyDataChanged();
 }
 
@@ -289,6 +301,7 @@ void TDataSet::Post() {
     if (n == 0) target = -1;
     pos_ = target;
     bof_ = eof_ = n == 0;
+    NewDataVersion();
     LoadCurrent();
     NotifyDataChanged();
 }
@@ -297,6 +310,7 @@ void TDataSet::Cancel() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
+    NewDataVersion();
     LoadCurrent();
     NotifyDataChanged();
 }
@@ -314,6 +328,7 @@ void TDataSet::Delete() {
     const int n = DoRecordCount();
     pos_ = std::min(pos_, n - 1);
     bof_ = eof_ = n == 0;
+    NewDataVersion();
     LoadCurrent();
     NotifyDataChanged();
 }

@@ -108,6 +108,10 @@ public:
     // without moving the current record (grids draw their rows with it);
     // EDatabaseError when no such row exists.
     std::vector<TValue> RecordAt(int recNo) const;
+    // Changes whenever the rows may have changed (opened, closed, read
+    // again, edited, inserted into, deleted from), never when only the
+    // current record moves; no two datasets share a value.
+    std::uint64_t DataVersion() const { return dataVersion_; }
 
     TBookmark GetBookmark() const;
     bool BookmarkValid(TBookmark bookmark) const;
@@ -163,6 +167,12 @@ protected:
     // master): makes row pos current (the first row when pos < 0), loads it
     // and tells the data sources.
     void ResyncAfterReload(int pos);
+    // For a move that read nothing again (a find landing on a row): makes
+    // row pos current (the first row when pos < 0), loads it and tells the
+    // data sources.
+    void MoveToRow(int pos);
+    // For rows read again without ResyncAfterReload: DataVersion changes.
+    void NewDataVersion();
     // Tells attached data sources that data or position changed.
     void NotifyDataChanged();
     // Raises EDatabaseError with the dataset's name in front of msg.
@@ -190,6 +200,7 @@ private:
     bool eof_ = true;
     std::vector<TDataSource*> sources_;
     bool notifying_ = false;
+    std::uint64_t dataVersion_ = 0;
 };
 
 // Something that follows a data source: a detail table, later a grid.

@@ -364,6 +364,7 @@ int TTable::FoundPosition(std::int64_t rowid) {
     int p = PositionOf(rowid);
     if (p < 0 || RowIdAt(p) != rowid) {  // changed by another statement since the rows were read
         Reload();
+        NewDataVersion();
         p = PositionOf(rowid);
     }
     return p;
@@ -507,7 +508,7 @@ bool TTable::FindKey(const std::vector<TValue>& values) {
         SelectRowIds("SELECT rowid FROM " + QuotedSQLName(tableName_) + where + OrderBy() + " LIMIT 1", binds);
     const int p = first.empty() ? -1 : FoundPosition(first.front());
     if (p < 0) return false;
-    ResyncAfterReload(p);
+    MoveToRow(p);
     return true;
 }
 

@@ -62,7 +62,7 @@ bool TTable::Locate(const TLocateCondition& condition, TLocateFrom from) {
         SelectRowIds("SELECT rowid FROM " + QuotedSQLName(tableName_) + where + OrderBy(reversed) + " LIMIT 1", binds);
     const int found = hit.empty() ? -1 : FoundPosition(hit.front());
     if (found < 0) return false;
-    ResyncAfterReload(found);
+    MoveToRow(found);
     return true;
 }
 

@@ -1453,11 +1453,14 @@ namespace {
 
 // The paint errors whose report waits in the event loop or shows its box;
 // each one's number tells it from a later error of the same control and
-// message (the control freed meanwhile, another made at its address).
+// message (the control freed meanwhile, another made at its address). What
+// the control shows changed while it waited: the error is not settled at
+// the report's end.
 struct TPendingPaintError {
     const TControl* control;
     std::string message;
     std::uint64_t number;
+    bool changed = false;
 };
 
 std::vector<TPendingPaintError>& PendingPaintErrors()
@@ -1497,6 +1500,8 @@ bool PaintErrorWaits(const TControl* control) noexcept
 void ForgetPaintErrors(const TControl* control) noexcept
 {
     std::erase_if(SettledPaintErrors(), [control](const TSettledPaintError& p) { return p.control == control; });
+    for (TPendingPaintError& p : PendingPaintErrors())
+        if (p.control == control) p.changed = true;
 }
 
 void ReportPaintError(TControl* control, const std::string& message) noexcept
@@ -1515,11 +1520,12 @@ void ReportPaintError(TControl* control, const std::string& message) noexcept
             }))
             return;
         number = ++lastNumber;
-        pending.push_back({control, message, number});
+        pending.push_back({control, message, number, false});
         auto watch = std::make_shared<TComponentWatch>(control);
         const bool posted = PostCall([watch, control, message, number] {
             // However the report ends, the error no longer waits; it is
-            // settled while its control lives (and still had it waiting).
+            // settled while its control lives (and still had it waiting,
+            // with no change of what it shows meanwhile).
             struct TDone {
                 const TComponentWatch& watch;
                 const TControl* control;
@@ -1529,10 +1535,11 @@ void ReportPaintError(TControl* control, const std::string& message) noexcept
                 {
                     const auto ours = [this](const TPendingPaintError& p) { return p.number == number; };
                     auto& list = PendingPaintErrors();
-                    const bool waited = std::any_of(list.begin(), list.end(), ours);
+                    const auto it = std::find_if(list.begin(), list.end(), ours);
+                    const bool settles = it != list.end() && !it->changed;
                     std::erase_if(list, ours);
                     try {
-                        if (waited && watch.Alive()) SettledPaintErrors().push_back({control, message});
+                        if (settles && watch.Alive()) SettledPaintErrors().push_back({control, message});
                     } catch (...) {
                     }
                 }

@@ -557,8 +557,10 @@ bool PaintErrorWaits(const TControl* control) noexcept;
 // What control shows has changed (its data, its size, its scroll position,
 // it was shown again): the errors of its paints that were settled are
 // forgotten, so that raised again they are reported again. Reports still
-// waiting are kept. Called for every control on a resize and on being shown
-// again, and when it is destroyed (with its waiting reports dropped).
+// waiting are kept, but their errors are not settled when they end: raised
+// again after the box, such an error is reported once more. Called for
+// every control on a resize and on being shown again by the program, and
+// when it is destroyed (with its waiting reports dropped).
 void ForgetPaintErrors(const TControl* control) noexcept;
 
 // Runs paint, the drawing of control, inside that boundary.

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTableView>
 #include <QToolButton>
 
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/connection.h"
+#include "platform/db/db_dataset.h"
 #include "platform/db/db_error.h"
 #include "platform/ui/application.h"
 #include "platform/ui/component_watch.h"
@@ -51,17 +54,18 @@ private:
 // --- TDBGrid ----------------------------------------------------------------
 
 // The dataset's rows as a table; rows are read by position when drawn and
-// kept until the data changes. Rows are read inside Qt's paint, so a row
-// that cannot be read is a paint error (ReportPaintError): it shows blank
-// and is not kept, and the rows that read are drawn. While its report
-// waits or its box shows no row is read at all (a locked database would
-// keep each read waiting for its busy time-out); once the box has gone the
-// grid is painted again and the rows are read anew, the failed one too,
-// on every paint (its error settled, unreported until the grid's display
-// changes), so that a row that was locked reads once the lock has gone. A
-// row is read at most once in a paint, and a paint whose read found the
-// database locked reads no further row: each would wait out the busy
-// time-out again.
+// kept until the rows shown change (a move of the current record keeps
+// them). Rows are read inside Qt's paint, so a row that cannot be read is a
+// paint error (ReportPaintError): it shows blank and is not kept, and the
+// rows that read are drawn. A read for a paint never waits for another
+// connection's lock: it finds the lock at once, and the grid is painted
+// again a moment later, and so on while the lock lasts, so that the rows
+// show once it has gone. While an error's report waits or its box shows no
+// row is read at all; once the box has gone the grid is painted again and
+// the rows are read anew, the failed one too, on every paint (its error
+// settled, unreported until the rows shown change). A row is read at most
+// once in a paint, and a paint whose read found the database locked reads
+// no further row.
 class TDBGrid::TModel : public QAbstractTableModel {
 public:
     explicit TModel(TDBGrid* grid) : grid_(grid) {}
@@ -90,6 +94,8 @@ public:
             std::vector<db::TValue> values;
             bool read = false;
             GuardedPaint(grid_, [&] {
+                auto* reader = painting_ ? dynamic_cast<db::TDBDataSet*>(ds) : nullptr;
+                const db::TNoBusyWait noWait(reader ? reader->Connection() : nullptr);
                 try {
                     values = ds->RecordAt(row + 1);
                 } catch (const db::EDatabaseError& e) {
@@ -110,12 +116,15 @@ public:
         return std::size_t(column) < it->second.size() ? it->second[std::size_t(column)] : std::string();
     }
 
-    // The view's paint begins (true) or has ended.
-    void Painting(bool on)
+    // The view's paint begins (true) or has ended; true when a read of the
+    // paint that ended found the database locked.
+    bool Painting(bool on)
     {
+        const bool locked = lockedInPaint_;
         painting_ = on;
         lockedInPaint_ = false;
         failedInPaint_.clear();
+        return locked && !on;
     }
 
     // Reads the shape anew; the rows are read again when next drawn.
@@ -146,24 +155,39 @@ private:
     mutable std::set<int> failedInPaint_;
 };
 
-// The table view, telling the model when its paint begins and ends.
+// The table view, telling the model when its paint begins and ends, and
+// painted again a moment after a paint found the database locked.
 class TDBGrid::TView : public QTableView {
 public:
-    explicit TView(TModel* model) : model_(model) { setModel(model); }
+    explicit TView(TModel* model) : model_(model)
+    {
+        setModel(model);
+        retry_.setSingleShot(true);
+        retry_.setInterval(kLockedRetryMs);
+        QObject::connect(&retry_, &QTimer::timeout, viewport(), [this] { viewport()->update(); });
+    }
+
+    // Milliseconds before a grid whose rows were locked is painted again.
+    static constexpr int kLockedRetryMs = 250;
 
 protected:
     void paintEvent(QPaintEvent* e) override
     {
         struct TScope {
             TModel* model;
-            explicit TScope(TModel* m) : model(m) { model->Painting(true); }
-            ~TScope() { model->Painting(false); }
-        } scope(model_);
+            QTimer& retry;
+            TScope(TModel* m, QTimer& r) : model(m), retry(r) { model->Painting(true); }
+            ~TScope()
+            {
+                if (model->Painting(false) && !retry.isActive()) retry.start();
+            }
+        } scope(model_, retry_);
         QTableView::paintEvent(e);
     }
 
 private:
     TModel* model_;
+    QTimer retry_;
 };
 
 TDBGrid::TDBGrid(TComponent* owner)
@@ -234,9 +258,15 @@ void TDBGrid::ShowOptions()
 void TDBGrid::DataChanged()
 {
     if (IsDestroying()) return;
-    // Other data or other rows: a row that fails now is a new error.
-    ForgetPaintErrors(this);
-    model_->Reload();
+    db::TDataSet* ds = OpenDataSet(DataSource());
+    const TShownData now{DataSource(), ds, ds ? ds->DataVersion() : 0};
+    if (now != shown_) {
+        shown_ = now;
+        // Other data or other rows: a row that fails now is a new error.
+        ForgetPaintErrors(this);
+        model_->Reload();
+    }
+    // A move of the current record keeps the rows read and their errors.
     ShowCurrentRow();
 }
 

@@ -57,6 +57,15 @@ private:
     void ShowCurrentRow();
     void UserMovedTo(int row);
 
+    // What the rows shown come from: a change of any part is a change of
+    // the rows, a notification that changes none of them a move.
+    struct TShownData {
+        const db::TDataSource* source = nullptr;
+        const db::TDataSet* dataSet = nullptr;
+        std::uint64_t version = 0;
+        bool operator==(const TShownData&) const = default;
+    };
+    TShownData shown_;
     std::unique_ptr<TModel> model_;
     std::unique_ptr<TControlDataLink> link_;
     TDBGridOptions options_{TDBGridOption::dgTitles, TDBGridOption::dgColLines, TDBGridOption::dgRowLines};

@@ -8,9 +8,13 @@
 // case of this program runs in a process of its own (program_installation.h).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
@@ -97,6 +101,49 @@ struct TBoxSeen {
     std::string text;
     bool inside = false;  // inside the paint or the show event
 };
+
+// The user at a box: the box stays up while the user reads it (the event
+// loop runs meanwhile, as under a real modal box), then OK. The box is
+// modal: a click on the window while one is up does nothing.
+class TUserAtTheBox {
+public:
+    explicit TUserAtTheBox(int readMs = 0)
+        : seam_([this, readMs](const ui::TMessageRequest& r) {
+              texts.push_back(r.Msg);
+              ++up_;
+              RunFor(readMs);
+              --up_;
+              return ui::TMessageReply(ui::ModalResultOf(r.DefaultButton));
+          })
+    {
+    }
+    bool BoxUp() const { return up_ > 0; }
+    std::vector<std::string> texts;
+
+private:
+    int up_ = 0;
+    ui::TScopedMessageDlgHandler seam_;
+};
+
+// The user asks the window to close, a moment after answering a box: asked
+// while a box is up, the click does nothing and the user tries again a
+// moment later, until the window closes or a few seconds have passed.
+// True when the window closed.
+bool UserClosesTheWindow(ui::TCustomForm* form, const TUserAtTheBox& user)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        bool clicked = false;
+        QTimer::singleShot(150, [&] {
+            clicked = true;
+            if (!user.BoxUp()) form->Close();
+        });
+        while (!clicked) ui::Application().ProcessMessages();
+        if (!form->Visible()) return ui::Application().Terminated();
+    }
+    return false;
+}
 
 TEST(ProgramPaintErrors, APaintsErrorShowsItsBoxAfterThePaintAndTheControlIsPaintedAgain)
 {
@@ -261,15 +308,16 @@ void DamageTheSecondSession(const std::string& file)
     ASSERT_TRUE(f.good());
 }
 
-// The dark pixels of each of the view's first rows, as it draws them now.
-std::vector<int> InkPerRow(QTableView* view, int rows)
+// The dark pixels of each of the view's rows from first on, as it draws them
+// now.
+std::vector<int> InkPerRow(QTableView* view, int first, int rows)
 {
     const QImage image = view->viewport()->grab().toImage();
     std::vector<int> ink;
-    for (int row = 0; row < rows; ++row) {
+    for (int row = first; row < first + rows; ++row) {
         const QRect cell = view->visualRect(view->model()->index(row, 0));
         int dark = 0;
-        for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int y = std::max(cell.top(), 0); y <= std::min(cell.bottom(), image.height() - 1); ++y)
             for (int x = 0; x < image.width(); ++x)
                 if (qGray(image.pixel(x, y)) < 100) ++dark;
         ink.push_back(dark);
@@ -287,11 +335,8 @@ TEST(ProgramPaintErrors, ADamagedRowOfTheReviewTableGetsOneBoxAndTheOtherRowsAre
     Installation installation;
     DamageTheSecondSession(installation.root + "Databases/photometry.sdb");
     if (HasFatalFailure()) return;
-    std::vector<TBoxSeen> boxes;
-    ui::TScopedMessageDlgHandler seam([&](const ui::TMessageRequest& r) {
-        boxes.push_back({r.Msg, false});
-        return ui::TMessageReply(ui::ModalResultOf(r.DefaultButton));
-    });
+    TUserAtTheBox user(300);
+    const std::vector<std::string>& boxes = user.texts;
     std::size_t boxesAfterAWhile = 0;
     std::vector<int> ink;
     std::string secondRow = "?";
@@ -310,15 +355,14 @@ TEST(ProgramPaintErrors, ADamagedRowOfTheReviewTableGetsOneBoxAndTheOtherRowsAre
         RunFor(3000);
         boxesAfterAWhile = boxes.size();
         auto* view = static_cast<QTableView*>(page.dbgrdGeneric->HostedWidget());
-        ink = InkPerRow(view, 12);
+        ink = InkPerRow(view, 0, 12);
         secondRow = page.dbgrdGeneric->CellText(1, 1);
-        form->Close();
-        closed = !form->Visible() && ui::Application().Terminated();
+        closed = UserClosesTheWindow(form, user);
     });
 
     EXPECT_EQ(status, 0);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes[0].text.find("malformed"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].find("malformed"), std::string::npos) << boxes[0];
     EXPECT_EQ(boxesAfterAWhile, 1u) << "boxes while the program ran on";
     EXPECT_EQ(boxes.size(), 1u);
     ASSERT_EQ(ink.size(), 12u);
@@ -326,6 +370,163 @@ TEST(ProgramPaintErrors, ADamagedRowOfTheReviewTableGetsOneBoxAndTheOtherRowsAre
     EXPECT_EQ(secondRow, "");
     for (int row : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) EXPECT_GT(ink[std::size_t(row)], 0) << "row " << row;
     EXPECT_TRUE(closed) << "the window did not close";
+}
+
+// The user moves about the table whose second row cannot be read, with that
+// row in view: Down and Up keys, clicks on rows. The row was boxed once when
+// the table opened; the moves change no row shown and bring no box.
+TEST(ProgramPaintErrors, MovesAboutATableWithADamagedRowInViewBringNoFurtherBox)
+{
+    VXL_ONE_PROGRAM_PER_PROCESS();
+    Installation installation;
+    DamageTheSecondSession(installation.root + "Databases/photometry.sdb");
+    if (HasFatalFailure()) return;
+    TUserAtTheBox user;
+    std::size_t boxesBeforeTheMoves = 0;
+    int downKeys = 0;
+    int clicks = 0;
+    int lastRow = -1;
+    const int status = RunProgram([&] {
+        EndAfterAWhile();
+        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        ASSERT_NE(form, nullptr);
+        ui::testing::WaitForActivation(form);
+        TReviewPage& page = *form->ReviewPage;
+        form->nbkMain->SetActivePage(form->tsReview);
+        Choose(page.cmbxDBs, "photometry");
+        Choose(page.cmbxTables, "phsess");
+        RunUntil([&] { return !user.texts.empty(); });
+        RunFor(300);
+        boxesBeforeTheMoves = user.texts.size();
+        auto* view = static_cast<QTableView*>(page.dbgrdGeneric->HostedWidget());
+        QWidget* viewport = view->viewport();
+        const auto click = [&](int row) {
+            const QPointF at = view->visualRect(view->model()->index(row, 1)).center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &e);
+            }
+            ++clicks;
+            RunFor(60);
+        };
+        const auto key = [&](int k) {
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(type, k, Qt::NoModifier);
+                QApplication::sendEvent(view, &e);
+            }
+            RunFor(60);
+        };
+        click(3);
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 5; ++i, ++downKeys) key(Qt::Key_Down);
+            for (int i = 0; i < 5; ++i) key(Qt::Key_Up);
+        }
+        for (int row : {4, 6, 8, 5}) click(row);
+        lastRow = page.dbgrdGeneric->CurrentRow();
+        RunFor(500);
+        form->Close();
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(boxesBeforeTheMoves, 1u);
+    EXPECT_EQ(downKeys, 20);
+    EXPECT_EQ(clicks, 5);
+    EXPECT_EQ(lastRow, 5) << "the moves did not reach the grid";
+    EXPECT_EQ(user.texts.size(), boxesBeforeTheMoves) << "boxes brought by the moves";
+}
+
+// Forty asteroids on a database whose connection waits for another
+// program's lock (shortened here from its ten seconds; the same road).
+// While another program holds the lock, the user scrolls the Review page's
+// grid to rows it has not read, uncovers part of it, goes to the other page
+// and back: no paint keeps the event loop waiting (the longest gap between
+// the ticks of a timer stays under half a second). Once the lock has gone
+// the rows are read without the user doing anything, and the window closes
+// at once when asked while a lock is held again.
+TEST(ProgramPaintErrors, ALockedDatabaseNeverFreezesTheWindowAndItsRowsShowOnceTheLockGoes)
+{
+    VXL_ONE_PROGRAM_PER_PROCESS();
+    Installation installation;
+    TUserAtTheBox user;
+    db::TConnection other;
+    qint64 longestGapMs = -1;
+    std::vector<int> inkAfterTheLock;
+    qint64 closeMs = -1;
+    const int status = RunProgram([&] {
+        EndAfterAWhile();
+        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        ASSERT_NE(form, nullptr);
+        ui::testing::WaitForActivation(form);
+        TReviewPage& page = *form->ReviewPage;
+        db::TTable& table = page.GenericTable();
+        ASSERT_EQ(table.TableName(), "mpcorb");
+        other.SetDatabase(table.Connection()->Database());
+        other.Open();
+        other.ExecBatch("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)"
+                        " INSERT INTO mpcorb (Number, Name) SELECT i, 'Asteroid ' || i FROM n;");
+        table.Connection()->SetBusyTimeout(3000);
+        form->nbkMain->SetActivePage(form->tsReview);
+        table.Refresh();
+        auto* view = static_cast<QTableView*>(page.dbgrdGeneric->HostedWidget());
+        RunFor(300);
+        ASSERT_EQ(page.dbgrdGeneric->RowCount(), 40);
+
+        other.ExecSQL("BEGIN EXCLUSIVE");
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        qint64 longest = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+        ticks.start(10);
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        RunFor(500);
+        view->viewport()->update(QRect(5, 5, 5, 5));
+        RunFor(500);
+        form->nbkMain->SetActivePage(form->tsConvert);
+        RunFor(300);
+        form->nbkMain->SetActivePage(form->tsReview);
+        RunFor(500);
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        RunFor(500);
+        ticks.stop();
+        longestGapMs = longest;
+
+        // The lock goes; the user does nothing for a second. What the grid
+        // read meanwhile it shows when painted with the lock held again.
+        other.ExecSQL("COMMIT");
+        RunFor(1000);
+        other.ExecSQL("BEGIN EXCLUSIVE");
+        const int first = view->rowAt(0);
+        const int last = view->rowAt(view->viewport()->height() - 1);
+        inkAfterTheLock = InkPerRow(view, first, (last >= 0 ? last : page.dbgrdGeneric->RowCount() - 1) - first + 1);
+        other.ExecSQL("COMMIT");
+
+        // Asked to close just after a paint of rows not read yet began.
+        table.Refresh();
+        other.ExecSQL("BEGIN EXCLUSIVE");
+        QElapsedTimer closing;
+        closing.start();
+        view->viewport()->update();
+        QTimer::singleShot(100, [form] { form->Close(); });
+        RunUntil([&] { return !form->Visible(); });
+        closeMs = closing.elapsed();
+        other.ExecSQL("COMMIT");
+    });
+
+    RecordProperty("longestGapMs", int(longestGapMs));
+    RecordProperty("closeMs", int(closeMs));
+    RecordProperty("boxes", int(user.texts.size()));
+    EXPECT_EQ(status, 0);
+    EXPECT_GE(longestGapMs, 0);
+    EXPECT_LT(longestGapMs, 500) << "the window froze while the lock lasted";
+    ASSERT_FALSE(user.texts.empty());
+    EXPECT_NE(user.texts[0].find("database is locked"), std::string::npos) << user.texts[0];
+    ASSERT_FALSE(inkAfterTheLock.empty());
+    for (std::size_t row = 0; row < inkAfterTheLock.size(); ++row)
+        EXPECT_GT(inkAfterTheLock[row], 0) << "row " << row << " after the lock went";
+    EXPECT_GE(closeMs, 0);
+    EXPECT_LT(closeMs, 500) << "closing waited";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QTableView>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,8 +21,10 @@
 #include <vector>
 
 #include "platform/db/db_error.h"
+#include "platform/db/locate.h"
 #include "platform/db/table.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/forms.h"
 #include "platform/ui/std_lists.h"
 #include "tests/platform/db_test_support.h"
 #include "tests/platform/paint_error_support.h"
@@ -280,6 +283,35 @@ TEST(PaintErrors, ASettledErrorIsReportedAgainOnceWhatTheControlShowsChanges)
          "database is locked", "database is locked"},
         {"a grid resized", lockedGrid, [&] { grid->SetBounds(8, 8, 290, 190); }, "database is locked",
          "database is locked"},
+        {"a grid scrolled sideways",
+         [&](TCustomForm* form) {
+             QWidget* painted = lockedGrid(form);
+             grid->SetBounds(8, 8, 120, 200);
+             return painted;
+         },
+         [&] {
+             static_cast<QAbstractScrollArea*>(grid->HostedWidget())
+                 ->horizontalScrollBar()
+                 ->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+         },
+         "database is locked", "database is locked"},
+        {"a grid's row edited", lockedGrid,
+         [&] {
+             db->Lock(false);
+             db->table.Edit();
+             db->table.FieldByName("Target").SetAsString("edited");
+             db->table.Post();
+             db->Lock(true);
+         },
+         "database is locked", "database is locked"},
+        {"a grid's dataset closed and opened again", lockedGrid,
+         [&] {
+             db->Lock(false);
+             db->table.Close();
+             db->table.Open();
+             db->Lock(true);
+         },
+         "database is locked", "database is locked"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,6 +330,110 @@ TEST(PaintErrors, ASettledErrorIsReportedAgainOnceWhatTheControlShowsChanges)
         form.reset();
         db.reset();
     }
+}
+
+// A change of what a control shows that comes while its error's box shows
+// leaves the error free to be boxed once more after OK: the change may have
+// made it a new one.
+TEST(PaintErrors, AChangeWhileTheBoxShowsLetsTheSameErrorBeBoxedOnceMore)
+{
+    testing::TestApp();
+    struct Case {
+        const char* name;
+        std::function<QWidget*(TCustomForm*)> make;
+        std::function<void()> change;
+        std::string message;
+    };
+    std::unique_ptr<LockableTable> db;
+    FailingControl* control = nullptr;
+    TDBGrid* grid = nullptr;
+    const Case cases[] = {
+        {"a control resized",
+         [&](TCustomForm* form) {
+             control = PlaceOn<FailingControl>(form, "ctlFailing", Bounds(8, 8, 60, 30));
+             control->failing = true;
+             return control->Widget();
+         },
+         [&] { control->SetBounds(8, 8, 70, 30); }, "Canvas does not allow drawing"},
+        {"a grid's data refreshed",
+         [&](TCustomForm* form) {
+             db = std::make_unique<LockableTable>();
+             grid = PlaceOn<TDBGrid>(form, "grdFailing", Bounds(8, 8, 300, 200));
+             grid->SetDataSource(&db->source);
+             db->Lock(true);
+             return Viewport(grid);
+         },
+         [&] {
+             db->Lock(false);
+             db->table.Refresh();
+             db->Lock(true);
+         },
+         "database is locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = PlainForm();
+        QWidget* painted = c.make(form.get());
+        testing::CaughtExceptions caught(painted);
+        caught.whileReported = [&] {
+            if (caught.messages.size() == 1) c.change();
+        };
+        ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+        painted->repaint();
+        ProcessEventsFor(50);
+        painted->repaint();
+        ProcessEventsFor(30);
+        EXPECT_EQ(caught.messages, (std::vector<std::string>{c.message, c.message}));
+        form.reset();
+        db.reset();
+    }
+}
+
+// Minimized and restored by the window system, a window shows what it
+// showed: its controls' settled errors stay settled. Shown again by the
+// program, they are new (above).
+TEST(PaintErrors, AWindowRestoredByTheWindowSystemDoesNotBoxASettledErrorAgain)
+{
+    testing::TestApp();
+    auto form = PlainForm();
+    auto* c = PlaceOn<FailingControl>(form.get(), "ctlFailing", Bounds(8, 8, 60, 30));
+    c->failing = true;
+    testing::CaughtExceptions caught(c->Widget());
+    ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+    ProcessEventsFor(30);
+    ASSERT_EQ(caught.messages, std::vector<std::string>{"Canvas does not allow drawing"});
+    form->SetWindowState(TWindowState::wsMinimized);
+    ProcessEventsFor(10);
+    form->SetWindowState(TWindowState::wsNormal);
+    ProcessEventsFor(10);
+    c->Widget()->repaint();
+    ProcessEventsFor(30);
+    EXPECT_EQ(caught.messages.size(), 1u);
+}
+
+// Two controls failing in the same round of the event loop get a box each,
+// once; a change of one forgets its own settled error, not the other's.
+TEST(PaintErrors, ControlsFailingTogetherAreBoxedOnceEachAndForgetOnlyTheirOwnErrors)
+{
+    testing::TestApp();
+    auto form = PlainForm();
+    auto* a = PlaceOn<FailingControl>(form.get(), "ctlA", Bounds(8, 8, 60, 30));
+    auto* b = PlaceOn<FailingControl>(form.get(), "ctlB", Bounds(8, 48, 60, 30));
+    a->message = "A cannot draw";
+    b->message = "B cannot draw";
+    ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+    testing::CaughtExceptions caught;
+    a->failing = b->failing = true;
+    a->Widget()->repaint();
+    b->Widget()->repaint();
+    ProcessEventsFor(50);
+    EXPECT_EQ(caught.messages, (std::vector<std::string>{"A cannot draw", "B cannot draw"}));
+
+    a->SetBounds(8, 8, 70, 30);
+    a->Widget()->repaint();
+    b->Widget()->repaint();
+    ProcessEventsFor(50);
+    EXPECT_EQ(caught.messages, (std::vector<std::string>{"A cannot draw", "B cannot draw", "A cannot draw"}));
 }
 
 // Made where a freed control of the same kind was, a control is a new one:
@@ -339,6 +475,29 @@ TEST(PaintErrors, AControlMadeWhereAFreedOneWasHasNoneOfItsErrors)
         ProcessEventsFor(10);
     }
     EXPECT_EQ(caught.messages, std::vector<std::string>(4, "Canvas does not allow drawing"));
+}
+
+// A control made where a freed one was while the freed one's report still
+// waits: its own error gets its own box, once, however often it paints.
+TEST(PaintErrors, AControlMadeWhereAFreedOneWasIsBoxedOnceForItsOwnError)
+{
+    testing::TestApp();
+    auto form = PlainForm();
+    ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+    testing::CaughtExceptions caught;
+    auto* freed = PlaceOn<RecycledControl>(form.get(), "ctlFreed", Bounds(8, 8, 60, 30));
+    freed->failing = true;
+    freed->Widget()->repaint();
+    TComponent::Free(freed);
+    auto* c = PlaceOn<RecycledControl>(form.get(), "ctlFailing", Bounds(8, 8, 60, 30));
+    ASSERT_EQ(static_cast<void*>(c), static_cast<void*>(freed)) << "the fixture makes every control at one place";
+    c->failing = true;
+    c->Widget()->repaint();
+    ProcessEventsFor(50);
+    c->Widget()->repaint();
+    ProcessEventsFor(30);
+    EXPECT_EQ(caught.messages, std::vector<std::string>(2, "Canvas does not allow drawing"));
+    TComponent::Free(c);
 }
 
 // While another program holds the database's lock the grid's rows cannot be
@@ -438,6 +597,97 @@ TEST(PaintErrors, APartThatFailsForGoodShowsBlankAndTheRestIsDrawn)
         ProcessEventsFor(10);
         EXPECT_EQ(caught.messages.size(), 1u);
     }
+}
+
+// A move of the dataset's current record (the navigator's buttons, a row
+// chosen in the grid or with the keys, a search) changes no row shown: the
+// rows read are kept and a row's settled error stays settled.
+TEST(GridPaintErrors, AMoveOfTheCurrentRecordKeepsTheRowsReadAndTheSettledError)
+{
+    testing::TestApp();
+    struct Move {
+        const char* name;
+        std::function<void(db::TTable&, QTableView*)> move;
+    };
+    const Move moves[] = {
+        {"Next, Next and Prior",
+         [](db::TTable& t, QTableView*) {
+             t.Next();
+             t.Next();
+             t.Prior();
+         }},
+        {"First", [](db::TTable& t, QTableView*) { t.First(); }},
+        {"a row chosen in the grid", [](db::TTable&, QTableView* v) { v->setCurrentIndex(v->model()->index(6, 1)); }},
+        {"the Down key", [](db::TTable&, QTableView* v) { testing::KeyClick(v, Qt::Key_Down); }},
+        {"a search landing on a row",
+         [](db::TTable& t, QTableView*) {
+             ASSERT_TRUE(t.Locate({"Target", db::TLocateOperator::loEqual, db::TValue("T7")}, db::TLocateFrom::lfTop));
+         }},
+        {"a key found", [](db::TTable& t, QTableView*) { ASSERT_TRUE(t.FindKey({db::TValue(std::int64_t(6))})); }},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        LockableTable db(30);
+        db.table.damagedRow = 1;
+        db.table.SetRecNo(5);
+        auto form = PlainForm();
+        auto* grid = PlaceOn<TDBGrid>(form.get(), "grdDamaged", Bounds(8, 8, 300, 200));
+        grid->SetDataSource(&db.source);
+        auto* view = static_cast<QTableView*>(grid->HostedWidget());
+        testing::CaughtExceptions caught(view->viewport());
+        ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+        ProcessEventsFor(50);
+        ASSERT_EQ(caught.messages, std::vector<std::string>{"database disk image is malformed"});
+        const int readsBefore = db.table.ReadsFrom(2, 3);
+        const int recNo = db.table.RecNo();
+        m.move(db.table, view);
+        EXPECT_NE(db.table.RecNo(), recNo) << "the move did not move";
+        view->viewport()->repaint();
+        ProcessEventsFor(30);
+        EXPECT_EQ(caught.messages.size(), 1u) << "the settled error boxed again";
+        EXPECT_EQ(db.table.ReadsFrom(2, 3), readsBefore) << "rows read again";
+        EXPECT_EQ(grid->CurrentRow(), db.table.RecNo() - 1);
+    }
+}
+
+// A paint's read finds another connection's lock at once, however long the
+// connection waits for a lock otherwise; its other statements still wait.
+// Once the lock has gone, the grid shows its rows without anything else
+// painting it.
+TEST(GridPaintErrors, APaintDoesNotWaitForALockAndTheRowsComeBackOnceItGoes)
+{
+    testing::TestApp();
+    constexpr int kWaitMs = 1000;
+    LockableTable db(30);
+    db.cn.SetBusyTimeout(kWaitMs);
+    auto form = PlainForm();
+    auto* grid = PlaceOn<TDBGrid>(form.get(), "grdLocked", Bounds(8, 8, 300, 200));
+    grid->SetDataSource(&db.source);
+    QWidget* viewport = Viewport(grid);
+    ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+    testing::CaughtExceptions caught(viewport);
+    db.table.Refresh();
+    db.Lock(true);
+    viewport->repaint();
+    ProcessEventsUntil([&] { return !caught.messages.empty(); });
+    ASSERT_EQ(caught.messages, std::vector<std::string>{"database is locked"});
+    const int readsBefore = db.table.ReadsFrom(0, 29);
+    QElapsedTimer clock;
+    clock.start();
+    viewport->repaint();
+    EXPECT_LT(clock.elapsed(), kWaitMs / 2) << "the paint waited for the lock";
+    EXPECT_EQ(db.table.ReadsFrom(0, 29) - readsBefore, 1) << "reads in one paint of the locked grid";
+
+    clock.restart();
+    EXPECT_THROW(db.cn.ExecSQL("SELECT count(*) FROM obs"), db::EDatabaseError);
+    EXPECT_GE(clock.elapsed(), kWaitMs - 50) << "the connection no longer waits for a lock";
+
+    db.Lock(false);
+    clock.restart();
+    const int fifthRowReads = db.table.reads[5];
+    while (db.table.reads[5] == fifthRowReads && clock.elapsed() < 3000) QApplication::processEvents();
+    EXPECT_EQ(KeptTargets(grid, db, 0, 5), Targets(0, 5));
+    EXPECT_EQ(caught.messages.size(), 1u);
 }
 
 }  // namespace
