@@ -322,6 +322,7 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     }
 
     book_.BeginProgress(Meter);
+    book_.UseFailureLog(FailedAAVSOLog);
     // Sets an earlier run left half marked (killed between the renames of a
     // set) are completed or undone first, so none is skipped for good.
     book_.RepairHalfMarkedSets(dir, "*_HEADER*.ini", [](const std::string& name) {
