@@ -24,8 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "app/import/aavso_importer.h"
 #include "app/import/double_star_importer.h"
 #include "app/import/export_groups.h"
+#include "data/dm_aavso.h"
 #include "data/schema_builder.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/ini_file.h"
@@ -256,6 +258,32 @@ bool RunDoubleStars(const TempFolder& root, const std::function<void(TRunBookkee
     return importer.DoDoubleStars(root.Path("Databases") + "/", root.Path("DoubleStars"));
 }
 
+// The AAVSO sets of the fixture tree; "RCas", marked first, names a text
+// that lost characters to the code page.
+void AAVSOTree(const TempFolder& root)
+{
+    fs::create_directories(root.Path("Logs"));
+    fs::create_directories(root.Path("Databases"));
+    CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", root.Path("Databases") + "/");
+    fs::copy(std::string(VXL_FIXTURES_DIR) + "/v10/AAVSO", root.Path("AAVSO"));
+}
+
+bool RunAAVSO(const TempFolder& root, const std::function<void(TRunBookkeeping&)>& prepare)
+{
+    testing::FakeImportReporter reporter;
+    TdmAAVSO dm(root.Path("Databases") + "/", [](const std::string&) {});
+    TRunBookkeeping book(reporter);
+    book.LogsDir = root.Path("Logs") + "/";
+    TAAVSOImporter importer(book, dm);
+    importer.CommitInterval = std::chrono::milliseconds(0);
+    TRunOptions o;
+    o.SkipProcessed = true;
+    o.MarkProcessed = true;
+    book.BeginRun(o);
+    prepare(book);
+    return importer.DoAAVSO(root.Path("Databases") + "/", root.Path("AAVSO"));
+}
+
 // Two export groups of the crash tree's pairs, each to a database of its own
 // (its sessions named after the group); the first group's first pair is the
 // one with the sixteenth comparison star.
@@ -349,6 +377,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempFolder& root) { PhotometryTree(root, "Photometry"); }, RunPhotometry, 3, kComp16Line},
         LogKillCase{"DoubleStarFile", "FailedDoubleStarsImport.txt", DoubleStarTree, RunDoubleStars, 2,
                     "Bu_1_dblSTAR.INI: SKIPPED: obs-2 is beyond Observations 1; not imported    "},
+        LogKillCase{"AAVSOSet", "FailedAAVSOImport.txt", AAVSOTree, RunAAVSO, 5,
+                    "RCas_2024-03-10_HEADER.ini: CAUTION  Characters the code page cannot hold were stored as '?': "
+                    "HEADERDATA CheckName \"K\xc3\xb6" "del \xe2\x98\x83 star\"    "},
         LogKillCase{"ExportGroup", "FailedExportsImport.txt", ExportTree, RunExportGroups, 5,
                     "Crash_0001_SESS.ini Session Group1: CAUTION  COMP16 not imported: a session holds at most 15 "
                     "comparison stars    "}),
