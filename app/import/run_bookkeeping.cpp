@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -174,10 +175,24 @@ std::string LinesText(const rtl::TStringList& List, int First, std::unordered_ma
 // and one look at the last of them tells whether any was taken away.
 char DurableLine;
 
-// Appends Bytes to FileName and flushes them to the disk; raises EInOutError.
+// The log an unfinished run left, as the head of this run's log: its last
+// line ends with CR LF even when the run was stopped in the middle of it.
+std::string KeptLog(const std::string& Path) {
+    std::string kept = rtl::ReadFileBytes(Path, rtl::MaxTextFileSize);
+    if (!kept.empty() && !std::string_view(kept).ends_with("\r\n")) kept += "\r\n";
+    return kept;
+}
+
+// Appends Bytes to FileName (a regular file; nothing waits on a FIFO put in
+// its place) and flushes them to the disk; raises EInOutError.
 void AppendDurably(const std::string& FileName, std::string_view Bytes) {
-    const int fd = ::open(FileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(FileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) throw rtl::EInOutError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw rtl::EInOutError("Cannot write file \"" + FileName + "\". Not a regular file");
+    }
     std::size_t done = 0;
     int err = 0;
     while (done < Bytes.size() && err == 0) {
@@ -216,7 +231,7 @@ void TRunBookkeeping::makeLinesDurable() {
         if (!log_.started) {
             log_.kept.clear();
             if (rtl::FileExists(unfinished) && rtl::FileExists(path))
-                log_.kept = rtl::ReadFileBytes(path, rtl::MaxTextFileSize);
+                log_.kept = KeptLog(path);
             log_.keptLeft = CountLogLines(log_.kept);
             const std::string dir = rtl::ExtractFilePath(path);
             if (!dir.empty()) rtl::ForceDirectories(dir);
@@ -254,7 +269,7 @@ std::string TRunBookkeeping::SaveFailureLog(std::string_view FileName) {
         kept = log_.kept;
     } else if (rtl::FileExists(unfinished) && rtl::FileExists(path)) {
         try {
-            kept = rtl::ReadFileBytes(path, rtl::MaxTextFileSize);
+            kept = KeptLog(path);
         } catch (const rtl::Exception& e) {
             saveError = e.Message();
         }

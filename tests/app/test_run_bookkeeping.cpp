@@ -2,6 +2,9 @@
 // progress of a kind, the processed test and the marking of source files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -409,6 +412,21 @@ TEST_F(DurableFailureLog, LinesTakenBackLeaveTheLogAtTheNextMark) {
     EXPECT_EQ(seenAtRename, (std::vector<std::string>{"a\r\nb\r\n", "a\r\nc\r\n", "a\r\nd\r\ne\r\n"}));
 }
 
+// A FIFO put in place of the log while the kind runs is not waited on: the
+// mark goes on, and the end of the kind writes the log whole in its place.
+TEST_F(DurableFailureLog, AFifoInPlaceOfTheLogIsNotWaitedOn) {
+    book.UseFailureLog(FailedDoubleStarsLog);
+    book.FailedSL.Add("a");
+    ASSERT_TRUE(book.MarkFileProcessed(logs.Write("D/1.ini"), "", fail));
+    ASSERT_EQ(::unlink(logs.Path(log).c_str()), 0);
+    ASSERT_EQ(::mkfifo(logs.Path(log).c_str(), 0600), 0);
+    book.FailedSL.Add("b");
+    EXPECT_TRUE(book.MarkFileProcessed(logs.Write("D/2.ini"), "", fail));
+    EXPECT_TRUE(logs.Exists("D/2_P.ini"));
+    book.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+    EXPECT_EQ(logs.Read(log), "a\r\nb\r\n");
+}
+
 // The log a run finds: a finished run's gives way; an unfinished run's (the
 // mark beside it) keeps its lines first, and this run's lines follow without
 // the ones it already holds. The same whether this run marked a file (its
@@ -427,6 +445,7 @@ TEST_F(DurableFailureLog, ARunAfterAnUnfinishedOneKeepsItsLines) {
         {"unfinished run's lines, no failures now", "A\r\n", true, {}, "A\r\n"},
         {"a line said twice now, once before", "B\r\n", true, {"B", "B"}, "B\r\nB\r\n"},
         {"the mark without a log", nullptr, true, {"B"}, "B\r\n"},
+        {"unfinished run stopped inside a line", "A\r\nB", true, {"C"}, "A\r\nB\r\nC\r\n"},
     };
     for (const Case& c : cases) {
         for (const bool marks : {false, true}) {
