@@ -9,6 +9,10 @@
 //
 // The tree (tests/fixtures/crash) is tools/gen-v10-tree with
 // --pairs 4 --sessions 3 --obs 6 --comps 2 --name "Crash/Test" --prefix Crash.
+//
+// Then, for each kind that marks files (photometry pairs, double-star files,
+// AAVSO sets, export groups): a run killed right after a unit's mark keeps
+// that unit's failure lines in the kind's log through the next run.
 #include <gtest/gtest.h>
 
 #include <signal.h>
