@@ -322,6 +322,7 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     }
 
     book_.BeginProgress(Meter);
+    book_.UseFailureLog(FailedAAVSOLog);
     // Sets an earlier run left half marked (killed between the renames of a
     // set) are completed or undone first, so none is skipped for good.
     book_.RepairHalfMarkedSets(dir, "*_HEADER*.ini", [](const std::string& name) {
@@ -384,7 +385,8 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
 
     // Sets are committed together about once a second: one flush to disk
     // for many sets. Each keeps its own savepoint, so a failing set still
-    // leaves nothing behind.
+    // leaves nothing behind. The second is counted from the first set of
+    // the group: after a commit, the next set starts a new one.
     struct TBatch {
         TAAVSOImporter& self;
         TBatch(TAAVSOImporter& s) : self(s) { self.batching_ = true; }
@@ -399,8 +401,8 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
 
     const int n = int(headers.size());
     for (int k = 1; k <= n; ++k) {
-        if (group_->Empty()) opened = Clock::now();
         if (!group_->Empty() && Clock::now() - opened > CommitInterval) commitPending();
+        if (group_->Empty()) opened = Clock::now();
         if (book_.Abort) {
             commitPending();
             book_.FinishKind(Meter, FailedAAVSOLog);

@@ -183,6 +183,7 @@ bool TDoubleStarImporter::DoDoubleStars(const std::string& V12Path, const std::s
     }
 
     book_.BeginProgress(Meter);
+    book_.UseFailureLog(FailedDoubleStarsLog);
     // A FIFO, socket or device named like a data file is never opened.
     for (const auto& [name, why] : FindSpecialFiles(dir, "*.ini"))
         if (name[0] != '.')

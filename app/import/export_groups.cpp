@@ -543,6 +543,7 @@ bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string
 void TExportSetsImporter::markGroup(const std::vector<TPairRead>& Pairs, TExportGroupReport& Report)
 {
     if (!book_.Options.MarkProcessed || book_.Options.Debug) return;
+    book_.UseFailureLog(FailedExportsLog);
     std::set<std::string> marked;
     for (const TPairRead& p : Pairs) {
         if (!marked.insert(p.SessFile).second) continue;

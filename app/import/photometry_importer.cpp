@@ -908,6 +908,7 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
     counts_.Pairs += int(pairs.size());
 
     book_.BeginProgress(Meter);
+    book_.UseFailureLog(FailedPhotometryLog);
 
     if (book_.Options.EmptyTables && !book_.Options.Debug) {
         book_.ProgressTitle("Deleting existing data");

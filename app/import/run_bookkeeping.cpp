@@ -1,9 +1,15 @@
 #include "app/import/run_bookkeeping.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -110,6 +116,7 @@ void TRunBookkeeping::BeginRun(const TRunOptions& options) {
     Options = options;
     FailedSL.Clear();
     Abort = false;
+    forgetDurableLog();
 }
 
 void TRunBookkeeping::DoAbort() {
@@ -133,20 +140,157 @@ std::string TRunBookkeeping::LogFilePath(std::string_view FileName) const {
     return dir.empty() ? std::string(FileName) : rtl::JoinPath(dir, FileName);
 }
 
+namespace {
+
+// The lines of a log's bytes (each ending in CR LF), counted.
+std::unordered_map<std::string, int> CountLogLines(std::string_view Bytes) {
+    std::unordered_map<std::string, int> counts;
+    while (!Bytes.empty()) {
+        const std::size_t end = Bytes.find("\r\n");
+        ++counts[std::string(Bytes.substr(0, end))];
+        Bytes.remove_prefix(end == std::string_view::npos ? Bytes.size() : end + 2);
+    }
+    return counts;
+}
+
+// The text of List's lines from First on, each with the list's line break,
+// leaving out a line as often as Left still holds it (and counting it off).
+std::string LinesText(const rtl::TStringList& List, int First, std::unordered_map<std::string, int>& Left) {
+    std::string text;
+    for (int i = First; i < List.Count(); ++i) {
+        if (!Left.empty()) {
+            const auto it = Left.find(List[i]);
+            if (it != Left.end() && it->second > 0) {
+                --it->second;
+                continue;
+            }
+        }
+        text.append(List[i]).append(List.LineBreak());
+    }
+    return text;
+}
+
+// What the lines already in the durable log carry as their object: lines are
+// only added at the end or deleted, so those lines stay a prefix of the list,
+// and one look at the last of them tells whether any was taken away.
+char DurableLine;
+
+// The log an unfinished run left, as the head of this run's log: its last
+// line ends with CR LF even when the run was stopped in the middle of it.
+std::string KeptLog(const std::string& Path) {
+    std::string kept = rtl::ReadFileBytes(Path, rtl::MaxTextFileSize);
+    if (!kept.empty() && !std::string_view(kept).ends_with("\r\n")) kept += "\r\n";
+    return kept;
+}
+
+// Appends Bytes to FileName (a regular file; nothing waits on a FIFO put in
+// its place) and flushes them to the disk; raises EInOutError.
+void AppendDurably(const std::string& FileName, std::string_view Bytes) {
+    const int fd = ::open(FileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) throw rtl::EInOutError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw rtl::EInOutError("Cannot write file \"" + FileName + "\". Not a regular file");
+    }
+    std::size_t done = 0;
+    int err = 0;
+    while (done < Bytes.size() && err == 0) {
+        const ssize_t w = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+        if (w < 0 && errno != EINTR) err = errno;
+        if (w > 0) done += std::size_t(w);
+    }
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) throw rtl::EInOutError("Cannot write file \"" + FileName + "\". " + std::strerror(err));
+}
+
+}  // namespace
+
+void TRunBookkeeping::UseFailureLog(std::string_view FileName) {
+    if (log_.name == FileName) return;
+    forgetDurableLog();
+    log_.name = std::string(FileName);
+}
+
+// The lines gathered so far go to the kind's log before a file is marked.
+// The first time, an unfinished run's log is kept (read whole) or a finished
+// run's log gives way; the mark beside the log goes first, so that a kill at
+// any point leaves either the old log whole or this run's lines marked as
+// unfinished.
+void TRunBookkeeping::makeLinesDurable() {
+    if (log_.name.empty() || log_.failed || Options.Debug) return;
+    const int n = FailedSL.Count();
+    // The lines on disk are still the first of the list.
+    const bool intact =
+        log_.written == 0 || (n >= log_.written && FailedSL.Objects(log_.written - 1) == &DurableLine);
+    if (log_.started ? intact && n == log_.written : n == 0) return;
+    const std::string path = LogFilePath(log_.name);
+    const std::string unfinished = path + std::string(UnfinishedLogSuffix);
+    try {
+        if (!log_.started) {
+            log_.kept.clear();
+            if (rtl::FileExists(unfinished) && rtl::FileExists(path))
+                log_.kept = KeptLog(path);
+            log_.keptLeft = CountLogLines(log_.kept);
+            const std::string dir = rtl::ExtractFilePath(path);
+            if (!dir.empty()) rtl::ForceDirectories(dir);
+            rtl::WriteFileAtomic(unfinished, "");
+            log_.started = true;
+            log_.written = 0;
+            std::unordered_map<std::string, int> left = log_.keptLeft;
+            rtl::WriteFileAtomic(path, log_.kept + LinesText(FailedSL, 0, left));
+            log_.keptLeft = std::move(left);
+        } else if (!intact) {
+            // Lines on disk were taken back (a unit imported again after a
+            // write error): the file is written anew.
+            std::unordered_map<std::string, int> left = CountLogLines(log_.kept);
+            rtl::WriteFileAtomic(path, log_.kept + LinesText(FailedSL, 0, left));
+            log_.keptLeft = std::move(left);
+            log_.written = 0;
+        } else {
+            AppendDurably(path, LinesText(FailedSL, log_.written, log_.keptLeft));
+        }
+        for (int i = log_.written; i < n; ++i) FailedSL.SetObjects(i, &DurableLine);
+        log_.written = n;
+    } catch (const rtl::Exception&) {
+        // Said at the end of the kind, when the log is saved once more.
+        log_.failed = true;
+    }
+}
+
 std::string TRunBookkeeping::SaveFailureLog(std::string_view FileName) {
     const std::string path = LogFilePath(FileName);
-    if (FailedSL.IsEmpty()) {
-        if (rtl::FileExists(path)) rtl::DeleteFile(path);
-        return path;
-    }
+    const std::string unfinished = path + std::string(UnfinishedLogSuffix);
     std::string saveError;
-    try {
-        const std::string dir = rtl::ExtractFilePath(path);
-        if (!dir.empty()) rtl::ForceDirectories(dir);
-        FailedSL.SaveToFile(path);
-    } catch (const rtl::Exception& e) {
-        saveError = e.Message();
+    // What a run that did not finish left in the log stays at its head.
+    std::string kept;
+    if (log_.name == FileName && log_.started) {
+        kept = log_.kept;
+    } else if (rtl::FileExists(unfinished) && rtl::FileExists(path)) {
+        try {
+            kept = KeptLog(path);
+        } catch (const rtl::Exception& e) {
+            saveError = e.Message();
+        }
     }
+    forgetDurableLog();
+    if (saveError.empty()) {
+        try {
+            if (FailedSL.IsEmpty() && kept.empty()) {
+                if (rtl::FileExists(path)) rtl::DeleteFile(path);
+            } else {
+                const std::string dir = rtl::ExtractFilePath(path);
+                if (!dir.empty()) rtl::ForceDirectories(dir);
+                std::unordered_map<std::string, int> left = CountLogLines(kept);
+                rtl::WriteFileAtomic(path, kept + LinesText(FailedSL, 0, left));
+            }
+            if (rtl::FileExists(unfinished)) rtl::DeleteFile(unfinished);
+        } catch (const rtl::Exception& e) {
+            saveError = e.Message();
+        }
+    }
+    if (FailedSL.IsEmpty()) return path;
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(FailedSL.Count()));
     for (const auto& line : FailedSL) lines.push_back(line);
@@ -183,6 +327,7 @@ void TRunBookkeeping::ProgressTitle(const std::string& title) {
 }
 
 void TRunBookkeeping::EndProgress(TImportMeter meter) {
+    forgetDurableLog();
     reporter_.CloseProgressWindow();
     reporter_.SetProgress(meter, 0);
     reporter_.SetStatus(meter, std::string(IdleStatus));
@@ -245,6 +390,8 @@ bool TRunBookkeeping::MarkFilesProcessed(const std::vector<std::string>& FileNam
                                          const std::vector<rtl::TFileIdentity>* Identities) {
     FailText.clear();
     if (Options.Debug) return true;
+    // The lines of what is marked are on disk before its mark.
+    makeLinesDurable();
     // (original name, processed name) of the files renamed so far.
     std::vector<std::pair<std::string, std::string>> renamed;
     for (std::size_t i = 0; i < FileNames.size(); ++i) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/import/import_engine.h"
@@ -55,6 +56,11 @@ inline constexpr std::string_view FailedAAVSOLog = "FailedAAVSOImport.txt";
 inline constexpr std::string_view FailedDoubleStarsLog = "FailedDoubleStarsImport.txt";
 inline constexpr std::string_view FailedExportsLog = "FailedExportsImport.txt";
 inline constexpr std::string_view FailedAstrometryLog = "FailedAstrometryImport.txt";
+
+// Beside a failure log while a kind that wrote lines into it has not
+// finished: the log then holds lines of a run that was stopped (killed, a
+// power cut), which the next run of the kind keeps.
+inline constexpr std::string_view UnfinishedLogSuffix = ".unfinished";
 
 // Milliseconds a connection an importer writes waits for another program's
 // lock before the lock counts as a failure.
@@ -181,8 +187,24 @@ public:
     //   window, and "Errors saved in " + path is shown; when the file cannot
     //   be written the memo still shows and the message says why;
     // - no failure: the file is deleted when it exists; nothing is shown.
+    // Lines an earlier run of the kind made durable and could not finish
+    // (UnfinishedLogSuffix beside the log) stay at the head of the file,
+    // before this run's lines; a line of this run that such a line already
+    // says (a unit not marked then, read again now) is not written twice.
+    // The memo window shows this run's lines.
     // Returns the log's full path.
     std::string SaveFailureLog(std::string_view FileName);
+
+    // The failure log of the kind that runs now. From here on, before a file
+    // is marked processed (MarkFileProcessed, MarkFilesProcessed), the lines
+    // gathered so far are in that log on disk (appended, flushed to the
+    // disk), so that a run killed after a mark still has the lines of what
+    // it marked; the next run skips the marked files and would never say
+    // them again. The end of the kind (SaveFailureLog) writes the log whole.
+    // A log that cannot be written does not stop the marking: the end of the
+    // kind says so, as for any log. Calling it again with the same name
+    // changes nothing.
+    void UseFailureLog(std::string_view FileName);
 
     // The Logs folder; empty means VXLLogsDir at the time of saving.
     std::string LogsDir;
@@ -274,6 +296,20 @@ public:
 private:
     IImportReporter& reporter_;
     rtl::TDateTime now() const;
+
+    // The durable failure log of the kind (UseFailureLog).
+    struct TDurableLog {
+        std::string name;        // the log's file name; empty: none
+        bool started = false;    // the log on disk is this run's (with kept)
+        bool failed = false;     // a write failed: no more tries in this kind
+        std::string kept;        // the bytes of the log an unfinished run left
+        // The lines of kept not yet matched by a line of this run.
+        std::unordered_map<std::string, int> keptLeft;
+        int written = 0;         // lines of FailedSL in the file after kept
+    };
+    TDurableLog log_;
+    void makeLinesDurable();
+    void forgetDurableLog() { log_ = TDurableLog{}; }
 };
 
 // Held by a kind's run for as long as it writes (the connections it writes

@@ -4,7 +4,12 @@
 // debug runs, aborts, database errors, emptying first, hostile files.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/import/core_file_importers.h"
 #include "app/import/import_request.h"
@@ -181,6 +186,48 @@ TEST(AAVSOImportRun, AbortBetweenSetsKeepsCommittedSetsMarksOnlyThemAndShowsTheL
     const auto names2 = SortedFileNames(sb2.AAVSODir());
     EXPECT_TRUE(Contains(names2, "RCas_2024-03-10_OBS_COMPS_P.ini"));
     EXPECT_TRUE(Contains(names2, "sscyg_Header_A.ini"));
+}
+
+// The sets commit together about once a second, the second counted from the
+// first set of each group: a first set slower than the interval commits
+// alone, and the sets after it gather into one commit again (not one each).
+// Batching keeps what a set commit guarantees: every set stored and marked.
+TEST(AAVSOImportRun, AfterACommitTheNextSetsGatherIntoOneCommit)
+{
+    namespace fs = std::filesystem;
+    CoreImportSandbox sb;
+    const std::string dir = sb.AAVSODir();
+    std::vector<std::pair<std::string, std::string>> files;  // (name suffix, text) of one set
+    for (const char* part : {"_HEADER.ini", "_HEADER_COMPS.ini", "_OBS.ini", "_OBS_COMPS.ini"})
+        files.emplace_back(part, ReadWholeFile(dir + "RCas_2024-03-10" + part));
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+    const int sets = 6;
+    for (int k = 1; k <= sets; ++k)
+        for (const auto& [part, text] : files) {
+            std::ofstream(dir + "Batch" + std::to_string(k) + part, std::ios::binary)
+                << rtl::StringReplace(text, "HeaderID=101", "HeaderID=" + std::to_string(200 + k), true);
+        }
+
+    sb.aavso->CommitInterval = std::chrono::milliseconds(300);
+    int commits = 0;
+    bool slowed = false;
+    sb.reporter.onProcessMessages = [&] {
+        if (sb.dma->fdcnxAAVSO.Connected())
+            sqlite3_commit_hook(
+                sb.dma->fdcnxAAVSO.Handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+        if (sb.reporter.status == "Batch1" && !slowed) {
+            slowed = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+    };
+    ASSERT_TRUE(sb.RunAAVSO(RunOptions(false, true, true, false)));
+    EXPECT_GE(commits, 2) << "the first set outlasted the interval and commits alone";
+    EXPECT_LE(commits, 3) << "after the first commit the sets were committed one by one";
+    EXPECT_EQ(sb.Count("aavso.sdb", "SELECT count(*) FROM aavso_header"), sets);
+    EXPECT_EQ(sb.aavso->Counts().SetsMarked, sets);
+    const auto names = SortedFileNames(dir);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return IsProcessedFileName(n); }),
+              4 * sets);
 }
 
 TEST(AAVSOImportRun, ADatabaseErrorKeepsNothingOfTheSetAndNamesTheHeadersID)

@@ -9,18 +9,29 @@
 //
 // The tree (tests/fixtures/crash) is tools/gen-v10-tree with
 // --pairs 4 --sessions 3 --obs 6 --comps 2 --name "Crash/Test" --prefix Crash.
+//
+// Then, for each kind that marks files (photometry pairs, double-star files,
+// AAVSO sets, export groups): a run killed right after a unit's mark keeps
+// that unit's failure lines in the kind's log through the next run.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/import/aavso_importer.h"
+#include "app/import/double_star_importer.h"
+#include "app/import/export_groups.h"
+#include "data/dm_aavso.h"
 #include "data/schema_builder.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/ini_file.h"
@@ -38,6 +49,12 @@ using testing::TempFolder;
 
 constexpr int kPairs = 4;
 constexpr int kSessions = kPairs * 3;
+
+std::string ReadWholeText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // One importer on an installation folder, as the window builds it.
 struct Importer : testing::TImporterRig {
@@ -185,6 +202,191 @@ INSTANTIATE_TEST_SUITE_P(
                       KillCase{"GroupedInsideTheCommit", Moment::Commit, 1, true},
                       KillCase{"GroupedAfterTheCommitBeforeTheRenames", Moment::Rename, 1, true},
                       KillCase{"GroupedBetweenTheRenamesOfTheSecondPair", Moment::Rename, 4, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the failure lines of what a killed run marked
+
+// A copy of the crash tree whose first pair's first session holds a
+// comparison star beyond the fifteen a session takes.
+void PhotometryTree(const TempFolder& root, const std::string& folder)
+{
+    fs::create_directories(root.Path("Logs"));
+    fs::create_directories(root.Path("Databases"));
+    CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", root.Path("Databases") + "/");
+    fs::copy(std::string(VXL_FIXTURES_DIR) + "/crash/Photometry", root.Path(folder));
+    const std::string sess = root.Path(folder + "/Crash_0001_SESS.ini");
+    std::string text = ReadWholeText(sess);
+    const std::size_t at = text.find("\n", text.find("COMP2=", text.find("[Session 1-1]")));
+    const std::size_t comp2 = text.find("COMP2=", text.find("[Session 1-1]"));
+    text.insert(at + 1, "COMP16=" + text.substr(comp2 + 6, at + 1 - comp2 - 6));
+    std::ofstream(sess, std::ios::binary) << text;
+}
+
+const char* const kComp16Line =
+    "Crash_0001_SESS.ini Session Crash/Test: CAUTION  COMP16 not imported: a session holds at most 15 comparison "
+    "stars    ";
+
+bool RunPhotometry(const TempFolder& root, const std::function<void(TRunBookkeeping&)>& prepare)
+{
+    Importer imp(root);
+    imp.importer->CommitInterval = std::chrono::milliseconds(0);
+    prepare(*imp.book);
+    return imp.Run();
+}
+
+// The double-star files of the fixture tree; "Bu_1", marked first, holds an
+// observation beyond its count.
+void DoubleStarTree(const TempFolder& root)
+{
+    fs::create_directories(root.Path("Logs"));
+    fs::create_directories(root.Path("Databases"));
+    CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", root.Path("Databases") + "/");
+    fs::copy(std::string(VXL_FIXTURES_DIR) + "/v10/DoubleStars", root.Path("DoubleStars"));
+    std::ofstream(root.Path("DoubleStars/Bu_1_dblSTAR.INI"), std::ios::binary | std::ios::app)
+        << "obs-2=1|2460392.5|2024-03-11 02:41:46|2024.1867|1.23456|R|12.345|123.456|10.123456789|00 40 29.6|"
+           "41.2688888|+41 16 08|8.12345678|-9.87654|10.1240|00 40 29.8|41.2700|+41 16 12|9.87654321|-8.12345\n";
+}
+
+bool RunDoubleStars(const TempFolder& root, const std::function<void(TRunBookkeeping&)>& prepare)
+{
+    testing::FakeImportReporter reporter;
+    TdmVXLSQLite dm(root.Path("Databases") + "/", [](const std::string&) {});
+    TRunBookkeeping book(reporter);
+    book.LogsDir = root.Path("Logs") + "/";
+    TDoubleStarImporter importer(book, dm);
+    TRunOptions o;
+    o.SkipProcessed = true;
+    o.MarkProcessed = true;
+    book.BeginRun(o);
+    prepare(book);
+    return importer.DoDoubleStars(root.Path("Databases") + "/", root.Path("DoubleStars"));
+}
+
+// The AAVSO sets of the fixture tree; "RCas", marked first, names a text
+// that lost characters to the code page.
+void AAVSOTree(const TempFolder& root)
+{
+    fs::create_directories(root.Path("Logs"));
+    fs::create_directories(root.Path("Databases"));
+    CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", root.Path("Databases") + "/");
+    fs::copy(std::string(VXL_FIXTURES_DIR) + "/v10/AAVSO", root.Path("AAVSO"));
+}
+
+bool RunAAVSO(const TempFolder& root, const std::function<void(TRunBookkeeping&)>& prepare)
+{
+    testing::FakeImportReporter reporter;
+    TdmAAVSO dm(root.Path("Databases") + "/", [](const std::string&) {});
+    TRunBookkeeping book(reporter);
+    book.LogsDir = root.Path("Logs") + "/";
+    TAAVSOImporter importer(book, dm);
+    importer.CommitInterval = std::chrono::milliseconds(0);
+    TRunOptions o;
+    o.SkipProcessed = true;
+    o.MarkProcessed = true;
+    book.BeginRun(o);
+    prepare(book);
+    return importer.DoAAVSO(root.Path("Databases") + "/", root.Path("AAVSO"));
+}
+
+// Two export groups of the crash tree's pairs, each to a database of its own
+// (its sessions named after the group); the first group's first pair is the
+// one with the sixteenth comparison star.
+void ExportTree(const TempFolder& root) { PhotometryTree(root, "Photometry"); }
+
+bool RunExportGroups(const TempFolder& root, const std::function<void(TRunBookkeeping&)>& prepare)
+{
+    testing::TImporterRig rig(root.Path("Databases") + "/", root.Path("Logs") + "/");
+    TExportSetsImporter exporter(*rig.book, *rig.importer, *rig.dm, rig.userExports);
+    exporter.ExportsDir = root.Path("Exports") + "/";
+    TExportGroups groups;
+    for (int g = 0; g < 2; ++g) {
+        auto group = std::make_unique<TCommonGroup>();
+        group->APath = root.Path("Photometry") + "/";
+        group->AName = "Group" + std::to_string(g + 1);
+        for (int p = 1; p <= 2; ++p) group->FileList.push_back("Crash_000" + std::to_string(2 * g + p) + "_SESS.ini");
+        groups.Add(std::move(group));
+    }
+    TRunOptions o;
+    o.SkipProcessed = true;
+    o.MarkProcessed = true;
+    rig.book->BeginRun(o);
+    prepare(*rig.book);
+    return exporter.ProcessExportSets(root.Path("Databases") + "/", groups, TExportTarget::NewDatabase);
+}
+
+struct LogKillCase {
+    const char* name;
+    const char* log;
+    std::function<void(const TempFolder&)> tree;
+    std::function<bool(const TempFolder&, const std::function<void(TRunBookkeeping&)>&)> run;
+    int killAtRename;  // the first rename after the unit's mark
+    std::string line;  // what the unit marked before the kill said
+};
+
+class KilledAfterAMark : public ::testing::TestWithParam<LogKillCase> {};
+
+// A run killed right after a unit's mark, then run again from nothing as a
+// user does: the next run skips the marked unit, so the lines it gave must
+// already be in the log, and stay there once; the log holds every line a run
+// that was not killed writes.
+TEST_P(KilledAfterAMark, TheMarkedUnitsLinesStayInTheLog)
+{
+    const LogKillCase& c = GetParam();
+    TempFolder root;
+    c.tree(root);
+    const auto r = testing::RunInChild(
+        [&] {
+            int renames = 0;
+            c.run(root, [&](TRunBookkeeping& book) {
+                book.BeforeRename = [&](const std::string&, const std::string&) {
+                    if (++renames == c.killAtRename) ::raise(SIGKILL);
+                };
+            });
+            return 0;
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(r.TimedOut);
+    ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+    c.run(root, [](TRunBookkeeping&) {});
+
+    const std::string path = root.Path(std::string("Logs/") + c.log);
+    ASSERT_TRUE(fs::exists(path)) << "no log after the resumed run";
+    const std::string resumed = ReadWholeText(path);
+    EXPECT_FALSE(fs::exists(path + std::string(UnfinishedLogSuffix)));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < resumed.size();) {
+        const std::size_t end = resumed.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "a line without CR LF at the end of the log";
+        lines.push_back(resumed.substr(at, end - at));
+        at = end + 2;
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), 1) << resumed;
+
+    TempFolder whole;
+    c.tree(whole);
+    c.run(whole, [](TRunBookkeeping&) {});
+    const std::string once = ReadWholeText(whole.Path(std::string("Logs/") + c.log));
+    for (std::size_t at = 0; at < once.size();) {
+        const std::size_t end = once.find("\r\n", at);
+        const std::string line = once.substr(at, end - at);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
+        at = end == std::string::npos ? once.size() : end + 2;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KilledAfterAMark,
+    ::testing::Values(
+        LogKillCase{"PhotometryPair", "FailedPhotometryImport.txt",
+                    [](const TempFolder& root) { PhotometryTree(root, "Photometry"); }, RunPhotometry, 3, kComp16Line},
+        LogKillCase{"DoubleStarFile", "FailedDoubleStarsImport.txt", DoubleStarTree, RunDoubleStars, 2,
+                    "Bu_1_dblSTAR.INI: SKIPPED: obs-2 is beyond Observations 1; not imported    "},
+        LogKillCase{"AAVSOSet", "FailedAAVSOImport.txt", AAVSOTree, RunAAVSO, 5,
+                    "RCas_2024-03-10_HEADER.ini: CAUTION  Characters the code page cannot hold were stored as '?': "
+                    "HEADERDATA CheckName \"K\xc3\xb6" "del \xe2\x98\x83 star\"    "},
+        LogKillCase{"ExportGroup", "FailedExportsImport.txt", ExportTree, RunExportGroups, 5,
+                    "Crash_0001_SESS.ini Session Group1: CAUTION  COMP16 not imported: a session holds at most 15 "
+                    "comparison stars    "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

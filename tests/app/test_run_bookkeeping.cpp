@@ -2,6 +2,9 @@
 // progress of a kind, the processed test and the marking of source files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -350,6 +353,128 @@ TEST(RunConnectionSettings, RemembersAndRestoresEachConnectionsOwnValue) {
     kept.Rollback();
     settings.Restore();
     EXPECT_EQ(tempStore(kept), 1);
+}
+
+// --- failure lines made durable before a mark
+
+class DurableFailureLog : public RunBookkeeping {
+protected:
+    DurableFailureLog() {
+        TRunOptions o;
+        o.MarkProcessed = true;
+        book.BeginRun(o);
+    }
+    const std::string log = "Logs/FailedDoubleStarsImport.txt";
+    const std::string unfinished = log + std::string(UnfinishedLogSuffix);
+    std::string fail;
+};
+
+TEST_F(DurableFailureLog, TheLinesGatheredAreInTheLogBeforeEachMark) {
+    const std::string first = logs.Write("D/First.ini"), second = logs.Write("D/Second.ini");
+    std::vector<std::string> seenAtRename;
+    book.BeforeRename = [&](const std::string&, const std::string&) { seenAtRename.push_back(logs.Read(log)); };
+    book.UseFailureLog(FailedDoubleStarsLog);
+    book.AddFailure("First.ini: SKIPPED: OBS-5 is beyond Observations 4; not imported", "", "");
+    ASSERT_TRUE(book.MarkFileProcessed(first, "", fail));
+    EXPECT_TRUE(logs.Exists(unfinished));
+    book.AddFailure("Second.ini: CAUTION  x", "", "");
+    book.AddFailure("Second.ini: CAUTION  y", "", "");
+    ASSERT_TRUE(book.MarkFileProcessed(second, "", fail));
+
+    const std::string one = "First.ini: SKIPPED: OBS-5 is beyond Observations 4; not imported    \r\n";
+    const std::string three = one + "Second.ini: CAUTION  x    \r\nSecond.ini: CAUTION  y    \r\n";
+    EXPECT_EQ(seenAtRename, (std::vector<std::string>{one, three}));
+
+    book.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+    EXPECT_EQ(logs.Read(log), three);
+    EXPECT_FALSE(logs.Exists(unfinished));
+    ASSERT_EQ(reporter.logsShown.size(), 1u);
+    EXPECT_EQ(reporter.logsShown[0].size(), 3u);
+}
+
+// A unit imported again alone after a write error takes its first lines back
+// and says them anew at the end of the list: the next mark leaves the log on
+// disk as the list stands, whether the list kept its length or grew.
+TEST_F(DurableFailureLog, LinesTakenBackLeaveTheLogAtTheNextMark) {
+    std::vector<std::string> seenAtRename;
+    book.BeforeRename = [&](const std::string&, const std::string&) { seenAtRename.push_back(logs.Read(log)); };
+    book.UseFailureLog(FailedDoubleStarsLog);
+    book.FailedSL.Add("a");
+    book.FailedSL.Add("b");
+    ASSERT_TRUE(book.MarkFileProcessed(logs.Write("D/1.ini"), "", fail));
+    book.FailedSL.Delete(1);
+    book.FailedSL.Add("c");
+    ASSERT_TRUE(book.MarkFileProcessed(logs.Write("D/2.ini"), "", fail));
+    book.FailedSL.Delete(1);
+    book.FailedSL.Add("d");
+    book.FailedSL.Add("e");
+    ASSERT_TRUE(book.MarkFileProcessed(logs.Write("D/3.ini"), "", fail));
+    EXPECT_EQ(seenAtRename, (std::vector<std::string>{"a\r\nb\r\n", "a\r\nc\r\n", "a\r\nd\r\ne\r\n"}));
+}
+
+// A FIFO put in place of the log while the kind runs is not waited on: the
+// mark goes on, and the end of the kind writes the log whole in its place.
+TEST_F(DurableFailureLog, AFifoInPlaceOfTheLogIsNotWaitedOn) {
+    book.UseFailureLog(FailedDoubleStarsLog);
+    book.FailedSL.Add("a");
+    ASSERT_TRUE(book.MarkFileProcessed(logs.Write("D/1.ini"), "", fail));
+    ASSERT_EQ(::unlink(logs.Path(log).c_str()), 0);
+    ASSERT_EQ(::mkfifo(logs.Path(log).c_str(), 0600), 0);
+    book.FailedSL.Add("b");
+    EXPECT_TRUE(book.MarkFileProcessed(logs.Write("D/2.ini"), "", fail));
+    EXPECT_TRUE(logs.Exists("D/2_P.ini"));
+    book.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+    EXPECT_EQ(logs.Read(log), "a\r\nb\r\n");
+}
+
+// The log a run finds: a finished run's gives way; an unfinished run's (the
+// mark beside it) keeps its lines first, and this run's lines follow without
+// the ones it already holds. The same whether this run marked a file (its
+// lines went to disk early) or not.
+TEST_F(DurableFailureLog, ARunAfterAnUnfinishedOneKeepsItsLines) {
+    struct Case {
+        const char* name;
+        const char* before;  // the log found; nullptr: none
+        bool unfinished;     // the mark of an unfinished run beside it
+        std::vector<std::string> lines;
+        const char* after;   // nullptr: no log
+    } cases[] = {
+        {"finished run's log gives way", "A\r\n", false, {"B", "C"}, "B\r\nC\r\n"},
+        {"finished run's log, no failures now", "A\r\n", false, {}, nullptr},
+        {"unfinished run's lines first", "A\r\nB\r\n", true, {"B", "C"}, "A\r\nB\r\nC\r\n"},
+        {"unfinished run's lines, no failures now", "A\r\n", true, {}, "A\r\n"},
+        {"a line said twice now, once before", "B\r\n", true, {"B", "B"}, "B\r\nB\r\n"},
+        {"the mark without a log", nullptr, true, {"B"}, "B\r\n"},
+        {"unfinished run stopped inside a line", "A\r\nB", true, {"C"}, "A\r\nB\r\nC\r\n"},
+    };
+    for (const Case& c : cases) {
+        for (const bool marks : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (marks ? ", a file marked" : ""));
+            TempFolder root;
+            FakeImportReporter shown;
+            TRunBookkeeping run(shown);
+            run.LogsDir = root.MakeDir("Logs");
+            TRunOptions o;
+            o.MarkProcessed = true;
+            run.BeginRun(o);
+            if (c.before) root.Write(log, c.before);
+            if (c.unfinished) root.Write(unfinished, "");
+            run.BeginProgress(TImportMeter::CoreFiles);
+            run.UseFailureLog(FailedDoubleStarsLog);
+            for (const std::string& l : c.lines) run.FailedSL.Add(l);
+            if (marks) {
+                ASSERT_TRUE(run.MarkFileProcessed(root.Write("D/F.ini"), "", fail));
+            }
+            run.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+            if (c.after) {
+                EXPECT_EQ(root.Read(log), c.after);
+            } else {
+                EXPECT_FALSE(root.Exists(log));
+            }
+            EXPECT_FALSE(root.Exists(unfinished));
+            EXPECT_EQ(shown.logsShown.size(), c.lines.empty() ? 0u : 1u);
+        }
+    }
 }
 
 }  // namespace
