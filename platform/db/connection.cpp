@@ -180,8 +180,8 @@ void TConnection::Open() {
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) fail(db, rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
-    if (busy >= 0) sqlite3_busy_timeout(db, busy);
     busyTimeout_ = std::max(busy, 0);
+    if (busy >= 0 || busyWaitsOff_ > 0) sqlite3_busy_timeout(db, busyWaitsOff_ > 0 ? 0 : busyTimeout_);
     std::string setup;
     if (!locking.empty()) setup += "PRAGMA locking_mode = " + rtl::UpperCase(locking) + ";";
     if (!sync.empty()) setup += "PRAGMA synchronous = " + rtl::UpperCase(sync) + ";";
@@ -361,11 +361,12 @@ void TConnection::SetBusyTimeout(int milliseconds) {
     if (milliseconds < 0) milliseconds = 0;
     params_.SetValues("BusyTimeout", std::to_string(milliseconds));
     busyTimeout_ = milliseconds;
-    if (db_) sqlite3_busy_timeout(db_, milliseconds);
+    if (db_ && busyWaitsOff_ == 0) sqlite3_busy_timeout(db_, milliseconds);
 }
 
 void TConnection::SetBusyWait(bool on) {
-    if (db_) sqlite3_busy_timeout(db_, on ? busyTimeout_ : 0);
+    busyWaitsOff_ = std::max(busyWaitsOff_ + (on ? -1 : 1), 0);
+    if (db_) sqlite3_busy_timeout(db_, busyWaitsOff_ == 0 ? busyTimeout_ : 0);
 }
 
 bool TConnection::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }

@@ -159,8 +159,9 @@ public:
     void SetBusyTimeout(int milliseconds);
     // Off (false), statements find another connection's lock at once
     // (SQLite's BUSY) instead of waiting for it: for reads that must not
-    // keep the window waiting, such as a grid's rows read for a paint. On
-    // again, they wait as the busy time-out says. Not kept across a close.
+    // keep the window waiting, such as a grid's rows read for a paint or a
+    // record the user moves to. Calls nest: the wait is on again once every
+    // "off" has had its "on"; a connection opened meanwhile does not wait.
     void SetBusyWait(bool on);
 
     // Names of the tables of the main database (not views, not SQLite's own),
@@ -209,6 +210,7 @@ private:
     mutable int lostErrorCode_ = 0;
     std::uint64_t openSerial_ = 0;
     int busyTimeout_ = 0;               // milliseconds, as applied to the open handle
+    int busyWaitsOff_ = 0;              // SetBusyWait(false) calls not yet undone
     std::vector<TDBDataSet*> datasets_;
     // The two statements that read a table's indexes, prepared once per open
     // connection: every table opened in the order of an index reads them.

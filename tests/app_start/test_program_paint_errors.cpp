@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -72,6 +73,27 @@ void Choose(ui::TComboBox* combo, const std::string& text)
     auto* box = static_cast<QComboBox*>(combo->HostedWidget());
     box->setCurrentIndex(i);
     emit box->activated(i);
+}
+
+// The user clicks a row of the grid's view, as the window system delivers it.
+void ClickRow(QTableView* view, int row)
+{
+    QWidget* viewport = view->viewport();
+    const QPointF at = view->visualRect(view->model()->index(row, 1)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+}
+
+// The user presses and lets go key k in widget.
+void PressKey(QWidget* widget, int k)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, k, Qt::NoModifier);
+        QApplication::sendEvent(widget, &e);
+    }
 }
 
 // A control whose first paint raises, and every paint while raiseAgain
@@ -399,22 +421,13 @@ TEST(ProgramPaintErrors, MovesAboutATableWithADamagedRowInViewBringNoFurtherBox)
         RunFor(300);
         boxesBeforeTheMoves = user.texts.size();
         auto* view = static_cast<QTableView*>(page.dbgrdGeneric->HostedWidget());
-        QWidget* viewport = view->viewport();
         const auto click = [&](int row) {
-            const QPointF at = view->visualRect(view->model()->index(row, 1)).center();
-            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(viewport, &e);
-            }
+            ClickRow(view, row);
             ++clicks;
             RunFor(60);
         };
         const auto key = [&](int k) {
-            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent e(type, k, Qt::NoModifier);
-                QApplication::sendEvent(view, &e);
-            }
+            PressKey(view, k);
             RunFor(60);
         };
         click(3);
@@ -439,8 +452,9 @@ TEST(ProgramPaintErrors, MovesAboutATableWithADamagedRowInViewBringNoFurtherBox)
 // Forty asteroids on a database whose connection waits for another
 // program's lock (shortened here from its ten seconds; the same road).
 // While another program holds the lock, the user scrolls the Review page's
-// grid to rows it has not read, uncovers part of it, goes to the other page
-// and back: no paint keeps the event loop waiting (the longest gap between
+// grid to rows it has not read, moves to such rows (a click, a key, the
+// navigator), chooses another order, uncovers part of the grid, goes to the other page and back:
+// no paint and no move keeps the event loop waiting (the longest gap between
 // the ticks of a timer stays under half a second). Once the lock has gone
 // the rows are read without the user doing anything, and the window closes
 // at once when asked while a lock is held again.
@@ -453,6 +467,8 @@ TEST(ProgramPaintErrors, ALockedDatabaseNeverFreezesTheWindowAndItsRowsShowOnceT
     qint64 longestGapMs = -1;
     std::vector<int> inkAfterTheLock;
     qint64 closeMs = -1;
+    int movesBoxed = -1;
+    int orderBoxed = -1;
     const int status = RunProgram([&] {
         EndAfterAWhile();
         auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
@@ -481,6 +497,24 @@ TEST(ProgramPaintErrors, ALockedDatabaseNeverFreezesTheWindowAndItsRowsShowOnceT
         ticks.start(10);
         view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
         RunFor(500);
+        // Rows the user moves to: a click, a key, the navigator's Next.
+        const int rowsBefore = int(user.texts.size());
+        ClickRow(view, view->rowAt(view->viewport()->height() / 2));
+        RunFor(300);
+        PressKey(view, Qt::Key_Down);
+        RunFor(300);
+        const auto navButtons =
+            page.dbnavGeneric->HostedWidget()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+        ASSERT_GE(navButtons.size(), 3);
+        navButtons[2]->click();  // First, Prior, Next, ...
+        RunFor(300);
+        movesBoxed = int(user.texts.size()) - rowsBefore;
+        // Another order chosen for the rows.
+        ASSERT_GE(page.cmbxIndex->Items().Count(), 2);
+        const std::string firstIndex = page.cmbxIndex->Items()[0];
+        Choose(page.cmbxIndex, page.cmbxIndex->Items()[1]);
+        RunFor(300);
+        orderBoxed = int(user.texts.size()) - rowsBefore - movesBoxed;
         view->viewport()->update(QRect(5, 5, 5, 5));
         RunFor(500);
         form->nbkMain->SetActivePage(form->tsConvert);
@@ -495,6 +529,7 @@ TEST(ProgramPaintErrors, ALockedDatabaseNeverFreezesTheWindowAndItsRowsShowOnceT
         // The lock goes; the user does nothing for a second. What the grid
         // read meanwhile it shows when painted with the lock held again.
         other.ExecSQL("COMMIT");
+        Choose(page.cmbxIndex, firstIndex);
         RunFor(1000);
         other.ExecSQL("BEGIN EXCLUSIVE");
         const int first = view->rowAt(0);
@@ -517,11 +552,15 @@ TEST(ProgramPaintErrors, ALockedDatabaseNeverFreezesTheWindowAndItsRowsShowOnceT
     RecordProperty("longestGapMs", int(longestGapMs));
     RecordProperty("closeMs", int(closeMs));
     RecordProperty("boxes", int(user.texts.size()));
+    RecordProperty("movesBoxed", movesBoxed);
+    RecordProperty("orderBoxed", orderBoxed);
     EXPECT_EQ(status, 0);
     EXPECT_GE(longestGapMs, 0);
     EXPECT_LT(longestGapMs, 500) << "the window froze while the lock lasted";
     ASSERT_FALSE(user.texts.empty());
     EXPECT_NE(user.texts[0].find("database is locked"), std::string::npos) << user.texts[0];
+    EXPECT_EQ(movesBoxed, 3) << "a move to a locked row is reported at once";
+    EXPECT_EQ(orderBoxed, 1) << "an order chosen while locked is reported at once";
     ASSERT_FALSE(inkAfterTheLock.empty());
     for (std::size_t row = 0; row < inkAfterTheLock.size(); ++row)
         EXPECT_GT(inkAfterTheLock[row], 0) << "row " << row << " after the lock went";

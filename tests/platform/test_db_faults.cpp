@@ -146,5 +146,46 @@ TEST_F(LockedDatabase, WriterWaitsForAReaderWithinTheBusyTimeout)
     holder.Commit();
 }
 
+// A read that must not keep the window waiting holds the connection's busy
+// wait off; holds nest (a paint's read inside a user's move) and a time-out
+// set meanwhile waits for the last hold to end.
+TEST_F(LockedDatabase, AHeldBusyWaitFindsTheLockAtOnceUntilTheLastHoldEnds)
+{
+    TConnection cn;
+    cn.SetDatabase(file);
+    cn.Open();
+    cn.SetBusyTimeout(5000);
+    holder.ExecBatch("BEGIN EXCLUSIVE;");
+    const auto lockedAtOnce = [&](const char* when) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            CountRows(cn, "t");
+            ADD_FAILURE() << when << ": read under another's exclusive lock";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.IsLocked()) << when << ": " << e.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << when;
+    };
+    {
+        const TNoBusyWait outer(&cn);
+        {
+            const TNoBusyWait inner(&cn);
+            lockedAtOnce("inner hold");
+        }
+        lockedAtOnce("outer hold after the inner one ended");
+        cn.SetBusyTimeout(5000);
+        lockedAtOnce("time-out set during the hold");
+    }
+    // Every hold has ended: the read waits for the lock again.
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.Rollback();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(CountRows(cn, "t"));
+    other.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+}
+
 }  // namespace
 }  // namespace vxl::db
