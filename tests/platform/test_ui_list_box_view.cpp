@@ -232,15 +232,22 @@ TEST_F(StdControlTest, AListsSettledPaintErrorIsBoxedAgainOnceItIsScrolled)
         QWidget* painted = View(list)->viewport();
         testing::CaughtExceptions caught(painted);
         Show();
+        // Scrolled to its end while the first report waits: that change
+        // lets the error be reported once more before it settles.
         View(list)->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
         ProcessEventsFor(30);
         painted->repaint();
         ProcessEventsFor(30);
-        EXPECT_EQ(caught.messages, std::vector<std::string>{"No picture"}) << "before the scroll";
+        const std::size_t settled = caught.messages.size();
+        ASSERT_GE(settled, 1u);
+        painted->repaint();
+        ProcessEventsFor(30);
+        EXPECT_EQ(caught.messages.size(), settled) << "before the scroll";
         c.scroll(list);
         painted->repaint();
         ProcessEventsFor(30);
-        EXPECT_EQ(caught.messages, (std::vector<std::string>{"No picture", "No picture"})) << "after the scroll";
+        EXPECT_EQ(caught.messages.size(), settled + 1) << "after the scroll";
+        EXPECT_EQ(caught.messages.back(), "No picture");
     }
 }
 
