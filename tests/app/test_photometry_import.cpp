@@ -10,6 +10,7 @@
 // VXL_WRITE_GOLDEN=1 to rewrite the golden files after an intended change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -447,6 +448,35 @@ TEST(PhotometryImportRun, EmptyingFirstRemovesOldRowsOrNothingAtAll)
         EXPECT_EQ(sb.reporter.logsShown[0], sb.Failures());
         EXPECT_EQ(FileNames(sb.PhotometryDir()), FileNames(FixturePath("v10/Photometry")));
     }
+}
+
+// A pair exported again beside its marked session file (X_SESS_P.ini,
+// X_SESS.ini and X_OBS.ini): the pair is complete and is imported; the
+// start-of-run repair does not take its observation file away as the
+// partner of the marked session file.
+TEST(PhotometryImportRun, APairExportedAgainBesideItsMarkedSessionFileIsImported)
+{
+    ImportSandbox plain;
+    ASSERT_TRUE(plain.Run(Options(false, true, true, false)));
+    ImportSandbox sb;
+    fs::copy_file(sb.PhotometryDir() + "2024-03-10_Eros_SESS.ini", sb.PhotometryDir() + "2024-03-10_Eros_SESS_P.ini");
+    ASSERT_TRUE(sb.Run(Options(false, true, true, false)));
+    const std::string sessions = "SELECT group_concat(SessName || ' ' || SessDate, '; ') FROM "
+                                 "(SELECT SessName, SessDate FROM phsess ORDER BY SessDate)";
+    const std::string stored = sb.Open("photometry.sdb")->ExecSQLScalar(sessions).AsString();
+    EXPECT_EQ(stored, plain.Open("photometry.sdb")->ExecSQLScalar(sessions).AsString());
+    EXPECT_NE(stored.find("Eros"), std::string::npos) << stored;
+    const auto failures = sb.Failures();
+    EXPECT_EQ(std::count_if(failures.begin(), failures.end(),
+                            [](const std::string& l) {
+                                for (const char* part : {"left as it is: both", "2024-03-10_Eros_SESS.ini",
+                                                         "2024-03-10_Eros_SESS_P.ini", "2024-03-10_Eros_OBS.ini"})
+                                    if (l.find(part) == std::string::npos) return false;
+                                return true;
+                            }),
+              1)
+        << sb.book->FailedSL.Text();
+    EXPECT_TRUE(fs::exists(sb.PhotometryDir() + "2024-03-10_Eros_SESS_P.ini"));
 }
 
 TEST(PhotometryImportRun, ProcessedPairsAreImportedAgainWhenAskedAndKeepTheirNames)
