@@ -1455,12 +1455,14 @@ namespace {
 // each one's number tells it from a later error of the same control and
 // message (the control freed meanwhile, another made at its address). What
 // the control shows changed while it waited: the error is not settled at
-// the report's end.
+// the report's end, unless the report is already the one more that such a
+// change allowed.
 struct TPendingPaintError {
     const TControl* control;
     std::string message;
     std::uint64_t number;
     bool changed = false;
+    bool onceMore = false;
 };
 
 std::vector<TPendingPaintError>& PendingPaintErrors()
@@ -1482,6 +1484,16 @@ std::vector<TSettledPaintError>& SettledPaintErrors()
     return settled;
 }
 
+// The paint errors left unsettled by a change during their box: reported
+// once more, that report settles them whatever changes during it, so that
+// a control whose display keeps changing does not box its error for ever.
+// Forgotten with the control's next change outside a box.
+std::vector<TSettledPaintError>& OnceMorePaintErrors()
+{
+    static std::vector<TSettledPaintError> onceMore;
+    return onceMore;
+}
+
 void DropPaintErrors(const TControl* control) noexcept
 {
     std::erase_if(PendingPaintErrors(), [control](const TPendingPaintError& p) { return p.control == control; });
@@ -1499,9 +1511,12 @@ bool PaintErrorWaits(const TControl* control) noexcept
 
 void ForgetPaintErrors(const TControl* control) noexcept
 {
-    std::erase_if(SettledPaintErrors(), [control](const TSettledPaintError& p) { return p.control == control; });
+    const auto its = [control](const TSettledPaintError& p) { return p.control == control; };
+    std::erase_if(SettledPaintErrors(), its);
+    bool waiting = false;
     for (TPendingPaintError& p : PendingPaintErrors())
-        if (p.control == control) p.changed = true;
+        if (p.control == control) p.changed = waiting = true;
+    if (!waiting) std::erase_if(OnceMorePaintErrors(), its);
 }
 
 void ReportPaintError(TControl* control, const std::string& message) noexcept
@@ -1520,7 +1535,13 @@ void ReportPaintError(TControl* control, const std::string& message) noexcept
             }))
             return;
         number = ++lastNumber;
-        pending.push_back({control, message, number, false});
+        auto& onceMore = OnceMorePaintErrors();
+        const auto same = [control, &message](const TSettledPaintError& p) {
+            return p.control == control && p.message == message;
+        };
+        const bool again = std::any_of(onceMore.begin(), onceMore.end(), same);
+        std::erase_if(onceMore, same);
+        pending.push_back({control, message, number, false, again});
         auto watch = std::make_shared<TComponentWatch>(control);
         const bool posted = PostCall([watch, control, message, number] {
             // However the report ends, the error no longer waits; it is
@@ -1536,10 +1557,12 @@ void ReportPaintError(TControl* control, const std::string& message) noexcept
                     const auto ours = [this](const TPendingPaintError& p) { return p.number == number; };
                     auto& list = PendingPaintErrors();
                     const auto it = std::find_if(list.begin(), list.end(), ours);
-                    const bool settles = it != list.end() && !it->changed;
+                    const bool waited = it != list.end();
+                    const bool settles = waited && (!it->changed || it->onceMore);
                     std::erase_if(list, ours);
                     try {
-                        if (settles && watch.Alive()) SettledPaintErrors().push_back({control, message});
+                        if (waited && watch.Alive())
+                            (settles ? SettledPaintErrors() : OnceMorePaintErrors()).push_back({control, message});
                     } catch (...) {
                     }
                 }

@@ -335,13 +335,15 @@ TEST(PaintErrors, ASettledErrorIsReportedAgainOnceWhatTheControlShowsChanges)
 // A change of what a control shows that comes while its error's box shows
 // leaves the error free to be boxed once more after OK: the change may have
 // made it a new one.
+// What the control shows changes while each of its boxes shows: the error
+// is boxed once more after the first box, and that second box settles it.
 TEST(PaintErrors, AChangeWhileTheBoxShowsLetsTheSameErrorBeBoxedOnceMore)
 {
     testing::TestApp();
     struct Case {
         const char* name;
         std::function<QWidget*(TCustomForm*)> make;
-        std::function<void()> change;
+        std::function<void(int)> change;
         std::string message;
     };
     std::unique_ptr<LockableTable> db;
@@ -354,7 +356,7 @@ TEST(PaintErrors, AChangeWhileTheBoxShowsLetsTheSameErrorBeBoxedOnceMore)
              control->failing = true;
              return control->Widget();
          },
-         [&] { control->SetBounds(8, 8, 70, 30); }, "Canvas does not allow drawing"},
+         [&](int round) { control->SetBounds(8, 8, 60 + 10 * round, 30); }, "Canvas does not allow drawing"},
         {"a grid's data refreshed",
          [&](TCustomForm* form) {
              db = std::make_unique<LockableTable>();
@@ -363,7 +365,7 @@ TEST(PaintErrors, AChangeWhileTheBoxShowsLetsTheSameErrorBeBoxedOnceMore)
              db->Lock(true);
              return Viewport(grid);
          },
-         [&] {
+         [&](int) {
              db->Lock(false);
              db->table.Refresh();
              db->Lock(true);
@@ -375,14 +377,12 @@ TEST(PaintErrors, AChangeWhileTheBoxShowsLetsTheSameErrorBeBoxedOnceMore)
         auto form = PlainForm();
         QWidget* painted = c.make(form.get());
         testing::CaughtExceptions caught(painted);
-        caught.whileReported = [&] {
-            if (caught.messages.size() == 1) c.change();
-        };
+        caught.whileReported = [&] { c.change(int(caught.messages.size())); };
         ASSERT_TRUE(testing::ShowAndActivate(form.get()));
-        painted->repaint();
-        ProcessEventsFor(50);
-        painted->repaint();
-        ProcessEventsFor(30);
+        for (int paint = 0; paint < 4; ++paint) {
+            painted->repaint();
+            ProcessEventsFor(40);
+        }
         EXPECT_EQ(caught.messages, (std::vector<std::string>{c.message, c.message}));
         form.reset();
         db.reset();
