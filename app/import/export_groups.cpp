@@ -269,7 +269,7 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
                 else
                     anyMarked = true;
             }
-            importMarked = (anyMarked || anyToImport) && (anyToImport || !holdsMarkedPairs(files, G, report.DestFile));
+            importMarked = anyToImport || (anyMarked && !holdsMarkedPairs(files, G, report.DestFile));
         }
         std::vector<TPairRead> complete;
         int foundMarked = 0, importedAgain = 0;
