@@ -120,9 +120,25 @@ TEST(StDate, WeekDays) {
 }
 
 TEST(StDate, SecondsOfDay) {
-    EXPECT_EQ(HMSToSeconds(25, 0, 0), 3600);
-    EXPECT_EQ(HMSToSeconds(23, 59, 59), 86399);
-    EXPECT_EQ(HMSToSeconds(0, 0, 0), 0);
+    // Each part is taken as an 8-bit unsigned value first: 256 wraps to 0
+    // and -1 reads as 255; the hours then wrap at 24 and the sum at a day.
+    struct Case {
+        int h, m, s;
+        std::int32_t expected;
+    };
+    for (const Case& c : {Case{25, 0, 0, 3600},
+                          Case{23, 59, 59, 86399},
+                          Case{0, 0, 0, 0},
+                          Case{256, 0, 0, 0},
+                          Case{257, 1, 1, 3661},
+                          Case{0, 300, 0, 44 * 60},
+                          Case{0, 0, 261, 5},
+                          Case{-1, 0, 0, 15 * 3600},
+                          Case{0, -1, 0, 255 * 60},
+                          Case{0, 0, -1, 255},
+                          Case{23, 255, 255, 11955}}) {
+        EXPECT_EQ(HMSToSeconds(c.h, c.m, c.s), c.expected) << c.h << ":" << c.m << ":" << c.s;
+    }
     int h = 0, m = 0, s = 0;
     SecondsToHMS(86399, h, m, s);
     EXPECT_TRUE(h == 23 && m == 59 && s == 59);
