@@ -125,6 +125,8 @@ TEST_F(SessionComps, BandMagnitudeReplacesTheStoredOneOnlyWhenPresent) {
     const Case cases[] = {
         {"PR", 14.2, 13.0, 14.2},  // photometric R takes Sloan r
         {"PR", 99.0, 13.0, 12.0},  // missing (>= 90): the stored magnitude stays
+        {"PR", 90.0, 13.0, 12.0},
+        {"PR", 89.99, 13.0, 89.99},
         {"SR", 14.2, 13.0, 14.2},
         {"V", 14.2, 13.0, 13.0},
         {"PW", 14.2, 13.0, 12.0},  // a band without catalog magnitude
