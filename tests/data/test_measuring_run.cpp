@@ -5,6 +5,7 @@
 // images, and the profile values.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -247,6 +248,14 @@ TEST_F(AsteroidRunDb, DuplicateSessionsShareNameTimeFilterAndBand) {
     AddNamedSession(13, "778 Near", t0 + 14.9 * minute, "C", "R");
     AddNamedSession(14, "2004 MN4", t0, "C", "R");
     AddNamedSession(15, "9 Pct_50%", t0, "C", "R");
+    // A quarter of an hour exactly (from a mid-time of 0, so that the
+    // difference in minutes is 15.0 to the bit) and the nearest times to
+    // either side of it.
+    const double quarter = 15.0 / 1440.0;
+    AddNamedSession(16, "601 Edge", quarter, "C", "R");
+    AddNamedSession(17, "602 Inside", std::nextafter(quarter, 0.0), "C", "R");
+    AddNamedSession(18, "603 Outside", std::nextafter(quarter, 1.0), "C", "R");
+    AddNamedSession(19, "604 Before", -quarter, "C", "R");
 
     struct Case {
         const char* name;
@@ -270,6 +279,10 @@ TEST_F(AsteroidRunDb, DuplicateSessionsShareNameTimeFilterAndBand) {
         {"2004_MN4", t0, "C", "R", 0},  // LIKE wildcards in a name are plain characters
         {"2004%MN4", t0, "C", "R", 0},
         {"Pct_50%", t0, "C", "R", 15},
+        {"Edge", 0, "C", "R", 0},  // within 15 minutes means less than 15.0
+        {"Inside", 0, "C", "R", 17},
+        {"Outside", 0, "C", "R", 0},
+        {"Before", 0, "C", "R", 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.name) + " " + k.filter + " " + k.band);
