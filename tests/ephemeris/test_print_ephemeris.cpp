@@ -109,6 +109,27 @@ TEST_F(PrintedEphemeris, HeadingAloneAndNames)
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0], "Ephemeris for: 2004 MN4");
 
+    // The number leads the title from 1 up; an unnumbered object (0 or
+    // below) shows its name alone.
+    struct Title {
+        std::int32_t number;
+        const char* name;
+        const char* expected;
+    };
+    for (const Title& t : {Title{1, "Ceres", "Ephemeris for: 1 Ceres"}, Title{2, "Pallas", "Ephemeris for: 2 Pallas"},
+                           Title{0, "2004 MN4", "Ephemeris for: 2004 MN4"},
+                           Title{-1, "1999 AN10", "Ephemeris for: 1999 AN10"}}) {
+        TOrbitalElements named;
+        named.Number = t.number;
+        named.Name = t.name;
+        eph->SetElements(named);
+        std::istringstream report(Print("title.txt", TPosDate::pd2000, false, false, true));
+        std::string title;
+        std::getline(report, title);
+        EXPECT_EQ(title, t.expected) << t.number;
+    }
+    eph->SetElements(el);
+
     // More rows asked for than computed: the report stops at the last.
     req.EphPos = 5;
     eph->SetEphemerisData(req);
