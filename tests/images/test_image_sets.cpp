@@ -233,6 +233,16 @@ TEST(ImageDataListTest, SortImagesByDateEarliestFirst)
     EXPECT_EQ(names[2], "b");
     EXPECT_EQ(names[3], "c");
     EXPECT_EQ(names[4], "nan");
+
+    // Times a microday apart or more are in order, whichever came first:
+    // exposures 30 seconds, 0.1 seconds and one microday apart.
+    for (double gap : {30.0 / 86400, 0.1 / 86400, 1e-6}) {
+        TImageDataList pair;
+        pair.AddImage(Image("later", 2460000.10 + gap));
+        pair.AddImage(Image("earlier", 2460000.10));
+        pair.SortImagesByDate();
+        EXPECT_EQ(Names(pair), (std::vector<std::string>{"earlier", "later"})) << gap;
+    }
 }
 
 }  // namespace
