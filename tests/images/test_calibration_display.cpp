@@ -2,12 +2,15 @@
 // levels, the display bitmap, pictures and the header listing.
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "foundation/global_vars.h"
 #include "image_test_support.h"
 #include "images/header_info_form.h"
+#include "platform/ui/application.h"
 #include "platform/ui/bmp_writer.h"
 #include "platform/ui/graphics.h"
 
@@ -27,6 +30,15 @@ void WidgetApplication()
         return QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
     }();
     (void)app;
+}
+
+// Every path below folder, in order.
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) paths.push_back(e.path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 void ExpectCalibratedAsNumpy(const char* imageFile, const char* expectedFile)
@@ -428,46 +440,66 @@ TEST(Display, FullScaleDrawingSizesTheDisplayLikeADisplay)
 
 TEST(Display, PicturesHoldTheDisplayedLevels)
 {
-    TempFolder tmp;
-    ImageFixture f;
-    Ramp(*f.image);
-    // A star field: a few bright spots on a sky.
-    for (int k = 0; k < 12; ++k) f.image->SetImageBufferValue(5 + 3 * k % 40, 7 + 7 * k, 255 * 0.9);
-    f.image->SetZoomPC(200);
-    const ui::TIndexedBitmap& shown = f.image->ImageBitmap();
-    std::int32_t error = 0;
-    ASSERT_TRUE(f.image->SaveImage("", tmp.Path("a.png"), TSaveFormat::sfAsPNG, error, 0));
-    ASSERT_TRUE(f.image->SaveImage("", tmp.Path("a.jpg"), TSaveFormat::sfAsJPEG, error, 0));
-    ASSERT_TRUE(f.image->SaveImage("", tmp.Path("a.bmp"), TSaveFormat::sfAsBMP, error, 0));
-    EXPECT_FALSE(f.image->Changed());
+    // The pictures are the display: at its zoom, inverted with it.
+    struct Case {
+        std::int32_t zoom;
+        bool invert;
+        int width, height;
+    };
+    for (const Case& c : {Case{200, false, 224, 128}, Case{50, true, 56, 32}}) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + (c.invert ? " inverted" : ""));
+        TempFolder tmp;
+        ImageFixture f;
+        Ramp(*f.image);
+        // A star field: a few bright spots on a sky.
+        for (int k = 0; k < 12; ++k) f.image->SetImageBufferValue(5 + 3 * k % 40, 7 + 7 * k, 255 * 0.9);
+        TScalingData s = f.image->ScalingData();
+        s.Invert = c.invert;
+        f.image->SetScalingData(s);
+        f.image->SetZoomPC(c.zoom);
+        ui::TIndexedBitmap shown;
+        shown.Assign(f.image->ImageBitmap());
+        ASSERT_EQ(shown.Width(), c.width);
+        std::int32_t error = 0;
+        ASSERT_TRUE(f.image->SaveImage("", tmp.Path("a.png"), TSaveFormat::sfAsPNG, error, 0));
+        ASSERT_TRUE(f.image->SaveImage("", tmp.Path("a.jpg"), TSaveFormat::sfAsJPEG, error, 0));
+        ASSERT_TRUE(f.image->SaveImage("", tmp.Path("a.bmp"), TSaveFormat::sfAsBMP, error, 0));
+        EXPECT_FALSE(f.image->Changed());
 
-    const QImage png(QString::fromStdString(tmp.Path("a.png")));
-    const QImage bmp(QString::fromStdString(tmp.Path("a.bmp")));
-    const QImage jpg(QString::fromStdString(tmp.Path("a.jpg")));
-    for (const QImage* img : {&png, &bmp, &jpg}) {
-        ASSERT_EQ(img->width(), 224);
-        ASSERT_EQ(img->height(), 128);
-    }
-    EXPECT_EQ(png.format(), QImage::Format_Grayscale8);
-    EXPECT_EQ(bmp.format(), QImage::Format_Indexed8);
-    EXPECT_EQ(jpg.format(), QImage::Format_Grayscale8);
-    double se = 0;
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 224; ++x) {
-            const int level = shown.ScanLine(y)[x];
-            ASSERT_EQ(qGray(png.pixel(x, y)), level) << x << "," << y;
-            ASSERT_EQ(qGray(bmp.pixel(x, y)), level) << x << "," << y;
-            const double d = qGray(jpg.pixel(x, y)) - level;
-            se += d * d;
+        const QImage png(QString::fromStdString(tmp.Path("a.png")));
+        const QImage bmp(QString::fromStdString(tmp.Path("a.bmp")));
+        const QImage jpg(QString::fromStdString(tmp.Path("a.jpg")));
+        for (const QImage* img : {&png, &bmp, &jpg}) {
+            ASSERT_EQ(img->width(), c.width);
+            ASSERT_EQ(img->height(), c.height);
+            // The ramp's dark first column, white when inverted; the
+            // margins stay black (near enough in the lossy JPEG).
+            const int slack = img == &jpg ? 16 : 0;
+            EXPECT_NEAR(qGray(img->pixel(0, 0)), c.invert ? 255 : 0, slack);
+            EXPECT_NEAR(qGray(img->pixel(c.width - 1, c.height - 1)), 0, slack);
         }
-    const double psnr = 10 * std::log10(255.0 * 255.0 / (se / (224 * 128)));
-    EXPECT_GE(psnr, 30) << psnr;
-    // The BMP file: 8 bits with its 256-entry palette.
-    const std::vector<char> b = ReadAll(tmp.Path("a.bmp"));
-    ASSERT_GT(b.size(), 54u);
-    EXPECT_EQ(b[28], 8);
-    EXPECT_EQ(static_cast<unsigned char>(b[46]) | (static_cast<unsigned char>(b[47]) << 8), 256);
+        EXPECT_EQ(png.format(), QImage::Format_Grayscale8);
+        EXPECT_EQ(bmp.format(), QImage::Format_Indexed8);
+        EXPECT_EQ(jpg.format(), QImage::Format_Grayscale8);
+        double se = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int level = shown.ScanLine(y)[x];
+                ASSERT_EQ(qGray(png.pixel(x, y)), level) << x << "," << y;
+                ASSERT_EQ(qGray(bmp.pixel(x, y)), level) << x << "," << y;
+                const double d = qGray(jpg.pixel(x, y)) - level;
+                se += d * d;
+            }
+        const double psnr = 10 * std::log10(255.0 * 255.0 / (se / (c.width * c.height)));
+        EXPECT_GE(psnr, 30) << psnr;
+        // The BMP file: 8 bits with its 256-entry palette.
+        const std::vector<char> b = ReadAll(tmp.Path("a.bmp"));
+        ASSERT_GT(b.size(), 54u);
+        EXPECT_EQ(b[28], 8);
+        EXPECT_EQ(static_cast<unsigned char>(b[46]) | (static_cast<unsigned char>(b[47]) << 8), 256);
+    }
 
+    TempFolder tmp;
     ImageFixture empty;
     EXPECT_FALSE(SaveImageAsPNG(empty.image.get(), tmp.Path("none.png")));
     EXPECT_FALSE(tmp.Exists("none.png"));
@@ -525,6 +557,58 @@ TEST(HeaderListing, SavedBesideTheImage)
         EXPECT_FALSE(tmp.Exists("udata/elsewhere.txt"));
         const std::string imageFolder = c.image.substr(0, c.image.rfind('/') + 1);
         EXPECT_EQ(startedIn, (std::vector<std::string>{imageFolder, imageFolder}));
+    }
+    VXLUDataDir = prevData;
+}
+
+TEST(HeaderListing, AFailingWriteIsReportedNeverToldAsWritten)
+{
+    // Save clicked where the listing cannot be written: the error goes to
+    // the application's handler (the program's error box), the user is not
+    // told it was written, nothing is left behind and Save works again.
+    WidgetApplication();
+    TempFolder tmp;
+    const std::string prevData = VXLUDataDir;
+    const std::string blocker = tmp.Write("a file");
+    tmp.MakeDir("M31_HeaderInfo.txt");
+    struct Case {
+        std::string image, userData, target;
+    };
+    for (const Case& c : {
+             // A folder already stands where the listing goes.
+             Case{tmp.Path("M31.fits"), tmp.MakeDir("udata"), tmp.Path("M31_HeaderInfo.txt")},
+             // The image's folder is gone; the user-data folder is under a
+             // plain file.
+             Case{tmp.Path("gone/x.fits"), blocker + "/udata/", blocker + "/udata/x_HeaderInfo.txt"}}) {
+        SCOPED_TRACE(c.image);
+        VXLUDataDir = c.userData;
+        TImageHeaderData h;
+        h.AddData("SIMPLE", "T", true, "", true);
+        ui::TOwned<TfrmHeaderInfo> owned = ui::MakeOwned<TfrmHeaderInfo>(nullptr);
+        TfrmHeaderInfo& form = *owned;
+        form.FileName = c.image;
+        form.LoadEditor(h);
+        std::vector<std::string> told, reported;
+        ui::TScopedMessageDlgHandler answer([&](const ui::TMessageRequest& r) -> ui::TMessageReply {
+            if (r.Kind == ui::TDialogKind::dkSaveFile) return {ui::mrOk, {tmp.Path("chosen.txt")}};
+            told.push_back(r.Msg);
+            return ui::mrOk;
+        });
+        QPushButton* save = nullptr;
+        for (QPushButton* b : form.Widget()->findChildren<QPushButton*>())
+            if (b->text() == "&Save") save = b;
+        ASSERT_NE(save, nullptr);
+        const ui::TExceptionEvent prevHandler = ui::Application().OnException;
+        ui::Application().OnException = [&](ui::TComponent*, const std::string& m) { reported.push_back(m); };
+        const auto before = Listing(tmp.Dir());
+        save->click();
+        ui::Application().OnException = prevHandler;
+
+        EXPECT_EQ(reported.size(), 1u);
+        for (const std::string& r : reported) EXPECT_NE(r.find(c.target), std::string::npos) << r;
+        EXPECT_TRUE(told.empty()) << told.front();
+        EXPECT_EQ(Listing(tmp.Dir()), before);
+        EXPECT_TRUE(save->isEnabled());
     }
     VXLUDataDir = prevData;
 }
