@@ -246,7 +246,8 @@ bool TimeStringToHMS(std::string_view picture, std::string_view text, int& hours
         while (!mark.empty() && mark.back() == U' ') mark.pop_back();
         mark = UpperChars(mark);
         if (!mark.empty() && mark == UpperChars(ToCodePoints(st.PMText))) {
-            if (hours < 12)
+            // Only 0..11 move to the afternoon; a negative hour stays invalid.
+            if (hours >= 0 && hours < 12)
                 hours += 12;
             else if (hours > 12)
                 hours = -1;

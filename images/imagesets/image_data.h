@@ -142,7 +142,10 @@ public:
     void SetImageData(std::int32_t Idx, std::unique_ptr<TImageData> Value);
     // Releases every image.
     void Clear();
-    // Images by time, earliest first; times closer than 5e-7 count as equal.
+    // Images by time, earliest first, compared as times rounded to a
+    // millionth of a day: times of one rounded value (up to 1e-6 days apart)
+    // keep their order, times closer still may fall on either side of a
+    // rounding boundary.
     void SortImagesByDate();
 
     // ---- alignment and differential magnitudes (alignment.cpp)

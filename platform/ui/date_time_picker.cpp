@@ -5,6 +5,7 @@
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -117,6 +118,29 @@ private:
     QColor markColour_ = Qt::red;
 };
 
+// The date field. A click on its text selects the field under it (year,
+// month, day, hours ...), as a date picker does, so digits typed next
+// replace that field; the plain Qt editor only places a caret there, and
+// digits typed at a caret inside a full field are refused. A drag or a
+// double click keeps the selection it made.
+class SectionSelectingEdit : public QDateTimeEdit {
+public:
+    SectionSelectingEdit() { lineEdit()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == lineEdit() && e->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<const QMouseEvent*>(e);
+            // The press placed the caret and made its field the current one.
+            if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier &&
+                !lineEdit()->hasSelectedText() && currentSection() != NoSection)
+                setSelectedSection(currentSection());
+        }
+        return QDateTimeEdit::eventFilter(o, e);
+    }
+};
+
 }  // namespace
 
 // Tells the picker when its calendar shows and hides. It also watches the
@@ -164,7 +188,7 @@ TDateTimePicker::~TDateTimePicker()
 
 QWidget* TDateTimePicker::CreateHostedWidget()
 {
-    auto* edit = new QDateTimeEdit();
+    auto* edit = new SectionSelectingEdit();
     edit->setCalendarPopup(dateMode_ == TDateMode::dmComboBox);
     return edit;
 }
@@ -360,7 +384,7 @@ void TDateTimePicker::ConfigureCalendar()
     TMonthCalendarSettings s = calendar_;
     GetCalendarSettings(s);
     firstDay_ = s.FirstDayOfWeek == TCalDayOfWeek::dowLocaleDefault
-                    ? static_cast<int>(QLocale::system().firstDayOfWeek())
+                    ? static_cast<int>(QLocale().firstDayOfWeek())
                     : static_cast<int>(s.FirstDayOfWeek) + 1;
     c->setFirstDayOfWeek(static_cast<Qt::DayOfWeek>(firstDay_));
     c->setVerticalHeaderFormat(s.ShowWeekNumbers ? QCalendarWidget::ISOWeekNumbers

@@ -2,7 +2,8 @@
 // A date-time picker on the host control: a date (or time of day) field
 // shown through a format ("yyyy-MM-dd": yyyy year, MM month, dd day, HH
 // hours, mm minutes, ss seconds), edited in place or picked from a
-// drop-down month calendar. DateTime holds the date with the time of day it
+// drop-down month calendar. A click on the text selects the field under it,
+// so digits typed next replace that field. DateTime holds the date with the time of day it
 // had; picking a date keeps that time of day. OnChange follows every change
 // the user makes; OnDropDown and OnCloseUp bracket the calendar's showing.
 //
@@ -24,7 +25,8 @@ namespace vxl::ui {
 
 enum class TDateTimeKind : std::uint8_t { dtkDate, dtkTime };
 enum class TDateMode : std::uint8_t { dmComboBox, dmUpDown };
-// Monday first, as the framework counts; dowLocaleDefault asks the locale.
+// Monday first, as the framework counts; dowLocaleDefault asks the locale
+// (QLocale(), the system's unless the program sets another).
 enum class TCalDayOfWeek : std::uint8_t {
     dowMonday, dowTuesday, dowWednesday, dowThursday, dowFriday, dowSaturday, dowSunday, dowLocaleDefault
 };

@@ -10,6 +10,7 @@
 #include "platform/db/query.h"
 #include "platform/rtl/text.h"
 #include "platform/ui/render.h"
+#include "tests/controls/date_field_clicks.h"
 #include "tests/controls/picture_dump.h"
 
 #include "tests/app/review_page_rig.h"
@@ -241,6 +242,22 @@ TEST_F(ReviewPage, PickingADateWritesItsDayCount)
     Choose(page->cmbxIndex, "phsessSessDate");
     page->srchTable->OnInvokeSearch(page->srchTable);
     EXPECT_EQ(CurrentField("SessName"), "Ceres night");
+}
+
+// A click on the year or the day of the start date and digits typed change
+// that field, and the day count follows.
+TEST_F(ReviewPage, DigitsTypedAfterAClickOnTheStartDateChangeIt)
+{
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    page->dtpStart->SetDate(rtl::EncodeDate(2024, 1, 20));
+    ASSERT_TRUE(ui::testing::ClickDateField(*page->dtpStart, 2));
+    ui::testing::TypeDigits("2025");
+    EXPECT_EQ(page->dtpStart->DisplayText(), "2025-01-20");
+    EXPECT_EQ(page->srchTable->Text(), "45677");
+    ASSERT_TRUE(ui::testing::ClickDateField(*page->dtpStart, 9));
+    ui::testing::TypeDigits("01");
+    EXPECT_EQ(page->dtpStart->DisplayText(), "2025-01-01");
+    EXPECT_EQ(page->srchTable->Text(), "45658");
 }
 
 TEST_F(ReviewPage, AnUnknownOrUnreadableDatabaseIsReported)

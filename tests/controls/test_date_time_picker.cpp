@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QEnterEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QTableView>
 #include <QTextCharFormat>
@@ -11,11 +12,13 @@
 #include "controls/panels/date_time_picker.h"
 #include "platform/rtl/date_time.h"
 #include "platform/ui/buttons.h"
+#include "tests/controls/date_field_clicks.h"
 #include "tests/controls/panels_test_support.h"
 #include "tests/platform/paint_error_support.h"
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace vxl {
 namespace {
@@ -118,6 +121,87 @@ TEST_F(DateTimePickerTest, TheOpenCalendarKeepsReturnAndEscapeFromTheFormsButton
     // With the calendar closed, the keys are the form's again.
     ui::testing::KeyClick(picker->HostedWidget(), Qt::Key_Return, "\r");
     EXPECT_EQ(form->ModalResult(), ui::mrOk);
+}
+
+// One click on a field and digits typed replace that field, as in a date
+// picker; a click arrives with the focus elsewhere, as a user's first click.
+TEST_F(DateTimePickerTest, AClickSelectsTheFieldUnderItAndTypedDigitsReplaceIt)
+{
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    const rtl::TDateTime start = rtl::EncodeDate(2024, 1, 1) + rtl::EncodeTime(13, 30, 0, 0);
+    struct Case {
+        const char* format;
+        ui::TDateTimeKind kind;
+        int caret;  // character index the click puts the caret at
+        const char* typed;
+        rtl::TDateTime want;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"yyyy-MM-dd", ui::TDateTimeKind::dtkDate, 2, "2025", rtl::EncodeDate(2025, 1, 1) + rtl::EncodeTime(13, 30, 0, 0),
+         "2025-01-01"},
+        {"yyyy-MM-dd", ui::TDateTimeKind::dtkDate, 0, "1999", rtl::EncodeDate(1999, 1, 1) + rtl::EncodeTime(13, 30, 0, 0),
+         "1999-01-01"},
+        {"yyyy-MM-dd", ui::TDateTimeKind::dtkDate, 6, "03", rtl::EncodeDate(2024, 3, 1) + rtl::EncodeTime(13, 30, 0, 0),
+         "2024-03-01"},
+        {"yyyy-MM-dd", ui::TDateTimeKind::dtkDate, 9, "15", rtl::EncodeDate(2024, 1, 15) + rtl::EncodeTime(13, 30, 0, 0),
+         "2024-01-15"},
+        {"yyyy-MM-dd", ui::TDateTimeKind::dtkDate, 10, "28", rtl::EncodeDate(2024, 1, 28) + rtl::EncodeTime(13, 30, 0, 0),
+         "2024-01-28"},
+        {"dd.MM.yyyy", ui::TDateTimeKind::dtkDate, 1, "31", rtl::EncodeDate(2024, 1, 31) + rtl::EncodeTime(13, 30, 0, 0),
+         "31.01.2024"},
+        {"HH:mm:ss", ui::TDateTimeKind::dtkTime, 4, "45", rtl::EncodeDate(2024, 1, 1) + rtl::EncodeTime(13, 45, 0, 0),
+         "13:45:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " caret " + std::to_string(c.caret) + " typed " + c.typed);
+        edit->SetFocus();
+        picker->SetKind(c.kind);
+        picker->SetFormat(c.format);
+        picker->SetDateTime(start);
+        changes = 0;
+        ASSERT_TRUE(ui::testing::ClickDateField(*picker, c.caret));
+        ASSERT_TRUE(picker->Focused());
+        ui::testing::TypeDigits(c.typed);
+        EXPECT_EQ(picker->DisplayText(), c.shown);
+        EXPECT_DOUBLE_EQ(picker->DateTime(), c.want);
+        EXPECT_GE(changes, 1);
+    }
+}
+
+// With the locale default the calendar's weeks start on the locale's first
+// day of the week.
+TEST_F(DateTimePickerTest, TheLocaleDefaultFirstDayComesFromTheLocale)
+{
+    ASSERT_TRUE(ui::testing::ShowAndActivate(form.get()));
+    picker->SetFirstDayOfWeek(ui::TCalDayOfWeek::dowLocaleDefault);
+    // The program's default locale comes back however the test ends.
+    struct RestoreLocale {
+        QLocale saved;
+        ~RestoreLocale() { QLocale::setDefault(saved); }
+    } restore;
+    const struct {
+        QLocale locale;
+        int first;  // 1 Monday .. 7 Sunday
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), 7},
+        {QLocale(QLocale::German, QLocale::Germany), 1},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        picker->DropDown();
+        ASSERT_TRUE(picker->DroppedDown());
+        EXPECT_EQ(picker->CalendarFirstDay(), c.first);
+        EXPECT_EQ(picker->Calendar()->firstDayOfWeek(), static_cast<Qt::DayOfWeek>(c.first));
+        picker->CloseUp();
+    }
+    // A day set on the picker wins over the locale's.
+    picker->SetFirstDayOfWeek(ui::TCalDayOfWeek::dowWednesday);
+    picker->DropDown();
+    EXPECT_EQ(picker->Calendar()->firstDayOfWeek(), Qt::Wednesday);
+    picker->CloseUp();
 }
 
 TEST_F(DateTimePickerTest, ColourFollowsTheState)
