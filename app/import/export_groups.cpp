@@ -64,6 +64,34 @@ std::string UnmarkedFileName(const std::string& Name)
     return base.substr(0, base.size() - 2) + rtl::ExtractFileExt(Name);
 }
 
+// Why a file that does not stand as a file cannot be read, in the words of
+// the reader the pair importer uses.
+std::string UnreadableCause(const std::string& File)
+{
+    try {
+        (void)ReadImportText(File);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "It was not found when the group was read";
+}
+
+// Why the group's database cannot be written under its name: a folder, or a
+// symbolic link (the copy would replace the link, and writing through it
+// would change another file); empty when it can.
+std::string DestinationRefused(const std::string& DestFile)
+{
+    std::error_code ec;
+    const auto st = std::filesystem::symlink_status(DestFile, ec);
+    if (ec) return {};
+    if (std::filesystem::is_symlink(st)) {
+        const std::string target = std::filesystem::read_symlink(DestFile, ec).string();
+        return "A symbolic link (to " + target + ") stands under that name; it was left as it is";
+    }
+    if (std::filesystem::is_directory(st)) return "A folder stands under that name; it was left as it is";
+    return {};
+}
+
 // The sessions named Name in a database file; -1 when it is no regular file
 // or cannot be read as a photometry database.
 std::int64_t GroupSessionsIn(const std::string& File, const std::string& Name)
@@ -117,7 +145,6 @@ TSessionPair FindSessionPair(const std::string& SessFile)
     TSessionPair pair;
     const std::string folder = rtl::ResolvePathCase(rtl::ExtractFilePath(SessFile));
     const std::string plainSess = UnmarkedFileName(rtl::ExtractFileName(SessFile));
-    pair.Key = rtl::UpperCase(folder + plainSess);
     const auto standing = [&](const std::string& name) {
         std::string path = rtl::ResolvePathCase(folder + name);
         return rtl::FileExists(path) ? path : std::string();
@@ -158,6 +185,7 @@ struct TExportSetsImporter::TPairRead {
 struct TExportSetsImporter::TGroupFile {
     std::string SessFile;
     std::string ObsFile;       // empty: the session file has no partner
+    bool SessStands = false;   // the session file stands under one of its names
     bool FoundMarked = false;  // listed unmarked, found under its processed name
 };
 
@@ -277,6 +305,15 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
             const std::string& S = files[f].SessFile;
             ui.SetProgressTitle(rtl::ExtractFileBaseName(S));
             if (files[f].FoundMarked) ++foundMarked;
+            if (!files[f].SessStands) {
+                // Named in the reader's words, as the pair importer names a
+                // file it cannot read (missing, a folder, a broken link),
+                // under whichever name it was listed.
+                book_.AddFailure(rtl::ExtractFileName(S) + std::string(FailSkippedFile) +
+                                     "The file could not be read: " + UnreadableCause(S),
+                                 "", "");
+                continue;
+            }
             const bool takenAgain = importMarked && IsProcessedFileName(S);
             if (book_.Options.SkipProcessed && IsProcessedFileName(S) && !takenAgain) {
                 ++report.Counts.PairsSkippedProcessed;
@@ -385,14 +422,26 @@ std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(con
         book_.RepairHalfMarkedPairs(folder, names, ObsNameOf);
     }
 
+    // A pair listed again (the same name twice, or its other name) is the
+    // entry of its first listing: every name of a pair finds the same
+    // session file.
     std::vector<TGroupFile> files;
+    std::map<std::string, std::size_t> entryOf;
     std::set<std::string> bothNamesSaid;
     for (const std::string& path : listed) {
         const TSessionPair pair = FindSessionPair(path);
+        const bool foundMarked = !pair.SessFile.empty() && !IsProcessedFileName(path) &&
+                                 IsProcessedFileName(pair.SessFile);
+        const auto [at, first] = entryOf.emplace(pair.SessFile.empty() ? path : pair.SessFile, files.size());
+        if (!first) {
+            files[at->second].FoundMarked = files[at->second].FoundMarked || foundMarked;
+            continue;
+        }
         TGroupFile gf;
-        gf.SessFile = pair.SessFile.empty() ? path : pair.SessFile;
-        gf.ObsFile = pair.SessFile.empty() ? std::string() : pair.ObsFile;
-        gf.FoundMarked = !IsProcessedFileName(path) && IsProcessedFileName(gf.SessFile);
+        gf.SessStands = !pair.SessFile.empty();
+        gf.SessFile = gf.SessStands ? pair.SessFile : path;
+        gf.ObsFile = gf.SessStands ? pair.ObsFile : std::string();
+        gf.FoundMarked = foundMarked;
         const std::pair<const std::string*, const std::string*> both[] = {{&pair.SessFile, &pair.SessOtherFile},
                                                                           {&pair.ObsFile, &pair.ObsOtherFile}};
         for (const auto& [read, other] : both) {
@@ -407,18 +456,20 @@ std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(con
     return files;
 }
 
-// Whether the group's database stands (a regular file) holding as many of
-// the group's sessions as its marked pairs' session files declare: then the
-// pairs need not be imported again. A file that cannot be read says no.
+// Whether the group's database stands (a regular file) holding at least as
+// many of the group's sessions as its marked pairs' session files declare:
+// then the pairs need not be imported again. One holding more holds sessions
+// of pairs no longer in the group (their files removed since): it is kept,
+// with a line, as a copy of the pairs that remain would lose them. A file
+// that cannot be read says no.
 bool TExportSetsImporter::holdsMarkedPairs(const std::vector<TGroupFile>& Files, const TCommonGroup& Group,
                                            const std::string& DestFile)
 {
     const std::int64_t held = GroupSessionsIn(DestFile, Group.AName);
     if (held < 0) return false;
     std::int64_t declared = 0;
-    std::set<std::string> seen;
     for (const TGroupFile& gf : Files) {
-        if (gf.ObsFile.empty() || !seen.insert(rtl::UpperCase(gf.SessFile)).second) continue;
+        if (gf.ObsFile.empty()) continue;
         rtl::TFileIdentity identity;
         std::string cause;
         const auto ini = ReadImportIni(gf.SessFile, identity, cause);
@@ -428,7 +479,13 @@ bool TExportSetsImporter::holdsMarkedPairs(const std::vector<TGroupFile>& Files,
         if (count <= 0) return false;
         declared += count;
     }
-    return held == declared;
+    if (held < declared) return false;
+    if (held > declared)
+        book_.AddFailure("Group " + Group.AName + ": " + DestFile + " holds " + std::to_string(held) +
+                             " sessions of the group, more than the " + std::to_string(declared) +
+                             " its pairs declare: it holds sessions of pairs no longer in the group, and is kept",
+                         "", "");
+    return true;
 }
 
 // Empties the work database before a group (its rows gone in one
@@ -508,6 +565,8 @@ bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string
     } else if (std::string denied = FolderNotWritable(folder); !denied.empty()) {
         // Said as it is, rather than SQLite's "unable to open database file".
         cause = denied;
+    } else if (std::string refused = DestinationRefused(Report.DestFile); !refused.empty()) {
+        cause = refused;
     } else {
         // What a killed run left while copying to the same database.
         for (const std::string& stale : RemoveStaleTemporaries(Report.DestFile))
@@ -539,14 +598,12 @@ bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string
     return false;
 }
 
-// Marks the group's complete pairs processed, each once.
+// Marks the group's complete pairs processed.
 void TExportSetsImporter::markGroup(const std::vector<TPairRead>& Pairs, TExportGroupReport& Report)
 {
     if (!book_.Options.MarkProcessed || book_.Options.Debug) return;
     book_.UseFailureLog(FailedExportsLog);
-    std::set<std::string> marked;
     for (const TPairRead& p : Pairs) {
-        if (!marked.insert(p.SessFile).second) continue;
         // A file whose processed name stands already (both names of one
         // file) cannot take it: said so rather than tried.
         std::string failText;

@@ -33,10 +33,16 @@
 //   are imported again whenever the group's database would otherwise miss
 //   them, so the group's database never holds only part of the group. Each
 //   is a line.
+// - A pair is one pair of its group however often, and under whichever of
+//   its names, the group lists it.
 // - A NewDatabase group without a session to copy writes no database and
-//   says so with a line.
+//   says so with a line. A group that imports no pair keeps a database
+//   holding more of its sessions than its pairs declare (sessions of pairs
+//   no longer in the group), with a line.
 // - A destination that is not a regular file (a FIFO) is never opened: the
-//   copy replaces it.
+//   copy replaces it. A folder or a symbolic link under its name is left as
+//   it is: the copy fails with a line saying so, and nothing is written
+//   through the link.
 // - A copy holding fewer of the group's sessions than the database it
 //   replaces is said so with a line.
 // - Two groups whose names give the same file name are refused before
@@ -114,9 +120,6 @@ struct TSessionPair {
     std::string ObsFile;        // full path; empty when neither name stands
     std::string SessOtherFile;  // the session file's other name, when both stand
     std::string ObsOtherFile;   // the partner's other name, when both stand
-    // The same for every name of one pair: its folder and unmarked session
-    // name, upper-cased.
-    std::string Key;
 };
 TSessionPair FindSessionPair(const std::string& SessFile);
 

@@ -13,6 +13,10 @@
 // Then, for each kind that marks files (photometry pairs, double-star files,
 // AAVSO sets, export groups): a run killed right after a unit's mark keeps
 // that unit's failure lines in the kind's log through the next run.
+//
+// Last, the replacement of an export group's database: a run killed at
+// every write, sync, open and close of a group database's copy, and just
+// after the copy took the database's name, then resumed.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -23,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -388,6 +393,253 @@ INSTANTIATE_TEST_SUITE_P(
                     "Crash_0001_SESS.ini Session Group1: CAUTION  COMP16 not imported: a session holds at most 15 "
                     "comparison stars    "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- the replacement of a group's database
+
+// A file system layer over SQLite's default one that kills the process at
+// the N-th event (open, write, sync, close) on a group database's copy: the
+// files "<group>.sdb.part-<pid>" beside the database, and their journals.
+// Registered as the default in the child only.
+struct TCopyFile {
+    sqlite3_file base;
+    bool watched;
+    sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + kRealOffset); }
+    static constexpr std::size_t kRealOffset = (sizeof(sqlite3_file) + sizeof(bool) + 15) / 16 * 16;
+};
+
+sqlite3_vfs* gRealVfs = nullptr;
+sqlite3_vfs gCopyVfs;
+sqlite3_io_methods gCopyIo;
+int gCopyEvents = 0;
+int gCopyKillAt = 0;
+
+void CopyEvent(TCopyFile* f)
+{
+    if (f->watched && ++gCopyEvents == gCopyKillAt) ::raise(SIGKILL);
+}
+
+TCopyFile* AsCopy(sqlite3_file* f) { return reinterpret_cast<TCopyFile*>(f); }
+
+int CopyClose(sqlite3_file* f)
+{
+    CopyEvent(AsCopy(f));
+    return AsCopy(f)->Real()->pMethods->xClose(AsCopy(f)->Real());
+}
+int CopyRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
+{
+    return AsCopy(f)->Real()->pMethods->xRead(AsCopy(f)->Real(), b, n, o);
+}
+int CopyWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
+{
+    CopyEvent(AsCopy(f));
+    return AsCopy(f)->Real()->pMethods->xWrite(AsCopy(f)->Real(), b, n, o);
+}
+int CopyTruncate(sqlite3_file* f, sqlite3_int64 n) { return AsCopy(f)->Real()->pMethods->xTruncate(AsCopy(f)->Real(), n); }
+int CopySync(sqlite3_file* f, int flags)
+{
+    CopyEvent(AsCopy(f));
+    return AsCopy(f)->Real()->pMethods->xSync(AsCopy(f)->Real(), flags);
+}
+int CopyFileSize(sqlite3_file* f, sqlite3_int64* n) { return AsCopy(f)->Real()->pMethods->xFileSize(AsCopy(f)->Real(), n); }
+int CopyLock(sqlite3_file* f, int l) { return AsCopy(f)->Real()->pMethods->xLock(AsCopy(f)->Real(), l); }
+int CopyUnlock(sqlite3_file* f, int l) { return AsCopy(f)->Real()->pMethods->xUnlock(AsCopy(f)->Real(), l); }
+int CopyCheckLock(sqlite3_file* f, int* r)
+{
+    return AsCopy(f)->Real()->pMethods->xCheckReservedLock(AsCopy(f)->Real(), r);
+}
+int CopyControl(sqlite3_file* f, int op, void* a)
+{
+    return AsCopy(f)->Real()->pMethods->xFileControl(AsCopy(f)->Real(), op, a);
+}
+int CopySectorSize(sqlite3_file* f) { return AsCopy(f)->Real()->pMethods->xSectorSize(AsCopy(f)->Real()); }
+int CopyDevice(sqlite3_file* f) { return AsCopy(f)->Real()->pMethods->xDeviceCharacteristics(AsCopy(f)->Real()); }
+int CopyShmMap(sqlite3_file* f, int i, int sz, int e, void volatile** p)
+{
+    return AsCopy(f)->Real()->pMethods->xShmMap(AsCopy(f)->Real(), i, sz, e, p);
+}
+int CopyShmLock(sqlite3_file* f, int o, int n, int fl)
+{
+    return AsCopy(f)->Real()->pMethods->xShmLock(AsCopy(f)->Real(), o, n, fl);
+}
+void CopyShmBarrier(sqlite3_file* f) { AsCopy(f)->Real()->pMethods->xShmBarrier(AsCopy(f)->Real()); }
+int CopyShmUnmap(sqlite3_file* f, int d) { return AsCopy(f)->Real()->pMethods->xShmUnmap(AsCopy(f)->Real(), d); }
+int CopyFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p)
+{
+    return AsCopy(f)->Real()->pMethods->xFetch(AsCopy(f)->Real(), o, n, p);
+}
+int CopyUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p)
+{
+    return AsCopy(f)->Real()->pMethods->xUnfetch(AsCopy(f)->Real(), o, p);
+}
+
+int CopyOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    TCopyFile* f = AsCopy(file);
+    f->watched = name != nullptr && std::string(name).find("/V12DB/") != std::string::npos &&
+                 std::string(name).find(".sdb.part-") != std::string::npos;
+    f->base.pMethods = nullptr;
+    CopyEvent(f);
+    const int rc = gRealVfs->xOpen(gRealVfs, name, f->Real(), flags, outFlags);
+    if (f->Real()->pMethods) f->base.pMethods = &gCopyIo;
+    return rc;
+}
+
+// Makes the layer the default file system of this process.
+void WatchGroupDatabaseCopies(int killAt)
+{
+    gRealVfs = sqlite3_vfs_find(nullptr);
+    gCopyVfs = *gRealVfs;
+    gCopyVfs.zName = "copy-kill";
+    gCopyVfs.szOsFile = int(TCopyFile::kRealOffset) + gRealVfs->szOsFile;
+    gCopyVfs.xOpen = CopyOpen;
+    gCopyIo = sqlite3_io_methods{3,          CopyClose,     CopyRead,     CopyWrite,     CopyTruncate,
+                                 CopySync,   CopyFileSize,  CopyLock,     CopyUnlock,    CopyCheckLock,
+                                 CopyControl, CopySectorSize, CopyDevice, CopyShmMap,    CopyShmLock,
+                                 CopyShmBarrier, CopyShmUnmap, CopyFetch, CopyUnfetch};
+    gCopyEvents = 0;
+    gCopyKillAt = killAt;
+    sqlite3_vfs_register(&gCopyVfs, 1);
+}
+
+// The groups of the crash tree for the replacement: Group1 with pairs 1 and
+// 2, Group2 with pairs 3 and 4, each to a database of its own.
+constexpr int kReplacedGroups = 2;
+std::string CrashPair(int group, int p) { return "Crash_000" + std::to_string(2 * group + p); }
+
+bool RunGroupsOf(const TempFolder& root, int pairsPerGroup, const std::function<void(TRunBookkeeping&)>& prepare)
+{
+    testing::TImporterRig rig(root.Path("Databases") + "/", root.Path("Logs") + "/");
+    TExportSetsImporter exporter(*rig.book, *rig.importer, *rig.dm, rig.userExports);
+    exporter.ExportsDir = root.Path("Exports") + "/";
+    TExportGroups groups;
+    for (int g = 0; g < kReplacedGroups; ++g) {
+        auto group = std::make_unique<TCommonGroup>();
+        group->APath = root.Path("Photometry") + "/";
+        group->AName = "Group" + std::to_string(g + 1);
+        for (int p = 1; p <= pairsPerGroup; ++p) group->FileList.push_back(CrashPair(g, p) + "_SESS.ini");
+        groups.Add(std::move(group));
+    }
+    TRunOptions o;
+    o.SkipProcessed = true;
+    o.MarkProcessed = true;
+    rig.book->BeginRun(o);
+    prepare(*rig.book);
+    return exporter.ProcessExportSets(root.Path("Databases") + "/", groups, TExportTarget::NewDatabase);
+}
+
+// What holds after every kill and after the resumed run: each group's
+// database that stands is whole, holds each session once, and holds every
+// session of each of the group's pairs that is marked. Returns the
+// sessions of each group's database (-1 where none stands).
+std::vector<std::int64_t> ExpectGroupDatabasesWhole(const TempFolder& root, const std::string& when)
+{
+    std::vector<std::int64_t> held;
+    for (int g = 0; g < kReplacedGroups; ++g) {
+        const std::string name = "Group" + std::to_string(g + 1);
+        const std::string file = root.Path("Exports/V12DB/" + name + ".sdb");
+        std::vector<std::string> marked;
+        for (int p = 1; p <= 2; ++p)
+            if (fs::exists(root.Path("Photometry/" + CrashPair(g, p) + "_SESS_P.ini")))
+                marked.push_back(root.Path("Photometry/" + CrashPair(g, p) + "_SESS_P.ini"));
+        if (!fs::exists(file)) {
+            EXPECT_EQ(marked, std::vector<std::string>{}) << when << ": marked without " << file;
+            held.push_back(-1);
+            continue;
+        }
+        db::TConnection cn;
+        cn.SetDatabase(file);
+        cn.Open();
+        auto scalar = [&](const char* sql) { return cn.ExecSQLScalar(sql).AsInteger(); };
+        EXPECT_EQ(cn.ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok") << when << ": " << name;
+        EXPECT_EQ(scalar("SELECT count(*) - count(DISTINCT SessName || '@' || SessDate) FROM phsess"), 0)
+            << when << ": a session of " << name << " stored twice";
+        EXPECT_EQ(scalar("SELECT count(*) FROM phobs"), scalar("SELECT count(*) FROM phsess") * 6) << when;
+        for (const std::string& sess : marked)
+            for (const FileSession& s : SessionsOf(sess)) {
+                const std::int64_t n =
+                    cn.ExecSQLScalar("SELECT count(*) FROM phsess WHERE SessName = ? AND abs(SessDate - ?) < 1e-6",
+                                     {db::TValue(name), db::TValue(s.date)})
+                        .AsInteger();
+                EXPECT_EQ(n, 1) << when << ": " << sess << " is marked but its session at " << s.date << " is in "
+                                << name << " " << n << " times";
+            }
+        held.push_back(scalar("SELECT count(*) FROM phsess"));
+    }
+    return held;
+}
+
+struct ReplaceCase {
+    const char* name;
+    int earlierPairs;  // pairs per group an earlier, finished run imported and marked (0: none)
+};
+
+class GroupDatabaseReplaced : public ::testing::TestWithParam<ReplaceCase> {};
+
+// Killed at each event of the groups' copies in turn, and after the first
+// group's copy took its name (before the group's marks): the databases stay
+// whole, and the resumed run leaves each holding its two pairs' six
+// sessions once, every file marked, no copy left over.
+TEST_P(GroupDatabaseReplaced, AKillAnywhereInTheCopyLosesAndDoublesNothing)
+{
+    const ReplaceCase& c = GetParam();
+    int copyKills = 0;
+    bool copiesDone = false;  // every event of the copies was a kill point
+    for (int k = 1;; ++k) {
+        SCOPED_TRACE("kill at event " + std::to_string(k));
+        TempFolder root;
+        ExportTree(root);
+        if (c.earlierPairs > 0) {
+            ASSERT_TRUE(RunGroupsOf(root, c.earlierPairs, [](TRunBookkeeping&) {}));
+        }
+        const std::vector<std::int64_t> earlier = ExpectGroupDatabasesWhole(root, "before the run");
+        // The last kill point: just after the first group's copy is renamed
+        // onto its database, at its first mark.
+        const bool afterCopy = copiesDone;
+        const auto r = testing::RunInChild(
+            [&] {
+                WatchGroupDatabaseCopies(afterCopy ? 0 : k);
+                return RunGroupsOf(root, 2,
+                                   [&](TRunBookkeeping& book) {
+                                       book.BeforeRename = [&](const std::string&, const std::string&) {
+                                           if (afterCopy) ::raise(SIGKILL);
+                                       };
+                                   })
+                           ? 0
+                           : 1;
+            },
+            std::chrono::seconds(60));
+        ASSERT_FALSE(r.TimedOut);
+        if (!afterCopy && !r.Signalled) {
+            ASSERT_EQ(r.ExitCode, 0);
+            // Every event of the copies was a kill point: one more for the
+            // moment after the copy.
+            copyKills = k - 1;
+            copiesDone = true;
+            continue;
+        }
+        ASSERT_TRUE(r.Signalled) << "the run ended before its first mark";
+        const std::vector<std::int64_t> killed = ExpectGroupDatabasesWhole(root, "after the kill");
+        for (int g = 0; g < kReplacedGroups; ++g)
+            if (earlier[std::size_t(g)] > 0) {
+                EXPECT_GE(killed[std::size_t(g)], earlier[std::size_t(g)]) << "Group" << g + 1 << " lost sessions";
+            }
+
+        EXPECT_TRUE(RunGroupsOf(root, 2, [](TRunBookkeeping&) {}));
+        EXPECT_EQ(ExpectGroupDatabasesWhole(root, "after the resumed run"), (std::vector<std::int64_t>{6, 6}));
+        EXPECT_EQ(rtl::FindFiles(root.Path("Photometry"), "*_P.ini").size(), std::size_t(2 * kPairs));
+        EXPECT_EQ(rtl::FindFiles(root.Path("Exports/V12DB"), "*.part-*"), std::vector<std::string>{});
+        if (afterCopy) break;
+    }
+    std::cout << "[ kills    ] " << c.name << ": " << copyKills << " events of the copies and 1 after the copy\n";
+    EXPECT_GT(copyKills, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, GroupDatabaseReplaced,
+                         ::testing::Values(ReplaceCase{"FirstImport", 0},
+                                           // Each group's first pair imported and marked before: its
+                                           // database is replaced by one of both pairs.
+                                           ReplaceCase{"ReplacedWithSkip", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vxl

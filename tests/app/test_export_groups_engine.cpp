@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -751,11 +753,212 @@ TEST(ExportGroupsImport, FilesWithoutPartnerOrListedTwiceAreHandledOnce)
     ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
     const TExportGroupReport& r = sb.exporter.Reports()[0];
     EXPECT_EQ(r.FilesWithoutPartner, 1);
+    EXPECT_EQ(r.Counts.Pairs, 1);
     EXPECT_EQ(r.Counts.PairsMarked, 1);
-    EXPECT_EQ(r.Counts.SessionsReplaced, 3);  // the second listing replaced the first
+    EXPECT_EQ(r.Counts.SessionsWritten, 3);  // the second listing is the same pair
+    EXPECT_EQ(r.Counts.SessionsReplaced, 0);
     EXPECT_TRUE(HasLineContaining(sb.Failures(), "Orphan_SESS.ini SKIPPED  No observation file Orphan_OBS.ini found"));
     EXPECT_FALSE(HasLineContaining(sb.Failures(), "RENAME FAILED"));
     EXPECT_EQ(Scalar(*sb.OpenFile(r.DestFile), "SELECT count(*) FROM phsess"), 3);
+}
+
+// A listed session file that no longer stands as a file is named itself,
+// in the reader's words, even where its partner stands; the rest of the
+// group goes in.
+TEST(ExportGroupsImport, AListedSessionFileThatIsGoneOrNoFileIsNamed)
+{
+    const std::string eros = "2024-03-10_Eros_SESS.ini";
+    struct Case {
+        const char* what;
+        std::string listed;
+        std::function<void(const std::string& path)> make;  // what stands under the session file's name
+        std::string cause;
+        TRunOptions options;
+    };
+    const Case cases[] = {
+        {"gone", eros, [](const std::string&) {}, "Cannot open file \"%\". No such file or directory", kMark},
+        {"a folder", eros, [](const std::string& path) { fs::create_directory(path); },
+         "Cannot read file \"%\". Is a directory", kMark},
+        {"a link to nothing", eros,
+         [](const std::string& path) { fs::create_symlink(path + ".gone", path); },
+         "Cannot open file \"%\". No such file or directory", kMark},
+        // Listed under its processed name, with "Skip": gone is not processed.
+        {"gone, listed marked", "2024-03-10_Eros_SESS_P.ini", [](const std::string&) {},
+         "Cannot open file \"%\". No such file or directory", Options(false, true, true, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        const std::string path = sb.PhotometryDir() + eros;
+        fs::remove(path);
+        c.make(path);
+        sb.AddGroup("Campaign", {c.listed, kVar});
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, c.options));
+
+        const std::string listedPath = sb.PhotometryDir() + c.listed;
+        std::string cause = c.cause;
+        cause.replace(cause.find('%'), 1, listedPath);
+        const std::vector<std::string> lines = sb.Failures();
+        EXPECT_TRUE(HasLineContaining(lines, c.listed + " SKIPPED  The file could not be read: " + cause))
+            << ::testing::PrintToString(lines);
+        EXPECT_FALSE(HasLineContaining(lines, "No observation file")) << ::testing::PrintToString(lines);
+        EXPECT_EQ(Scalar(*sb.OpenFile(sb.V12DBDir() + "Campaign.sdb"), "SELECT count(*) FROM phsess"), 3);
+        EXPECT_TRUE(fs::exists(sb.PhotometryDir() + "2024-03-10_Eros_OBS.ini"));  // its partner is left alone
+        EXPECT_EQ(sb.exporter.Reports()[0].Counts.Pairs, 1);
+    }
+}
+
+// A pair is one pair of its group however often the group lists it: the
+// same files appended, both names of a session file picked in one Add, a
+// group added again after its run with its files shown under their
+// processed names. It is imported once and the lines count pairs.
+TEST(ExportGroupsImport, APairListedTwiceIsImportedOnce)
+{
+    const std::string erosMarked = "2024-03-10_Eros_SESS_P.ini";
+    struct Case {
+        const char* what;
+        std::vector<std::string> earlierRun;  // one group's files of an earlier run
+        std::vector<std::string> listed;
+        int pairs, sessions;
+        std::string againLine;  // the count of pairs imported again, or empty
+    };
+    const Case cases[] = {
+        {"the same files appended", {}, {kEros, kLower, kEros, kLower}, 2, 4, ""},
+        {"both names of a session file picked", {}, {kEros, erosMarked, kLower}, 2, 4, ""},
+        {"a group added again after its run", {kEros, kLower}, {kEros, kLower, erosMarked, "lower_sess_P.INI", kVar},
+         3, 7, "Group Campaign: 2 pair(s) marked PROCESSED imported again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        if (!c.earlierRun.empty()) {
+            sb.AddGroup("Campaign", c.earlierRun);
+            ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+            sb.groups.Clear();
+        } else if (c.listed[1] == erosMarked) {
+            // The pair exported again beside its marked session file.
+            fs::copy_file(sb.PhotometryDir() + kEros, sb.PhotometryDir() + erosMarked);
+        }
+        sb.AddGroup("Campaign", c.listed);
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+        const TExportGroupReport& r = sb.exporter.Reports()[0];
+        EXPECT_EQ(r.Counts.Pairs, c.pairs);
+        EXPECT_EQ(r.Counts.SessionsWritten, c.sessions);
+        EXPECT_EQ(r.Counts.SessionsReplaced, 0);
+        EXPECT_EQ(Scalar(*sb.OpenFile(r.DestFile), "SELECT count(*) FROM phsess"), c.sessions);
+        const std::vector<std::string> lines = sb.Failures();
+        if (!c.againLine.empty()) {
+            EXPECT_TRUE(HasLineContaining(lines, c.againLine)) << ::testing::PrintToString(lines);
+        }
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("imported again") != std::string::npos; }),
+                  c.againLine.empty() ? 0 : 1)
+            << ::testing::PrintToString(lines);
+    }
+}
+
+// With "Skip", a group whose pairs were all marked by an earlier run is
+// imported again only when its database holds fewer of its sessions than
+// the pairs declare; one holding more (a pair's files removed since) is
+// kept, as a copy of the pairs that remain would lose sessions.
+TEST(ExportGroupsImport, AnAllMarkedGroupIsFilledAgainOnlyWhenItsDatabaseHoldsFewer)
+{
+    const TRunOptions skip = Options(false, true, true, false);
+    struct Case {
+        const char* what;
+        std::function<void(ExportSandbox&)> change;  // between the two runs
+        std::int64_t after;                          // the group's sessions in its database after the run
+        bool kept;                                   // the database as the first run left it
+        std::string line;
+    };
+    const Case cases[] = {
+        {"it holds every session", [](ExportSandbox&) {}, 6, true, "No session was imported; "},
+        {"a session gone from it",
+         [](ExportSandbox& sb) {
+             sb.OpenFile(sb.V12DBDir() + "Campaign.sdb")
+                 ->ExecSQL("DELETE FROM phsess WHERE ID = (SELECT min(ID) FROM phsess)");
+         },
+         6, false, "Group Campaign: 2 pair(s) marked PROCESSED imported again"},
+        {"a pair's files removed",
+         [](ExportSandbox& sb) {
+             for (const char* f : {"2024-03-11_Var_SESS_P.ini", "2024-03-11_Var_OBS_P.ini"})
+                 fs::remove(sb.PhotometryDir() + f);
+             sb.groups[0].FileList = {"2024-03-10_Eros_SESS_P.ini"};
+         },
+         6, true,
+         "Campaign.sdb holds 6 sessions of the group, more than the 3 its pairs declare: it holds sessions of "
+         "pairs no longer in the group, and is kept"},
+        {"a pair listed twice",
+         [](ExportSandbox& sb) { sb.groups[0].FileList = {kEros, "2024-03-10_Eros_SESS_P.ini", kVar}; }, 6, true,
+         "No session was imported; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros, kVar});
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+        const std::string dest = sb.V12DBDir() + "Campaign.sdb";
+        c.change(sb);
+        const std::string before = ReadFile(dest);
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, skip));
+        EXPECT_EQ(Scalar(*sb.OpenFile(dest), "SELECT count(*) FROM phsess WHERE SessName = 'Campaign'"), c.after);
+        EXPECT_EQ(ReadFile(dest) == before, c.kept);
+        const std::vector<std::string> lines = sb.Failures();
+        EXPECT_TRUE(HasLineContaining(lines, c.line)) << ::testing::PrintToString(lines);
+        EXPECT_EQ(HasLineContaining(lines, "imported again"), !c.kept) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(HasLineContaining(lines, "the new copy holds")) << ::testing::PrintToString(lines);
+    }
+}
+
+// A folder or a symbolic link under a group's database name is left as it
+// is: the copy fails with a line saying what stands there, the group's
+// sessions stay where they were imported and its files unmarked, and
+// nothing is written through the link.
+TEST(ExportGroupsImport, AFolderOrALinkUnderTheDatabaseNameIsLeftAsItIs)
+{
+    for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary}) {
+        for (const bool link : {false, true}) {
+            SCOPED_TRACE(std::string(target == TExportTarget::Primary ? "Primary " : "New DB ") +
+                         (link ? "a link" : "a folder"));
+            ExportSandbox sb;
+            // An earlier group's database, which the link leads to.
+            sb.AddGroup("Other", {kVar});
+            ASSERT_TRUE(sb.Run(target, kMark));
+            const std::string other = sb.V12DBDir() + "Other.sdb";
+            const std::string otherBytes = ReadFile(other);
+            sb.groups.Clear();
+
+            const std::string dest = sb.V12DBDir() + "Campaign.sdb";
+            if (link) {
+                fs::create_symlink(other, dest);
+            } else {
+                fs::create_directory(dest);
+                std::ofstream(dest + "/notes.txt") << "the user's notes";
+            }
+            sb.AddGroup("Campaign", {kEros});
+            EXPECT_EQ(sb.Run(target, kMark), target == TExportTarget::Primary);
+
+            const std::vector<std::string> lines = sb.Failures();
+            EXPECT_TRUE(HasLineContaining(lines, "Group Campaign: Error copying to: " + dest + "  " +
+                                                     (link ? "A symbolic link (to " + other + ") stands"
+                                                           : std::string("A folder stands")) +
+                                                     " under that name; it was left as it is  The group's files "
+                                                     "were not marked PROCESSED"))
+                << ::testing::PrintToString(lines);
+            EXPECT_TRUE(HasLineContaining(sb.reporter.messages, "Error copying to: Campaign.sdb"));
+            if (link) {
+                EXPECT_TRUE(fs::is_symlink(dest));
+                EXPECT_EQ(fs::read_symlink(dest).string(), other);
+            } else {
+                EXPECT_EQ(ReadFile(dest + "/notes.txt"), "the user's notes");
+            }
+            EXPECT_EQ(ReadFile(other), otherBytes);
+            EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
+            // The group's sessions are where they were imported.
+            const std::string received = target == TExportTarget::Primary ? "photometry.sdb" : "tmpphotometry.sdb";
+            EXPECT_EQ(Scalar(*sb.Open(received), "SELECT count(*) FROM phsess WHERE SessName = 'Campaign'"), 3);
+        }
+    }
 }
 
 TEST(ExportGroupsList, NamesMatchWithoutRegardToCaseAndRemovingFreesEveryGroupOfTheName)

@@ -84,10 +84,10 @@ struct Exporter : testing::TImporterRig {
             groups.Add(std::move(group));
         }
     }
-    bool Run(TExportTarget target)
+    bool Run(TExportTarget target, bool skip = true)
     {
         TRunOptions o;
-        o.SkipProcessed = true;
+        o.SkipProcessed = skip;
         o.MarkProcessed = true;
         book->BeginRun(o);
         return exporter.ProcessExportSets(databases, groups, target);
@@ -232,6 +232,51 @@ TEST_P(ExportKilledWhileMarking, ResumedRunLeavesEveryGroupWholeAndEveryFileMark
         EXPECT_TRUE(HasLineContaining(lines, "Group Group2: " + std::to_string(c.rename / 2) +
                                                  " pair(s) marked PROCESSED imported again"))
             << ::testing::PrintToString(lines);
+    }
+}
+
+// A run that imports no pair of a group never leaves its database holding
+// fewer sessions: the groups imported whole, then the files of one marked
+// pair deleted and the groups made again in the dialog from the files that
+// remain. With "Skip" the group's database keeps every session, with a line
+// naming what it holds; without, the group is imported whole again and the
+// smaller copy is said so.
+TEST(ExportGroupsRunAgain, AGroupWithoutAPairToImportKeepsTheSessionsOfItsDeletedPair)
+{
+    for (const bool skip : {true, false}) {
+        SCOPED_TRACE(skip ? "Skip" : "Ignore processed");
+        TempFolder root;
+        MakeTree(root);
+        {
+            Exporter first(root);
+            ASSERT_TRUE(first.Run(TExportTarget::NewDatabase));
+        }
+        for (const char* kind : {"_SESS_P.ini", "_OBS_P.ini"}) fs::remove(root.Path("Photometry/" + PairBase(0, 1) + kind));
+
+        Exporter again(root);
+        std::vector<std::string> messages;
+        again.groups = GroupsMadeInTheDialog(root, messages);
+        ASSERT_EQ(again.groups[0].FileList.size(), std::size_t(kPairs - 1));
+        ASSERT_TRUE(again.Run(TExportTarget::NewDatabase, skip));
+
+        const std::string g1 = root.Path("Exports/V12DB/" + GroupName(0) + ".sdb");
+        const std::int64_t held = Scalar(*OpenFile(g1), "SELECT count(*) FROM phsess");
+        const std::vector<std::string> lines = again.Failures();
+        if (skip) {
+            EXPECT_EQ(held, kPairs * kSessions);
+            EXPECT_TRUE(HasLineContaining(lines, "Group Group1: " + g1 + " holds 9 sessions of the group, more than "
+                                                 "the 6 its pairs declare: it holds sessions of pairs no longer "
+                                                 "in the group, and is kept"))
+                << ::testing::PrintToString(lines);
+            EXPECT_FALSE(HasLineContaining(lines, "imported again")) << ::testing::PrintToString(lines);
+        } else {
+            EXPECT_EQ(held, (kPairs - 1) * kSessions);
+            EXPECT_TRUE(HasLineContaining(lines, "Group Group1: CAUTION  " + g1 +
+                                                     " held 9 sessions of the group; the new copy holds 6"))
+                << ::testing::PrintToString(lines);
+        }
+        EXPECT_EQ(Scalar(*OpenFile(root.Path("Exports/V12DB/" + GroupName(1) + ".sdb")), "SELECT count(*) FROM phsess"),
+                  kPairs * kSessions);
     }
 }
 
