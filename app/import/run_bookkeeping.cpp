@@ -200,7 +200,13 @@ char DurableLine;
 std::string KeptLog(const std::string& Path, const std::string& Unfinished) {
     if (!rtl::FileExists(Unfinished) || !rtl::FileExists(Path)) return {};
     std::string kept = rtl::ReadFileBytes(Path, rtl::MaxTextFileSize);
-    const std::string mark = rtl::Trim(rtl::ReadFileBytes(Unfinished, 64));
+    // The mark holds a byte count or nothing; anything else (too long to be
+    // a count, unreadable) counts as nothing: the whole log is kept.
+    std::string mark;
+    try {
+        mark = rtl::Trim(rtl::ReadFileBytes(Unfinished, 64));
+    } catch (const rtl::Exception&) {
+    }
     if (!mark.empty() && mark.size() < 19 &&
         std::all_of(mark.begin(), mark.end(), [](char c) { return c >= '0' && c <= '9'; }))
         kept.resize(std::min<std::size_t>(kept.size(), std::stoull(mark)));

@@ -437,6 +437,8 @@ TEST_F(DurableFailureLog, AFifoInPlaceOfTheLogIsNotWaitedOn) {
 // the ones it already holds. The same whether this run marked a file (its
 // lines went to disk early, the kept ones with them) or not.
 TEST_F(DurableFailureLog, ARunAfterAnUnfinishedOneKeepsItsLines) {
+    static const std::string longMark(100, '7');
+    const char* const kLongMark = longMark.c_str();
     struct Case {
         const char* name;
         const char* before;  // the log found; nullptr: none
@@ -458,6 +460,8 @@ TEST_F(DurableFailureLog, ARunAfterAnUnfinishedOneKeepsItsLines) {
         {"a processed name is not a name ending in P", "MAP.ini  a  \r\n", "", {"MA.ini  a  "},
          "MAP.ini  a  \r\nMA.ini  a  \r\n"},
         {"a debug run's lines after the kept head", "A\r\nD\r\n", "3", {"C"}, "A\r\nC\r\n"},
+        {"a mark holding no length", "A\r\n", "-3", {"C"}, "A\r\nC\r\n"},
+        {"a mark too long to be a length", "A\r\n", kLongMark, {"C"}, "A\r\nC\r\n"},
     };
     for (const Case& c : cases) {
         for (const bool marks : {false, true}) {
