@@ -64,14 +64,6 @@ inline constexpr std::string_view FailedAstrometryLog = "FailedAstrometryImport.
 // that many bytes at its head are.
 inline constexpr std::string_view UnfinishedLogSuffix = ".unfinished";
 
-// The failure log's own file calls (TRunBookkeeping::LogCall).
-enum class TLogCall {
-    Replace,  // the log written whole (a temporary file renamed over it)
-    Marker,   // the unfinished mark beside it written
-    Append,   // the log opened to append lines
-    Sync,     // the appended lines flushed to the disk
-};
-
 // Milliseconds a connection an importer writes waits for another program's
 // lock before the lock counts as a failure.
 inline constexpr int ImportBusyTimeout = 10000;
@@ -148,6 +140,14 @@ std::string ProcessedFileName(std::string_view FileName);
 // The time from start to now as "hh:nn:ss" in whole seconds (parts of a
 // second cut); hours go on past 24, a negative span shows as "00:00:00".
 std::string ElapsedText(rtl::TDateTime Start, rtl::TDateTime Now);
+
+// The failure log's own file calls (TRunBookkeeping::LogCall).
+enum class TLogCall {
+    Replace,  // the log written whole (a temporary file renamed over it)
+    Marker,   // the unfinished mark beside it written
+    Append,   // the log opened to append lines
+    Sync,     // the appended lines flushed to the disk
+};
 
 class TRunBookkeeping {
 public:
