@@ -419,6 +419,7 @@ std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(con
     for (auto& [folder, names] : byFolder) {
         std::sort(names.begin(), names.end());
         names.erase(std::unique(names.begin(), names.end()), names.end());
+        book_.UseFailureLog(FailedExportsLog);  // the repair's lines on disk before its renames
         book_.RepairHalfMarkedPairs(folder, names, ObsNameOf);
     }
 

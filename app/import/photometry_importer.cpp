@@ -860,7 +860,9 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
     PrepareImportConnection(userExports_, book_.BusyTimeout);
 
     // Pairs an earlier run left half renamed (stopped between the two
-    // renames) are made whole before the files are listed.
+    // renames) are made whole before the files are listed; the lines of the
+    // repair are in the kind's log before its renames.
+    book_.UseFailureLog(FailedPhotometryLog);
     const std::string photometryDir = rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(V10Photometry));
     book_.RepairHalfMarkedPairs(photometryDir, "*SESS*.ini", [](const std::string& name) {
         return rtl::StringReplace(name, "_SESS", "_OBS", true);
@@ -908,7 +910,6 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
     counts_.Pairs += int(pairs.size());
 
     book_.BeginProgress(Meter);
-    book_.UseFailureLog(FailedPhotometryLog);
 
     if (book_.Options.EmptyTables && !book_.Options.Debug) {
         book_.ProgressTitle("Deleting existing data");

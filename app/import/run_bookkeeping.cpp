@@ -3,9 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -142,12 +144,29 @@ std::string TRunBookkeeping::LogFilePath(std::string_view FileName) const {
 
 namespace {
 
-// The lines of a log's bytes (each ending in CR LF), counted.
+// What a line says with the processed marks of the file names in it taken
+// away ("X_SESS_P.ini" reads "X_SESS.ini"): a unit marked by a stopped run
+// and read again under its processed name says the same as its kept line.
+std::string LineKey(std::string_view Line) {
+    std::string key;
+    key.reserve(Line.size());
+    for (std::size_t i = 0; i < Line.size(); ++i) {
+        if (Line[i] == '_' && i > 0 && i + 3 < Line.size() && (Line[i + 1] == 'P' || Line[i + 1] == 'p') &&
+            Line[i + 2] == '.' && std::isalnum(static_cast<unsigned char>(Line[i + 3]))) {
+            ++i;  // "_P" left out, the dot follows
+            continue;
+        }
+        key += Line[i];
+    }
+    return key;
+}
+
+// The lines of a log's bytes (each ending in CR LF), counted by LineKey.
 std::unordered_map<std::string, int> CountLogLines(std::string_view Bytes) {
     std::unordered_map<std::string, int> counts;
     while (!Bytes.empty()) {
         const std::size_t end = Bytes.find("\r\n");
-        ++counts[std::string(Bytes.substr(0, end))];
+        ++counts[LineKey(Bytes.substr(0, end))];
         Bytes.remove_prefix(end == std::string_view::npos ? Bytes.size() : end + 2);
     }
     return counts;
@@ -159,7 +178,7 @@ std::string LinesText(const rtl::TStringList& List, int First, std::unordered_ma
     std::string text;
     for (int i = First; i < List.Count(); ++i) {
         if (!Left.empty()) {
-            const auto it = Left.find(List[i]);
+            const auto it = Left.find(LineKey(List[i]));
             if (it != Left.end() && it->second > 0) {
                 --it->second;
                 continue;
@@ -175,17 +194,58 @@ std::string LinesText(const rtl::TStringList& List, int First, std::unordered_ma
 // and one look at the last of them tells whether any was taken away.
 char DurableLine;
 
-// The log an unfinished run left, as the head of this run's log: its last
-// line ends with CR LF even when the run was stopped in the middle of it.
-std::string KeptLog(const std::string& Path) {
+// The head of the log an unfinished run left (none without the mark beside
+// it): the whole log, or as many bytes as the mark names; its last line
+// ends with CR LF even when the run was stopped in the middle of it.
+std::string KeptLog(const std::string& Path, const std::string& Unfinished) {
+    if (!rtl::FileExists(Unfinished) || !rtl::FileExists(Path)) return {};
     std::string kept = rtl::ReadFileBytes(Path, rtl::MaxTextFileSize);
+    // The mark holds a byte count or nothing; anything else (too long to be
+    // a count, unreadable) counts as nothing: the whole log is kept.
+    std::string mark;
+    try {
+        mark = rtl::Trim(rtl::ReadFileBytes(Unfinished, 64));
+    } catch (const rtl::Exception&) {
+    }
+    if (!mark.empty() && mark.size() < 19 &&
+        std::all_of(mark.begin(), mark.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        kept.resize(std::min<std::size_t>(kept.size(), std::stoull(mark)));
     if (!kept.empty() && !std::string_view(kept).ends_with("\r\n")) kept += "\r\n";
     return kept;
 }
 
+// Removes the temporary files a write of the log (or of its mark) left when
+// it was stopped before its rename: "." + name + ".tmp" + six characters.
+void RemoveLeftTemporaries(const std::string& Path) {
+    const std::string dir = rtl::ExtractFilePath(Path);
+    const std::string name = rtl::ExtractFileName(Path);
+    const std::string prefixes[] = {"." + name + ".tmp", "." + name + std::string(UnfinishedLogSuffix) + ".tmp"};
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    std::vector<std::string> left;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view n(e->d_name);
+        for (const std::string& p : prefixes)
+            if (n.size() == p.size() + 6 && n.starts_with(p)) left.emplace_back(n);
+    }
+    ::closedir(d);
+    for (const std::string& n : left) ::unlink((dir + n).c_str());
+}
+
+}  // namespace
+
+void TRunBookkeeping::logCall(TLogCall Call, const std::string& File) const {
+    if (!LogCall) return;
+    if (const int err = LogCall(Call, File))
+        throw rtl::EInOutError("Cannot write file \"" + File + "\". " + std::strerror(err));
+}
+
+namespace {
+
 // Appends Bytes to FileName (a regular file; nothing waits on a FIFO put in
-// its place) and flushes them to the disk; raises EInOutError.
-void AppendDurably(const std::string& FileName, std::string_view Bytes) {
+// its place) and flushes them to the disk; raises EInOutError. Sync is the
+// flush (the log's LogCall before fsync).
+void AppendDurably(const std::string& FileName, std::string_view Bytes, const std::function<int(int)>& Sync) {
     const int fd = ::open(FileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) throw rtl::EInOutError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
     struct stat st {};
@@ -200,7 +260,7 @@ void AppendDurably(const std::string& FileName, std::string_view Bytes) {
         if (w < 0 && errno != EINTR) err = errno;
         if (w > 0) done += std::size_t(w);
     }
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (err == 0) err = Sync(fd);
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) throw rtl::EInOutError("Cannot write file \"" + FileName + "\". " + std::strerror(err));
 }
@@ -213,11 +273,21 @@ void TRunBookkeeping::UseFailureLog(std::string_view FileName) {
     log_.name = std::string(FileName);
 }
 
+// The kept head and this run's lines replace the log on disk.
+void TRunBookkeeping::writeLogWhole(const std::string& Path) {
+    std::unordered_map<std::string, int> left = CountLogLines(log_.kept);
+    const std::string text = log_.kept + LinesText(FailedSL, 0, left);
+    logCall(TLogCall::Replace, Path);
+    rtl::WriteFileAtomic(Path, text);
+    log_.keptLeft = std::move(left);
+}
+
 // The lines gathered so far go to the kind's log before a file is marked.
-// The first time, an unfinished run's log is kept (read whole) or a finished
-// run's log gives way; the mark beside the log goes first, so that a kill at
-// any point leaves either the old log whole or this run's lines marked as
-// unfinished.
+// The first time, an unfinished run's log is kept (its head) or a finished
+// run's log gives way. The log is written before the mark beside it says it
+// is an unfinished run's: a kill before the mark leaves a log the next run
+// replaces (nothing was marked yet), a kill after it this run's lines after
+// those kept; never the log of a run that finished.
 void TRunBookkeeping::makeLinesDurable() {
     if (log_.name.empty() || log_.failed || Options.Debug) return;
     const int n = FailedSL.Count();
@@ -229,33 +299,41 @@ void TRunBookkeeping::makeLinesDurable() {
     const std::string unfinished = path + std::string(UnfinishedLogSuffix);
     try {
         if (!log_.started) {
-            log_.kept.clear();
-            if (rtl::FileExists(unfinished) && rtl::FileExists(path))
-                log_.kept = KeptLog(path);
-            log_.keptLeft = CountLogLines(log_.kept);
+            RemoveLeftTemporaries(path);
+            log_.kept = KeptLog(path, unfinished);
             const std::string dir = rtl::ExtractFilePath(path);
             if (!dir.empty()) rtl::ForceDirectories(dir);
+            writeLogWhole(path);
+            logCall(TLogCall::Marker, unfinished);
             rtl::WriteFileAtomic(unfinished, "");
             log_.started = true;
-            log_.written = 0;
-            std::unordered_map<std::string, int> left = log_.keptLeft;
-            rtl::WriteFileAtomic(path, log_.kept + LinesText(FailedSL, 0, left));
-            log_.keptLeft = std::move(left);
-        } else if (!intact) {
+        } else if (!intact || log_.appendFailed) {
             // Lines on disk were taken back (a unit imported again after a
-            // write error): the file is written anew.
-            std::unordered_map<std::string, int> left = CountLogLines(log_.kept);
-            rtl::WriteFileAtomic(path, log_.kept + LinesText(FailedSL, 0, left));
-            log_.keptLeft = std::move(left);
-            log_.written = 0;
+            // write error, a repair whose rename failed), or the log cannot
+            // be appended to (read-only): the file is written anew.
+            writeLogWhole(path);
         } else {
-            AppendDurably(path, LinesText(FailedSL, log_.written, log_.keptLeft));
+            try {
+                std::unordered_map<std::string, int> left = log_.keptLeft;
+                const std::string text = LinesText(FailedSL, log_.written, left);
+                logCall(TLogCall::Append, path);
+                AppendDurably(path, text, [&](int fd) {
+                    if (LogCall)
+                        if (const int err = LogCall(TLogCall::Sync, path)) return err;
+                    return ::fsync(fd) == 0 ? 0 : errno;
+                });
+                log_.keptLeft = std::move(left);
+            } catch (const rtl::Exception&) {
+                log_.appendFailed = true;
+                writeLogWhole(path);
+            }
         }
         for (int i = log_.written; i < n; ++i) FailedSL.SetObjects(i, &DurableLine);
         log_.written = n;
-    } catch (const rtl::Exception&) {
+    } catch (const rtl::Exception& e) {
         // Said at the end of the kind, when the log is saved once more.
         log_.failed = true;
+        log_.error = e.Message();
     }
 }
 
@@ -263,13 +341,15 @@ std::string TRunBookkeeping::SaveFailureLog(std::string_view FileName) {
     const std::string path = LogFilePath(FileName);
     const std::string unfinished = path + std::string(UnfinishedLogSuffix);
     std::string saveError;
+    // Why the lines were not on disk before the marks, when they were not.
+    const std::string notDurable = log_.name == FileName && log_.failed ? log_.error : std::string();
     // What a run that did not finish left in the log stays at its head.
     std::string kept;
     if (log_.name == FileName && log_.started) {
         kept = log_.kept;
-    } else if (rtl::FileExists(unfinished) && rtl::FileExists(path)) {
+    } else {
         try {
-            kept = KeptLog(path);
+            kept = KeptLog(path, unfinished);
         } catch (const rtl::Exception& e) {
             saveError = e.Message();
         }
@@ -277,29 +357,45 @@ std::string TRunBookkeeping::SaveFailureLog(std::string_view FileName) {
     forgetDurableLog();
     if (saveError.empty()) {
         try {
+            RemoveLeftTemporaries(path);
             if (FailedSL.IsEmpty() && kept.empty()) {
                 if (rtl::FileExists(path)) rtl::DeleteFile(path);
             } else {
                 const std::string dir = rtl::ExtractFilePath(path);
                 if (!dir.empty()) rtl::ForceDirectories(dir);
+                // A debug run leaves the kept head to the next run: the mark
+                // beside the log names its length before the debug run's
+                // lines follow it.
+                if (Options.Debug && !kept.empty()) {
+                    logCall(TLogCall::Marker, unfinished);
+                    rtl::WriteFileAtomic(unfinished, std::to_string(kept.size()));
+                }
                 std::unordered_map<std::string, int> left = CountLogLines(kept);
-                rtl::WriteFileAtomic(path, kept + LinesText(FailedSL, 0, left));
+                const std::string text = kept + LinesText(FailedSL, 0, left);
+                logCall(TLogCall::Replace, path);
+                rtl::WriteFileAtomic(path, text);
             }
-            if (rtl::FileExists(unfinished)) rtl::DeleteFile(unfinished);
+            if (!(Options.Debug && !kept.empty()) && rtl::FileExists(unfinished)) rtl::DeleteFile(unfinished);
         } catch (const rtl::Exception& e) {
             saveError = e.Message();
         }
     }
-    if (FailedSL.IsEmpty()) return path;
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(FailedSL.Count()));
-    for (const auto& line : FailedSL) lines.push_back(line);
-    reporter_.ShowFailureLog(lines);
-    if (saveError.empty())
-        reporter_.ShowPlainMessage("Errors saved in " + path);
-    else
+    if (FailedSL.IsEmpty() && saveError.empty() && notDurable.empty()) return path;
+    if (!FailedSL.IsEmpty()) {
+        std::vector<std::string> lines;
+        lines.reserve(static_cast<std::size_t>(FailedSL.Count()));
+        for (const auto& line : FailedSL) lines.push_back(line);
+        reporter_.ShowFailureLog(lines);
+    }
+    if (!saveError.empty())
         reporter_.ShowMessage("The errors could not be saved in " + path + "\r" + saveError +
                               "\rCheck that the Logs folder exists and can be written.");
+    else if (!notDurable.empty())
+        reporter_.ShowMessage("Errors saved in " + path + "\rThe lines were not on disk before the files were " +
+                              "marked PROCESSED: a run stopped before its end would have lost them.\r" +
+                              notDurable);
+    else
+        reporter_.ShowPlainMessage("Errors saved in " + path);
     return path;
 }
 
@@ -450,6 +546,18 @@ std::string UnmarkedName(const std::string& Marked)
 
 }  // namespace
 
+bool TRunBookkeeping::renameWithLine(const std::string& From, const std::string& To, const std::string& Line,
+                                     const std::string& FailLine) {
+    AddFailure(Line, "", "");
+    makeLinesDurable();
+    if (BeforeRename) BeforeRename(From, To);
+    if (rtl::RenameFile(From, To)) return true;
+    FailedSL.Delete(FailedSL.Count() - 1);
+    AddFailure(FailLine, "", "");
+    makeLinesDurable();
+    return false;
+}
+
 int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
                                            const std::function<std::string(const std::string&)>& PartnerOf) {
     return RepairHalfMarkedPairs(Dir, rtl::FindFiles(rtl::IncludeTrailingPathDelimiter(Dir), FirstMask), PartnerOf);
@@ -498,14 +606,11 @@ int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, const std::ve
             AddFailure(dir + from + ": half of a pair marked PROCESSED; left as it is (debug run)", "", "");
             continue;
         }
-        if (rtl::RenameFile(dir + from, dir + to)) {
-            AddFailure(dir + from + ":" + why, "", "");
+        if (renameWithLine(dir + from, dir + to, dir + from + ":" + why,
+                           dir + from + std::string(FailRenameFailed) + " (half of a pair marked PROCESSED beside " +
+                               first + ")")) {
             ++mended;
             names.Reload();
-        } else {
-            AddFailure(dir + from + std::string(FailRenameFailed) + " (half of a pair marked PROCESSED beside " +
-                           first + ")",
-                       "", "");
         }
     }
     return mended;
@@ -543,19 +648,15 @@ int TRunBookkeeping::RepairHalfMarkedSets(
         }
         bool all_ok = true;
         for (const auto& [from, to] : renames) {
-            if (rtl::RenameFile(dir + from, dir + to)) {
-                AddFailure(dir + from + ":" +
-                               (firstMarked ? " marked PROCESSED like " + first +
-                                                  " (an earlier run stopped between the renames of a set)"
-                                            : " renamed back to " + to + " to match the unmarked " + first +
-                                                  "; the set will be imported again"),
-                           "", "");
-            } else {
+            if (!renameWithLine(dir + from, dir + to,
+                                dir + from + ":" +
+                                    (firstMarked ? " marked PROCESSED like " + first +
+                                                       " (an earlier run stopped between the renames of a set)"
+                                                 : " renamed back to " + to + " to match the unmarked " + first +
+                                                       "; the set will be imported again"),
+                                dir + from + std::string(FailRenameFailed) +
+                                    " (part of a set half marked PROCESSED with " + first + ")"))
                 all_ok = false;
-                AddFailure(dir + from + std::string(FailRenameFailed) + " (part of a set half marked PROCESSED with " +
-                               first + ")",
-                           "", "");
-            }
         }
         if (all_ok) ++mended;
         names.Reload();

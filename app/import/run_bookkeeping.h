@@ -59,7 +59,9 @@ inline constexpr std::string_view FailedAstrometryLog = "FailedAstrometryImport.
 
 // Beside a failure log while a kind that wrote lines into it has not
 // finished: the log then holds lines of a run that was stopped (killed, a
-// power cut), which the next run of the kind keeps.
+// power cut), which the next run of the kind keeps. Empty, the whole log is
+// kept; holding a byte count (left by a debug run after such a log), only
+// that many bytes at its head are.
 inline constexpr std::string_view UnfinishedLogSuffix = ".unfinished";
 
 // Milliseconds a connection an importer writes waits for another program's
@@ -139,6 +141,14 @@ std::string ProcessedFileName(std::string_view FileName);
 // second cut); hours go on past 24, a negative span shows as "00:00:00".
 std::string ElapsedText(rtl::TDateTime Start, rtl::TDateTime Now);
 
+// The failure log's own file calls (TRunBookkeeping::LogCall).
+enum class TLogCall {
+    Replace,  // the log written whole (a temporary file renamed over it)
+    Marker,   // the unfinished mark beside it written
+    Append,   // the log opened to append lines
+    Sync,     // the appended lines flushed to the disk
+};
+
 class TRunBookkeeping {
 public:
     explicit TRunBookkeeping(IImportReporter& reporter);
@@ -190,8 +200,12 @@ public:
     // Lines an earlier run of the kind made durable and could not finish
     // (UnfinishedLogSuffix beside the log) stay at the head of the file,
     // before this run's lines; a line of this run that such a line already
-    // says (a unit not marked then, read again now) is not written twice.
-    // The memo window shows this run's lines.
+    // says (a unit not marked then, or marked and read again now under its
+    // processed name) is not written twice. A debug run leaves them kept
+    // for the next run. The memo window shows this run's lines; a log that
+    // could not be written, or that was not on disk before the marks, is
+    // said even when this run has no lines of its own. Temporary files a
+    // stopped write of the log left in the folder are removed.
     // Returns the log's full path.
     std::string SaveFailureLog(std::string_view FileName);
 
@@ -201,10 +215,17 @@ public:
     // disk), so that a run killed after a mark still has the lines of what
     // it marked; the next run skips the marked files and would never say
     // them again. The end of the kind (SaveFailureLog) writes the log whole.
-    // A log that cannot be written does not stop the marking: the end of the
-    // kind says so, as for any log. Calling it again with the same name
-    // changes nothing.
+    // A log that cannot be appended to is written whole instead; one that
+    // cannot be written at all does not stop the marking: the end of the
+    // kind says its lines were not on disk during the run. Calling it again
+    // with the same name changes nothing.
     void UseFailureLog(std::string_view FileName);
+
+    // Called before each of the failure log's file calls with the call and
+    // the file: a stop point for a debugger, where the crash-safety tests
+    // stop a run, and a non-zero return fails the call with that error
+    // number (as a disk or a read-only log would).
+    std::function<int(TLogCall, const std::string&)> LogCall;
 
     // The Logs folder; empty means VXLLogsDir at the time of saving.
     std::string LogsDir;
@@ -258,8 +279,9 @@ public:
     bool MarkFilesProcessed(const std::vector<std::string>& FileNames, std::string& FailText,
                             const std::vector<rtl::TFileIdentity>* Identities = nullptr);
 
-    // Called before each rename of a source file (from, to): a stop point
-    // for a debugger, and where the crash-safety tests kill a run.
+    // Called before each rename of a source file (from, to), the repairs'
+    // too: a stop point for a debugger, and where the crash-safety tests
+    // kill a run.
     std::function<void(const std::string&, const std::string&)> BeforeRename;
 
     // Pairs an earlier run left half marked: it was stopped between the two
@@ -272,7 +294,9 @@ public:
     // - either of them while the first file stands under both its names: the
     //   pair is left alone, with a line naming the three files.
     // Each change, and each pair that could not be mended, is one failure
-    // line. A debug run changes nothing and writes a line per pair found.
+    // line, on disk in the kind's log (UseFailureLog) before the rename, so
+    // a run stopped at the rename keeps it. A debug run changes nothing and
+    // writes a line per pair found.
     // Returns the number of pairs mended.
     int RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
                               const std::function<std::string(const std::string&)>& PartnerOf);
@@ -287,8 +311,9 @@ public:
     // first file beside unmarked partners: the partners are marked too (the
     // first file is renamed first, after the data committed). An unmarked
     // first file beside marked partners: their marks are undone, so the set
-    // is imported again. A line for each change or each file that could not
-    // be renamed; a debug run changes nothing and writes a line per set.
+    // is imported again. A line for each change (on disk before its rename,
+    // as for the pairs) or each file that could not be renamed; a debug run
+    // changes nothing and writes a line per set.
     // Returns the number of sets mended.
     int RepairHalfMarkedSets(const std::string& Dir, std::string_view FirstMask,
                              const std::function<std::vector<std::string>(const std::string&)>& PartnersOf);
@@ -302,6 +327,8 @@ private:
         std::string name;        // the log's file name; empty: none
         bool started = false;    // the log on disk is this run's (with kept)
         bool failed = false;     // a write failed: no more tries in this kind
+        std::string error;       // why (said at the end of the kind)
+        bool appendFailed = false;  // appending failed: the log is written whole
         std::string kept;        // the bytes of the log an unfinished run left
         // The lines of kept not yet matched by a line of this run.
         std::unordered_map<std::string, int> keptLeft;
@@ -310,6 +337,12 @@ private:
     TDurableLog log_;
     void makeLinesDurable();
     void forgetDurableLog() { log_ = TDurableLog{}; }
+    void logCall(TLogCall Call, const std::string& File) const;
+    void writeLogWhole(const std::string& Path);
+    // A line before the rename it tells of, on disk; when the rename fails
+    // the line gives way to FailLine.
+    bool renameWithLine(const std::string& From, const std::string& To, const std::string& Line,
+                        const std::string& FailLine);
 };
 
 // Held by a kind's run for as long as it writes (the connections it writes

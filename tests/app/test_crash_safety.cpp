@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -640,6 +641,218 @@ INSTANTIATE_TEST_SUITE_P(Runs, GroupDatabaseReplaced,
                                            // database is replaced by one of both pairs.
                                            ReplaceCase{"ReplacedWithSkip", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- the failure log's own writes, and the units a resumed run reads again
+
+// The lines of a log (each ending in CR LF).
+std::vector<std::string> LogLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+}
+
+// Files a write of a log stopped before its rename would leave in Logs.
+std::vector<std::string> LeftTemporaries(const TempFolder& root)
+{
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(root.Path("Logs")))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) left.push_back(e.path().filename());
+    return left;
+}
+
+// The line a unit says when it is read under its processed name: the first
+// file name in it gets its "_P".
+std::string UnderProcessedName(const std::string& line)
+{
+    const std::size_t dot = line.find('.');
+    return line.substr(0, dot) + "_P" + line.substr(dot);
+}
+
+// A run killed at each of the first calls of the failure log (the first
+// write of the log and of its unfinished mark, then the next), then run
+// again: a finished run's log found before is never kept, the marked unit's
+// line stands once, and no temporary file of a log write is left.
+TEST_P(KilledAfterAMark, AKillAtTheLogsFirstWritesNeverKeepsAFinishedRunsLog)
+{
+    const LogKillCase& c = GetParam();
+    const std::string earlier = "Earlier_SESS.ini  a line of the last finished run  ";
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE("killed at the log's call " + std::to_string(k));
+        TempFolder root;
+        c.tree(root);
+        std::ofstream(root.Path(std::string("Logs/") + c.log), std::ios::binary) << earlier << "\r\n";
+        const auto r = testing::RunInChild(
+            [&] {
+                int calls = 0;
+                c.run(root, [&](TRunBookkeeping& book) {
+                    book.LogCall = [&](TLogCall, const std::string&) {
+                        if (++calls == k) ::raise(SIGKILL);
+                        return 0;
+                    };
+                });
+                return 0;
+            },
+            std::chrono::seconds(60));
+        ASSERT_FALSE(r.TimedOut);
+        ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+        c.run(root, [](TRunBookkeeping&) {});
+        const std::vector<std::string> lines = LogLines(ReadWholeText(root.Path(std::string("Logs/") + c.log)));
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), earlier), 0) << "the finished run's line was kept";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line), 1);
+        EXPECT_EQ(LeftTemporaries(root), std::vector<std::string>{});
+    }
+}
+
+// A run killed right after a unit's mark, then run again with "Process": the
+// marked unit is read again under its processed name and says its fault
+// once more; the log holds the line once, under either name.
+TEST_P(KilledAfterAMark, ReadAgainUnderItsProcessedNameTheUnitsLineStandsOnce)
+{
+    const LogKillCase& c = GetParam();
+    TempFolder root;
+    c.tree(root);
+    const auto r = testing::RunInChild(
+        [&] {
+            int renames = 0;
+            c.run(root, [&](TRunBookkeeping& book) {
+                book.BeforeRename = [&](const std::string&, const std::string&) {
+                    if (++renames == c.killAtRename) ::raise(SIGKILL);
+                };
+            });
+            return 0;
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(r.TimedOut);
+    ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+    c.run(root, [](TRunBookkeeping& book) { book.Options.SkipProcessed = false; });
+    const std::string text = ReadWholeText(root.Path(std::string("Logs/") + c.log));
+    const std::vector<std::string> lines = LogLines(text);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), c.line) +
+                  std::count(lines.begin(), lines.end(), UnderProcessedName(c.line)),
+              1)
+        << text;
+}
+
+// A log the run cannot append to (read-only, a user who is not root): a run
+// killed at its last mark, then run again, has every line of the marked
+// units, as a run that was not killed writes them.
+TEST_P(KilledAfterAMark, ALogThatCannotBeAppendedToKeepsTheMarkedUnitsLines)
+{
+    const LogKillCase& c = GetParam();
+    TempFolder whole;
+    c.tree(whole);
+    int renames = 0;
+    c.run(whole, [&](TRunBookkeeping& book) {
+        book.BeforeRename = [&](const std::string&, const std::string&) { ++renames; };
+    });
+    const std::vector<std::string> expected = LogLines(ReadWholeText(whole.Path(std::string("Logs/") + c.log)));
+
+    TempFolder root;
+    c.tree(root);
+    const auto r = testing::RunInChild(
+        [&] {
+            int n = 0;
+            c.run(root, [&](TRunBookkeeping& book) {
+                book.LogCall = [](TLogCall call, const std::string&) { return call == TLogCall::Append ? EACCES : 0; };
+                book.BeforeRename = [&](const std::string&, const std::string&) {
+                    if (++n == renames) ::raise(SIGKILL);
+                };
+            });
+            return 0;
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(r.TimedOut);
+    ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+    c.run(root, [](TRunBookkeeping&) {});
+    const std::vector<std::string> lines = LogLines(ReadWholeText(root.Path(std::string("Logs/") + c.log)));
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
+}
+
+// A run killed in the repair of a unit an earlier run left half marked, then
+// run again: the repair's lines are in the log, each once.
+struct RepairKillCase {
+    const char* name;
+    const char* log;
+    std::function<void(const TempFolder&)> tree;  // with the unit half marked
+    std::function<bool(const TempFolder&, const std::function<void(TRunBookkeeping&)>&)> run;
+    int rename;       // the rename of the repair the kill goes with
+    bool afterIt;     // killed at the log's next call after it (else at it)
+    std::vector<std::string> lines;  // what the repair says (ends of lines)
+};
+
+class KilledInARepair : public ::testing::TestWithParam<RepairKillCase> {};
+
+TEST_P(KilledInARepair, TheRepairsLinesStayInTheLog)
+{
+    const RepairKillCase& c = GetParam();
+    TempFolder root;
+    c.tree(root);
+    const auto r = testing::RunInChild(
+        [&] {
+            int renames = 0;
+            c.run(root, [&](TRunBookkeeping& book) {
+                book.BeforeRename = [&](const std::string&, const std::string&) {
+                    if (++renames == c.rename && !c.afterIt) ::raise(SIGKILL);
+                };
+                book.LogCall = [&](TLogCall, const std::string&) {
+                    if (renames == c.rename && c.afterIt) ::raise(SIGKILL);
+                    return 0;
+                };
+            });
+            return 0;
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(r.TimedOut);
+    ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+    c.run(root, [](TRunBookkeeping&) {});
+    const std::string text = ReadWholeText(root.Path(std::string("Logs/") + c.log));
+    const std::vector<std::string> lines = LogLines(text);
+    for (const std::string& end : c.lines) {
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(end) != std::string::npos; }),
+                  1)
+            << end << "\n" << text;
+    }
+}
+
+void HalfMark(const TempFolder& root, const std::string& file)
+{
+    fs::rename(root.Path(file), root.Path(ProcessedFileName(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KilledInARepair,
+    ::testing::Values(
+        RepairKillCase{"PhotometryPair", "FailedPhotometryImport.txt",
+                       [](const TempFolder& root) {
+                           PhotometryTree(root, "Photometry");
+                           HalfMark(root, "Photometry/Crash_0002_SESS.ini");
+                       },
+                       RunPhotometry, 1, true,
+                       {"Crash_0002_OBS.ini: marked PROCESSED like Crash_0002_SESS_P.ini"}},
+        RepairKillCase{"ExportPair", "FailedExportsImport.txt",
+                       [](const TempFolder& root) {
+                           ExportTree(root);
+                           HalfMark(root, "Photometry/Crash_0002_SESS.ini");
+                       },
+                       RunExportGroups, 1, true,
+                       {"Crash_0002_OBS.ini: marked PROCESSED like Crash_0002_SESS_P.ini"}},
+        RepairKillCase{"AAVSOSetBetweenItsRenames", "FailedAAVSOImport.txt",
+                       [](const TempFolder& root) {
+                           AAVSOTree(root);
+                           HalfMark(root, "AAVSO/Wrap_HEADER.ini");
+                       },
+                       RunAAVSO, 2, false,
+                       {"Wrap_HEADER_COMPS.ini: marked PROCESSED like Wrap_HEADER_P.ini",
+                        "Wrap_OBS.ini: marked PROCESSED like Wrap_HEADER_P.ini",
+                        "Wrap_OBS_COMPS.ini: marked PROCESSED like Wrap_HEADER_P.ini"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vxl

@@ -5,12 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/import/run_bookkeeping.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/paths.h"
+#include "platform/rtl/text.h"
 #include "tests/app/fake_import_reporter.h"
 #include "tests/app/temp_folder.h"
 
@@ -430,22 +435,33 @@ TEST_F(DurableFailureLog, AFifoInPlaceOfTheLogIsNotWaitedOn) {
 // The log a run finds: a finished run's gives way; an unfinished run's (the
 // mark beside it) keeps its lines first, and this run's lines follow without
 // the ones it already holds. The same whether this run marked a file (its
-// lines went to disk early) or not.
+// lines went to disk early, the kept ones with them) or not.
 TEST_F(DurableFailureLog, ARunAfterAnUnfinishedOneKeepsItsLines) {
+    static const std::string longMark(100, '7');
+    const char* const kLongMark = longMark.c_str();
     struct Case {
         const char* name;
         const char* before;  // the log found; nullptr: none
-        bool unfinished;     // the mark of an unfinished run beside it
+        const char* mark;    // the mark of an unfinished run beside it; nullptr: none
         std::vector<std::string> lines;
         const char* after;   // nullptr: no log
     } cases[] = {
-        {"finished run's log gives way", "A\r\n", false, {"B", "C"}, "B\r\nC\r\n"},
-        {"finished run's log, no failures now", "A\r\n", false, {}, nullptr},
-        {"unfinished run's lines first", "A\r\nB\r\n", true, {"B", "C"}, "A\r\nB\r\nC\r\n"},
-        {"unfinished run's lines, no failures now", "A\r\n", true, {}, "A\r\n"},
-        {"a line said twice now, once before", "B\r\n", true, {"B", "B"}, "B\r\nB\r\n"},
-        {"the mark without a log", nullptr, true, {"B"}, "B\r\n"},
-        {"unfinished run stopped inside a line", "A\r\nB", true, {"C"}, "A\r\nB\r\nC\r\n"},
+        {"finished run's log gives way", "A\r\n", nullptr, {"B", "C"}, "B\r\nC\r\n"},
+        {"finished run's log, no failures now", "A\r\n", nullptr, {}, nullptr},
+        {"unfinished run's lines first", "A\r\nB\r\n", "", {"B", "C"}, "A\r\nB\r\nC\r\n"},
+        {"unfinished run's lines, no failures now", "A\r\n", "", {}, "A\r\n"},
+        {"a line said twice now, once before", "B\r\n", "", {"B", "B"}, "B\r\nB\r\n"},
+        {"the mark without a log", nullptr, "", {"B"}, "B\r\n"},
+        {"unfinished run stopped inside a line", "A\r\nB", "", {"C"}, "A\r\nB\r\nC\r\n"},
+        {"a marked unit read again under its processed name",
+         "X_SESS.ini S1: CAUTION  a  \r\nY_sess.INI  b  \r\n", "",
+         {"X_SESS_P.ini S1: CAUTION  a  ", "Y_sess_p.INI  b  ", "X_SESS_P.ini  c  "},
+         "X_SESS.ini S1: CAUTION  a  \r\nY_sess.INI  b  \r\nX_SESS_P.ini  c  \r\n"},
+        {"a processed name is not a name ending in P", "MAP.ini  a  \r\n", "", {"MA.ini  a  "},
+         "MAP.ini  a  \r\nMA.ini  a  \r\n"},
+        {"a debug run's lines after the kept head", "A\r\nD\r\n", "3", {"C"}, "A\r\nC\r\n"},
+        {"a mark holding no length", "A\r\n", "-3", {"C"}, "A\r\nC\r\n"},
+        {"a mark too long to be a length", "A\r\n", kLongMark, {"C"}, "A\r\nC\r\n"},
     };
     for (const Case& c : cases) {
         for (const bool marks : {false, true}) {
@@ -458,12 +474,17 @@ TEST_F(DurableFailureLog, ARunAfterAnUnfinishedOneKeepsItsLines) {
             o.MarkProcessed = true;
             run.BeginRun(o);
             if (c.before) root.Write(log, c.before);
-            if (c.unfinished) root.Write(unfinished, "");
+            if (c.mark) root.Write(unfinished, c.mark);
             run.BeginProgress(TImportMeter::CoreFiles);
             run.UseFailureLog(FailedDoubleStarsLog);
             for (const std::string& l : c.lines) run.FailedSL.Add(l);
             if (marks) {
+                std::string atMark;
+                run.BeforeRename = [&](const std::string&, const std::string&) { atMark = root.Read(log); };
                 ASSERT_TRUE(run.MarkFileProcessed(root.Write("D/F.ini"), "", fail));
+                if (!c.lines.empty()) {
+                    EXPECT_EQ(atMark, c.after) << "the log on disk at the mark";
+                }
             }
             run.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
             if (c.after) {
@@ -474,6 +495,183 @@ TEST_F(DurableFailureLog, ARunAfterAnUnfinishedOneKeepsItsLines) {
             EXPECT_FALSE(root.Exists(unfinished));
             EXPECT_EQ(shown.logsShown.size(), c.lines.empty() ? 0u : 1u);
         }
+    }
+}
+
+// A debug run between a stopped run and the next real one shows and saves
+// its own lines after the kept ones, and the real run still finds the kept
+// lines at the head, without the debug run's.
+TEST_F(DurableFailureLog, ADebugRunLeavesTheKeptLinesToTheNextRun) {
+    logs.Write(log, "kept  \r\n");
+    logs.Write(unfinished, "");
+    for (const bool debug : {true, false}) {
+        TRunOptions o;
+        o.Debug = debug;
+        book.BeginRun(o);
+        book.UseFailureLog(FailedDoubleStarsLog);
+        book.AddFailure(debug ? "debug" : "real", "", "");
+        ASSERT_TRUE(book.MarkFileProcessed(logs.Write(debug ? "D/1.ini" : "D/2.ini"), "", fail));
+        book.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+        EXPECT_EQ(logs.Read(log), debug ? "kept  \r\ndebug    \r\n" : "kept  \r\nreal    \r\n");
+        EXPECT_EQ(logs.Exists(unfinished), debug);
+    }
+}
+
+// The lines appended for a unit are flushed to the disk before the unit's
+// mark, not only written.
+TEST_F(DurableFailureLog, AppendedLinesAreFlushedBeforeTheMark) {
+    std::vector<std::string> calls;
+    book.LogCall = [&](TLogCall call, const std::string&) {
+        calls.push_back(call == TLogCall::Append ? "append" : call == TLogCall::Sync ? "sync" : "write");
+        return 0;
+    };
+    book.BeforeRename = [&](const std::string&, const std::string&) { calls.push_back("rename"); };
+    book.UseFailureLog(FailedDoubleStarsLog);
+    for (const char* unit : {"D/1.ini", "D/2.ini", "D/3.ini"}) {
+        book.AddFailure(unit, "", "");
+        ASSERT_TRUE(book.MarkFileProcessed(logs.Write(unit), "", fail));
+    }
+    // The first unit's lines go with the log written whole (flushed by that
+    // write); each later unit's are appended, then flushed, then it is marked.
+    EXPECT_EQ(calls, (std::vector<std::string>{"write", "write", "rename", "append", "sync", "rename", "append",
+                                               "sync", "rename"}));
+}
+
+// A log the run cannot append to (read-only for a user who is not root) or
+// not write at all: before each mark the log on disk holds every line so
+// far, written whole when appending fails; when even that fails the marks go
+// on and the end of the kind says the lines were not on disk during the run.
+// A kept log the end cannot write again is said too, with no line of this
+// run.
+TEST_F(DurableFailureLog, ALogThatCannotBeAppendedToIsStillOnDiskBeforeEachMark) {
+    struct Case {
+        const char* name;
+        bool appendFails, writeFails;  // during the marks
+        bool saveFails;                // at the end of the kind
+        bool kept;                     // an unfinished run's log found
+        std::vector<std::string> units;  // a line and a mark each
+        std::vector<std::string> onDiskAtMarks;
+        const char* said;  // the end's message starts with this; nullptr: none
+    } cases[] = {
+        {"appending fails", true, false, false, false, {"a", "b", "c"},
+         {"a    \r\n", "a    \r\nb    \r\n", "a    \r\nb    \r\nc    \r\n"}, "Errors saved in "},
+        {"appending and writing fail", true, true, false, false, {"a", "b"}, {"", ""},
+         "Errors saved in "},
+        {"the end cannot write the kept log, no lines now", false, false, true, true, {}, {},
+         "The errors could not be saved in "},
+        {"the end cannot write the log", false, false, true, false, {"a"}, {"a    \r\n"},
+         "The errors could not be saved in "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root;
+        FakeImportReporter shown;
+        TRunBookkeeping run(shown);
+        run.LogsDir = root.MakeDir("Logs");
+        TRunOptions o;
+        run.BeginRun(o);
+        if (c.kept) {
+            root.Write(log, "k\r\n");
+            root.Write(unfinished, "");
+        }
+        bool marking = true;
+        run.LogCall = [&](TLogCall call, const std::string&) {
+            if (marking && c.appendFails && call == TLogCall::Append) return EACCES;
+            if (marking && c.writeFails && call == TLogCall::Replace && root.Exists(log)) return EACCES;
+            if (!marking && c.saveFails && call == TLogCall::Replace) return ENOSPC;
+            return 0;
+        };
+        std::vector<std::string> onDisk;
+        run.BeforeRename = [&](const std::string&, const std::string&) {
+            onDisk.push_back(root.Exists(log) ? root.Read(log) : "");
+        };
+        run.UseFailureLog(FailedDoubleStarsLog);
+        if (c.writeFails) root.Write(log, "");  // read-only from the start
+        for (const std::string& u : c.units) {
+            run.AddFailure(u, "", "");
+            ASSERT_TRUE(run.MarkFileProcessed(root.Write("D/" + u + ".ini"), "", fail));
+        }
+        EXPECT_EQ(onDisk, c.onDiskAtMarks);
+        marking = false;
+        run.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+        ASSERT_EQ(shown.messages.size(), c.said ? 1u : 0u);
+        if (c.said) {
+            EXPECT_EQ(shown.messages[0].rfind(c.said, 0), 0u) << shown.messages[0];
+        }
+        const bool toldNotOnDisk =
+            !shown.messages.empty() && shown.messages[0].find("not on disk") != std::string::npos;
+        EXPECT_EQ(toldNotOnDisk, c.writeFails) << (shown.messages.empty() ? "" : shown.messages[0]);
+    }
+}
+
+// What a write of the log, or of its mark, stopped before its rename left in
+// the Logs folder is gone after the next run of the kind, however it ends;
+// another log's files stay.
+TEST_F(DurableFailureLog, TemporaryFilesOfAStoppedWriteAreRemoved) {
+    const std::vector<std::string> left = {"Logs/.FailedDoubleStarsImport.txt.tmpA1b2C3",
+                                           "Logs/.FailedDoubleStarsImport.txt.unfinished.tmpx9Y8z7"};
+    const std::string other = "Logs/.FailedAAVSOImport.txt.tmpA1b2C3";
+    for (const int run : {0, 1, 2}) {  // marks with a line, lines only at the end, no line
+        SCOPED_TRACE(run);
+        TempFolder root;
+        FakeImportReporter shown;
+        TRunBookkeeping book2(shown);
+        book2.LogsDir = root.MakeDir("Logs");
+        book2.BeginRun(TRunOptions{});
+        for (const std::string& f : left) root.Write(f);
+        root.Write(other);
+        book2.UseFailureLog(FailedDoubleStarsLog);
+        if (run < 2) book2.AddFailure("a", "", "");
+        if (run == 0) {
+            ASSERT_TRUE(book2.MarkFileProcessed(root.Write("D/1.ini"), "", fail));
+            for (const std::string& f : left) EXPECT_FALSE(root.Exists(f)) << f << " at the mark";
+        }
+        book2.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+        for (const std::string& f : left) EXPECT_FALSE(root.Exists(f)) << f;
+        EXPECT_TRUE(root.Exists(other));
+    }
+}
+
+// A repair's line is on disk in the kind's log before its rename, so a run
+// stopped right after the rename still has it.
+TEST_F(DurableFailureLog, ARepairsLineIsOnDiskBeforeItsRename) {
+    const std::string dir = logs.MakeDir("Photometry");
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        bool sets;
+        std::vector<std::string> lineEnds;  // of the lines on disk at each rename
+    } cases[] = {
+        {"a pair's partner marked", {"X_SESS_P.ini", "X_OBS.ini"}, false,
+         {"X_OBS.ini: marked PROCESSED like X_SESS_P.ini"}},
+        {"a pair's partner unmarked", {"X_SESS.ini", "X_OBS_P.ini"}, false,
+         {"X_OBS_P.ini: renamed back to X_OBS.ini"}},
+        {"a set's partners marked", {"S_HEADER_P.ini", "S_OBS.ini", "S_OBS_COMPS.ini"}, true,
+         {"S_OBS.ini: marked PROCESSED like S_HEADER_P.ini", "S_OBS_COMPS.ini: marked PROCESSED like S_HEADER_P.ini"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& f : c.files) logs.Write("Photometry/" + f);
+        book.BeginRun(TRunOptions{});
+        book.UseFailureLog(FailedDoubleStarsLog);
+        std::vector<std::string> onDisk;
+        book.BeforeRename = [&](const std::string&, const std::string&) { onDisk.push_back(logs.Read(log)); };
+        if (c.sets)
+            book.RepairHalfMarkedSets(dir, "*_HEADER*.ini", [](const std::string& n) {
+                return std::vector<std::string>{rtl::StringReplace(n, "_HEADER", "_OBS", true),
+                                                rtl::StringReplace(n, "_HEADER", "_OBS_COMPS", true)};
+            });
+        else
+            book.RepairHalfMarkedPairs(dir, "*SESS*.ini",
+                                       [](const std::string& n) { return rtl::StringReplace(n, "_SESS", "_OBS", true); });
+        ASSERT_EQ(onDisk.size(), c.lineEnds.size());
+        for (std::size_t i = 0; i < onDisk.size(); ++i) {
+            EXPECT_NE(onDisk[i].find(c.lineEnds[i]), std::string::npos) << onDisk[i];
+            EXPECT_EQ(std::count(onDisk[i].begin(), onDisk[i].end(), '\n'), long(i + 1)) << onDisk[i];
+        }
+        book.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+        std::filesystem::remove_all(dir);
+        logs.MakeDir("Photometry");
     }
 }
 
