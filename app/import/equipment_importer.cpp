@@ -374,6 +374,8 @@ bool ParseEquipmentLine(TEquipmentKind Kind, std::string_view Line, std::vector<
 bool HandleProcessEquipment(TEquipmentKind Kind, const TEquipmentRequest& Request, IImportReporter& Reporter,
                             const TImportDialogs& Dialogs, int BusyTimeout)
 {
+    // The run's statements wait for another program's lock, as every run's.
+    const db::TBusyWaitScope runWaits;
     TEquipmentRun run(Kind, Request, Reporter, Dialogs, BusyTimeout);
     return run.Run();
 }

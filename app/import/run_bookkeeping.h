@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/import/import_engine.h"
+#include "platform/db/busy_wait.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text_file.h"
@@ -64,12 +65,14 @@ inline constexpr std::string_view FailedAstrometryLog = "FailedAstrometryImport.
 // that many bytes at its head are.
 inline constexpr std::string_view UnfinishedLogSuffix = ".unfinished";
 
-// Milliseconds a connection an importer writes waits for another program's
+// Milliseconds a statement of an import run waits for another program's
 // lock before the lock counts as a failure.
 inline constexpr int ImportBusyTimeout = 10000;
 
 // Gives a connection an importer writes the busy time-out (at once when it
-// is open, and for later opens).
+// is open, and for later opens); it applies while a run's scope lives
+// (TRunSettingsScope), so the window's own statements on the connection
+// after the run still find a lock at once.
 void PrepareImportConnection(db::TConnection& connection, int milliseconds = ImportBusyTimeout);
 
 // What a run sets on every connection it writes, for as long as it writes:
@@ -346,8 +349,11 @@ private:
 };
 
 // Held by a kind's run for as long as it writes (the connections it writes
-// outlive it): the end of the scope, by return, abort or exception, restores
-// the settings of every connection the run changed (TRunBookkeeping::EndRun).
+// outlive it): while it lives the run's statements wait for another
+// program's lock (up to their connection's busy time-out, see
+// db::TBusyWaitScope; nothing else waits); its end, by return, abort or
+// exception, ends that wait and restores the settings of every connection
+// the run changed (TRunBookkeeping::EndRun).
 class TRunSettingsScope {
 public:
     explicit TRunSettingsScope(TRunBookkeeping& Book) : book_(Book) {}
@@ -357,6 +363,7 @@ public:
 
 private:
     TRunBookkeeping& book_;
+    db::TBusyWaitScope runWaits_;
 };
 
 }  // namespace vxl

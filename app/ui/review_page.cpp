@@ -196,7 +196,6 @@ void TReviewPage::ReopenShownTable(bool Posted)
     const std::string table = cmbxTables->Text();
     if (table.empty() || GenericTable().Active()) return;
     try {
-        const db::TNoBusyWait noWait(GenericTable().Connection());
         TLoadingScope loading(CreateLoadingWindow);
         OpenGenericTable(table);
     } catch (const std::exception& e) {
@@ -298,7 +297,6 @@ void TReviewPage::SetViewCombos(const std::string& NewValue, ui::TComboBox* ACom
                 return;
             }
             CurrentDB = NewValue;
-            const db::TNoBusyWait noWait(cn);
             for (const std::string& name : cn->GetTableNames()) cmbxTables->Items().Add(name);
             cmbxDBs->SetItemIndex(cmbxDBs->Items().IndexOf(NewValue));
             if (cmbxTables->Items().Count() > 0) cmbxTables->SetItemIndex(0);
@@ -308,13 +306,11 @@ void TReviewPage::SetViewCombos(const std::string& NewValue, ui::TComboBox* ACom
             table.SetConnection(cn);
             OpenGenericTable(cmbxTables->Items().Count() > 0 ? cmbxTables->Items()[0] : std::string());
         } else if (ACombo == cmbxTables) {
-            const db::TNoBusyWait noWait(GenericTable().Connection());
             TLoadingScope loading(CreateLoadingWindow);
             OpenGenericTable(cmbxTables->Text());
         } else if (ACombo == cmbxIndex) {
             if (cmbxIndex->Items().Count() == 0) return;
             db::TTable& table = GenericTable();
-            const db::TNoBusyWait noWait(table.Connection());
             table.SetIndexName(cmbxIndex->Text());
             table.First();
         }
@@ -349,7 +345,6 @@ void TReviewPage::srchTableInvokeSearch(ui::TComponent*)
     if (!FVXL) return;
     db::TTable& table = GenericTable();
     if (!table.Active()) return;
-    const db::TNoBusyWait noWait(table.Connection());
     db::TLocateFrom from = db::TLocateFrom::lfTop;
     if (rgSearchOption->ItemIndex() == 1) from = db::TLocateFrom::lfForward;
     if (rgSearchOption->ItemIndex() == 2) from = db::TLocateFrom::lfBackward;

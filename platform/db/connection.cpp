@@ -6,6 +6,8 @@
 #include <atomic>
 #include <charconv>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 #include "platform/db/db_dataset.h"
 #include "platform/db/sql_text.h"
@@ -111,6 +113,8 @@ void TConnection::RaiseError(int rc, std::string_view context) const {
 }
 
 sqlite3* TConnection::CheckConnected() const {
+    // The lock that kept the last open from working may have gone.
+    if (!db_ && openFailedLocked_) const_cast<TConnection*>(this)->Open();
     if (!db_) RaiseMessage("Connection" + (connectionName_.empty() ? std::string() : " " + connectionName_) +
                            " is not open");
     return db_;
@@ -174,14 +178,16 @@ void TConnection::Open() {
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
         lastError_ = "Cannot open database " + path + ": " + msg;
-        throw EDatabaseError(lastError_, code);
+        EDatabaseError e(lastError_, code);
+        openFailedLocked_ = e.IsLocked();
+        throw e;
     };
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) fail(db, rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
     busyTimeout_ = std::max(busy, 0);
-    if (busy >= 0 || busyWaitsOff_ > 0) sqlite3_busy_timeout(db, busyWaitsOff_ > 0 ? 0 : busyTimeout_);
+    sqlite3_busy_handler(db, &TConnection::WaitForLock, this);
     std::string setup;
     if (!locking.empty()) setup += "PRAGMA locking_mode = " + rtl::UpperCase(locking) + ";";
     if (!sync.empty()) setup += "PRAGMA synchronous = " + rtl::UpperCase(sync) + ";";
@@ -195,12 +201,14 @@ void TConnection::Open() {
         fail(db, rc, msg);
     }
     db_ = db;
+    openFailedLocked_ = false;
     static std::atomic<std::uint64_t> opens{0};
     openSerial_ = ++opens;
     if (AfterConnect) AfterConnect(*this);
 }
 
 void TConnection::Close() {
+    openFailedLocked_ = false;
     if (!db_) return;
     const auto datasets = datasets_;
     for (TDBDataSet* ds : datasets) ds->ConnectionClosing();
@@ -361,12 +369,46 @@ void TConnection::SetBusyTimeout(int milliseconds) {
     if (milliseconds < 0) milliseconds = 0;
     params_.SetValues("BusyTimeout", std::to_string(milliseconds));
     busyTimeout_ = milliseconds;
-    if (db_ && busyWaitsOff_ == 0) sqlite3_busy_timeout(db_, milliseconds);
 }
 
-void TConnection::SetBusyWait(bool on) {
-    busyWaitsOff_ = std::max(busyWaitsOff_ + (on ? -1 : 1), 0);
-    if (db_) sqlite3_busy_timeout(db_, busyWaitsOff_ == 0 ? busyTimeout_ : 0);
+// ---------------------------------------------------------------- waiting for a lock
+
+namespace {
+
+// Scopes of the thread that wait (TBusyWaitScope), 0 in a turn of work that
+// is not theirs (TNoBusyWaitTurn). Connections belong to the thread that
+// opened them.
+thread_local int waitScopes = 0;
+std::atomic<std::uint64_t> busySleeps{0};
+
+}  // namespace
+
+TBusyWaitScope::TBusyWaitScope() { ++waitScopes; }
+TBusyWaitScope::~TBusyWaitScope() { --waitScopes; }
+TNoBusyWaitTurn::TNoBusyWaitTurn() noexcept : saved_(std::exchange(waitScopes, 0)) {}
+TNoBusyWaitTurn::~TNoBusyWaitTurn() { waitScopes = saved_; }
+
+bool BusyWaitApplies() noexcept { return waitScopes > 0; }
+
+std::uint64_t BusyWaits() noexcept { return busySleeps.load(); }
+
+// SQLite calls this when a statement meets another connection's lock, count
+// being the calls made before for the same lock; 0 gives up (BUSY), 1 tries
+// again. Short sleeps first, so a lock that goes at once costs little, then
+// 100 ms ones, until the connection's time-out is spent.
+int TConnection::WaitForLock(void* connection, int count) noexcept {
+    if (!BusyWaitApplies()) return 0;
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int steps = int(std::size(delays));
+    int slept = 0;
+    for (int i = 0; i < std::min(count, steps); ++i) slept += delays[i];
+    if (count > steps) slept += (count - steps) * delays[steps - 1];
+    const int timeout = static_cast<const TConnection*>(connection)->busyTimeout_;
+    const int delay = std::min(delays[std::min(count, steps - 1)], timeout - slept);
+    if (delay <= 0) return 0;
+    ++busySleeps;
+    sqlite3_sleep(delay);
+    return 1;
 }
 
 bool TConnection::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }

@@ -8,7 +8,8 @@
 //   "LockingMode=Normal"   Normal or Exclusive
 //   "Synchronous=Normal"   Off, Normal, Full or Extra
 //   "SharedCache=False"    True or False
-//   "BusyTimeout=10000"    milliseconds to wait for another writer's lock
+//   "BusyTimeout=10000"    milliseconds a statement waits for another
+//                          connection's lock inside a TBusyWaitScope
 //   "DateTimeFormat=..."   kept for the callers; values are stored as given
 // Other names are kept and ignored; a known name with a value it cannot take
 // makes Open fail.
@@ -32,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/busy_wait.h"
 #include "platform/db/db_error.h"
 #include "platform/db/value.h"
 
@@ -108,7 +110,11 @@ public:
     // Runs after every successful Open; the data modules clear it.
     std::function<void(TConnection&)> AfterConnect;
 
-    void Open();   // no effect when connected
+    // No effect when connected. An open that fails because another
+    // connection or program holds the database locked is tried again by the
+    // connection's next statement (until Close), so that a database locked
+    // when the program started can be used once the lock has gone.
+    void Open();
     // Closes the datasets on this connection first; a transaction still open
     // is rolled back (a unit of work commits completely or not at all).
     void Close();
@@ -155,14 +161,10 @@ public:
     int TransactionLostErrorCode() const { return lostErrorCode_; }
 
     // Milliseconds a statement waits for another connection's lock before it
-    // fails as locked; applies at once when open, and to later opens.
+    // fails as locked, while a TBusyWaitScope lives (outside one no
+    // statement waits); applies at once when open, and to later opens.
     void SetBusyTimeout(int milliseconds);
-    // Off (false), statements find another connection's lock at once
-    // (SQLite's BUSY) instead of waiting for it: for reads that must not
-    // keep the window waiting, such as a grid's rows read for a paint or a
-    // record the user moves to. Calls nest: the wait is on again once every
-    // "off" has had its "on"; a connection opened meanwhile does not wait.
-    void SetBusyWait(bool on);
+    int BusyTimeout() const { return busyTimeout_; }
 
     // Names of the tables of the main database (not views, not SQLite's own),
     // sorted without regard to case.
@@ -199,6 +201,8 @@ private:
     // Close.
     sqlite3_stmt* Kept(sqlite3_stmt*& slot, std::string_view sql) const;
     void FinalizeKept();
+    // SQLite's busy handler of every open handle (see TBusyWaitScope).
+    static int WaitForLock(void* connection, int count) noexcept;
 
     std::string connectionName_;
     TConnectionParams params_;
@@ -209,32 +213,15 @@ private:
     mutable std::string lostError_;     // see TransactionLostError
     mutable int lostErrorCode_ = 0;
     std::uint64_t openSerial_ = 0;
-    int busyTimeout_ = 0;               // milliseconds, as applied to the open handle
-    int busyWaitsOff_ = 0;              // SetBusyWait(false) calls not yet undone
+    int busyTimeout_ = 0;               // milliseconds, see SetBusyTimeout
+    // The last Open failed on another connection's lock; the next statement
+    // tries again (see Open).
+    bool openFailedLocked_ = false;
     std::vector<TDBDataSet*> datasets_;
     // The two statements that read a table's indexes, prepared once per open
     // connection: every table opened in the order of an index reads them.
     mutable sqlite3_stmt* indexListStmt_ = nullptr;
     mutable sqlite3_stmt* indexColumnsStmt_ = nullptr;
-};
-
-// Keeps a connection from waiting for another connection's lock while it
-// lives (SetBusyWait); nullptr: none.
-class TNoBusyWait {
-public:
-    explicit TNoBusyWait(TConnection* connection) : connection_(connection)
-    {
-        if (connection_) connection_->SetBusyWait(false);
-    }
-    ~TNoBusyWait()
-    {
-        if (connection_) connection_->SetBusyWait(true);
-    }
-    TNoBusyWait(const TNoBusyWait&) = delete;
-    TNoBusyWait& operator=(const TNoBusyWait&) = delete;
-
-private:
-    TConnection* connection_;
 };
 
 }  // namespace vxl::db

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/busy_wait.h"
 #include "platform/ui/component.h"
 #include "platform/ui/types.h"
 
@@ -175,10 +176,13 @@ private:
 
 TScreen& Screen();
 
-// Runs handler inside the exception boundary.
+// Runs handler inside the exception boundary. A handler is the window's
+// work, even when an import run lets the message queue run: its statements
+// never wait for another program's lock (db::TNoBusyWaitTurn).
 template <class F>
 void Guarded(TComponent* sender, F&& handler) noexcept
 {
+    const db::TNoBusyWaitTurn windowsTurn;
     try {
         handler();
     } catch (const std::exception& e) {

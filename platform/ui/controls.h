@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/busy_wait.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/component.h"
 #include "platform/ui/graphics.h"
@@ -563,10 +564,12 @@ bool PaintErrorWaits(const TControl* control) noexcept;
 // when it is destroyed (with its waiting reports dropped).
 void ForgetPaintErrors(const TControl* control) noexcept;
 
-// Runs paint, the drawing of control, inside that boundary.
+// Runs paint, the drawing of control, inside that boundary (as a handler,
+// it never waits for another program's lock).
 template <class F>
 void GuardedPaint(TControl* control, F&& paint) noexcept
 {
+    const db::TNoBusyWaitTurn windowsTurn;
     try {
         paint();
     } catch (const std::exception& e) {

@@ -53,18 +53,6 @@ private:
 
 // --- TDBGrid ----------------------------------------------------------------
 
-namespace {
-
-// The connection a dataset reads its rows through; none for one that has no
-// connection (an in-memory table).
-db::TConnection* ReadingConnection(db::TDataSet* ds)
-{
-    auto* reader = dynamic_cast<db::TDBDataSet*>(ds);
-    return reader ? reader->Connection() : nullptr;
-}
-
-}  // namespace
-
 // The dataset's rows as a table; rows are read by position when drawn and
 // kept until the rows shown change (a move of the current record keeps
 // them). Rows are read inside Qt's paint, so a row that cannot be read is a
@@ -106,7 +94,6 @@ public:
             std::vector<db::TValue> values;
             bool read = false;
             GuardedPaint(grid_, [&] {
-                const db::TNoBusyWait noWait(painting_ ? ReadingConnection(ds) : nullptr);
                 try {
                     values = ds->RecordAt(row + 1);
                 } catch (const db::EDatabaseError& e) {
@@ -304,13 +291,11 @@ void TDBGrid::ShowCurrentRow()
     syncing_ = false;
 }
 
-// A row the user clicks or keys to is read without waiting for another
-// program's lock: a locked one is reported at once instead of keeping the
-// window waiting for the busy time-out.
+// A row the user clicks or keys to; like every read of the window, it does
+// not wait for another program's lock: a locked one is reported at once.
 void TDBGrid::UserMovedTo(int row)
 {
     db::TDataSet* ds = OpenDataSet(DataSource());
-    const db::TNoBusyWait noWait(ReadingConnection(ds));
     if (ds && row + 1 != ds->RecNo()) ds->SetRecNo(row + 1);
 }
 
@@ -414,8 +399,6 @@ void TDBNavigator::BtnClick(TNavigateBtn button)
 {
     db::TDataSet* ds = OpenDataSet(DataSource());
     if (!ds) return;
-    // As a click in the grid: a locked record is reported, not waited for.
-    const db::TNoBusyWait noWait(ReadingConnection(ds));
     switch (button) {
     case TNavigateBtn::nbFirst: ds->First(); break;
     case TNavigateBtn::nbPrior: ds->Prior(); break;

@@ -1,15 +1,22 @@
 // The database layer under faults: a transaction SQLite rolled back by
 // itself, a database locked by another connection, and the busy time-out
-// that lets a writer wait for a reader.
+// that lets a run's writer wait for a reader (only inside a run's scope).
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
 #include "tests/platform/db_test_support.h"
 
 namespace vxl::db {
@@ -114,6 +121,7 @@ TEST_F(LockedDatabase, OpenWhileAnotherHoldsItReportsLocked)
 
 TEST_F(LockedDatabase, WriterWaitsForAReaderWithinTheBusyTimeout)
 {
+    const TBusyWaitScope run;
     TConnection writer;
     writer.SetDatabase(file);
     writer.Open();
@@ -146,45 +154,201 @@ TEST_F(LockedDatabase, WriterWaitsForAReaderWithinTheBusyTimeout)
     holder.Commit();
 }
 
-// A read that must not keep the window waiting holds the connection's busy
-// wait off; holds nest (a paint's read inside a user's move) and a time-out
-// set meanwhile waits for the last hold to end.
-TEST_F(LockedDatabase, AHeldBusyWaitFindsTheLockAtOnceUntilTheLastHoldEnds)
+// Reads the table on cn while the holder keeps its exclusive lock for a
+// moment longer and then lets it go: true when the read found the lock at
+// once, false when it waited the lock out and read. The holder holds the
+// lock again afterwards. No clock decides: a read that waits outlasts the
+// lock, whatever the machine's load.
+bool FindsTheLockAtOnce(TConnection& cn, TConnection& holder, const std::function<void(TConnection&)>& read)
+{
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.Rollback();
+    });
+    bool found = false;
+    try {
+        read(cn);
+    } catch (const EDatabaseError& e) {
+        found = e.IsLocked();
+        if (!found) ADD_FAILURE() << e.what();
+    }
+    release.join();
+    holder.ExecBatch("BEGIN EXCLUSIVE;");
+    return found;
+}
+
+// Outside a run's scope no statement waits for another connection's lock,
+// whatever the connection's busy time-out, on every road a connection takes
+// to its statement: open since before, opened under the lock, opened or
+// reopened or given its time-out during a scope and used after it, a scope
+// ended by an exception, the window's handlers and paints inside a scope.
+TEST_F(LockedDatabase, OutsideARunsScopeNoStatementWaitsForALock)
+{
+    const auto read = [](TConnection& cn) { CountRows(cn, "t"); };
+    const auto open = [](TConnection& cn) {
+        cn.Close();
+        cn.Open();
+    };
+    struct TRoad {
+        const char* name;
+        std::function<void(TConnection&)> before;  // with the lock not yet taken
+        std::function<void(TConnection&)> statement;
+    };
+    const std::vector<TRoad> roads = {
+        {"open since before the lock", [](TConnection& cn) { cn.Open(); }, read},
+        {"opened under the lock", [](TConnection&) {}, open},
+        {"opened during a scope, read after it",
+         [](TConnection& cn) {
+             const TBusyWaitScope run;
+             cn.Open();
+         },
+         read},
+        {"reopened after a scope",
+         [](TConnection& cn) {
+             cn.Open();
+             const TBusyWaitScope run;
+             cn.ExecSQL("INSERT INTO t VALUES (1)");
+         },
+         open},
+        {"time-out set during a scope, read after it",
+         [](TConnection& cn) {
+             cn.Open();
+             const TBusyWaitScope run;
+             cn.SetBusyTimeout(20000);
+         },
+         read},
+        {"a scope ended by an exception",
+         [](TConnection& cn) {
+             cn.Open();
+             try {
+                 const TBusyWaitScope run;
+                 throw std::runtime_error("the run failed");
+             } catch (const std::runtime_error&) {
+             }
+         },
+         read},
+        // The window's handlers and paints that run while a run lets the
+        // message queue run.
+        {"an event handler during a run", [](TConnection& cn) { cn.Open(); },
+         [](TConnection& cn) {
+             const TBusyWaitScope run;
+             std::exception_ptr failed;
+             ui::Guarded(nullptr, [&] {
+                 try {
+                     CountRows(cn, "t");
+                 } catch (...) {
+                     failed = std::current_exception();
+                 }
+             });
+             if (failed) std::rethrow_exception(failed);
+         }},
+        {"a paint during a run", [](TConnection& cn) { cn.Open(); },
+         [](TConnection& cn) {
+             const TBusyWaitScope run;
+             std::exception_ptr failed;
+             ui::GuardedPaint(nullptr, [&] {
+                 try {
+                     CountRows(cn, "t");
+                 } catch (...) {
+                     failed = std::current_exception();
+                 }
+             });
+             if (failed) std::rethrow_exception(failed);
+         }},
+    };
+    for (const TRoad& road : roads) {
+        SCOPED_TRACE(road.name);
+        TConnection cn;
+        cn.SetDatabase(file);
+        cn.SetBusyTimeout(20000);
+        road.before(cn);
+        holder.ExecBatch("BEGIN EXCLUSIVE;");
+        const std::uint64_t waitsBefore = BusyWaits();
+        EXPECT_TRUE(FindsTheLockAtOnce(cn, holder, road.statement));
+        EXPECT_EQ(BusyWaits() - waitsBefore, 0u);
+        EXPECT_FALSE(BusyWaitApplies());
+        holder.Rollback();
+    }
+}
+
+// Inside a run's scope a statement waits for the lock, up to its
+// connection's time-out: it reads once the lock has gone, and fails as
+// locked when the lock outlasts the time-out; a time-out set during the
+// scope applies at once. Every sleep of the wait is counted.
+TEST_F(LockedDatabase, InsideARunsScopeAStatementWaitsUpToItsTimeOut)
 {
     TConnection cn;
     cn.SetDatabase(file);
     cn.Open();
-    cn.SetBusyTimeout(5000);
     holder.ExecBatch("BEGIN EXCLUSIVE;");
-    const auto lockedAtOnce = [&](const char* when) {
+    {
+        const TBusyWaitScope run;
+        cn.SetBusyTimeout(20000);
+        std::uint64_t waitsBefore = BusyWaits();
+        EXPECT_FALSE(FindsTheLockAtOnce(cn, holder, [](TConnection& c) { CountRows(c, "t"); }))
+            << "the run's read did not wait for the lock to go";
+        EXPECT_GT(BusyWaits() - waitsBefore, 0u);
+
+        // A lock that outlasts the time-out: the wait ends, reported as locked.
+        cn.SetBusyTimeout(50);
+        waitsBefore = BusyWaits();
         const auto start = std::chrono::steady_clock::now();
         try {
             CountRows(cn, "t");
-            ADD_FAILURE() << when << ": read under another's exclusive lock";
+            ADD_FAILURE() << "read under another's exclusive lock";
         } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.IsLocked()) << when << ": " << e.what();
+            EXPECT_TRUE(e.IsLocked()) << e.what();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000)) << when;
-    };
-    {
-        const TNoBusyWait outer(&cn);
-        {
-            const TNoBusyWait inner(&cn);
-            lockedAtOnce("inner hold");
-        }
-        lockedAtOnce("outer hold after the inner one ended");
-        cn.SetBusyTimeout(5000);
-        lockedAtOnce("time-out set during the hold");
+        RecordProperty("waitedMs", int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - start)
+                                           .count()));
+        EXPECT_GT(BusyWaits() - waitsBefore, 0u);
+
+        // No time-out: no wait, even in a run.
+        cn.SetBusyTimeout(0);
+        waitsBefore = BusyWaits();
+        EXPECT_TRUE(FindsTheLockAtOnce(cn, holder, [](TConnection& c) { CountRows(c, "t"); }));
+        EXPECT_EQ(BusyWaits() - waitsBefore, 0u);
     }
-    // Every hold has ended: the read waits for the lock again.
-    std::thread other([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        holder.Rollback();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_NO_THROW(CountRows(cn, "t"));
-    other.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    holder.Rollback();
+}
+
+// A database that could not be opened because another program held it
+// locked is opened by the connection's next statement once the lock has
+// gone; a connection closed on purpose stays closed.
+TEST_F(LockedDatabase, AnOpenThatMetALockIsTriedAgainByTheNextStatement)
+{
+    TConnection cn("fdcnxLocked");
+    cn.SetDatabase(file);
+    holder.ExecBatch("BEGIN EXCLUSIVE;");
+    try {
+        cn.Open();
+        FAIL() << "opened a database held exclusively";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.IsLocked()) << e.what();
+    }
+    ASSERT_FALSE(cn.Connected());
+    // Still locked: the statement says so, not that the connection is closed.
+    try {
+        cn.GetTableNames();
+        FAIL() << "read the table names under the lock";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.IsLocked()) << e.what();
+    }
+    holder.Rollback();
+    EXPECT_EQ(cn.GetTableNames(), std::vector<std::string>{"t"});
+    EXPECT_TRUE(cn.Connected());
+
+    cn.Close();
+    EXPECT_THROW(cn.GetTableNames(), EDatabaseError);
+    EXPECT_FALSE(cn.Connected()) << "a connection closed on purpose opened again";
+
+    // After a failed open that was no lock (a missing file), nothing opens.
+    TConnection missing;
+    missing.SetDatabase(scratch / "missing.sdb");
+    EXPECT_THROW(missing.Open(), EDatabaseError);
+    EXPECT_THROW(missing.GetTableNames(), EDatabaseError);
+    EXPECT_FALSE(missing.Connected());
 }
 
 }  // namespace

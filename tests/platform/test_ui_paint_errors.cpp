@@ -651,7 +651,7 @@ TEST(GridPaintErrors, AMoveOfTheCurrentRecordKeepsTheRowsReadAndTheSettledError)
 }
 
 // A paint's read finds another connection's lock at once, however long the
-// connection waits for a lock otherwise; its other statements still wait.
+// connection waits for a lock otherwise; a run's statements still wait.
 // Once the lock has gone, the grid shows its rows without anything else
 // painting it.
 TEST(GridPaintErrors, APaintDoesNotWaitForALockAndTheRowsComeBackOnceItGoes)
@@ -679,8 +679,11 @@ TEST(GridPaintErrors, APaintDoesNotWaitForALockAndTheRowsComeBackOnceItGoes)
     EXPECT_EQ(db.table.ReadsFrom(0, 29) - readsBefore, 1) << "reads in one paint of the locked grid";
 
     clock.restart();
-    EXPECT_THROW(db.cn.ExecSQL("SELECT count(*) FROM obs"), db::EDatabaseError);
-    EXPECT_GE(clock.elapsed(), kWaitMs - 50) << "the connection no longer waits for a lock";
+    {
+        const db::TBusyWaitScope run;
+        EXPECT_THROW(db.cn.ExecSQL("SELECT count(*) FROM obs"), db::EDatabaseError);
+    }
+    EXPECT_GE(clock.elapsed(), kWaitMs - 50) << "a run's statement no longer waits for a lock";
 
     db.Lock(false);
     clock.restart();
