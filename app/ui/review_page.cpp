@@ -76,6 +76,11 @@ private:
         try {
             cn->ReleaseSavepoint(kName);
         } catch (...) {
+            // Never left holding the read lock.
+            try {
+                cn->RollbackToSavepoint(kName);
+            } catch (...) {
+            }
         }
     }
     db::TConnection* cn_;
