@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "data/almighty_vxl.h"
 #include "foundation/message_dialogs.h"
@@ -40,7 +44,60 @@ private:
     ui::TComponent* window_;
 };
 
+// Holds the database's read lock from a first read of the file on until the
+// scope ends, so that a switch whose first read passed meets no lock that
+// another program takes meanwhile: it opens whole or fails for another
+// reason. A database locked already fails that first read, before anything
+// has changed. Nothing is written inside the scope. No connection: no scope.
+class TReadingScope {
+public:
+    explicit TReadingScope(db::TConnection* cn) : cn_(cn)
+    {
+        if (!cn_) return;
+        cn_->Open();
+        cn_->Savepoint(kName);
+        try {
+            cn_->ExecSQLScalar("SELECT count(*) FROM sqlite_master");
+        } catch (...) {
+            End();
+            throw;
+        }
+    }
+    ~TReadingScope() { End(); }
+    TReadingScope(const TReadingScope&) = delete;
+    TReadingScope& operator=(const TReadingScope&) = delete;
+
+private:
+    static constexpr const char* kName = "ReviewPageReading";
+    void End() noexcept
+    {
+        db::TConnection* cn = std::exchange(cn_, nullptr);
+        if (!cn) return;
+        try {
+            cn->ReleaseSavepoint(kName);
+        } catch (...) {
+            // Never left holding the read lock.
+            try {
+                cn->RollbackToSavepoint(kName);
+            } catch (...) {
+            }
+        }
+    }
+    db::TConnection* cn_;
+};
+
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// Offers entries in combo, the entry chosen naming chosen. A list that
+// offers them already is left as it is.
+void Offer(ui::TComboBox* combo, const std::vector<std::string>& entries, const std::string& chosen)
+{
+    if (!std::equal(entries.begin(), entries.end(), combo->Items().begin(), combo->Items().end())) {
+        combo->Clear();
+        for (const std::string& e : entries) combo->Items().Add(e);
+    }
+    combo->SetItemIndex(combo->Items().IndexOf(chosen));
+}
 
 // The value an exact-match search binds for the typed text: a number when
 // the text is one and the field is not a text field, else the text itself
@@ -100,7 +157,7 @@ void TReviewPage::CreateControls()
     cmbxDBs->OnDropDown = [this](ui::TComponent* s) { cmbxDBsDropDown(s); };
     lblTables = label("Table", 200, 13);
     cmbxTables = combo(240, 9, 166);
-    cmbxTables->OnCloseUp = [this](ui::TComponent* s) { ViewComboChange(s); };
+    cmbxTables->OnCloseUp = [this](ui::TComponent* s) { TableListClosed(s); };
     lblIndex = label("Sort", 422, 13);
     cmbxIndex = combo(456, 9, 146);
     lblRecords = label("Records: ", 618, 13);
@@ -270,34 +327,82 @@ void TReviewPage::OpenGenericTable(const std::string& TableName)
     table.First();
 }
 
+TReviewPage::TShown TReviewPage::Shown() const
+{
+    TShown s;
+    s.database = CurrentDB;
+    s.aavso = DoAA;
+    const db::TTable& table = GenericTable();
+    s.connection = table.Connection();
+    s.table = table.TableName();
+    s.index = table.IndexName();
+    s.open = table.Active();
+    s.tables.assign(cmbxTables->Items().begin(), cmbxTables->Items().end());
+    s.indexes.assign(cmbxIndex->Items().begin(), cmbxIndex->Items().end());
+    return s;
+}
+
+void TReviewPage::ShowAgain(const TShown& s)
+{
+    CurrentDB = s.database;
+    DoAA = s.aavso;
+    db::TDataSource* source = DoAA ? &FVXL->dmAAVSO()->dsTGeneric : &FVXL->dmSQL()->dsGeneric;
+    dbgrdGeneric->SetDataSource(source);
+    dbnavGeneric->SetDataSource(source);
+    source->AddLink(&FRecordsLink);
+    cmbxDBs->SetItemIndex(cmbxDBs->Items().IndexOf(s.database));
+    Offer(cmbxTables, s.tables, s.table);
+    Offer(cmbxIndex, s.indexes, s.index);
+    db::TTable& table = GenericTable();
+    try {
+        if (table.Active() && table.Connection() == s.connection && table.TableName() == s.table) {
+            if (table.IndexName() != s.index) table.SetIndexName(s.index);
+        } else {
+            table.Close();
+            table.SetConnection(s.connection);
+            table.SetTableName(s.table);
+            table.SetIndexName(s.index);
+            if (s.open) table.Open();
+        }
+    } catch (const std::exception&) {
+        // Left closed: opened again as the page opens its shown table.
+    }
+    ShowRecordCount();
+}
+
 void TReviewPage::SetViewCombos(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull)
 {
     dbmdSettings->SetDataSource(nullptr);
     if (!FVXL) return;
+    if (ACombo == cmbxDBs && rtl::SameText(NewValue, CurrentDB) && !DoFull) return;
+    if (ACombo == cmbxIndex && cmbxIndex->Items().Count() == 0) return;
+    const TShown before = Shown();
+    // Ends after the page has been put back on a failure, so that the reads
+    // that does on the same database meet no lock either.
+    std::optional<TReadingScope> reading;
     try {
         if (ACombo == cmbxDBs) {
-            if (rtl::SameText(NewValue, CurrentDB) && !DoFull) return;
-            cmbxTables->Clear();
-            cmbxIndex->Clear();
-            DoAA = rtl::SameText(NewValue, "aavso");
+            const bool aavso = rtl::SameText(NewValue, "aavso");
             db::TConnection* cn = nullptr;
             db::TDataSource* source = nullptr;
-            if (DoAA) {
+            if (aavso) {
                 cn = &FVXL->dmAAVSO()->fdcnxAAVSO;
                 source = &FVXL->dmAAVSO()->dsTGeneric;
             } else {
                 cn = FVXL->dmSQL()->GetDBConnection(NewValue);
                 source = &FVXL->dmSQL()->dsGeneric;
             }
+            if (!cn) throw std::runtime_error(NewValue + " is not a recognized database");
+            reading.emplace(cn);
+            const std::vector<std::string> names = cn->GetTableNames();
+            cmbxTables->Clear();
+            cmbxIndex->Clear();
+            DoAA = aavso;
             dbgrdGeneric->SetDataSource(source);
             dbnavGeneric->SetDataSource(source);
             source->AddLink(&FRecordsLink);
-            if (!cn) {
-                ShowError(NewValue + " is not a recognized database");
-                return;
-            }
             CurrentDB = NewValue;
-            for (const std::string& name : cn->GetTableNames()) cmbxTables->Items().Add(name);
+            for (const std::string& name : names) cmbxTables->Items().Add(name);
             cmbxDBs->SetItemIndex(cmbxDBs->Items().IndexOf(NewValue));
             if (cmbxTables->Items().Count() > 0) cmbxTables->SetItemIndex(0);
             TLoadingScope loading(CreateLoadingWindow);
@@ -306,17 +411,20 @@ void TReviewPage::SetViewCombos(const std::string& NewValue, ui::TComboBox* ACom
             table.SetConnection(cn);
             OpenGenericTable(cmbxTables->Items().Count() > 0 ? cmbxTables->Items()[0] : std::string());
         } else if (ACombo == cmbxTables) {
+            reading.emplace(GenericTable().Connection());
             TLoadingScope loading(CreateLoadingWindow);
             OpenGenericTable(cmbxTables->Text());
         } else if (ACombo == cmbxIndex) {
-            if (cmbxIndex->Items().Count() == 0) return;
             db::TTable& table = GenericTable();
+            reading.emplace(table.Connection());
             table.SetIndexName(cmbxIndex->Text());
             table.First();
         }
     } catch (const std::exception& e) {
         // A database or table that cannot be read (missing, damaged, locked)
-        // is reported; the page stays as far as it got.
+        // is reported, and the page shows what it showed.
+        ShowAgain(before);
+        reading.reset();
         ShowError(e.what());
     }
 }
@@ -325,7 +433,20 @@ void TReviewPage::ViewComboChange(ui::TComponent* Sender)
 {
     auto* combo = dynamic_cast<ui::TComboBox*>(Sender);
     if (!combo) return;
+    // A pick made in the closing table list is the reopen of that close.
+    if (combo == cmbxTables) FTableListClosing = false;
     SetViewCombos(combo->Text(), combo, false);
+}
+
+// The list is closed before the pick made in it is told: the reopen waits
+// until the close has been told whole, so that one close opens the table
+// once and a failure is boxed once.
+void TReviewPage::TableListClosed(ui::TComponent* Sender)
+{
+    FTableListClosing = true;
+    ui::PostCall(this, [this, Sender] {
+        if (std::exchange(FTableListClosing, false)) ViewComboChange(Sender);
+    });
 }
 
 void TReviewPage::cmbxDBsDropDown(ui::TComponent*) { CurrentDB = cmbxDBs->Text(); }

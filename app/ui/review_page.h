@@ -15,6 +15,7 @@
 // fills the database list and shows "asteroids".
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/entry/memo_dialogs.h"
 #include "controls/panels/date_time_picker.h"
@@ -66,6 +67,10 @@ public:
 
     // Switches the database (ACombo cmbxDBs), the table (cmbxTables) or the
     // index (cmbxIndex) to NewValue; DoFull reopens a database already shown.
+    // A switch is applied only once it has worked: one that fails (the
+    // database locked by another program, a table gone) is reported and
+    // leaves the page showing what it showed, every list naming that, so
+    // that the same pick made again is made anew.
     void SetViewCombos(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull);
 
     // The generic table of the module shown (the container must exist).
@@ -95,6 +100,30 @@ protected:
     void ShowingChanged() override;
 
 private:
+    // What the page shows: the database, its table and order (open or not),
+    // and the entries its table and index lists offer for them.
+    struct TShown {
+        std::string database;
+        bool aavso = false;
+        db::TConnection* connection = nullptr;
+        std::string table;
+        std::string index;
+        bool open = false;
+        std::vector<std::string> tables;
+        std::vector<std::string> indexes;
+    };
+    TShown Shown() const;
+    // Shows s again after a switch that failed: the lists, their entries
+    // and the grid's data source as they were, and the generic table on
+    // its table and order again (opened again when it was open, silently:
+    // the switch's failure is the one reported).
+    void ShowAgain(const TShown& s);
+    // The close-up handler of cmbxTables: reopens the table the list names
+    // once the close has been told whole, unless a pick made in the closing
+    // list has opened it meanwhile.
+    void TableListClosed(ui::TComponent* Sender);
+    bool FTableListClosing = false;
+
     void CreateControls();
     // Shows the error box with text (OK button, centred).
     static void ShowError(const std::string& text);

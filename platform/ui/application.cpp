@@ -18,6 +18,7 @@
 #include "platform/os/program_file.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/component_watch.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/forms.h"
 
 namespace vxl::ui {
@@ -175,6 +176,16 @@ void TApplication::Terminate()
 }
 
 void TApplication::HandleException(TComponent* sender, const std::string& message) noexcept
+{
+    // A control's error is its paints' error too while its box shows.
+    if (auto* control = dynamic_cast<TControl*>(sender)) {
+        ReportControlError(control, message, [this, sender, &message] { Report(sender, message); });
+        return;
+    }
+    Report(sender, message);
+}
+
+void TApplication::Report(TComponent* sender, const std::string& message) noexcept
 {
     try {
         if (OnException) {

@@ -97,6 +97,8 @@ public:
 
 private:
     void AdoptForm(TCustomForm* form);
+    // Gives the error to OnException, or to standard error without one.
+    void Report(TComponent* sender, const std::string& message) noexcept;
 
     std::string title_;
     TCustomForm* mainForm_ = nullptr;

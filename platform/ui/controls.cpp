@@ -1513,78 +1513,142 @@ void ForgetPaintErrors(const TControl* control) noexcept
 {
     const auto its = [control](const TSettledPaintError& p) { return p.control == control; };
     std::erase_if(SettledPaintErrors(), its);
-    bool waiting = false;
     for (TPendingPaintError& p : PendingPaintErrors())
-        if (p.control == control) p.changed = waiting = true;
-    if (!waiting) std::erase_if(OnceMorePaintErrors(), its);
+        if (p.control == control) p.changed = true;
+    // An error whose report waits is never among these: the change comes
+    // outside their boxes.
+    std::erase_if(OnceMorePaintErrors(), its);
 }
+
+namespace {
+
+bool Waits(const TControl* control, const std::string& message)
+{
+    const auto& pending = PendingPaintErrors();
+    return std::any_of(pending.begin(), pending.end(), [control, &message](const TPendingPaintError& p) {
+        return p.control == control && p.message == message;
+    });
+}
+
+// The error of control with message waits for its report from now on; its
+// number.
+std::uint64_t AddWaiting(const TControl* control, const std::string& message)
+{
+    static std::uint64_t lastNumber = 0;
+    const std::uint64_t number = ++lastNumber;
+    auto& onceMore = OnceMorePaintErrors();
+    const auto same = [control, &message](const TSettledPaintError& p) {
+        return p.control == control && p.message == message;
+    };
+    const bool again = std::any_of(onceMore.begin(), onceMore.end(), same);
+    std::erase_if(onceMore, same);
+    PendingPaintErrors().push_back({control, message, number, false, again});
+    return number;
+}
+
+// Ends the report of error number however the report ends: the error no
+// longer waits; it is settled while its control lives (and still had it
+// waiting, with no change of what it shows meanwhile).
+class TReportEnd {
+public:
+    TReportEnd(const TComponentWatch& watch, const TControl* control, const std::string& message,
+               std::uint64_t number)
+        : watch_(watch), control_(control), message_(message), number_(number)
+    {
+    }
+    TReportEnd(const TReportEnd&) = delete;
+    TReportEnd& operator=(const TReportEnd&) = delete;
+    ~TReportEnd()
+    {
+        const auto ours = [this](const TPendingPaintError& p) { return p.number == number_; };
+        auto& list = PendingPaintErrors();
+        const auto it = std::find_if(list.begin(), list.end(), ours);
+        const bool waited = it != list.end();
+        const bool settles = waited && (!it->changed || it->onceMore);
+        std::erase_if(list, ours);
+        if (!waited || !watch_.Alive()) return;
+        try {
+            auto& into = settles ? SettledPaintErrors() : OnceMorePaintErrors();
+            const bool there = std::any_of(into.begin(), into.end(), [this](const TSettledPaintError& p) {
+                return p.control == control_ && p.message == message_;
+            });
+            if (!there) into.push_back({control_, message_});
+        } catch (...) {
+        }
+    }
+
+private:
+    const TComponentWatch& watch_;
+    const TControl* control_;
+    const std::string& message_;
+    std::uint64_t number_;
+};
+
+// Painted again now that the box has gone, with the widgets it holds: a
+// view's viewport is not painted again with its parent. That paint raising
+// the error again leaves it as it is.
+void PaintAgain(const TComponentWatch& watch, TControl* control)
+{
+    if (!watch.Alive()) return;
+    control->Invalidate();
+    for (QWidget* w : control->Widget()->findChildren<QWidget*>()) w->update();
+}
+
+}  // namespace
 
 void ReportPaintError(TControl* control, const std::string& message) noexcept
 {
-    static std::uint64_t lastNumber = 0;
     std::uint64_t number = 0;
     try {
-        auto& pending = PendingPaintErrors();
-        if (std::any_of(pending.begin(), pending.end(), [control, &message](const TPendingPaintError& p) {
-                return p.control == control && p.message == message;
-            }))
-            return;
+        if (Waits(control, message)) return;
         const auto& settled = SettledPaintErrors();
         if (std::any_of(settled.begin(), settled.end(), [control, &message](const TSettledPaintError& p) {
                 return p.control == control && p.message == message;
             }))
             return;
-        number = ++lastNumber;
-        auto& onceMore = OnceMorePaintErrors();
-        const auto same = [control, &message](const TSettledPaintError& p) {
-            return p.control == control && p.message == message;
-        };
-        const bool again = std::any_of(onceMore.begin(), onceMore.end(), same);
-        std::erase_if(onceMore, same);
-        pending.push_back({control, message, number, false, again});
+        number = AddWaiting(control, message);
         auto watch = std::make_shared<TComponentWatch>(control);
         const bool posted = PostCall([watch, control, message, number] {
-            // However the report ends, the error no longer waits; it is
-            // settled while its control lives (and still had it waiting,
-            // with no change of what it shows meanwhile).
-            struct TDone {
-                const TComponentWatch& watch;
-                const TControl* control;
-                const std::string& message;
-                std::uint64_t number;
-                ~TDone()
-                {
-                    const auto ours = [this](const TPendingPaintError& p) { return p.number == number; };
-                    auto& list = PendingPaintErrors();
-                    const auto it = std::find_if(list.begin(), list.end(), ours);
-                    const bool waited = it != list.end();
-                    const bool settles = waited && (!it->changed || it->onceMore);
-                    std::erase_if(list, ours);
-                    try {
-                        if (waited && watch.Alive())
-                            (settles ? SettledPaintErrors() : OnceMorePaintErrors()).push_back({control, message});
-                    } catch (...) {
-                    }
-                }
-            };
             {
-                const TDone done{*watch, control, message, number};
+                const TReportEnd end{*watch, control, message, number};
+                // The report is the application's: a control's error box,
+                // the one it waits for already.
                 Application().HandleException(watch->Get() ? control : nullptr, message);
             }
-            // Painted again now that the box has gone, with the widgets it
-            // holds: a view's viewport is not painted again with its parent.
-            // That paint raising the error again leaves it as it is.
-            if (watch->Alive()) {
-                control->Invalidate();
-                for (QWidget* w : control->Widget()->findChildren<QWidget*>()) w->update();
-            }
+            PaintAgain(*watch, control);
         });
         if (posted) return;
-        std::erase_if(pending, [number](const TPendingPaintError& p) { return p.number == number; });
+        std::erase_if(PendingPaintErrors(), [number](const TPendingPaintError& p) { return p.number == number; });
     } catch (...) {
     }
     // No event loop to wait for: reported here.
     Application().HandleException(control, message);
+}
+
+void ReportControlError(TControl* control, const std::string& message, const std::function<void()>& report) noexcept
+{
+    std::uint64_t number = 0;
+    std::unique_ptr<TComponentWatch> watch;
+    try {
+        if (!control->IsDestroying() && !Waits(control, message)) {
+            watch = std::make_unique<TComponentWatch>(control);
+            number = AddWaiting(control, message);
+        }
+    } catch (...) {
+        watch.reset();
+    }
+    if (!watch) {
+        report();
+        return;
+    }
+    {
+        const TReportEnd end{*watch, control, message, number};
+        report();
+    }
+    try {
+        PaintAgain(*watch, control);
+    } catch (...) {
+    }
 }
 
 }  // namespace vxl::ui

@@ -553,7 +553,16 @@ void InvalidateRect(TControl* control, const TRect* rect, bool erase);
 // raise it again are left as they are, unreported and not asked for again,
 // until ForgetPaintErrors. A different message gets its own report.
 void ReportPaintError(TControl* control, const std::string& message) noexcept;
-// An error of control's paints waits for its report or its box shows.
+// An error of control's own handlers (a key, a click, a move it makes):
+// report shows its box, at once. While it shows, the same message raised by
+// the control's paints is that error, and once it has gone the error is
+// settled as a paint's would be and the control is painted again: one box
+// for one error of the control, whichever of its roads raised it first.
+// Every error that reaches the application's boundary with a control as its
+// sender is reported so (TApplication::HandleException).
+void ReportControlError(TControl* control, const std::string& message, const std::function<void()>& report) noexcept;
+// An error of control's paints (or handlers) waits for its report or its
+// box shows.
 bool PaintErrorWaits(const TControl* control) noexcept;
 // What control shows has changed (its data, its size, its scroll position,
 // it was shown again): the errors of its paints that were settled are

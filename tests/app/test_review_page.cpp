@@ -9,6 +9,7 @@
 
 #include "platform/db/query.h"
 #include "platform/rtl/text.h"
+#include "platform/ui/application.h"
 #include "platform/ui/render.h"
 #include "tests/controls/date_field_clicks.h"
 #include "tests/controls/picture_dump.h"
@@ -103,8 +104,10 @@ TEST_F(ReviewPage, ClosingTheTableListReopensTheTableAndTheSameDatabaseIsNotReop
     page->cmbxDBsDropDown(page->cmbxDBs);
     Choose(page->cmbxDBs, "asteroids");
     EXPECT_EQ(page->lblRecords->Caption(), "Records: 8");
-    // Closing the table list reopens the table even when the same is chosen.
+    // Closing the table list reopens the table even when the same is chosen,
+    // once the close has been told whole.
     page->cmbxTables->OnCloseUp(page->cmbxTables);
+    ui::Application().ProcessMessages();
     EXPECT_EQ(page->lblRecords->Caption(), "Records: 9");
 }
 
@@ -266,16 +269,24 @@ TEST_F(ReviewPage, AnUnknownOrUnreadableDatabaseIsReported)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "nosuch is not a recognized database");
     EXPECT_EQ(page->CurrentDB, "asteroids");
+    EXPECT_EQ(page->cmbxDBs->Text(), "asteroids");
 
-    // A table removed behind the page's back: the error is shown, nothing raised.
+    // A table removed behind the page's back: the error is shown, nothing
+    // raised, and the page shows the table it showed.
     boxes.clear();
     Choose(page->cmbxDBs, "settings");
+    const std::string shown = page->GenericTable().TableName();
+    ASSERT_NE(shown, "transforms");
+    const int rows = page->dbgrdGeneric->RowCount();
     Exec("settings.sdb", "DROP TABLE transforms");
     Choose(page->cmbxTables, "transforms");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("transforms"), std::string::npos) << boxes[0];
-    EXPECT_EQ(page->lblRecords->Caption(), "Records: 0");
-    EXPECT_EQ(page->dbgrdGeneric->RowCount(), 0);
+    EXPECT_EQ(page->cmbxTables->Text(), shown);
+    EXPECT_EQ(page->GenericTable().TableName(), shown);
+    EXPECT_TRUE(page->GenericTable().Active());
+    EXPECT_EQ(page->lblRecords->Caption(), "Records: " + std::to_string(rows));
+    EXPECT_EQ(page->dbgrdGeneric->RowCount(), rows);
 }
 
 TEST_F(ReviewPage, TheContainerGoingFirstLeavesThePageInert)

@@ -37,43 +37,11 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/test_support.h"
+#include "tests/app_start/program_events.h"
 #include "tests/app_start/program_installation.h"
 
 namespace vxl::testing {
 namespace {
-
-// Never wait forever should something not arrive.
-void EndAfterAWhile()
-{
-    QTimer::singleShot(30000, [] { ui::Application().Terminate(); });
-}
-
-// Lets the event loop run until done() holds or a few seconds have passed.
-template <class F>
-void RunUntil(F done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000) ui::Application().ProcessMessages();
-}
-
-// Lets the event loop run for ms milliseconds.
-void RunFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) ui::Application().ProcessMessages();
-}
-
-// The user picks the entry text from combo's list.
-void Choose(ui::TComboBox* combo, const std::string& text)
-{
-    const int i = combo->Items().IndexOf(text);
-    ASSERT_GE(i, 0) << text;
-    auto* box = static_cast<QComboBox*>(combo->HostedWidget());
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-}
 
 // The user clicks a row of the grid's view, as the window system delivers it.
 void ClickRow(QTableView* view, int row)
@@ -84,15 +52,6 @@ void ClickRow(QTableView* view, int row)
         QMouseEvent e(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &e);
-    }
-}
-
-// The user presses and lets go key k in widget.
-void PressKey(QWidget* widget, int k)
-{
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, k, Qt::NoModifier);
-        QApplication::sendEvent(widget, &e);
     }
 }
 
@@ -122,29 +81,6 @@ protected:
 struct TBoxSeen {
     std::string text;
     bool inside = false;  // inside the paint or the show event
-};
-
-// The user at a box: the box stays up while the user reads it (the event
-// loop runs meanwhile, as under a real modal box), then OK. The box is
-// modal: a click on the window while one is up does nothing.
-class TUserAtTheBox {
-public:
-    explicit TUserAtTheBox(int readMs = 0)
-        : seam_([this, readMs](const ui::TMessageRequest& r) {
-              texts.push_back(r.Msg);
-              ++up_;
-              RunFor(readMs);
-              --up_;
-              return ui::TMessageReply(ui::ModalResultOf(r.DefaultButton));
-          })
-    {
-    }
-    bool BoxUp() const { return up_ > 0; }
-    std::vector<std::string> texts;
-
-private:
-    int up_ = 0;
-    ui::TScopedMessageDlgHandler seam_;
 };
 
 // The user asks the window to close, a moment after answering a box: asked
@@ -297,37 +233,6 @@ TEST(ProgramPaintErrors, AnUnreadableRowOfTheReviewTableShowsItsBoxAfterThePaint
     EXPECT_FALSE(boxes[0].inside) << "the box opened inside the grid's paint";
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, (std::vector<std::string>{"Ceres", "Juno", "Pallas"}));
-}
-
-// Thirty photometry sessions whose second keeps a long note on overflow
-// pages; the first of those pages is damaged (its link to the next page
-// points far beyond the file's end). Counting the rows and reading every
-// other row works; reading the second raises "database disk image is
-// malformed".
-void DamageTheSecondSession(const std::string& file)
-{
-    constexpr int kPageSize = 4096;
-    std::int64_t page = 0;
-    {
-        db::TConnection cn;
-        cn.SetDatabase(file);
-        cn.Open();
-        cn.ExecSQL("PRAGMA page_size = " + std::to_string(kPageSize));
-        cn.ExecSQL("VACUUM");
-        cn.ExecBatch("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)"
-                     " INSERT INTO phsess (ID, SessName, Notes)"
-                     " SELECT i, 'Session ' || i, CASE i WHEN 2 THEN printf('%.*c', 20000, 'x') END FROM n;");
-        ASSERT_EQ(cn.ExecSQLScalar("PRAGMA page_size").AsInteger(), kPageSize);
-        page = cn.ExecSQLScalar("SELECT pageno FROM dbstat WHERE name = 'phsess' AND pagetype = 'overflow'"
-                                " ORDER BY path LIMIT 1")
-                   .AsInteger();
-        ASSERT_GT(page, 1);
-    }
-    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp((page - 1) * kPageSize);
-    const char link[4] = {'\x7F', '\xFF', '\xFF', '\xF0'};
-    f.write(link, sizeof link);
-    ASSERT_TRUE(f.good());
 }
 
 // The dark pixels of each of the view's rows from first on, as it draws them

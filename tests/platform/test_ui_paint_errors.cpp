@@ -312,6 +312,31 @@ TEST(PaintErrors, ASettledErrorIsReportedAgainOnceWhatTheControlShowsChanges)
              db->Lock(true);
          },
          "database is locked", "database is locked"},
+        {"a grid's row deleted", lockedGrid,
+         [&] {
+             db->Lock(false);
+             db->table.Delete();
+             db->Lock(true);
+         },
+         "database is locked", "database is locked"},
+        {"a row being inserted into a grid's dataset", lockedGrid,
+         [&] {
+             db->Lock(false);
+             db->table.Append();
+             db->Lock(true);
+         },
+         "database is locked", "database is locked"},
+        // Another statement added a row before the first: the search that
+        // finds it reads the rows again.
+        {"a search finding the grid's rows changed underneath", lockedGrid,
+         [&] {
+             db->Lock(false);
+             db->cn.ExecSQL("INSERT INTO obs VALUES (0, 'T0')");
+             ASSERT_TRUE(db->table.Locate({"Target", db::TLocateOperator::loEqual, db::TValue("T0")},
+                                          db::TLocateFrom::lfTop));
+             db->Lock(true);
+         },
+         "database is locked", "database is locked"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,6 +412,36 @@ TEST(PaintErrors, AChangeWhileTheBoxShowsLetsTheSameErrorBeBoxedOnceMore)
         form.reset();
         db.reset();
     }
+}
+
+// A change that comes while another error of the control shows its box
+// comes outside the first error's box: it forgets the allowance a change
+// during the first error's own box gave it. Raised again, that error is new
+// (boxed, and boxed once more when a change comes during that box too).
+TEST(PaintErrors, AChangeDuringAnotherErrorsBoxForgetsAnErrorsAllowance)
+{
+    testing::TestApp();
+    auto form = PlainForm();
+    auto* c = PlaceOn<FailingControl>(form.get(), "ctlFailing", Bounds(8, 8, 60, 30));
+    const std::string drawing = "Canvas does not allow drawing";
+    const std::string memory = "Out of memory";
+    c->message = drawing;
+    testing::CaughtExceptions caught(c->Widget());
+    // Inside each box: the control resized, and the error its paints raise
+    // from then on.
+    const std::vector<std::string> raisedAfter = {memory, drawing, drawing, drawing, drawing};
+    caught.whileReported = [&] {
+        const int box = int(caught.messages.size());
+        c->SetBounds(8, 8, 60 + 10 * box, 30);
+        c->message = raisedAfter[std::size_t(std::min(box, 5) - 1)];
+    };
+    ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+    c->failing = true;
+    for (int paint = 0; paint < 6; ++paint) {
+        c->Widget()->repaint();
+        ProcessEventsFor(40);
+    }
+    EXPECT_EQ(caught.messages, (std::vector<std::string>{drawing, memory, drawing, drawing}));
 }
 
 // Minimized and restored by the window system, a window shows what it
@@ -647,6 +702,49 @@ TEST(GridPaintErrors, AMoveOfTheCurrentRecordKeepsTheRowsReadAndTheSettledError)
         EXPECT_EQ(caught.messages.size(), 1u) << "the settled error boxed again";
         EXPECT_EQ(db.table.ReadsFrom(2, 3), readsBefore) << "rows read again";
         EXPECT_EQ(grid->CurrentRow(), db.table.RecNo() - 1);
+    }
+}
+
+// The user scrolls the grid so that its damaged row, boxed when it was first
+// drawn, goes out of view, and then moves onto it with a key: the move's read
+// fails and is boxed, and the grid painted under that box and after it
+// raises the same error, which is the one boxed. One box for the move.
+TEST(GridPaintErrors, AMoveOntoADamagedRowAfterAScrollIsBoxedOnce)
+{
+    testing::TestApp();
+    struct Move {
+        const char* name;
+        int from;  // the current row before (0-based)
+        int key;
+    };
+    const Move moves[] = {{"Down from the row before", 0, Qt::Key_Down}, {"Up from the row after", 2, Qt::Key_Up}};
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        LockableTable db(30);
+        db.table.damagedRow = 1;
+        db.table.SetRecNo(m.from + 1);
+        auto form = PlainForm();
+        auto* grid = PlaceOn<TDBGrid>(form.get(), "grdDamaged", Bounds(8, 8, 300, 200));
+        grid->SetDataSource(&db.source);
+        auto* view = static_cast<QTableView*>(grid->HostedWidget());
+        testing::CaughtExceptions caught(view->viewport());
+        caught.whileReported = [&] {
+            // The box uncovers the grid.
+            if (!view->viewport()->testAttribute(Qt::WA_WState_InPaintEvent)) view->viewport()->repaint();
+        };
+        ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+        ProcessEventsFor(50);
+        ASSERT_EQ(caught.messages, std::vector<std::string>{"database disk image is malformed"});
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        ProcessEventsFor(30);
+        ASSERT_GT(view->rowAt(0), 1) << "the damaged row is still in view";
+        ASSERT_EQ(caught.messages.size(), 1u);
+        testing::KeyClick(view, m.key);
+        ProcessEventsFor(50);
+        EXPECT_EQ(caught.messages, (std::vector<std::string>(2, "database disk image is malformed")));
+        view->viewport()->repaint();
+        ProcessEventsFor(30);
+        EXPECT_EQ(caught.messages.size(), 2u);
     }
 }
 
