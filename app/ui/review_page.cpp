@@ -287,7 +287,13 @@ void TReviewPage::BindReviewPage()
         rtl::Trim(rtl::ChangeFileExt(rtl::ExtractFileName(FVXL->dmAAVSO()->fdcnxAAVSO.Database()), ""));
     if (!aavso.empty()) cmbxDBs->Items().Add(aavso);
     for (int i = 0; i < FVXL->dmSQL()->DBList->Count(); ++i) cmbxDBs->Items().Add((*FVXL->dmSQL()->DBList)[i]);
+    // A database that could not be opened as the program started (another
+    // program's lock) has had its box then: the page tries it once more
+    // (the lock may have gone) without a second box for the same start.
+    const db::TConnection* first = FVXL->dmSQL()->GetDBConnection("asteroids");
+    FFailureReported = first && !first->Connected();
     SetViewCombos("asteroids", cmbxDBs, true);
+    FFailureReported = false;
 }
 
 void TReviewPage::FillIndexList()
@@ -425,7 +431,7 @@ void TReviewPage::SetViewCombos(const std::string& NewValue, ui::TComboBox* ACom
         // is reported, and the page shows what it showed.
         ShowAgain(before);
         reading.reset();
-        ShowError(e.what());
+        if (!FFailureReported) ShowError(e.what());
     }
 }
 

@@ -123,6 +123,9 @@ private:
     // list has opened it meanwhile.
     void TableListClosed(ui::TComponent* Sender);
     bool FTableListClosing = false;
+    // A failed switch is not boxed: the page's first database, whose
+    // opening at the start failed and was reported then.
+    bool FFailureReported = false;
 
     void CreateControls();
     // Shows the error box with text (OK button, centred).

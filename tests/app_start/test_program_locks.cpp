@@ -304,9 +304,7 @@ TEST(ProgramLocks, ADatabaseLockedAtTheStartIsUsedOnceTheLockGoes)
         TReviewPage& page = *form->ReviewPage;
         form->nbkMain->SetActivePage(form->tsReview);
         RunFor(100);
-        // The user picks another database and then asteroids.
-        Choose(page.cmbxDBs, "doublestars");
-        RunFor(100);
+        // The user picks asteroids.
         Choose(page.cmbxDBs, "asteroids");
         RunFor(300);
         shownTable = page.GenericTable().TableName();
@@ -319,8 +317,10 @@ TEST(ProgramLocks, ADatabaseLockedAtTheStartIsUsedOnceTheLockGoes)
     RecordProperty("startBoxes", int(startBoxes.size()));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(startWaits, 0u) << "the start waited for the lock (" << startMs << " ms to the window)";
-    ASSERT_FALSE(startBoxes.empty()) << "the locked database was not reported";
-    for (const std::string& text : startBoxes) EXPECT_NE(text.find("locked"), std::string::npos) << text;
+    // One box for the one start: the database's own, not the Review page's
+    // try of it once more.
+    ASSERT_EQ(startBoxes.size(), 1u) << "the locked database was not reported once";
+    EXPECT_NE(startBoxes[0].find("locked"), std::string::npos) << startBoxes[0];
     EXPECT_EQ(std::vector<std::string>(boxes.texts.begin() + long(startBoxes.size()), boxes.texts.end()),
               std::vector<std::string>{});
     EXPECT_EQ(shownTable, "mpcorb");
