@@ -25,10 +25,10 @@
 
 namespace vxl::testing {
 
-// Never wait forever should something not arrive.
-inline void EndAfterAWhile()
+// Never wait forever should something not arrive (after ms milliseconds).
+inline void EndAfterAWhile(int ms = 30000)
 {
-    QTimer::singleShot(30000, [] { ui::Application().Terminate(); });
+    QTimer::singleShot(ms, [] { ui::Application().Terminate(); });
 }
 
 // Lets the event loop run until done() holds or a few seconds have passed.
@@ -58,11 +58,11 @@ inline void Choose(ui::TComboBox* combo, const std::string& text)
     emit box->activated(i);
 }
 
-// The user presses and lets go key k in widget.
-inline void PressKey(QWidget* widget, int k)
+// The user presses and lets go key k (typing text) in widget.
+inline void PressKey(QWidget* widget, int k, const QString& text = {})
 {
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, k, Qt::NoModifier);
+        QKeyEvent e(type, k, Qt::NoModifier, text);
         QApplication::sendEvent(widget, &e);
     }
 }

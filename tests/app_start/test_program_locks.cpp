@@ -37,60 +37,11 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/search_box.h"
 #include "platform/ui/test_support.h"
+#include "tests/app_start/program_events.h"
 #include "tests/app_start/program_installation.h"
 
 namespace vxl::testing {
 namespace {
-
-// Never wait forever should something not arrive (a planted wait of ten
-// seconds per action still ends).
-void EndAfterAWhile()
-{
-    QTimer::singleShot(120000, [] { ui::Application().Terminate(); });
-}
-
-// Lets the event loop run for ms milliseconds.
-void RunFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) ui::Application().ProcessMessages();
-}
-
-// The user picks the entry text from combo's list.
-void Choose(ui::TComboBox* combo, const std::string& text)
-{
-    const int i = combo->Items().IndexOf(text);
-    ASSERT_GE(i, 0) << text;
-    auto* box = static_cast<QComboBox*>(combo->HostedWidget());
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-}
-
-// The user presses and lets go key k (typing text) in widget.
-void PressKey(QWidget* widget, int k, const QString& text = {})
-{
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent e(type, k, Qt::NoModifier, text);
-        QApplication::sendEvent(widget, &e);
-    }
-}
-
-// The user answers every box with its default button at once; the texts.
-class TBoxes {
-public:
-    TBoxes()
-        : seam_([this](const ui::TMessageRequest& r) {
-              texts.push_back(r.Msg);
-              return ui::TMessageReply(ui::ModalResultOf(r.DefaultButton));
-          })
-    {
-    }
-    std::vector<std::string> texts;
-
-private:
-    ui::TScopedMessageDlgHandler seam_;
-};
 
 // Another program's connection to file, holding its lock while Lock lives.
 struct TOtherProgram {
@@ -115,7 +66,7 @@ struct TActionSeen {
 
 // Runs action while other holds its lock, then lets the window settle (a
 // posted box, the grid's next tries) for a moment.
-TActionSeen UnderTheLock(const std::string& name, TOtherProgram& other, TBoxes& boxes,
+TActionSeen UnderTheLock(const std::string& name, TOtherProgram& other, TUserAtTheBox& boxes,
                          const std::function<void()>& action)
 {
     TActionSeen seen;
@@ -158,10 +109,11 @@ TEST(ProgramLocks, EveryReadOfTheReviewPageFindsTheLockAtOnce)
 {
     VXL_ONE_PROGRAM_PER_PROCESS();
     Installation installation;
-    TBoxes boxes;
+    TUserAtTheBox boxes;
     std::vector<TActionSeen> actions;
     const int status = RunProgram([&] {
-        EndAfterAWhile();
+        // A planted wait of ten seconds per action still ends.
+        EndAfterAWhile(120000);
         auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
         ASSERT_NE(form, nullptr);
         ui::testing::WaitForActivation(form);
@@ -222,12 +174,13 @@ TEST(ProgramLocks, AfterAnImportRunTheReviewPagesReadsStillFindTheLockAtOnce)
     VXL_ONE_PROGRAM_PER_PROCESS();
     Installation installation;
     const std::string v10Photometry = installation.tmp.MakeDir("home/VXL/V12Exports/Photometry");
-    TBoxes boxes;
+    TUserAtTheBox boxes;
     std::vector<TActionSeen> actions;
     int runTimeout = -1;
     std::vector<std::string> runBoxes;
     const int status = RunProgram([&] {
-        EndAfterAWhile();
+        // A planted wait of ten seconds per action still ends.
+        EndAfterAWhile(120000);
         auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
         ASSERT_NE(form, nullptr);
         ui::testing::WaitForActivation(form);
@@ -277,7 +230,7 @@ TEST(ProgramLocks, ADatabaseLockedAtTheStartIsUsedOnceTheLockGoes)
 {
     VXL_ONE_PROGRAM_PER_PROCESS();
     Installation installation;
-    TBoxes boxes;
+    TUserAtTheBox boxes;
     TOtherProgram other(installation.root + "Databases/asteroids.sdb");
     other.cn.ExecSQL("INSERT INTO mpcorb (Number, Name) VALUES (1, 'Ceres'), (2, 'Pallas'), (3, 'Juno')");
     other.Lock();
@@ -292,7 +245,8 @@ TEST(ProgramLocks, ADatabaseLockedAtTheStartIsUsedOnceTheLockGoes)
     clock.start();
     const int status = RunProgram([&] {
         startMs = clock.elapsed();
-        EndAfterAWhile();
+        // A planted wait of ten seconds per action still ends.
+        EndAfterAWhile(120000);
         auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
         ASSERT_NE(form, nullptr);
         ui::testing::WaitForActivation(form);
