@@ -331,6 +331,27 @@ struct LogKillCase {
 
 class KilledAfterAMark : public ::testing::TestWithParam<LogKillCase> {};
 
+// Runs c's run over root in a child process (prepare readies its
+// bookkeeping) and kills it at its atRename-th rename of a source file.
+void RunKilledAtRename(const LogKillCase& c, const TempFolder& root, int atRename,
+                       const std::function<void(TRunBookkeeping&)>& prepare = {})
+{
+    const auto r = testing::RunInChild(
+        [&] {
+            int renames = 0;
+            c.run(root, [&](TRunBookkeeping& book) {
+                if (prepare) prepare(book);
+                book.BeforeRename = [&](const std::string&, const std::string&) {
+                    if (++renames == atRename) ::raise(SIGKILL);
+                };
+            });
+            return 0;
+        },
+        std::chrono::seconds(60));
+    ASSERT_FALSE(r.TimedOut);
+    ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+}
+
 // A run killed right after a unit's mark, then run again from nothing as a
 // user does: the next run skips the marked unit, so the lines it gave must
 // already be in the log, and stay there once; the log holds every line a run
@@ -340,19 +361,7 @@ TEST_P(KilledAfterAMark, TheMarkedUnitsLinesStayInTheLog)
     const LogKillCase& c = GetParam();
     TempFolder root;
     c.tree(root);
-    const auto r = testing::RunInChild(
-        [&] {
-            int renames = 0;
-            c.run(root, [&](TRunBookkeeping& book) {
-                book.BeforeRename = [&](const std::string&, const std::string&) {
-                    if (++renames == c.killAtRename) ::raise(SIGKILL);
-                };
-            });
-            return 0;
-        },
-        std::chrono::seconds(60));
-    ASSERT_FALSE(r.TimedOut);
-    ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+    ASSERT_NO_FATAL_FAILURE(RunKilledAtRename(c, root, c.killAtRename));
     c.run(root, [](TRunBookkeeping&) {});
 
     const std::string path = root.Path(std::string("Logs/") + c.log);
@@ -716,19 +725,7 @@ TEST_P(KilledAfterAMark, ReadAgainUnderItsProcessedNameTheUnitsLineStandsOnce)
     const LogKillCase& c = GetParam();
     TempFolder root;
     c.tree(root);
-    const auto r = testing::RunInChild(
-        [&] {
-            int renames = 0;
-            c.run(root, [&](TRunBookkeeping& book) {
-                book.BeforeRename = [&](const std::string&, const std::string&) {
-                    if (++renames == c.killAtRename) ::raise(SIGKILL);
-                };
-            });
-            return 0;
-        },
-        std::chrono::seconds(60));
-    ASSERT_FALSE(r.TimedOut);
-    ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+    ASSERT_NO_FATAL_FAILURE(RunKilledAtRename(c, root, c.killAtRename));
     c.run(root, [](TRunBookkeeping& book) { book.Options.SkipProcessed = false; });
     const std::string text = ReadWholeText(root.Path(std::string("Logs/") + c.log));
     const std::vector<std::string> lines = LogLines(text);
@@ -754,20 +751,9 @@ TEST_P(KilledAfterAMark, ALogThatCannotBeAppendedToKeepsTheMarkedUnitsLines)
 
     TempFolder root;
     c.tree(root);
-    const auto r = testing::RunInChild(
-        [&] {
-            int n = 0;
-            c.run(root, [&](TRunBookkeeping& book) {
-                book.LogCall = [](TLogCall call, const std::string&) { return call == TLogCall::Append ? EACCES : 0; };
-                book.BeforeRename = [&](const std::string&, const std::string&) {
-                    if (++n == renames) ::raise(SIGKILL);
-                };
-            });
-            return 0;
-        },
-        std::chrono::seconds(60));
-    ASSERT_FALSE(r.TimedOut);
-    ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+    ASSERT_NO_FATAL_FAILURE(RunKilledAtRename(c, root, renames, [](TRunBookkeeping& book) {
+        book.LogCall = [](TLogCall call, const std::string&) { return call == TLogCall::Append ? EACCES : 0; };
+    }));
     c.run(root, [](TRunBookkeeping&) {});
     const std::vector<std::string> lines = LogLines(ReadWholeText(root.Path(std::string("Logs/") + c.log)));
     for (const std::string& line : expected)
