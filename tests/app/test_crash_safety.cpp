@@ -320,36 +320,46 @@ bool RunExportGroups(const TempFolder& root, const std::function<void(TRunBookke
     return exporter.ProcessExportSets(root.Path("Databases") + "/", groups, TExportTarget::NewDatabase);
 }
 
+// A kind's run over a tree, its bookkeeping readied by the second argument.
+using TKindRun = std::function<bool(const TempFolder&, const std::function<void(TRunBookkeeping&)>&)>;
+
 struct LogKillCase {
     const char* name;
     const char* log;
     std::function<void(const TempFolder&)> tree;
-    std::function<bool(const TempFolder&, const std::function<void(TRunBookkeeping&)>&)> run;
+    TKindRun run;
     int killAtRename;  // the first rename after the unit's mark
     std::string line;  // what the unit marked before the kill said
 };
 
 class KilledAfterAMark : public ::testing::TestWithParam<LogKillCase> {};
 
-// Runs c's run over root in a child process (prepare readies its
-// bookkeeping) and kills it at its atRename-th rename of a source file.
-void RunKilledAtRename(const LogKillCase& c, const TempFolder& root, int atRename,
-                       const std::function<void(TRunBookkeeping&)>& prepare = {})
+// Runs run over root in a child process whose bookkeeping arm readies (the
+// kill among it), and expects the child killed.
+void RunKilled(const TKindRun& run, const TempFolder& root, const std::function<void(TRunBookkeeping&)>& arm)
 {
     const auto r = testing::RunInChild(
         [&] {
-            int renames = 0;
-            c.run(root, [&](TRunBookkeeping& book) {
-                if (prepare) prepare(book);
-                book.BeforeRename = [&](const std::string&, const std::string&) {
-                    if (++renames == atRename) ::raise(SIGKILL);
-                };
-            });
+            run(root, arm);
             return 0;
         },
         std::chrono::seconds(60));
     ASSERT_FALSE(r.TimedOut);
     ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+}
+
+// Runs c's run over root in a child process (prepare readies its
+// bookkeeping) and kills it at its atRename-th rename of a source file.
+void RunKilledAtRename(const LogKillCase& c, const TempFolder& root, int atRename,
+                       const std::function<void(TRunBookkeeping&)>& prepare = {})
+{
+    int renames = 0;
+    RunKilled(c.run, root, [&](TRunBookkeeping& book) {
+        if (prepare) prepare(book);
+        book.BeforeRename = [&](const std::string&, const std::string&) {
+            if (++renames == atRename) ::raise(SIGKILL);
+        };
+    });
 }
 
 // A run killed right after a unit's mark, then run again from nothing as a
@@ -695,20 +705,13 @@ TEST_P(KilledAfterAMark, AKillAtTheLogsFirstWritesNeverKeepsAFinishedRunsLog)
         TempFolder root;
         c.tree(root);
         std::ofstream(root.Path(std::string("Logs/") + c.log), std::ios::binary) << earlier << "\r\n";
-        const auto r = testing::RunInChild(
-            [&] {
-                int calls = 0;
-                c.run(root, [&](TRunBookkeeping& book) {
-                    book.LogCall = [&](TLogCall, const std::string&) {
-                        if (++calls == k) ::raise(SIGKILL);
-                        return 0;
-                    };
-                });
+        int calls = 0;
+        ASSERT_NO_FATAL_FAILURE(RunKilled(c.run, root, [&](TRunBookkeeping& book) {
+            book.LogCall = [&](TLogCall, const std::string&) {
+                if (++calls == k) ::raise(SIGKILL);
                 return 0;
-            },
-            std::chrono::seconds(60));
-        ASSERT_FALSE(r.TimedOut);
-        ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+            };
+        }));
         c.run(root, [](TRunBookkeeping&) {});
         const std::vector<std::string> lines = LogLines(ReadWholeText(root.Path(std::string("Logs/") + c.log)));
         EXPECT_EQ(std::count(lines.begin(), lines.end(), earlier), 0) << "the finished run's line was kept";
@@ -766,7 +769,7 @@ struct RepairKillCase {
     const char* name;
     const char* log;
     std::function<void(const TempFolder&)> tree;  // with the unit half marked
-    std::function<bool(const TempFolder&, const std::function<void(TRunBookkeeping&)>&)> run;
+    TKindRun run;
     int rename;       // the rename of the repair the kill goes with
     bool afterIt;     // killed at the log's next call after it (else at it)
     std::vector<std::string> lines;  // what the repair says (ends of lines)
@@ -779,23 +782,16 @@ TEST_P(KilledInARepair, TheRepairsLinesStayInTheLog)
     const RepairKillCase& c = GetParam();
     TempFolder root;
     c.tree(root);
-    const auto r = testing::RunInChild(
-        [&] {
-            int renames = 0;
-            c.run(root, [&](TRunBookkeeping& book) {
-                book.BeforeRename = [&](const std::string&, const std::string&) {
-                    if (++renames == c.rename && !c.afterIt) ::raise(SIGKILL);
-                };
-                book.LogCall = [&](TLogCall, const std::string&) {
-                    if (renames == c.rename && c.afterIt) ::raise(SIGKILL);
-                    return 0;
-                };
-            });
+    int renames = 0;
+    ASSERT_NO_FATAL_FAILURE(RunKilled(c.run, root, [&](TRunBookkeeping& book) {
+        book.BeforeRename = [&](const std::string&, const std::string&) {
+            if (++renames == c.rename && !c.afterIt) ::raise(SIGKILL);
+        };
+        book.LogCall = [&](TLogCall, const std::string&) {
+            if (renames == c.rename && c.afterIt) ::raise(SIGKILL);
             return 0;
-        },
-        std::chrono::seconds(60));
-    ASSERT_FALSE(r.TimedOut);
-    ASSERT_TRUE(r.Signalled) << "the run ended before the kill (exit " << r.ExitCode << ")";
+        };
+    }));
     c.run(root, [](TRunBookkeeping&) {});
     const std::string text = ReadWholeText(root.Path(std::string("Logs/") + c.log));
     const std::vector<std::string> lines = LogLines(text);
