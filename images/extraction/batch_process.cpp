@@ -200,6 +200,9 @@ bool TImageStars::BatchProcessDATFiles(const std::string& /*BaseName*/, const TO
         }
         ImgDataList.AddImage(MakeImageRecord(ObjInf, BatchJulianDate()));
     }
+    // An abort during the last entry (its progress or its star file's
+    // failure report) ends the batch as one during any other.
+    if (FAbortBatch) return false;
     FinishBatch();
     return true;
 }

@@ -540,5 +540,56 @@ TEST(BatchExtraction, RecordsFromStarFiles)
     EXPECT_EQ(fromA.ImageObjName, "M67");
 }
 
+// An abort seen during the last entry ends the batch like one during any
+// other: False, no closing message and no progress back to 0, what was done
+// kept; a batch of star files adds no line for it.
+TEST(BatchExtraction, RecordsFromStarFilesAbortedDuringTheLastEntry)
+{
+    struct Case {
+        const char* what;
+        bool starFile;     // the last entry's star file exists
+        bool image;        // and its image
+        bool abortOnError; // the abort comes from the star file's failure report, else at the last progress
+        std::size_t pairs;
+    };
+    const Case cases[] = {
+        {"at the last entry's progress", true, true, false, 1},
+        {"at the last entry's progress, its image missing", true, false, false, 1},
+        {"when the last entry's star file is reported missing", false, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchFixture f;
+        std::string five;
+        for (int i = 0; i < 5; ++i) five += StarLine(20 + i, 30 - i, -4.0 - i);
+        const std::string a = f.Image("a", 40);
+        const std::string b = c.image ? f.Image("b", 41) : f.imageDir + "b.fits";
+        std::vector<TExtractBatchFilesRec> entries = {
+            {f.root.Write("save/a.DAT", five), a},
+            {c.starFile ? f.root.Write("save/b.DAT", five) : f.saveDir + "b.DAT", b},
+        };
+        rtl::TStringList list;
+        for (TExtractBatchFilesRec& e : entries) list.AddObject("", &e);
+        if (c.abortOnError) {
+            f.stars->OnSpawnError = [&](TEventSender, std::uint16_t code, const std::string&) {
+                f.reported.push_back(code);
+                f.stars->SetAbortBatch(true);
+            };
+        } else {
+            f.onProgress = [&](double p) {
+                if (p == 50) f.stars->SetAbortBatch(true);
+            };
+        }
+        EXPECT_FALSE(f.stars->BatchProcessDATFiles("unused", f.object, list, f.records));
+        EXPECT_EQ(f.progress, (std::vector<double>{0, 50}));
+        EXPECT_EQ(std::count(f.messages.begin(), f.messages.end(), "Batch process finished"), 0);
+        EXPECT_TRUE(f.Errors().empty());
+        EXPECT_EQ(f.reported, c.abortOnError ? std::vector<int>{7} : std::vector<int>{});
+        EXPECT_EQ(f.stars->BatchFiles().size(), c.pairs);
+        ASSERT_EQ(f.records.Count(), 1);
+        EXPECT_EQ(f.records.GetImageData(0)->ImageName, a);
+    }
+}
+
 }  // namespace
 }  // namespace vxl
