@@ -111,6 +111,16 @@ TEST(ChartDrawing, StarSymbolSizes) {
         {"binned 6.2: a pixel", 1, true, 6, 6.2, 1},
         {"binned 6.6", 1, true, 6, 6.6, 22},
         {"binned 14.4", 1, true, 6, 14.4, 4},
+        // The bins go by the magnitude rounded half to even.
+        {"binned 6.5: rounds to 6, a pixel", 1, true, 6, 6.5, 1},
+        {"binned 8.5: rounds to 8", 1, true, 6, 8.5, 22},
+        {"binned 9.5: rounds to 10", 1, true, 6, 9.5, 10},
+        {"binned 12.5: rounds to 12", 1, true, 6, 12.5, 10},
+        {"binned 12.6", 1, true, 6, 12.6, 4},
+        {"binned 14.5: rounds to 14", 1, true, 6, 14.5, 4},
+        {"binned 15.2", 1, true, 6, 15.2, 2},
+        {"binned 16.5: rounds to 16", 1, true, 6, 16.5, 2},
+        {"binned 16.6: a pixel", 1, true, 6, 16.6, 1},
         {"magnitude beyond 90: nothing", 1, false, 6, 95, 0},
         {"magnitude below -2: nothing", 1, false, 6, -2.5, 0},
     };
@@ -271,6 +281,10 @@ TEST(ChartDrawing, DeepSkySymbols) {
         {"a small bright nebula", DeepSky("BN", 1, 0.5), 40, 21, false},
         {"a small galaxy turned across", DeepSky("G/Sb", 1, 0.5, 90), 41, 21, false},
         {"a small galaxy upright", DeepSky("G", 1, 0.5, 0), 21, 41, false},
+        // No minor axis: the outline falls to a line from the centre to the
+        // northern end (P 0) or the eastern one (P 90).
+        {"a galaxy without minor axis", DeepSky("G", 1, 0, 0), 1, 21, true},
+        {"a galaxy without minor axis turned across", DeepSky("G", 1, 0, 90), 21, 1, true},
         {"a globular cluster", DeepSky("GC/", 1, 0.5), 40, 40, true},
         {"a planetary nebula", DeepSky("PN", 1, 0.5), 40, 21, false},
         {"a large cluster with nebulosity", DeepSky("CNB", 3, 1.5), 100, 50, false},
@@ -381,6 +395,40 @@ TEST(ChartDrawing, SunAndMarsOnScreenAndPrinted) {
     }
 }
 
+// Each body's circle of radius 10 in its colour on screen, the Sun's and
+// the Moon's under a disc of a quarter degree (50 pixels here).
+TEST(ChartDrawing, BodyColoursOnScreen) {
+    constexpr ui::TColor kYellow = 0x00FFFF, kAqua = 0xFFFF00, kRed = 0x0000FF;
+    struct Case {
+        TCatalogs catalog;
+        const char* name;  // told by name, without regard to case
+        ui::TColor circle;
+        ui::TColor disc;  // kSky: none
+    };
+    const Case cases[] = {
+        {TCatalogs::tcMercury, "Mercury", kYellow, kSky}, {TCatalogs::tcVenus, "Venus", kWhite, kSky},
+        {TCatalogs::tcMars, "Mars", kRed, kSky},          {TCatalogs::tcJupiter, "jupiter", kYellow, kSky},
+        {TCatalogs::tcSaturn, "Saturn", kYellow, kSky},   {TCatalogs::tcUranus, "Uranus", kAqua, kSky},
+        {TCatalogs::tcNeptune, "Neptune", kAqua, kSky},   {TCatalogs::tcPluto, "PLUTO", kYellow, kSky},
+        {TCatalogs::tcSun, "Sun", kAqua, kYellow},        {TCatalogs::tcMoon, "Moon", kAqua, kWhite},
+        // The name decides, not the catalog.
+        {TCatalogs::tcMercury, "Venus", kWhite, kSky},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawing d(200, 1);
+        TChartObj body{};
+        body.Catalog = c.catalog;
+        body.Name1 = c.name;
+        body.X = 100;
+        body.Y = 100;
+        ui::TBitmap& bmp = d.Draw({body});
+        EXPECT_EQ(At(bmp, 90, 100), c.circle);
+        EXPECT_EQ(At(bmp, 100, 90), c.circle);
+        EXPECT_EQ(At(bmp, 50, 100), c.disc);
+    }
+}
+
 TEST(ChartDrawing, NoSunDiscWithoutAScale) {
     Drawing d(200, 1);
     d.b->SetDegreesPerPixel(0);
@@ -467,19 +515,47 @@ TEST(ChartDrawing, AsteroidDatesOnOneDayAreNumbered) {
 
 // ------------------------------------------------------------ scale bar
 
+// The text of the scale bar: the pixels of `text` written as the bar
+// writes it (Arial 60 bold in the star colour, clear brush) at (x, y).
+void ExpectScaleText(ui::TBitmap& bmp, int x, int y, const std::string& text) {
+    ui::TBitmap probe(bmp.Width(), bmp.Height());
+    ui::TCanvas& pc = probe.Canvas();
+    pc.Brush().Color = kSky;
+    pc.Brush().Style = ui::TBrushStyle::bsSolid;
+    pc.FillRect({0, 0, probe.Width(), probe.Height()});
+    pc.Brush().Style = ui::TBrushStyle::bsClear;
+    pc.Font().SetName("Arial");
+    pc.Font().SetHeight(60);
+    pc.Font().SetStyle({ui::TFontStyle::fsBold});
+    pc.Font().SetColor(kWhite);
+    pc.TextOut(x, y, text);
+    const int w = pc.TextWidth(text), h = pc.TextHeight(text);
+    int differing = 0;
+    for (int yy = y; yy < std::min(y + h, bmp.Height()); ++yy)
+        for (int xx = x; xx < std::min(x + w, bmp.Width()); ++xx)
+            differing += bmp.Image().pixel(xx, yy) != probe.Image().pixel(xx, yy);
+    EXPECT_EQ(differing, 0) << text;
+}
+
 TEST(ChartDrawing, ScaleBar) {
     struct Case {
         const char* what;
         TScaleType type;
         double degrees;
         int length;
+        const char* text;
     };
+    // 600 pixels a side.
     const Case cases[] = {
-        {"one degree", TScaleType::stNormal, 2, 300},
-        {"half a degree", TScaleType::stNormal, 0.8, 375},
-        {"a tenth", TScaleType::stNormal, 0.2, 300},
-        {"arcminutes", TScaleType::stNormal, 0.05, 300},
-        {"directions only", TScaleType::stDirectionsOnly, 2, 0},
+        {"one degree", TScaleType::stNormal, 2, 300, "1\u00B0"},
+        {"exactly one degree: half", TScaleType::stNormal, 1, 300, "1/2\u00B0"},
+        {"half a degree", TScaleType::stNormal, 0.8, 375, "1/2\u00B0"},
+        {"exactly half a degree: a quarter", TScaleType::stNormal, 0.5, 300, "1/4\u00B0"},
+        {"a quarter", TScaleType::stNormal, 0.3, 500, "1/4\u00B0"},
+        {"exactly a quarter: a tenth", TScaleType::stNormal, 0.25, 240, "1/10\u00B0"},
+        {"a tenth", TScaleType::stNormal, 0.2, 300, "1/10\u00B0"},
+        {"arcminutes", TScaleType::stNormal, 0.05, 300, " 1.5'"},
+        {"directions only", TScaleType::stDirectionsOnly, 2, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -492,6 +568,7 @@ TEST(ChartDrawing, ScaleBar) {
             EXPECT_EQ(At(bmp, 35 + c.length + 3, 36), kSky);
             EXPECT_EQ(At(bmp, 35, 35 + c.length - 2), kWhite);
             EXPECT_GT(InkBox(bmp, kSky, {c.length + 40, 0, c.length + 100, 35}).Width(), 0);  // "W"
+            ExpectScaleText(bmp, c.length / 2, 40, c.text);
         } else {
             EXPECT_EQ(At(bmp, 100, 35), kSky);
             EXPECT_GT(InkBox(bmp, kSky, {540, 20, 600, 100}).Width(), 0);   // "W"

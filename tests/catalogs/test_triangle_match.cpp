@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "catalogs/astrometry/triangle_match.h"
@@ -105,6 +107,7 @@ TEST(TriangleMatch, ImageTriangleMeasuresAndRefusals)
     } cases[] = {
         {8, 80, false, 0, 0},
         {10.001, 79.999, true, 10.001, 90},
+        {9.999, 80, false, 0, 0},
         {40, 30, true, 30, 110},
         {50, 50, true, 50, 80},
     };
@@ -130,6 +133,18 @@ TEST(TriangleMatch, ImageTriangleMeasuresAndRefusals)
         EXPECT_EQ(+T.ImgStars[0].X, leftIsA ? 100 : 900);
         EXPECT_EQ(+T.ImgStars[1].X, leftIsA ? 900 : 100);
         EXPECT_NEAR(T.ImgStars[2].X, T.TriPoints[2].X, 1e-3);
+    }
+    // A smallest angle of exactly 10 degrees, as measured, is enough: with
+    // AB 900 pixels long the rounded measures come out at 10, 80 and 90.
+    TTriImg T;
+    T.ImgStars = TriangleByAngles(10, 80, 900);
+    EXPECT_TRUE(MakeImageTriangle(T));
+    EXPECT_EQ(T.MinAng, 10);
+    for (const auto& [y, accepted] : {std::pair{258, false}, std::pair{259, true}}) {
+        // 9.96 and 10.02 degrees at (1000, 100).
+        TTriIdx K;
+        K.CatStars = {TTriStar{Obj(100, 100), 1}, TTriStar{Obj(1000, 100), 2}, TTriStar{Obj(100, y), 3}};
+        EXPECT_EQ(MakeChartTriangle(K), accepted) << y;
     }
 }
 
@@ -308,6 +323,57 @@ TEST(TriangleMatch, PairTestOnTheThirdVertexAndMirrorImages)
         TTriMatch m = good;
         m.AImgT.TriPoints[2].Y += c.dy;
         EXPECT_EQ(TriMatchPasses(m, TriMatchTransform(m)), c.passes) << c.what;
+    }
+}
+
+// Each tolerance of the shape test on its own: the image triangle of an
+// exact pair is changed in one measure (the chart's in one case), just
+// within and just beyond its limit.
+TEST(TriangleMatch, PairTestTolerances)
+{
+    std::vector<TTriIdx> chart;
+    std::vector<TTriImg> image;
+    PairOf(20, 1, chart, image);
+    struct Case {
+        const char* what;
+        std::function<void(TTriIdx&, TTriImg&)> change;
+        bool pairs;
+    };
+    // A side ratio r off the others moves the mean by r / 3, so it is 2r / 3
+    // from the mean: the limit 0.01 is reached at r = 0.015.
+    const auto side = [](double TTriMeasures::*len, double r) {
+        return [len, r](TTriIdx&, TTriImg& I) { I.*len *= 1 + r; };
+    };
+    const Case cases[] = {
+        {"unchanged", [](TTriIdx&, TTriImg&) {}, true},
+        {"largest angle 0.099 above", [](TTriIdx&, TTriImg& I) { I.MaxAng += 0.099; }, true},
+        {"largest angle 0.099 below", [](TTriIdx&, TTriImg& I) { I.MaxAng -= 0.099; }, true},
+        {"largest angle 0.101 above", [](TTriIdx&, TTriImg& I) { I.MaxAng += 0.101; }, false},
+        {"largest angle 0.101 below", [](TTriIdx&, TTriImg& I) { I.MaxAng -= 0.101; }, false},
+        {"smallest angle 0.099 off", [](TTriIdx&, TTriImg& I) { I.MinAng -= 0.099; }, true},
+        {"smallest angle 0.101 off", [](TTriIdx&, TTriImg& I) { I.MinAng -= 0.101; }, false},
+        {"image angle sum 180.099", [](TTriIdx&, TTriImg& I) { I.AngA += 0.099; }, true},
+        {"image angle sum 180.101", [](TTriIdx&, TTriImg& I) { I.AngA += 0.101; }, false},
+        {"chart angle sum 180.099, image 180.05", [](TTriIdx& K, TTriImg& I) { I.AngA += 0.05; K.AngA += 0.099; }, true},
+        {"chart angle sum 180.101, image 180.05", [](TTriIdx& K, TTriImg& I) { I.AngA += 0.05; K.AngA += 0.101; }, false},
+        {"sums 0.12 apart, each within 0.1 of 180",
+         [](TTriIdx& K, TTriImg& I) { I.AngB += 0.06; K.AngB -= 0.06; }, false},
+        {"AB ratio 1.49% off", side(&TTriMeasures::LenAB, 0.0149), true},
+        {"AB ratio 1.51% off", side(&TTriMeasures::LenAB, 0.0151), false},
+        {"AC ratio 1.51% off", side(&TTriMeasures::LenAC, -0.0151), false},
+        {"BC ratio 1.49% off", side(&TTriMeasures::LenBC, -0.0149), true},
+        {"BC ratio 1.51% off", side(&TTriMeasures::LenBC, 0.0151), false},
+    };
+    for (const Case& c : cases) {
+        TTriIdx K = chart[0];
+        TTriImg I = image[0];
+        c.change(K, I);
+        std::vector<TTriMatch> m;
+        std::int32_t count = 0;
+        EXPECT_EQ(CollectTriangleMatches({K}, {I}, m, count), c.pairs) << c.what;
+        EXPECT_EQ(count, c.pairs ? 1 : 0) << c.what;
+        // The pairing of windowed triplets applies the same test.
+        EXPECT_EQ(CollectWindowTriangleMatches({K}, {I}, m, TScaleRange{}), c.pairs) << c.what;
     }
 }
 
