@@ -1,6 +1,7 @@
 #include "controls/entry/command_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -330,34 +331,41 @@ void TOvcCommandTable::SaveToFile(const std::string& FileName) const
     lines.SaveToFile(FileName);
 }
 
+// Line 1 is the name; each further line holds one record: five decimal
+// integers (a sign allowed) separated by blanks or tabs, anything after the
+// fifth skipped. Blank lines hold no record. A file that fails to read
+// leaves the table as it was.
 void TOvcCommandTable::LoadFromFile(const std::string& FileName)
 {
     rtl::TStringList lines;
     lines.LoadFromFile(FileName);
-    Clear();
     if (lines.Count() == 0) throw rtl::EInOutError("Read beyond end of file: " + FileName);
-    FTableName = lines.Strings(0);
-    std::vector<long long> numbers;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    std::vector<TOvcCmdRec> records;
     for (int i = 1; i < lines.Count(); ++i) {
         const std::string& line = lines.Strings(i);
+        const auto bad = [&] {
+            return rtl::EInOutError(rtl::Format("Invalid numeric input in %s, line %d", {FileName, i + 1}));
+        };
         std::size_t p = 0;
-        while (p < line.size()) {
-            while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == '\r')) ++p;
-            if (p >= line.size()) break;
-            long long v = 0;
+        while (p < line.size() && blank(line[p])) ++p;
+        if (p == line.size()) continue;
+        std::array<long long, 5> n{};
+        for (long long& v : n) {
+            while (p < line.size() && blank(line[p])) ++p;
+            if (p == line.size()) throw bad();
+            if (line[p] == '+' && p + 1 < line.size() && line[p + 1] != '-') ++p;
             const auto [end, ec] = std::from_chars(line.data() + p, line.data() + line.size(), v);
-            const bool delimited = end == line.data() + line.size() || *end == ' ' || *end == '\t' || *end == '\r';
-            if (ec != std::errc() || !delimited)
-                throw rtl::EInOutError(rtl::Format("Invalid numeric input in %s, line %d", {FileName, i + 1}));
-            numbers.push_back(v);
+            if (ec != std::errc() || (end != line.data() + line.size() && !blank(*end))) throw bad();
             p = static_cast<std::size_t>(end - line.data());
         }
+        records.push_back(Rec(static_cast<std::uint8_t>(n[0]), static_cast<std::uint8_t>(n[1]),
+                              static_cast<std::uint8_t>(n[2]), static_cast<std::uint8_t>(n[3]),
+                              static_cast<std::uint16_t>(n[4])));
     }
-    if (numbers.size() % 5 != 0) throw rtl::EInOutError("Read beyond end of file: " + FileName);
-    for (std::size_t i = 0; i < numbers.size(); i += 5)
-        AddRec(Rec(static_cast<std::uint8_t>(numbers[i]), static_cast<std::uint8_t>(numbers[i + 1]),
-                   static_cast<std::uint8_t>(numbers[i + 2]), static_cast<std::uint8_t>(numbers[i + 3]),
-                   static_cast<std::uint16_t>(numbers[i + 4])));
+    Clear();
+    FTableName = lines.Strings(0);
+    for (const TOvcCmdRec& r : records) AddRec(r);
 }
 
 // --- processor

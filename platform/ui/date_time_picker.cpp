@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextCharFormat>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -123,11 +125,49 @@ private:
 // replace that field; the plain Qt editor only places a caret there, and
 // digits typed at a caret inside a full field are refused. A drag or a
 // double click keeps the selection it made.
+//
+// With the drop-down calendar, the editor's border (the pixels around the
+// text, outside the arrow button) is no step area: a press there selects
+// the field nearest to it. Qt's editor reads the combo-box parts it finds
+// under the pointer there as the spin box's step buttons, so a click on the
+// frame would step the current field, and a held button repeat the step.
 class SectionSelectingEdit : public QDateTimeEdit {
 public:
     SectionSelectingEdit() { lineEdit()->installEventFilter(this); }
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        const QPoint at = e->position().toPoint();
+        if (!calendarPopup() || OnArrow(at)) {
+            QDateTimeEdit::mousePressEvent(e);
+            return;
+        }
+        e->accept();
+        if (e->button() == Qt::LeftButton) SelectFieldNearest(at);
+    }
+
+    bool OnArrow(QPoint at) const
+    {
+        QStyleOptionComboBox option;
+        option.initFrom(this);
+        option.editable = true;
+        option.subControls = QStyle::SC_All;
+        return style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, at, this) ==
+               QStyle::SC_ComboBoxArrow;
+    }
+
+    void SelectFieldNearest(QPoint at)
+    {
+        QLineEdit* line = lineEdit();
+        const QRect text = line->geometry();
+        if (text.isEmpty()) return;
+        const QPoint inside(std::clamp(at.x(), text.left(), text.right()),
+                            std::clamp(at.y(), text.top(), text.bottom()));
+        line->setCursorPosition(line->cursorPositionAt(line->mapFrom(this, inside)));
+        if (currentSection() != NoSection) setSelectedSection(currentSection());
+    }
+
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (o == lineEdit() && e->type() == QEvent::MouseButtonRelease) {

@@ -3,7 +3,8 @@
 // shown through a format ("yyyy-MM-dd": yyyy year, MM month, dd day, HH
 // hours, mm minutes, ss seconds), edited in place or picked from a
 // drop-down month calendar. A click on the text selects the field under it,
-// so digits typed next replace that field. DateTime holds the date with the time of day it
+// so digits typed next replace that field; a click on the border around
+// the text selects the field nearest to it and never steps one. DateTime holds the date with the time of day it
 // had; picking a date keeps that time of day. OnChange follows every change
 // the user makes; OnDropDown and OnCloseUp bracket the calendar's showing.
 //

@@ -62,6 +62,36 @@ TEST(ColorPairs, DefaultsUseDefaultAndChangeEvents)
     EXPECT_EQ(GetOrdProp(colors, "Error.BackColor"), static_cast<std::int64_t>(clBlue));
 }
 
+// Assigning the entry field's colours copies each pair from its own
+// counterpart, text and background in their places.
+TEST(ColorPairs, AssignCopiesEachPairFromItsCounterpart)
+{
+    TOvcEfColors source;
+    source.Disabled().SetTextColor(clMaroon);
+    source.Disabled().SetBackColor(clSilver);
+    source.Error().SetTextColor(clWhite);
+    source.Error().SetBackColor(clPurple);
+    source.Highlight().SetTextColor(clYellow);
+    source.Highlight().SetBackColor(clNavy);
+    TOvcEfColors copy;
+    const TPersistent& any = source;
+    copy.Assign(any);
+    struct Pair {
+        const char* name;
+        const TOvcColors& pair;
+        TColor text;
+        TColor back;
+    };
+    for (const Pair& p : {Pair{"Disabled", copy.Disabled(), clMaroon, clSilver},
+                          Pair{"Error", copy.Error(), clWhite, clPurple},
+                          Pair{"Highlight", copy.Highlight(), clYellow, clNavy}}) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(p.pair.TextColor(), p.text);
+        EXPECT_EQ(p.pair.BackColor(), p.back);
+        EXPECT_FALSE(p.pair.UseDefault());
+    }
+}
+
 TEST(BorderLines, SettersReportChangesOnlyAndAssignCopiesEveryLine)
 {
     TOvcBorders borders;

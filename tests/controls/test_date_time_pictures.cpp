@@ -148,6 +148,7 @@ TEST_F(DateTimePictures, TimesReadFromTexts)
         {u"hh:mm tt", u"12:30 PM", 12 * 3600 + 30 * 60},
         {u"hh:mm tt", u"01:05 pm", 13 * 3600 + 5 * 60},
         {u"hh:mm tt", u"00:30 AM", -1},
+        {u"hh:mm tt", u"00:30 PM", 12 * 3600 + 30 * 60},  // hour 0 of the afternoon is noon
         {u"hh:mm tt", u"13:05 PM", -1},
         {u"hh:mm tt", u"01:05 XM", -1},
         {u"hh:mm tt", u"01:05   ", -1},

@@ -211,6 +211,30 @@ TEST(TabColorsTest, DefaultsAndRepaintOnlyOnAChange)
     EXPECT_EQ(tabs.HighlightBar(), ui::clLime);
 }
 
+// Assigning a set of text colours copies each colour into its own place,
+// through the setters: one repaint per colour that changed.
+TEST(TabColorsTest, AssignedTextColoursTakeTheirOwnPlaces)
+{
+    RepaintCounter control;
+    TRzTextColors texts(&control);
+    TRzTextColors source(nullptr);
+    source.SetDisabled(ui::clRed);
+    source.SetSelected(ui::clYellow);
+    source.SetUnselected(ui::clLime);
+    const ui::TPersistent& any = source;
+    texts.Assign(any);
+    EXPECT_EQ(texts.Disabled(), ui::clRed);
+    EXPECT_EQ(texts.Selected(), ui::clYellow);
+    EXPECT_EQ(texts.Unselected(), ui::clLime);
+    EXPECT_EQ(control.repaints, 3);
+
+    source.SetSelected(ui::clBtnText);
+    texts.Assign(any);
+    EXPECT_EQ(texts.Selected(), ui::clBtnText);
+    EXPECT_EQ(texts.Disabled(), ui::clRed);
+    EXPECT_EQ(control.repaints, 4);
+}
+
 TEST(TabColorsTest, ColoursArePublished)
 {
     TRzTabColors tabs(nullptr);
@@ -279,6 +303,27 @@ TEST(TabRegionCacheTest, FindAndAddHandOutTheRegionOfTheRectangle)
     EXPECT_EQ(cache.Find(Rect(0, 0, 5, 5)), nullptr);
     cache.Clear();
     EXPECT_EQ(cache.Count(), 0);
+}
+
+// Find answers only the entry whose rectangle matches in all four
+// coordinates, and leaves the order of use as it was.
+TEST(TabRegionCacheTest, FindMatchesTheWholeRectangleAndKeepsTheOrder)
+{
+    TRzTabRegionCache cache;
+    cache.SetCapacity(-1);
+    for (const int left : {1, 2, 3}) cache.Add(Rect(left, 10, 20, 30), CreateRectRgn(left, 10, 20, 30));
+    const ui::TRegion* two = cache.Find(Rect(2, 10, 20, 30));
+    ASSERT_NE(two, nullptr);
+    EXPECT_TRUE(two->Contains(2, 10));
+    EXPECT_FALSE(two->Contains(1, 10));
+    for (const auto& near : {Rect(2, 11, 20, 30), Rect(2, 10, 21, 30), Rect(2, 10, 20, 31), Rect(0, 10, 20, 30)}) {
+        SCOPED_TRACE(std::to_string(near.Left) + "," + std::to_string(near.Top) + "," + std::to_string(near.Right) +
+                     "," + std::to_string(near.Bottom));
+        EXPECT_EQ(cache.Find(near), nullptr);
+    }
+    std::vector<int> order;
+    for (int i = 0; i < cache.Count(); ++i) order.push_back(cache.Item(i).TabRect.Left);
+    EXPECT_EQ(order, (std::vector<int>{3, 2, 1}));
 }
 
 TEST(TabRegionCacheTest, CapacityMustBeAllOrPositive)

@@ -127,6 +127,7 @@ TEST_F(DatePictures, ParsingTimes) {
         {"hh:mm tt", "12:30 PM", 45000},
         {"hh:mm tt", "01:05 pm", 13 * 3600 + 300},
         {"hh:mm tt", "00:30 AM", -1},
+        {"hh:mm tt", "00:30 PM", 45000},  // hour 0 of the afternoon is noon
         {"hh:mm tt", "13:30 PM", -1},
         {"hh:mm tt", "-5:00 PM", -1},  // a negative hour is not lifted into the afternoon
         {"hh:mm tt", "-3:48 PM", -1},

@@ -491,6 +491,31 @@ TEST(PaintErrors, ControlsFailingTogetherAreBoxedOnceEachAndForgetOnlyTheirOwnEr
     EXPECT_EQ(caught.messages, (std::vector<std::string>{"A cannot draw", "B cannot draw", "A cannot draw"}));
 }
 
+// One control whose paint raises one error and, while that one's report
+// still waits, another; then what the control shows changes before either
+// box. Each waiting error keeps its own mark of the change, so each report
+// ends unsettled and the error still raised is boxed once more, then no
+// more.
+TEST(PaintErrors, TwoErrorsOfOneControlWaitingAtOnceEachKeepTheChangeMadeMeanwhile)
+{
+    testing::TestApp();
+    auto form = PlainForm();
+    auto* c = PlaceOn<FailingControl>(form.get(), "ctlFailing", Bounds(8, 8, 60, 30));
+    ASSERT_TRUE(testing::ShowAndActivate(form.get()));
+    testing::CaughtExceptions caught;
+    c->failing = true;
+    c->message = "Canvas does not allow drawing";
+    c->Widget()->repaint();
+    c->message = "Out of system resources";
+    c->Widget()->repaint();
+    c->SetBounds(8, 8, 70, 30);
+    ProcessEventsFor(50);
+    c->Widget()->repaint();
+    ProcessEventsFor(20);
+    EXPECT_EQ(caught.messages, (std::vector<std::string>{"Canvas does not allow drawing", "Out of system resources",
+                                                         "Out of system resources"}));
+}
+
 // Made where a freed control of the same kind was, a control is a new one:
 // the errors of the freed control's paints are not its.
 class RecycledControl : public FailingControl {
