@@ -1,5 +1,6 @@
 #include "data/data_module.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <iostream>
@@ -188,7 +189,10 @@ void TVXLDataModule::OpenTables(const std::vector<db::TTable*>& tables, std::vec
             auto it = skipped.begin();
             while (it != skipped.end() && it->first != c) ++it;
             if (it == skipped.end()) it = skipped.insert(skipped.end(), {c, {}});
-            it->second.push_back("\"" + t->TableName() + "\"");
+            // Two table objects may present one table: it is named once.
+            const std::string name = "\"" + t->TableName() + "\"";
+            if (std::find(it->second.begin(), it->second.end(), name) == it->second.end())
+                it->second.push_back(name);
             continue;
         }
         try {
@@ -201,7 +205,7 @@ void TVXLDataModule::OpenTables(const std::vector<db::TTable*>& tables, std::vec
         }
     }
     for (const auto& [c, names] : skipped)
-        failures.push_back("Tables of database \"" + DisplayName(*c) + "\" not opened, the database is closed: " +
+        failures.push_back("Tables of database \"" + DisplayName(*c) + "\" not opened, the database did not open: " +
                            JoinLines(names, ", "));
 }
 

@@ -16,10 +16,12 @@ bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std:
         return false;
     }
     try {
+        // The run's time-out first: whatever the reopening runs waits for
+        // another program's lock as the run's statements do.
+        PrepareImportConnection(Conn, BusyTimeout);
         Conn.Close();
         Conn.AfterConnect = nullptr;
         Conn.SetDatabase(File);
-        PrepareImportConnection(Conn, BusyTimeout);
         Conn.Open();
     } catch (const db::EDatabaseError& e) {
         if (e.IsLocked())

@@ -14,8 +14,9 @@ namespace db {
 class TConnection;
 }
 
-// Reopens Conn on File (already resolved), its statements waiting up to
-// BusyTimeout ms for another program's lock while a run's scope lives
+// Reopens Conn on File (already resolved), its statements (the reopening's
+// own included) waiting up to BusyTimeout ms for another program's lock
+// while a run's scope lives
 // (TRunSettingsScope; outside one they find it at once). When the file
 // does not exist or will not open, Missing (with the error, if any) is shown
 // and false returned; a file locked by another program is said to be so.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <exception>
 #include <filesystem>
 #include <iterator>
 #include <utility>
@@ -80,10 +81,7 @@ void TConnectionParams::SetText(std::string_view text) {
 // ---------------------------------------------------------------- TConnection
 
 TConnection::~TConnection() {
-    try {
-        Close();
-    } catch (...) {
-    }
+    Close();
     for (TDBDataSet* ds : datasets_) ds->connection_ = nullptr;
 }
 
@@ -133,6 +131,11 @@ bool ParseBool(std::string_view v, bool& out) {
 
 void TConnection::Open() {
     if (db_) return;
+    if (closing_)
+        RaiseMessage("Connection" + (connectionName_.empty() ? std::string() : " " + connectionName_) +
+                     " is closing");
+    // Only a failure on a lock marks the connection to be tried again.
+    openFailedLocked_ = false;
     auto bad = [&](const std::string& name, const std::string& value) {
         RaiseMessage("Invalid value '" + value + "' for connection parameter " + name);
     };
@@ -207,17 +210,35 @@ void TConnection::Open() {
     if (AfterConnect) AfterConnect(*this);
 }
 
-void TConnection::Close() {
+void TConnection::Close() noexcept {
     openFailedLocked_ = false;
-    if (!db_) return;
+    if (!db_ || closing_) return;
+    // The datasets let go of their statements while the connection already
+    // counts as closed: nothing they do can read, write or open it again.
+    sqlite3* const db = std::exchange(db_, nullptr);
+    closing_ = true;
+    std::string firstError;
     const auto datasets = datasets_;
-    for (TDBDataSet* ds : datasets) ds->ConnectionClosing();
-    if (InTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (TDBDataSet* ds : datasets) {
+        if (std::find(datasets_.begin(), datasets_.end(), ds) == datasets_.end()) continue;
+        try {
+            ds->ConnectionClosing();
+        } catch (const std::exception& e) {
+            if (firstError.empty()) firstError = e.what();
+        } catch (...) {
+            if (firstError.empty()) firstError = "Unknown error while closing a dataset";
+        }
+    }
+    closing_ = false;
+    // Ending a transaction of our own takes no lock of another.
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     FinalizeKept();
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    sqlite3_close_v2(db);
     txnStarted_ = false;
     lostError_.clear();
+    lostErrorCode_ = 0;
+    openFailedLocked_ = false;
+    if (!firstError.empty()) lastError_ = std::move(firstError);
 }
 
 int TConnection::SetAttachedLimit(int limit) {

@@ -113,11 +113,18 @@ public:
     // No effect when connected. An open that fails because another
     // connection or program holds the database locked is tried again by the
     // connection's next statement (until Close), so that a database locked
-    // when the program started can be used once the lock has gone.
+    // when the program started can be used once the lock has gone; an open
+    // that fails for any other cause is not tried again (the mark follows
+    // the last open's outcome). EDatabaseError while the connection closes.
     void Open();
     // Closes the datasets on this connection first; a transaction still open
     // is rolled back (a unit of work commits completely or not at all).
-    void Close();
+    // Closing runs no statement that could meet another program's lock and
+    // raises nothing: the handle is closed whatever happens. While the
+    // datasets close, the connection counts as closed and cannot be opened,
+    // so a statement one of them tried fails at once; the first such error
+    // is kept in LastError.
+    void Close() noexcept;
     bool Connected() const { return db_ != nullptr; }
     // A number no other open of any connection of this process had: tells a
     // connection reopened since apart from the one seen before, even when
@@ -217,6 +224,8 @@ private:
     // The last Open failed on another connection's lock; the next statement
     // tries again (see Open).
     bool openFailedLocked_ = false;
+    // Close is closing the datasets: Open refuses.
+    bool closing_ = false;
     std::vector<TDBDataSet*> datasets_;
     // The two statements that read a table's indexes, prepared once per open
     // connection: every table opened in the order of an index reads them.

@@ -315,6 +315,13 @@ void TDataSet::Cancel() {
     NotifyDataChanged();
 }
 
+void TDataSet::DropEdit() {
+    if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
+    state_ = TDataSetState::dsBrowse;
+    modified_ = false;
+    changed_.assign(fields_.size(), false);
+}
+
 void TDataSet::Delete() {
     CheckActive();
     if (state_ == TDataSetState::dsInsert) {

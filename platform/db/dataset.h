@@ -173,6 +173,10 @@ protected:
     void MoveToRow(int pos);
     // For rows read again without ResyncAfterReload: DataVersion changes.
     void NewDataVersion();
+    // Leaves a pending edit or insert unstored and goes back to browsing
+    // without reading the current record again (the caller reads the rows
+    // anew and resyncs); nothing when browsing.
+    void DropEdit();
     // Tells attached data sources that data or position changed.
     void NotifyDataChanged();
     // Raises EDatabaseError with the dataset's name in front of msg.

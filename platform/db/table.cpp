@@ -111,7 +111,14 @@ void TTable::MasterChanged(bool force) {
     if (!force && present == masterPresent_ && values == masterValues_) return;
     notifyingMaster_ = true;
     try {
-        CheckBrowseMode();
+        // A master that closed takes the detail's rows with it, and a pending
+        // edit of the detail too (as closing a dataset cancels its own):
+        // nothing is written or read for it. A master that moved posts it.
+        const TDataSet* master = masterLink_.Source() ? masterLink_.Source()->DataSet() : nullptr;
+        if (master && master->Active())
+            CheckBrowseMode();
+        else
+            DropEdit();
         masterPresent_ = present;
         masterValues_ = std::move(values);
         Reload();
@@ -210,6 +217,14 @@ std::vector<std::int64_t> TTable::SelectRowIds(const std::string& sql, const std
 }
 
 void TTable::Reload() {
+    if (HasMaster() && !masterPresent_) {
+        // A closed or empty master shows no rows: there is nothing to count,
+        // and a master closing with its connection reads nothing through
+        // its details.
+        blocks_.clear();
+        count_ = 0;
+        return;
+    }
     OpenConnection();
     std::vector<TValue> binds;
     std::int64_t n = 0;
@@ -344,7 +359,7 @@ std::int64_t TTable::RowIdAt(int pos) const {
 }
 
 int TTable::PositionOf(std::int64_t rowid) const {
-    if (rowid == 0) return -1;
+    if (rowid == 0 || count_ == 0) return -1;
     for (const auto& [block, ids] : blocks_) {
         const auto it = std::find(ids.begin(), ids.end(), rowid);
         if (it != ids.end()) return block * kBlockRows + int(it - ids.begin());

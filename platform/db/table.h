@@ -10,8 +10,11 @@
 // table shows only the rows whose detail fields equal the master's current
 // values of the master fields; the detail fields are DetailFields when set,
 // otherwise the first key columns of the order. The rows follow the master
-// as it moves; a closed or empty master leaves the detail empty. A row
-// appended to a detail starts with the master's values in its detail fields.
+// as it moves; a closed or empty master leaves the detail empty without a
+// statement (nothing is read through the details while a master closes),
+// and a master that closes or goes drops a pending edit of the detail
+// unwritten (a master that moves posts it). A row appended to a detail
+// starts with the master's values in its detail fields.
 //
 // Open counts the rows shown; their rowids are read in blocks as positions
 // are reached (from the nearer end of the order, or on from a neighbouring

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -349,6 +350,94 @@ TEST_F(LockedDatabase, AnOpenThatMetALockIsTriedAgainByTheNextStatement)
     EXPECT_THROW(missing.Open(), EDatabaseError);
     EXPECT_THROW(missing.GetTableNames(), EDatabaseError);
     EXPECT_FALSE(missing.Connected());
+}
+
+
+// The window's handlers and paints that a run lets the message queue run
+// find the lock at once (a turn of their own); once each has ended, the run
+// waits again for the rest of the run, however the turn ended.
+TEST_F(LockedDatabase, AHandlerDuringARunGivesTheRunItsWaitBack)
+{
+    struct TTurn {
+        const char* name;
+        std::function<void()> turn;
+    };
+    const std::vector<TTurn> turns = {
+        {"a turn of its own", [] { const TNoBusyWaitTurn turn; }},
+        {"an event handler", [] { ui::Guarded(nullptr, [] {}); }},
+        {"a paint", [] { ui::GuardedPaint(nullptr, [] {}); }},
+        {"nested turns", [] {
+             const TNoBusyWaitTurn outer;
+             const TNoBusyWaitTurn inner;
+         }},
+    };
+    TConnection cn;
+    cn.SetDatabase(file);
+    cn.SetBusyTimeout(20000);
+    cn.Open();
+    holder.ExecBatch("BEGIN EXCLUSIVE;");
+    for (const TTurn& t : turns) {
+        SCOPED_TRACE(t.name);
+        const TBusyWaitScope run;
+        t.turn();
+        EXPECT_TRUE(BusyWaitApplies());
+        const std::uint64_t waitsBefore = BusyWaits();
+        EXPECT_FALSE(FindsTheLockAtOnce(cn, holder, [](TConnection& c) { CountRows(c, "t"); }))
+            << "the run stopped waiting for the lock after the handler";
+        EXPECT_GT(BusyWaits() - waitsBefore, 0u);
+    }
+    EXPECT_FALSE(BusyWaitApplies());
+    holder.Rollback();
+}
+
+// An open that met a lock is tried again by the next statement only while
+// that was the last thing that happened to the connection: closed on
+// purpose, or opened again and failed for another cause, it stays closed
+// once the lock has gone (and the cause has gone).
+TEST_F(LockedDatabase, OnlyTheLastOpensLockIsTriedAgain)
+{
+    struct TAfter {
+        const char* name;
+        std::function<void(TConnection&)> step;  // after the locked open, the lock still held
+        std::function<void(TConnection&)> mend;  // once the lock has gone
+    };
+    const std::vector<TAfter> roads = {
+        {"closed on purpose", [](TConnection& cn) { cn.Close(); }, [](TConnection&) {}},
+        {"opened again with a value it cannot take",
+         [](TConnection& cn) {
+             cn.Params().SetValues("Synchronous", "Sometimes");
+             EXPECT_THROW(cn.Open(), EDatabaseError);
+         },
+         [](TConnection& cn) { cn.Params().SetValues("Synchronous", "Normal"); }},
+        {"opened again on a file that is gone",
+         [this](TConnection& cn) {
+             std::filesystem::rename(file, file + ".away");
+             try {
+                 cn.Open();
+                 ADD_FAILURE() << "opened a missing file";
+             } catch (const EDatabaseError& e) {
+                 EXPECT_FALSE(e.IsLocked()) << e.what();
+             }
+         },
+         [this](TConnection&) { std::filesystem::rename(file + ".away", file); }},
+    };
+    for (const TAfter& road : roads) {
+        SCOPED_TRACE(road.name);
+        TConnection cn("fdcnxLocked");
+        cn.SetDatabase(file);
+        holder.ExecBatch("BEGIN EXCLUSIVE;");
+        EXPECT_THROW(cn.Open(), EDatabaseError);
+        road.step(cn);
+        holder.Rollback();
+        road.mend(cn);
+        try {
+            cn.GetTableNames();
+            ADD_FAILURE() << "the statement opened the connection again";
+        } catch (const EDatabaseError& e) {
+            EXPECT_FALSE(e.IsLocked()) << e.what();
+        }
+        EXPECT_FALSE(cn.Connected());
+    }
 }
 
 }  // namespace
