@@ -67,9 +67,13 @@ public:
 
     // Switches the database (ACombo cmbxDBs), the table (cmbxTables) or the
     // index (cmbxIndex) to NewValue; DoFull reopens a database already shown.
-    // The database shown picked again opens its table again when it is
-    // closed (an import closed it, or its opening again failed), and does
-    // nothing else. A failure is boxed at once (see Apply).
+    // A switch is applied only once it has worked: one that fails (the
+    // database locked by another program, a table gone) is boxed at once
+    // and leaves the page showing what it showed, every list naming that,
+    // so that the same pick made again is made anew (see Apply). The
+    // database shown picked again opens its table again when it is closed
+    // (an import closed it, or opening it again failed), and does nothing
+    // else.
     void SetViewCombos(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull);
 
     // The generic table of the module shown (the container must exist).
