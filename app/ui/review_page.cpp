@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -44,48 +43,6 @@ private:
     ui::TComponent* window_;
 };
 
-// Holds the database's read lock from a first read of the file on until the
-// scope ends, so that a switch whose first read passed meets no lock that
-// another program takes meanwhile: it opens whole or fails for another
-// reason. A database locked already fails that first read, before anything
-// has changed. Nothing is written inside the scope. No connection: no scope.
-class TReadingScope {
-public:
-    explicit TReadingScope(db::TConnection* cn) : cn_(cn)
-    {
-        if (!cn_) return;
-        cn_->Open();
-        cn_->Savepoint(kName);
-        try {
-            cn_->ExecSQLScalar("SELECT count(*) FROM sqlite_master");
-        } catch (...) {
-            End();
-            throw;
-        }
-    }
-    ~TReadingScope() { End(); }
-    TReadingScope(const TReadingScope&) = delete;
-    TReadingScope& operator=(const TReadingScope&) = delete;
-
-private:
-    static constexpr const char* kName = "ReviewPageReading";
-    void End() noexcept
-    {
-        db::TConnection* cn = std::exchange(cn_, nullptr);
-        if (!cn) return;
-        try {
-            cn->ReleaseSavepoint(kName);
-        } catch (...) {
-            // Never left holding the read lock.
-            try {
-                cn->RollbackToSavepoint(kName);
-            } catch (...) {
-            }
-        }
-    }
-    db::TConnection* cn_;
-};
-
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 // Offers entries in combo, the entry chosen naming chosen. A list that
@@ -116,6 +73,52 @@ db::TValue KeyValue(const std::string& typed, const db::TField& field)
 }
 
 }  // namespace
+
+// Holds the database's read lock from a first read of the file on until it
+// ends, so that a switch whose first read passed meets no lock that another
+// program takes meanwhile: it opens whole or fails for another reason. A
+// database locked already fails that first read, before anything has
+// changed. Nothing is written inside the scope. Not begun (no connection):
+// nothing held.
+class TReviewPage::TReadingScope {
+public:
+    TReadingScope() = default;
+    ~TReadingScope() { End(); }
+    TReadingScope(const TReadingScope&) = delete;
+    TReadingScope& operator=(const TReadingScope&) = delete;
+
+    void Begin(db::TConnection* cn)
+    {
+        if (!cn) return;
+        cn->Open();
+        cn->Savepoint(kName);
+        cn_ = cn;
+        try {
+            cn_->ExecSQLScalar("SELECT count(*) FROM sqlite_master");
+        } catch (...) {
+            End();
+            throw;
+        }
+    }
+    void End() noexcept
+    {
+        db::TConnection* cn = std::exchange(cn_, nullptr);
+        if (!cn) return;
+        try {
+            cn->ReleaseSavepoint(kName);
+        } catch (...) {
+            // Never left holding the read lock.
+            try {
+                cn->RollbackToSavepoint(kName);
+            } catch (...) {
+            }
+        }
+    }
+
+private:
+    static constexpr const char* kName = "ReviewPageReading";
+    db::TConnection* cn_ = nullptr;
+};
 
 TReviewPage::TReviewPage(ui::TComponent* AOwner, ui::TWinControl* AParent, TdmAlmightyVXL* TheVXL)
     : ui::TCustomControl(AOwner), FVXL(TheVXL)
@@ -157,7 +160,6 @@ void TReviewPage::CreateControls()
     cmbxDBs->OnDropDown = [this](ui::TComponent* s) { cmbxDBsDropDown(s); };
     lblTables = label("Table", 200, 13);
     cmbxTables = combo(240, 9, 166);
-    cmbxTables->OnCloseUp = [this](ui::TComponent* s) { TableListClosed(s); };
     lblIndex = label("Sort", 422, 13);
     cmbxIndex = combo(456, 9, 146);
     lblRecords = label("Records: ", 618, 13);
@@ -237,32 +239,63 @@ void TReviewPage::ShowRecordCount()
 void TReviewPage::ShowingChanged()
 {
     ui::TCustomControl::ShowingChanged();
-    if (Showing()) ReopenShownTable(true);
+    if (Showing()) ReopenShownTable(TReport::PostedBox);
 }
 
 void TReviewPage::ImportEnded()
 {
     if (!FVXL || CurrentDB.empty()) return;
     GenericTable().Close();
-    if (Showing()) ReopenShownTable(false);
+    if (Showing()) ReopenShownTable(TReport::Box);
 }
 
-void TReviewPage::ReopenShownTable(bool Posted)
+void TReviewPage::ReopenShownTable(TReport Report)
 {
     if (!FVXL || CurrentDB.empty()) return;
-    const std::string table = cmbxTables->Text();
-    if (table.empty() || GenericTable().Active()) return;
-    try {
-        TLoadingScope loading(CreateLoadingWindow);
-        OpenGenericTable(table);
-    } catch (const std::exception& e) {
-        if (!Posted) {
-            ShowError(e.what());
+    db::TTable& table = GenericTable();
+    const std::string name = table.TableName();
+    if (name.empty() || table.Active()) return;
+    Apply(
+        [&](TReadingScope& reading) {
+            reading.Begin(table.Connection());
+            TLoadingScope loading(CreateLoadingWindow);
+            OpenGenericTable(name);
+        },
+        Report);
+}
+
+void TReviewPage::Apply(const std::function<void(TReadingScope&)>& Change, TReport Report)
+{
+    const TShown before = Shown();
+    std::string failure;
+    {
+        TReadingScope reading;
+        try {
+            Change(reading);
             return;
+        } catch (const std::exception& e) {
+            failure = e.what();
         }
-        // Bound to no component: the box shows even when the page has gone
-        // by then.
-        ui::PostCall([text = std::string(e.what())] { ShowError(text); });
+        // A database or table that cannot be read (missing, damaged, locked):
+        // the page shows what it showed, its reads still under the lock.
+        ShowAgain(before);
+    }
+    ReportFailure(failure, Report);
+}
+
+void TReviewPage::ReportFailure(const std::string& text, TReport Report)
+{
+    switch (Report) {
+        case TReport::Box:
+            ShowError(text);
+            break;
+        case TReport::PostedBox:
+            // Bound to no component: the box shows even when the page has
+            // gone by then.
+            ui::PostCall([text] { ShowError(text); });
+            break;
+        case TReport::None:
+            break;
     }
 }
 
@@ -291,9 +324,7 @@ void TReviewPage::BindReviewPage()
     // program's lock) has had its box then: the page tries it once more
     // (the lock may have gone) without a second box for the same start.
     const db::TConnection* first = FVXL->dmSQL()->GetDBConnection("asteroids");
-    FFailureReported = first && !first->Connected();
-    SetViewCombos("asteroids", cmbxDBs, true);
-    FFailureReported = false;
+    Switch("asteroids", cmbxDBs, true, first && !first->Connected() ? TReport::None : TReport::Box);
 }
 
 void TReviewPage::FillIndexList()
@@ -378,81 +409,69 @@ void TReviewPage::ShowAgain(const TShown& s)
 
 void TReviewPage::SetViewCombos(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull)
 {
+    Switch(NewValue, ACombo, DoFull, TReport::Box);
+}
+
+void TReviewPage::Switch(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull, TReport Report)
+{
     dbmdSettings->SetDataSource(nullptr);
     if (!FVXL) return;
-    if (ACombo == cmbxDBs && rtl::SameText(NewValue, CurrentDB) && !DoFull) return;
     if (ACombo == cmbxIndex && cmbxIndex->Items().Count() == 0) return;
-    const TShown before = Shown();
-    // Ends after the page has been put back on a failure, so that the reads
-    // that does on the same database meet no lock either.
-    std::optional<TReadingScope> reading;
-    try {
-        if (ACombo == cmbxDBs) {
-            const bool aavso = rtl::SameText(NewValue, "aavso");
-            db::TConnection* cn = nullptr;
-            db::TDataSource* source = nullptr;
-            if (aavso) {
-                cn = &FVXL->dmAAVSO()->fdcnxAAVSO;
-                source = &FVXL->dmAAVSO()->dsTGeneric;
-            } else {
-                cn = FVXL->dmSQL()->GetDBConnection(NewValue);
-                source = &FVXL->dmSQL()->dsGeneric;
-            }
-            if (!cn) throw std::runtime_error(NewValue + " is not a recognized database");
-            reading.emplace(cn);
-            const std::vector<std::string> names = cn->GetTableNames();
-            cmbxTables->Clear();
-            cmbxIndex->Clear();
-            DoAA = aavso;
-            dbgrdGeneric->SetDataSource(source);
-            dbnavGeneric->SetDataSource(source);
-            source->AddLink(&FRecordsLink);
-            CurrentDB = NewValue;
-            for (const std::string& name : names) cmbxTables->Items().Add(name);
-            cmbxDBs->SetItemIndex(cmbxDBs->Items().IndexOf(NewValue));
-            if (cmbxTables->Items().Count() > 0) cmbxTables->SetItemIndex(0);
-            TLoadingScope loading(CreateLoadingWindow);
-            db::TTable& table = GenericTable();
-            table.Close();
-            table.SetConnection(cn);
-            OpenGenericTable(cmbxTables->Items().Count() > 0 ? cmbxTables->Items()[0] : std::string());
-        } else if (ACombo == cmbxTables) {
-            reading.emplace(GenericTable().Connection());
-            TLoadingScope loading(CreateLoadingWindow);
-            OpenGenericTable(cmbxTables->Text());
-        } else if (ACombo == cmbxIndex) {
-            db::TTable& table = GenericTable();
-            reading.emplace(table.Connection());
-            table.SetIndexName(cmbxIndex->Text());
-            table.First();
-        }
-    } catch (const std::exception& e) {
-        // A database or table that cannot be read (missing, damaged, locked)
-        // is reported, and the page shows what it showed.
-        ShowAgain(before);
-        reading.reset();
-        if (!FFailureReported) ShowError(e.what());
+    if (ACombo == cmbxDBs && rtl::SameText(NewValue, CurrentDB) && !DoFull) {
+        // The database shown: its table, when closed, is opened again.
+        ReopenShownTable(Report);
+        return;
     }
+    Apply(
+        [&](TReadingScope& reading) {
+            if (ACombo == cmbxDBs) {
+                const bool aavso = rtl::SameText(NewValue, "aavso");
+                db::TConnection* cn = nullptr;
+                db::TDataSource* source = nullptr;
+                if (aavso) {
+                    cn = &FVXL->dmAAVSO()->fdcnxAAVSO;
+                    source = &FVXL->dmAAVSO()->dsTGeneric;
+                } else {
+                    cn = FVXL->dmSQL()->GetDBConnection(NewValue);
+                    source = &FVXL->dmSQL()->dsGeneric;
+                }
+                if (!cn) throw std::runtime_error(NewValue + " is not a recognized database");
+                reading.Begin(cn);
+                const std::vector<std::string> names = cn->GetTableNames();
+                cmbxTables->Clear();
+                cmbxIndex->Clear();
+                DoAA = aavso;
+                dbgrdGeneric->SetDataSource(source);
+                dbnavGeneric->SetDataSource(source);
+                source->AddLink(&FRecordsLink);
+                CurrentDB = NewValue;
+                for (const std::string& name : names) cmbxTables->Items().Add(name);
+                cmbxDBs->SetItemIndex(cmbxDBs->Items().IndexOf(NewValue));
+                if (cmbxTables->Items().Count() > 0) cmbxTables->SetItemIndex(0);
+                TLoadingScope loading(CreateLoadingWindow);
+                db::TTable& table = GenericTable();
+                table.Close();
+                table.SetConnection(cn);
+                OpenGenericTable(cmbxTables->Items().Count() > 0 ? cmbxTables->Items()[0] : std::string());
+            } else if (ACombo == cmbxTables) {
+                reading.Begin(GenericTable().Connection());
+                TLoadingScope loading(CreateLoadingWindow);
+                OpenGenericTable(cmbxTables->Text());
+            } else if (ACombo == cmbxIndex) {
+                db::TTable& table = GenericTable();
+                reading.Begin(table.Connection());
+                table.SetIndexName(cmbxIndex->Text());
+                table.First();
+            }
+        },
+        Report);
 }
 
 void TReviewPage::ViewComboChange(ui::TComponent* Sender)
 {
     auto* combo = dynamic_cast<ui::TComboBox*>(Sender);
     if (!combo) return;
-    // A pick made in the closing table list is the reopen of that close.
-    if (combo == cmbxTables) FTableListClosing = false;
     SetViewCombos(combo->Text(), combo, false);
-}
-
-// The list is closed before the pick made in it is told: the reopen waits
-// until the close has been told whole, so that one close opens the table
-// once and a failure is boxed once.
-void TReviewPage::TableListClosed(ui::TComponent* Sender)
-{
-    FTableListClosing = true;
-    ui::PostCall(this, [this, Sender] {
-        if (std::exchange(FTableListClosing, false)) ViewComboChange(Sender);
-    });
 }
 
 void TReviewPage::cmbxDBsDropDown(ui::TComponent*) { CurrentDB = cmbxDBs->Text(); }

@@ -68,9 +68,12 @@ public:
     // Switches the database (ACombo cmbxDBs), the table (cmbxTables) or the
     // index (cmbxIndex) to NewValue; DoFull reopens a database already shown.
     // A switch is applied only once it has worked: one that fails (the
-    // database locked by another program, a table gone) is reported and
-    // leaves the page showing what it showed, every list naming that, so
-    // that the same pick made again is made anew.
+    // database locked by another program, a table gone) is boxed at once
+    // and leaves the page showing what it showed, every list naming that,
+    // so that the same pick made again is made anew (see Apply). The
+    // database shown picked again opens its table again when it is closed
+    // (an import closed it, or opening it again failed), and does nothing
+    // else.
     void SetViewCombos(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull);
 
     // The generic table of the module shown (the container must exist).
@@ -118,22 +121,29 @@ private:
     // its table and order again (opened again when it was open, silently:
     // the switch's failure is the one reported).
     void ShowAgain(const TShown& s);
-    // The close-up handler of cmbxTables: reopens the table the list names
-    // once the close has been told whole, unless a pick made in the closing
-    // list has opened it meanwhile.
-    void TableListClosed(ui::TComponent* Sender);
-    bool FTableListClosing = false;
-    // A failed switch is not boxed: the page's first database, whose
-    // opening at the start failed and was reported then.
-    bool FFailureReported = false;
+
+    // How a failed switch is reported: in the error box at once; in the
+    // error box from the event loop (inside the page's show event, where no
+    // box may open); not at all (the start's database, whose failure the
+    // data module has boxed already).
+    enum class TReport { Box, PostedBox, None };
+    // The database's read lock held by a switch (defined with the page).
+    class TReadingScope;
+    // The one road by which the page's table changes: every pick, the shown
+    // table opened again, the start. Change runs under the read lock it
+    // takes on its database (TReadingScope::Begin). When it fails, the page
+    // shows what it showed before (ShowAgain, still under that lock), the
+    // lock ends, and then the failure is reported as Report says.
+    void Apply(const std::function<void(TReadingScope&)>& Change, TReport Report);
+    // SetViewCombos with the failure reported as Report says.
+    void Switch(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull, TReport Report);
+    // Opens the shown table again when it is closed (through Apply).
+    void ReopenShownTable(TReport Report);
+    static void ReportFailure(const std::string& text, TReport Report);
 
     void CreateControls();
     // Shows the error box with text (OK button, centred).
     static void ShowError(const std::string& text);
-    // Opens the shown table again when it is closed. A failure is shown in
-    // the error box, at once or, with Posted, from the event loop (the page
-    // is inside its show event then, where no box may open).
-    void ReopenShownTable(bool Posted);
     // Closes the generic table, points it at TableName, binds the memo
     // window for profile tables, opens it in the order of its first usable
     // index and shows the row count.

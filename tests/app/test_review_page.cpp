@@ -97,18 +97,61 @@ TEST_F(ReviewPage, ChoosingAnIndexReordersAndGoesToTheFirstRow)
     EXPECT_EQ(page->GenericTable().FieldByName("Number").AsInteger(), 0);
 }
 
-TEST_F(ReviewPage, ClosingTheTableListReopensTheTableAndTheSameDatabaseIsNotReopened)
+TEST_F(ReviewPage, TheSameTablePickedAgainIsReopenedAndTheSameDatabaseIsNot)
 {
     Exec("asteroids.sdb", "INSERT INTO mpcorb (Number, Name) VALUES (9, 'Metis')");
     // Choosing the database shown again does nothing.
     page->cmbxDBsDropDown(page->cmbxDBs);
     Choose(page->cmbxDBs, "asteroids");
     EXPECT_EQ(page->lblRecords->Caption(), "Records: 8");
-    // Closing the table list reopens the table even when the same is chosen,
-    // once the close has been told whole.
-    page->cmbxTables->OnCloseUp(page->cmbxTables);
+    // Closing the table list without a pick does nothing either.
+    if (page->cmbxTables->OnCloseUp) page->cmbxTables->OnCloseUp(page->cmbxTables);
+    ui::Application().ProcessMessages();
+    EXPECT_EQ(page->lblRecords->Caption(), "Records: 8");
+    // The table shown picked again is opened again.
+    Choose(page->cmbxTables, "mpcorb");
     ui::Application().ProcessMessages();
     EXPECT_EQ(page->lblRecords->Caption(), "Records: 9");
+    EXPECT_EQ(page->dbgrdGeneric->RowCount(), 9);
+    // Its table closed (as an import closes it), the database shown picked
+    // again opens the table again, in its first sort.
+    Choose(page->cmbxIndex, "MPCName");
+    page->GenericTable().Close();
+    EXPECT_EQ(page->lblRecords->Caption(), "Records: ");
+    Choose(page->cmbxDBs, "asteroids");
+    EXPECT_TRUE(page->GenericTable().Active());
+    EXPECT_EQ(page->GenericTable().TableName(), "mpcorb");
+    EXPECT_EQ(page->cmbxIndex->Text(), "MPCDesig");
+    EXPECT_EQ(page->GenericTable().IndexName(), "MPCDesig");
+    EXPECT_EQ(page->lblRecords->Caption(), "Records: 9");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The search controls' texts, character for character: the search box's
+// hint, the options' caption, entries and first choice, the picker's
+// format, the sort list's label.
+TEST_F(ReviewPage, TheSearchControlsTextsAreTheirOwn)
+{
+    const ui::TStrings& options = page->rgSearchOption->Items();
+    std::string entries;
+    for (int i = 0; i < options.Count(); ++i) entries += (i ? "|" : "") + options[i];
+    const struct {
+        const char* what;
+        std::string shown;
+        std::string expected;
+    } texts[] = {
+        {"search hint", page->srchTable->Hint(),
+         "Names: case-insensitive, partial match\rNumbers: Exact match\rDates: >=; Use picker to convert to a "
+         "numeric value (not a JD) "},
+        {"options caption", page->rgSearchOption->Caption(), " Start from "},
+        {"options", entries, " Top| Here| Back"},
+        {"option chosen at start", page->rgSearchOption->ItemIndex() >= 0 ? options[page->rgSearchOption->ItemIndex()] : "",
+         " Top"},
+        {"picker format", page->dtpStart->Format(), "yyyy-MM-dd"},
+        {"sort label", page->lblIndex->Caption(), "Sort"},
+    };
+    for (const auto& t : texts) EXPECT_EQ(t.shown, t.expected) << t.what;
+    EXPECT_TRUE(page->srchTable->ShowHint());
 }
 
 TEST_F(ReviewPage, TheAAVSODatabaseIsShownThroughTheAAVSOModule)

@@ -168,6 +168,7 @@ TEST(ProgramPaintErrors, AnErrorReopeningTheReviewTableShowsItsBoxAfterTheShowEv
         page.cmbxTables->Items().Add("zz_dropped");
         page.cmbxTables->SetItemIndex(page.cmbxTables->Items().IndexOf("zz_dropped"));
         page.GenericTable().Close();
+        page.GenericTable().SetTableName("zz_dropped");
         inShow = true;
         form->nbkMain->SetActivePage(form->tsReview);
         inShow = false;
