@@ -195,19 +195,21 @@ std::string ObsFieldName(std::size_t i)
 }
 
 // The sessions stored before of the same object, date (to the 7 decimals
-// stored), filter and band: an import of the same session replaces the
-// first of them not written by the import itself. A row's object is its
-// "Name" (the DATA line's name of a session stored under a name override)
-// when that is not null, else its "SessName". No index serves the date's
+// stored), filter and band: an import of the same session replaces one of
+// them not written by the import itself, the first stored under the name
+// the session gets (the copy of the same group, when groups of a Primary
+// run hold the same pair), else the first. A row's object is its "Name"
+// (the DATA line's name of a session stored under a name override) when
+// that is not null, else its "SessName". No index serves the date's
 // tolerance, so this reads the whole table; a run asks kIsStoredSession
 // instead about the identifiers its table of the stored sessions
 // (kStoredSessions, read once) gives.
 constexpr std::string_view kFindSession =
     "SELECT ID FROM phsess WHERE coalesce(Name, SessName) = ? AND abs(SessDate - ?) < 5e-8 AND Filter = ? AND "
-    "MagBand = ? AND ID IS NOT NULL ORDER BY ID";
+    "MagBand = ? AND ID IS NOT NULL ORDER BY SessName IS NOT ?, ID";
 constexpr std::string_view kIsStoredSession =
-    "SELECT ID FROM phsess WHERE ID = ? AND coalesce(Name, SessName) = ? AND abs(SessDate - ?) < 5e-8 AND "
-    "Filter = ? AND MagBand = ? LIMIT 1";
+    "SELECT SessName IS ? FROM phsess WHERE ID = ? AND coalesce(Name, SessName) = ? AND abs(SessDate - ?) < 5e-8 "
+    "AND Filter = ? AND MagBand = ? LIMIT 1";
 constexpr const char* kStoredSessions =
     "SELECT ID, coalesce(Name, SessName), SessDate, Filter, MagBand FROM phsess WHERE ID IS NOT NULL AND "
     "coalesce(Name, SessName) IS NOT NULL AND SessDate IS NOT NULL AND Filter IS NOT NULL AND MagBand IS NOT NULL";
@@ -802,8 +804,9 @@ void TPhotometryImporter::forgetWritten(const db::TConnection& conn, const std::
             for (std::int64_t id : IDs) m->written.erase(id);
 }
 
-// The identifier of the stored session (the lowest of those that match and
-// were not written by this run or pair). A session without a date (0: the
+// The identifier of the stored session: of those that match and were not
+// written by this run or pair, the lowest stored under the session's name,
+// else the lowest. A session without a date (0: the
 // field was empty, zero or not a number) cannot be told from another of
 // its object and is never matched.
 bool TPhotometryImporter::findStoredSessionID(PairState& ps, std::string_view object, const TSessRec& sess,
@@ -817,6 +820,7 @@ bool TPhotometryImporter::findStoredSessionID(PairState& ps, std::string_view ob
         q.Params(1).SetAsFloat(sess.SessDate);
         q.Params(2).SetAsString(sess.Filter);
         q.Params(3).SetAsString(sess.MagBand);
+        q.Params(4).SetAsString(sess.SessName);
         q.Open();
         bool found = false;
         for (q.First(); !q.Eof() && !found; q.Next()) {
@@ -845,21 +849,27 @@ bool TPhotometryImporter::findStoredSessionID(PairState& ps, std::string_view ob
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     db::TQuery& q = st_->isStoredSession;
+    bool found = false;
     for (std::int64_t id : candidates) {
-        q.Params(0).SetAsInteger(id);
-        q.Params(1).SetAsString(object);
-        q.Params(2).SetAsFloat(sess.SessDate);
-        q.Params(3).SetAsString(sess.Filter);
-        q.Params(4).SetAsString(sess.MagBand);
+        q.Params(0).SetAsString(sess.SessName);
+        q.Params(1).SetAsInteger(id);
+        q.Params(2).SetAsString(object);
+        q.Params(3).SetAsFloat(sess.SessDate);
+        q.Params(4).SetAsString(sess.Filter);
+        q.Params(5).SetAsString(sess.MagBand);
         q.Open();
-        const bool found = !q.Eof();
+        const bool stored = !q.Eof(), sameName = stored && q.Fields(0).AsInteger() == 1;
         q.Close();
-        if (found) {
+        if (stored && !found) {
+            ID = id;
+            found = true;
+        }
+        if (sameName) {
             ID = id;
             return true;
         }
     }
-    return false;
+    return found;
 }
 
 // True when the session is stored already: ID is its identifier and ObsIDs

@@ -33,7 +33,8 @@
 //   the DATA line gives: a session stored under a name override (an export
 //   group's name) keeps the DATA line's name in the "Name" column, and a
 //   stored row stands for its "Name" when that is not null, else for its
-//   "SessName". A session written by the same run (or pair) is never the
+//   "SessName"; of several, the one stored under the session's own name
+//   first. A session written by the same run (or pair) is never the
 //   one stored before, and a session without a date (empty, zero or not a
 //   number) is never matched: it is stored as a new one, with a CAUTION
 //   line. A run (BeginRun) reads each database's stored sessions and next

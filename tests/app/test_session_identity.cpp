@@ -150,6 +150,39 @@ TEST(SessionIdentity, TwoObjectsOnTheSameImagesInOneGroupAreTwoSessions)
     }
 }
 
+// Two groups of a Primary run holding the same pair store it twice, once
+// under each group's name; imported again (the groups in the other order),
+// each group's sessions replace that group's copies, never the other's.
+TEST(SessionIdentity, APairInTwoGroupsIsStoredForEachAndReplacedInEach)
+{
+    GroupSandbox sb;
+    WritePair(sb.Dir(), "A", {{"433 Eros", "45361.25", "EROS", 3}, {"1036 Ganymed", "45361.25", "GANY", 2}});
+    const auto run = [&](const std::vector<std::string>& names) {
+        sb.groups = TExportGroups();
+        for (const std::string& name : names) {
+            auto g = std::make_unique<TCommonGroup>();
+            g->APath = sb.Dir();
+            g->AName = name;
+            g->FileList = {"A_SESS.ini"};
+            sb.groups.Add(std::move(g));
+        }
+        sb.book->BeginRun(Options(false, false, false, false));
+        return sb.exporter.ProcessExportSets(sb.DatabaseDir(), sb.groups, TExportTarget::Primary);
+    };
+    const std::string perGroup = "SELECT group_concat(SessName || ':' || ID, ' ') FROM (SELECT SessName, ID FROM "
+                                 "phsess ORDER BY ID)";
+    ASSERT_TRUE(run({"G1", "G2"}));
+    auto main = sb.Open("photometry.sdb");
+    EXPECT_EQ(main->ExecSQLScalar(perGroup).AsString(), "G1:1 G1:2 G2:3 G2:4") << Joined(sb.Failures());
+    EXPECT_EQ(sb.importer->Counts().SessionsReplaced, 0);
+    sb.importer->ResetCounts();
+    ASSERT_TRUE(run({"G2", "G1"}));  // the other order: each still finds its own copies
+    EXPECT_EQ(main->ExecSQLScalar(perGroup).AsString(), "G1:1 G1:2 G2:3 G2:4") << Joined(sb.Failures());
+    EXPECT_EQ(sb.importer->Counts().SessionsReplaced, 4);
+    EXPECT_EQ(RowsBySession(*main).size(), 2u);  // by tag: both copies of a session alike
+    EXPECT_EQ(Scalar(*main, "SELECT count(*) FROM phobs"), 10);
+}
+
 // Sessions of one core run never replace each other: two nights of one
 // object whose date field is empty or not a number (so the dates cannot
 // tell them apart), and two copies of one session in two pairs, are each
@@ -203,6 +236,27 @@ TEST(SessionIdentity, SessionsOfOneRunNeverReplaceEachOther)
     EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 2);
     EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsesscomps WHERE ID = 5 AND Name = 'ONE A'"), 1);
     EXPECT_EQ(sb.importer->Counts().SessionsReplaced, 1);
+}
+
+// A session without a date cannot be told from another night of its
+// object: one stored by an earlier run is never replaced by it, and a pair
+// imported again stores its dateless session again (each time with a line).
+TEST(SessionIdentity, ASessionWithoutADateNeverReplacesOneStoredBefore)
+{
+    ImportSandbox sb;
+    const std::string dir = sb.Root() + "Later/";
+    std::filesystem::create_directories(dir);
+    WritePair(dir, "N1", {{"433 Eros", "", "ONE", 3}});
+    sb.book->BeginRun(Options(false, true, true, false));
+    ASSERT_TRUE(sb.importer->DoPHSessObsImport(sb.DatabaseDir(), dir));
+    WritePair(dir, "N2", {{"433 Eros", " ", "TWO", 2}});
+    sb.book->BeginRun(Options(false, true, true, false));
+    ASSERT_TRUE(sb.importer->DoPHSessObsImport(sb.DatabaseDir(), dir));
+    auto cn = sb.Open("photometry.sdb");
+    const std::map<std::string, std::vector<std::int64_t>> expected = {{"ONE", {3, 2, 6}}, {"TWO", {2, 2, 4}}};
+    EXPECT_EQ(RowsBySession(*cn), expected) << Joined(sb.Failures());
+    EXPECT_EQ(sb.importer->Counts().SessionsReplaced, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir + "N2_SESS_P.ini"));
 }
 
 // A pair imported alone (outside a run) keeps the same rules: its second
