@@ -806,9 +806,9 @@ void TPhotometryImporter::forgetWritten(const db::TConnection& conn, const std::
 
 // The identifier of the stored session: of those that match and were not
 // written by this run or pair, the lowest stored under the session's name,
-// else the lowest. A session without a date (0: the
-// field was empty, zero or not a number) cannot be told from another of
-// its object and is never matched.
+// else the lowest. A session without a date (0: the field was empty, zero
+// or not a number) cannot be told from another of its object and is never
+// matched.
 bool TPhotometryImporter::findStoredSessionID(PairState& ps, std::string_view object, const TSessRec& sess,
                                               std::int64_t& ID)
 {
