@@ -194,20 +194,25 @@ std::string ObsFieldName(std::size_t i)
     return std::string("comp ") + std::to_string(c + 1) + " " + comp[(i - kObsFields) % kObsCompFields];
 }
 
-// The session stored before under the same name, date (to the 7 decimals
-// stored), filter and band: an import of the same session replaces it.
-// No index serves the date's tolerance, so this reads the whole table; a
-// run asks kIsStoredSession instead about the identifiers its table of the
-// stored sessions (kStoredSessions, read once) gives.
+// The sessions stored before of the same object, date (to the 7 decimals
+// stored), filter and band: an import of the same session replaces one of
+// them not written by the import itself, the first stored under the name
+// the session gets (the copy of the same group, when groups of a Primary
+// run hold the same pair), else the first. A row's object is its "Name"
+// (the DATA line's name of a session stored under a name override) when
+// that is not null, else its "SessName". No index serves the date's
+// tolerance, so this reads the whole table; a run asks kIsStoredSession
+// instead about the identifiers its table of the stored sessions
+// (kStoredSessions, read once) gives.
 constexpr std::string_view kFindSession =
-    "SELECT ID FROM phsess WHERE SessName = ? AND abs(SessDate - ?) < 5e-8 AND Filter = ? AND MagBand = ? "
-    "ORDER BY ID LIMIT 1";
+    "SELECT ID FROM phsess WHERE coalesce(Name, SessName) = ? AND abs(SessDate - ?) < 5e-8 AND Filter = ? AND "
+    "MagBand = ? AND ID IS NOT NULL ORDER BY SessName IS NOT ?, ID";
 constexpr std::string_view kIsStoredSession =
-    "SELECT ID FROM phsess WHERE ID = ? AND SessName = ? AND abs(SessDate - ?) < 5e-8 AND Filter = ? AND "
-    "MagBand = ? LIMIT 1";
+    "SELECT SessName IS ? FROM phsess WHERE ID = ? AND coalesce(Name, SessName) = ? AND abs(SessDate - ?) < 5e-8 "
+    "AND Filter = ? AND MagBand = ? LIMIT 1";
 constexpr const char* kStoredSessions =
-    "SELECT ID, SessName, SessDate, Filter, MagBand FROM phsess WHERE ID IS NOT NULL AND SessName IS NOT NULL "
-    "AND SessDate IS NOT NULL AND Filter IS NOT NULL AND MagBand IS NOT NULL";
+    "SELECT ID, coalesce(Name, SessName), SessDate, Filter, MagBand FROM phsess WHERE ID IS NOT NULL AND "
+    "coalesce(Name, SessName) IS NOT NULL AND SessDate IS NOT NULL AND Filter IS NOT NULL AND MagBand IS NOT NULL";
 constexpr double kSameSessionDate = 5e-8;
 constexpr std::string_view kSessionObsIDs = "SELECT ObsID FROM phobs WHERE ID = ? ORDER BY ObsID";
 constexpr std::string_view kDeleteSessionRows[] = {"DELETE FROM phsesscomps WHERE ID = ?",
@@ -262,7 +267,7 @@ std::string ObsRange(std::int64_t first, std::int64_t last)
 }
 
 // The keys a session is kept under in a run's table of stored sessions:
-// its name, filter and band, and its date in steps of 1e-7 days (the
+// its object, filter and band, and its date in steps of 1e-7 days (the
 // decimals stored). Dates within 5e-8 of each other are at most one step
 // apart; dates beyond any session's share one step, always looked at.
 std::size_t SessionTextKey(std::string_view name, std::string_view filter, std::string_view band)
@@ -504,7 +509,7 @@ bool CompFromFields(const std::vector<std::string>& F, TCompRec& C, std::string&
     return true;
 }
 
-std::vector<db::TValue> PhSessValues(const TSessRec& S, std::int64_t SessID)
+std::vector<db::TValue> PhSessValues(const TSessRec& S, std::int64_t SessID, const std::string* ObjectName)
 {
     // The name is copied once (into its value), not again out of a list.
     std::vector<db::TValue> row = {
@@ -538,6 +543,7 @@ std::vector<db::TValue> PhSessValues(const TSessRec& S, std::int64_t SessID)
         NumValue("###0", S.Exposure),
         db::TValue(S.MPCProfile),
         db::TValue(S.Notes),
+        ObjectName ? db::TValue(*ObjectName) : db::TValue(),
     };
     row[1] = db::TValue(S.SessName);
     return row;
@@ -627,6 +633,7 @@ struct TPhotometryImporter::PairState {
     TElementsMemo elements;  // what the asteroid lookups of the pair found
     bool grouped = false;    // writes into the run's group of pairs
     bool pending = false;  // its rows wait for the group's commit
+    std::vector<std::int64_t> writtenIDs;  // the sessions it wrote (or, in a debug run, would replace)
 };
 
 // A pair whose rows wait in the run's transaction for the next commit.
@@ -641,6 +648,7 @@ struct TPhotometryImporter::TPendingPair {
     // endLine, and the counts (taken back when it is imported again).
     std::size_t firstLine = 0, endLine = 0;
     TPhotometryImportCounts added;
+    std::vector<std::int64_t> writtenIDs;  // the sessions it wrote
 };
 
 // The statements of the kind, prepared once on the connection of the pair
@@ -685,11 +693,12 @@ TPhotometryImporter::TPhotometryImporter(TRunBookkeeping& Book, TdmVXLSQLite& DM
 {
 }
 
-// What a run keeps of one database: its next identifiers, and its stored
-// sessions by name, filter and band (with their dates and identifiers). The
-// table only proposes: each identifier it gives is checked against the
-// database (by its unique index) before it counts, so an entry of a session
-// whose transaction was undone afterwards does no harm.
+// What a run keeps of one database: its next identifiers, its stored
+// sessions by object, filter and band (with their dates and identifiers),
+// and the identifiers of the sessions the run wrote, which are never the
+// session stored before of a later one. The table only proposes: each
+// identifier it gives is checked against the database (by its unique
+// index) before it counts.
 struct TPhotometryImporter::TRunMemory {
     const db::TConnection* conn = nullptr;
     bool idsKnown = false;
@@ -702,18 +711,14 @@ struct TPhotometryImporter::TRunMemory {
         bool operator<(const TStored& o) const { return key < o.key; }
     };
     // The sessions stored before the run, read once and sorted by key (no
-    // node to allocate per session), and those the run wrote.
+    // node to allocate per session), and the identifiers the run wrote (a
+    // pair undone takes its own out again).
     std::vector<TStored> stored;
-    std::unordered_multimap<std::uint64_t, TStored> added;
+    std::unordered_set<std::int64_t> written;
 
     static std::uint64_t Key(std::string_view name, std::string_view filter, std::string_view band, double date)
     {
         return StoredSessionKey(SessionTextKey(name, filter, band), SessionDateStep(date));
-    }
-    void Add(std::string_view name, std::string_view filter, std::string_view band, double date, std::int64_t id)
-    {
-        const std::uint64_t key = Key(name, filter, band, date);
-        added.emplace(key, TStored{key, date, id});
     }
     // Calls Found(date, id) for each session kept under Key.
     template <class F>
@@ -721,15 +726,12 @@ struct TPhotometryImporter::TRunMemory {
     {
         const auto [first, last] = std::equal_range(stored.begin(), stored.end(), TStored{key, 0, 0});
         for (auto it = first; it != last; ++it) Found(it->date, it->id);
-        const auto [from, to] = added.equal_range(key);
-        for (auto it = from; it != to; ++it) Found(it->second.date, it->second.id);
     }
 
     // Reads the stored sessions once.
     void ReadSessions(db::TConnection& cn)
     {
         stored.clear();
-        added.clear();
         sqlite3* db = cn.Handle();
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, kStoredSessions, -1, &st, nullptr) != SQLITE_OK)
@@ -778,29 +780,67 @@ TPhotometryImporter::TRunMemory* TPhotometryImporter::runMemory(const db::TConne
     return runMemory_.back().get();
 }
 
-// The identifier of the stored session (the lowest when several match).
-bool TPhotometryImporter::findStoredSessionID(PairState& ps, const TSessRec& sess, std::int64_t& ID)
+// Whether this run (or, outside a run, this pair) wrote the session ID.
+bool TPhotometryImporter::writtenHere(PairState& ps, std::int64_t ID)
 {
+    if (const TRunMemory* mem = runMemory(*ps.conn)) return mem->written.count(ID) > 0;
+    return std::find(ps.writtenIDs.begin(), ps.writtenIDs.end(), ID) != ps.writtenIDs.end();
+}
+
+// The session ID was written by this pair (and run).
+void TPhotometryImporter::markWritten(PairState& ps, std::int64_t ID)
+{
+    ps.writtenIDs.push_back(ID);
+    if (TRunMemory* mem = runMemory(*ps.conn)) mem->written.insert(ID);
+}
+
+// The sessions of IDs were undone: they no longer count as written by the
+// run.
+void TPhotometryImporter::forgetWritten(const db::TConnection& conn, const std::vector<std::int64_t>& IDs)
+{
+    if (!inRun_) return;
+    for (const std::unique_ptr<TRunMemory>& m : runMemory_)
+        if (m->conn == &conn)
+            for (std::int64_t id : IDs) m->written.erase(id);
+}
+
+// The identifier of the stored session: of those that match and were not
+// written by this run or pair, the lowest stored under the session's name,
+// else the lowest. A session without a date (0: the field was empty, zero
+// or not a number) cannot be told from another of its object and is never
+// matched.
+bool TPhotometryImporter::findStoredSessionID(PairState& ps, std::string_view object, const TSessRec& sess,
+                                              std::int64_t& ID)
+{
+    if (sess.SessDate == 0) return false;
     TRunMemory* mem = runMemory(*ps.conn);
     if (!mem) {
         db::TQuery& q = st_->findSession;
-        q.Params(0).SetAsString(sess.SessName);
+        q.Params(0).SetAsString(object);
         q.Params(1).SetAsFloat(sess.SessDate);
         q.Params(2).SetAsString(sess.Filter);
         q.Params(3).SetAsString(sess.MagBand);
+        q.Params(4).SetAsString(sess.SessName);
         q.Open();
-        const bool found = !q.Eof() && !q.Fields(0).IsNull();
-        if (found) ID = q.Fields(0).AsInteger();
+        bool found = false;
+        for (q.First(); !q.Eof() && !found; q.Next()) {
+            const std::int64_t id = q.Fields(0).AsInteger();
+            if (!writtenHere(ps, id)) {
+                ID = id;
+                found = true;
+            }
+        }
         q.Close();
         return found;
     }
     if (!mem->sessionsRead) mem->ReadSessions(*ps.conn);
     std::vector<std::int64_t> candidates;
-    const std::size_t textKey = SessionTextKey(sess.SessName, sess.Filter, sess.MagBand);
+    const std::size_t textKey = SessionTextKey(object, sess.Filter, sess.MagBand);
     const std::int64_t step = SessionDateStep(sess.SessDate);
     const auto look = [&](std::int64_t dateStep) {
         mem->ForEach(StoredSessionKey(textKey, dateStep), [&](double date, std::int64_t id) {
-            if (!(std::fabs(date - sess.SessDate) >= kSameSessionDate)) candidates.push_back(id);
+            if (!(std::fabs(date - sess.SessDate) >= kSameSessionDate) && !mem->written.count(id))
+                candidates.push_back(id);
         });
     };
     if (step != kFarDateStep)
@@ -809,29 +849,35 @@ bool TPhotometryImporter::findStoredSessionID(PairState& ps, const TSessRec& ses
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
     db::TQuery& q = st_->isStoredSession;
+    bool found = false;
     for (std::int64_t id : candidates) {
-        q.Params(0).SetAsInteger(id);
-        q.Params(1).SetAsString(sess.SessName);
-        q.Params(2).SetAsFloat(sess.SessDate);
-        q.Params(3).SetAsString(sess.Filter);
-        q.Params(4).SetAsString(sess.MagBand);
+        q.Params(0).SetAsString(sess.SessName);
+        q.Params(1).SetAsInteger(id);
+        q.Params(2).SetAsString(object);
+        q.Params(3).SetAsFloat(sess.SessDate);
+        q.Params(4).SetAsString(sess.Filter);
+        q.Params(5).SetAsString(sess.MagBand);
         q.Open();
-        const bool found = !q.Eof();
+        const bool stored = !q.Eof(), sameName = stored && q.Fields(0).AsInteger() == 1;
         q.Close();
-        if (found) {
+        if (stored && !found) {
+            ID = id;
+            found = true;
+        }
+        if (sameName) {
             ID = id;
             return true;
         }
     }
-    return false;
+    return found;
 }
 
 // True when the session is stored already: ID is its identifier and ObsIDs
 // the identifiers of its observations, in order.
-bool TPhotometryImporter::findStoredSession(PairState& ps, const TSessRec& sess, std::int64_t& ID,
-                                            std::vector<std::int64_t>& ObsIDs)
+bool TPhotometryImporter::findStoredSession(PairState& ps, std::string_view object, const TSessRec& sess,
+                                            std::int64_t& ID, std::vector<std::int64_t>& ObsIDs)
 {
-    if (!findStoredSessionID(ps, sess, ID)) return false;
+    if (!findStoredSessionID(ps, object, sess, ID)) return false;
     db::TQuery& o = st_->sessionObsIDs;
     o.Params(0).SetAsInteger(ID);
     o.Open();
@@ -1023,7 +1069,7 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
     if (ps.pending && result)
         pending_.push_back({SessFile, ObsFile, ps.F, ps.sessRead, ps.obsRead, lastPairComplete_, ps.writtenSessions,
                             ps.writtenObservations, ps.writtenRows, firstLine, std::size_t(book_.FailedSL.Count()),
-                            Difference(counts_, countsBefore)});
+                            Difference(counts_, countsBefore), ps.writtenIDs});
     // The pairs of the group a write error took while this pair was written
     // go in again, each alone, now that this pair is done.
     if (!redo_.empty() && !redoing_) {
@@ -1095,6 +1141,8 @@ void TPhotometryImporter::redoPairs(std::vector<TPendingPair> pairs, const std::
         for (std::size_t i = it->endLine; i > it->firstLine; --i) book_.FailedSL.Delete(int(i - 1));
         it->firstLine = it->endLine = 0;
     }
+    // The database holds none of their sessions now.
+    for (const TPendingPair& p : pairs) forgetWritten(dm_.fdcnxPhotometry, p.writtenIDs);
     const bool grouping = grouping_;
     for (TPendingPair& p : pairs) {
         if (book_.Abort) {
@@ -1134,6 +1182,7 @@ void TPhotometryImporter::redoPairs(std::vector<TPendingPair> pairs, const std::
 void TPhotometryImporter::failPending(const std::string& cause)
 {
     for (const TPendingPair& p : pending_) {
+        forgetWritten(dm_.fdcnxPhotometry, p.writtenIDs);
         book_.AddFailure(p.F + std::string(FailFatal) + "Failed adding session/comps to database", "\r", cause);
         counts_.SessionsWritten -= p.sessions;
         counts_.SessionsFailed += p.sessions;
@@ -1206,6 +1255,8 @@ void TPhotometryImporter::finishPair(PairState& ps, bool Commit)
     ps.failedSessions += ps.writtenSessions;
     ps.writtenSessions = 0;
     ps.anyWritten = false;
+    forgetWritten(conn, ps.writtenIDs);
+    ps.writtenIDs.clear();
 }
 
 std::int64_t TPhotometryImporter::countObservations(PairState& ps, const std::string& section)
@@ -1374,6 +1425,11 @@ bool TPhotometryImporter::importPair(PairState& ps)
 // savepoint. Each step that refuses the session has said why.
 struct TPhotometryImporter::TSessionWork {
     TSessRec sess;
+    // The DATA line's name when a name override took the session's name
+    // (named), stored in "Name"; otherwise the object is sess.SessName.
+    std::string objectName;
+    bool named = false;
+    const std::string& Object() const { return named ? objectName : sess.SessName; }
     std::int64_t sessID = 0;
     bool replaces = false;
     std::vector<std::int64_t> storedObsIDs;  // of the session it replaces
@@ -1397,7 +1453,7 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
     if (!readSessionData(ps, S, w)) return skipSession(ps, S);
     applyEphemeris(ps, w);
     if (!readComps(ps, S, w)) return skipSession(ps, S);
-    w.sessRow = PhSessValues(w.sess, w.sessID);
+    w.sessRow = PhSessValues(w.sess, w.sessID, w.named ? &w.objectName : nullptr);
     w.compsRows.reserve(w.comps.size());
     for (std::size_t i = 0; i < w.comps.size(); ++i) w.compsRows.push_back(PhSessCompValues(w.sessID, i, w.comps[i]));
     if (!checkObservationLines(ps, S, w)) return skipSession(ps, S);
@@ -1413,6 +1469,8 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
         return;
     }
     if (book_.Options.Debug) {
+        // Counted as it would be written: what it would replace is taken.
+        if (w.replaces) markWritten(ps, w.sessID);
         ps.anyWritten = true;
         ++counts_.SessionsWritten;
         counts_.SessionsReplaced += w.replaces;
@@ -1449,11 +1507,21 @@ bool TPhotometryImporter::readSessionData(PairState& ps, const std::string& S, T
         book_.AddFailure(SessionPrefix(F, S) + "SKIPPED  " + err, "", "");
         return false;
     }
-    if (!rtl::Trim(ps.nameOverride).empty()) w.sess.SessName = ps.nameOverride;
+    if (!rtl::Trim(ps.nameOverride).empty()) {
+        // The object stays the DATA line's: the override only names it.
+        w.objectName = std::move(w.sess.SessName);
+        w.sess.SessName = ps.nameOverride;
+        w.named = true;
+    }
+    if (w.sess.SessDate == 0)
+        book_.AddFailure(F + " Session " + w.sess.SessName + std::string(FailCaution) +
+                             "The session date is empty or not a number: stored as a new session, as it cannot be "
+                             "told from another (importing it again stores it again)",
+                         "", "");
     // A session imported before is replaced under its identifier, and its
     // observations keep theirs as far as they go.
     w.sessID = ps.sessID;
-    w.replaces = findStoredSession(ps, w.sess, w.sessID, w.storedObsIDs);
+    w.replaces = findStoredSession(ps, w.Object(), w.sess, w.sessID, w.storedObsIDs);
     w.sess.ObsSession = std::uint32_t(w.sessID);
     w.sess.Catalog = DefaultCatalog;
     w.sess.Notes.clear();
@@ -1709,12 +1777,9 @@ void TPhotometryImporter::writeSession(PairState& ps, TSessionWork& w)
         counts_.ObservationsFailed += w.accepted;
         return;
     }
-    if (!w.replaces) {
-        // Later sessions of the run find this one without asking the table.
-        if (TRunMemory* mem = runMemory(conn); mem && mem->sessionsRead)
-            mem->Add(w.sess.SessName, w.sess.Filter, w.sess.MagBand, w.sess.SessDate, w.sessID);
-        ++ps.sessID;
-    }
+    // Never the session stored before of a later one of the run.
+    markWritten(ps, w.sessID);
+    if (!w.replaces) ++ps.sessID;
     ps.anyWritten = true;
     ++ps.writtenSessions;
     ps.writtenObservations += w.accepted;

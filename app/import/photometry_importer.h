@@ -26,13 +26,21 @@
 // - Every session and every observation line that is not written gets a
 //   failure line (its own, or its session's or file's). Every value of an
 //   observation line is a number; a line holding anything else is refused.
-// - A session stored before (same name, same date to the 7 decimals
+// - A session stored before (the same object, same date to the 7 decimals
 //   stored, same filter and band) is replaced under its identifier with its
 //   comparison stars and observations, which keep their identifiers as far
-//   as they go; importing a pair again adds nothing. A run (BeginRun) reads
-//   each database's stored sessions and next identifiers once and keeps
-//   them in memory, so its time grows with the rows it writes, not with
-//   those stored before; a proposed match is confirmed by its identifier.
+//   as they go; importing a pair again adds nothing. The object is the name
+//   the DATA line gives: a session stored under a name override (an export
+//   group's name) keeps the DATA line's name in the "Name" column, and a
+//   stored row stands for its "Name" when that is not null, else for its
+//   "SessName"; of several, the one stored under the session's own name
+//   first. A session written by the same run (or pair) is never the
+//   one stored before, and a session without a date (empty, zero or not a
+//   number) is never matched: it is stored as a new one, with a CAUTION
+//   line. A run (BeginRun) reads each database's stored sessions and next
+//   identifiers once and keeps them in memory, so its time grows with the
+//   rows it writes, not with those stored before; a proposed match is
+//   confirmed by its identifier.
 // - Hostile files: a file that cannot be read (missing, a FIFO, socket or
 //   device, above the size limit) is named with the cause; bytes that are
 //   not UTF-8 are read as Windows-1252 with a CAUTION line; SessionCount,
@@ -77,8 +85,8 @@ struct TPhotometryImportCounts {
     int SessionsWritten = 0;
     int SessionsSkipped = 0;
     int SessionsFailed = 0;
-    // Of those written, sessions found stored already (same name, date to
-    // the 7 decimals stored, filter and band) and replaced under their ID.
+    // Of those written, sessions found stored already (same object, date
+    // to the 7 decimals stored, filter and band) and replaced under their ID.
     int SessionsReplaced = 0;
     std::int64_t ObservationsSeen = 0;  // non-blank observation lines
     std::int64_t ObservationsWritten = 0;
@@ -122,18 +130,21 @@ bool CompFromFields(const std::vector<std::string>& F, TCompRec& Comp, std::stri
 // Index (from 0). Texts go as read; numbers are stored as their masks write
 // them ("######0.0000000" for the date, ...), so the value kept is the one
 // the mask's text reads as. A number that is not finite raises
-// EDatabaseError.
+// EDatabaseError. ObjectName, given when a name override replaced the
+// session's name, is the DATA line's name, stored in "Name" (null
+// otherwise).
 inline constexpr std::string_view PhSessInsert =
     "INSERT OR REPLACE into phsess (`ID`,`SessName`,`SessDate`,`SessDateStr`,`Catalog`,`Filter`,"
     "`MagBand`,`CIBand`,`ObjCI`,`DeltaComp`,`EstMag`,`DeltaMagMinus`,`DeltaMagPlus`,`G`,`G1`,`G2`,"
     "`Phase`,`PABL`,`PABB`,`EarthDist`,`SunDist`,`RA`,`DC`,`Telescope`,`FocalLen`,`Camera`,`Temp`,"
-    "`Exposure`,`MPCProfile`,`Notes`) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    "`Exposure`,`MPCProfile`,`Notes`,`Name`) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 inline constexpr std::string_view PhSessCompsInsert =
     "INSERT OR REPLACE into phsesscomps (`ID`,`Number`,`Use`,`Name`,`RA`,`DC`,`Mag`,`CI`,`Show`,`IsSolar`,"
     "`IsComp1`,`BMag`,`VMag`,`RMag`,`IMag`,`SGMag`,`SRMag`,`SIMag`,`SZMag`,`BVMag`,`VRMag`,`VIMag`,"
     "`SGRMag`,`SRIMag`,`SIZMag`,`Flag`,`Image1X`,`Image1Y`) VALUES "
     "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-std::vector<db::TValue> PhSessValues(const TSessRec& Sess, std::int64_t SessID);
+std::vector<db::TValue> PhSessValues(const TSessRec& Sess, std::int64_t SessID,
+                                     const std::string* ObjectName = nullptr);
 std::vector<db::TValue> PhSessCompValues(std::int64_t SessID, std::size_t Index, const TCompRec& Comp);
 
 // The value a number's text has as an SQL literal: an integer when it has
@@ -214,9 +225,13 @@ private:
     void redoPairs(std::vector<TPendingPair> pairs, const std::string& cause);
     struct TRunMemory;
     struct TSessionWork;
-    bool findStoredSession(PairState& ps, const TSessRec& sess, std::int64_t& ID, std::vector<std::int64_t>& ObsIDs);
-    bool findStoredSessionID(PairState& ps, const TSessRec& sess, std::int64_t& ID);
+    bool findStoredSession(PairState& ps, std::string_view object, const TSessRec& sess, std::int64_t& ID,
+                           std::vector<std::int64_t>& ObsIDs);
+    bool findStoredSessionID(PairState& ps, std::string_view object, const TSessRec& sess, std::int64_t& ID);
     TRunMemory* runMemory(const db::TConnection& conn);
+    bool writtenHere(PairState& ps, std::int64_t ID);
+    void markWritten(PairState& ps, std::int64_t ID);
+    void forgetWritten(const db::TConnection& conn, const std::vector<std::int64_t>& IDs);
     void importSession(PairState& ps, int k);
     bool readSessionData(PairState& ps, const std::string& S, TSessionWork& w);
     void applyEphemeris(PairState& ps, TSessionWork& w);

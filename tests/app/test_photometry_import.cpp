@@ -529,11 +529,12 @@ TEST(PhotometryImportRun, ImportingAgainReplacesEverySessionUnderItsIdentifiers)
     EXPECT_EQ(CountRows(*cn, "SELECT count(*) FROM phobs"), std::int64_t(before) - 1);
 }
 
-// A run keeps the stored sessions and the next identifiers in memory across
-// its commits: a pair met again under another name (committed pair by pair)
-// replaces the sessions the run wrote a moment before, and the identifiers
-// go on from the run's own, neither clashing nor leaving a gap.
-TEST(PhotometryImportRun, PairMetTwiceInOneRunReplacesTheSessionsItWroteAcrossCommits)
+// A run keeps the next identifiers in memory across its commits, and the
+// sessions it wrote are never the sessions stored before of later ones: a
+// pair met again under another name (committed pair by pair) is stored a
+// second time, and the identifiers go on from the run's own, neither
+// clashing nor leaving a gap.
+TEST(PhotometryImportRun, PairMetTwiceInOneRunIsStoredTwiceWithIdentifiersGoingOnAcrossCommits)
 {
     const auto run = [](bool copy) {
         ImportSandbox sb;
@@ -545,15 +546,22 @@ TEST(PhotometryImportRun, PairMetTwiceInOneRunReplacesTheSessionsItWroteAcrossCo
                               sb.PhotometryDir() + "2024-03-10_Eros_again_" + part + ".ini");
         EXPECT_TRUE(sb.Run(Options(false, true, false, false)));
         auto cn = sb.Open("photometry.sdb");
-        std::vector<std::vector<std::vector<std::string>>> all;
-        for (const auto& t : kTables) all.push_back(TableRows(*cn, t[0], t[1]));
-        return std::make_pair(all, sb.importer->Counts());
+        std::vector<std::int64_t> figures = {
+            CountRows(*cn, "SELECT count(*) FROM phsess"),
+            CountRows(*cn, "SELECT max(ID) - 41 - (SELECT count(*) FROM phsess WHERE ID <> 41) FROM phsess"),
+            CountRows(*cn, "SELECT count(*) FROM (SELECT SessName FROM phsess GROUP BY SessName, SessDate, Filter, "
+                           "MagBand HAVING count(*) = 2)")};
+        return std::make_pair(figures, sb.importer->Counts());
     };
     const auto [once, onceCounts] = run(false);
     const auto [twice, twiceCounts] = run(true);
-    EXPECT_EQ(twice, once);
-    EXPECT_GT(twiceCounts.SessionsReplaced, 0);
-    EXPECT_EQ(twiceCounts.SessionsWritten, onceCounts.SessionsWritten + twiceCounts.SessionsReplaced);
+    EXPECT_EQ(once[1], 0);  // no gap
+    EXPECT_EQ(twice[1], 0);
+    EXPECT_EQ(once[2], 0);
+    EXPECT_EQ(twice[2], 3);  // the three sessions of the pair, each stored twice
+    EXPECT_EQ(twice[0], once[0] + 3);
+    EXPECT_EQ(twiceCounts.SessionsReplaced, 0);
+    EXPECT_EQ(twiceCounts.SessionsWritten, onceCounts.SessionsWritten + 3);
 }
 
 TEST(PhotometryImportRun, MissingDatabaseOrMissingPairsEndTheKindWithAMessage)
