@@ -653,16 +653,15 @@ TEST_F(DurableFailureLog, ARepairsLineIsOnDiskBeforeItsRename) {
         SCOPED_TRACE(c.name);
         for (const std::string& f : c.files) logs.Write("Photometry/" + f);
         book.BeginRun(TRunOptions{});
-        book.UseFailureLog(FailedDoubleStarsLog);
         std::vector<std::string> onDisk;
         book.BeforeRename = [&](const std::string&, const std::string&) { onDisk.push_back(logs.Read(log)); };
         if (c.sets)
-            book.RepairHalfMarkedSets(dir, "*_HEADER*.ini", [](const std::string& n) {
+            book.RepairHalfMarkedSets(FailedDoubleStarsLog, dir, "*_HEADER*.ini", [](const std::string& n) {
                 return std::vector<std::string>{rtl::StringReplace(n, "_HEADER", "_OBS", true),
                                                 rtl::StringReplace(n, "_HEADER", "_OBS_COMPS", true)};
             });
         else
-            book.RepairHalfMarkedPairs(dir, "*SESS*.ini",
+            book.RepairHalfMarkedPairs(FailedDoubleStarsLog, dir, "*SESS*.ini",
                                        [](const std::string& n) { return rtl::StringReplace(n, "_SESS", "_OBS", true); });
         ASSERT_EQ(onDisk.size(), c.lineEnds.size());
         for (std::size_t i = 0; i < onDisk.size(); ++i) {
