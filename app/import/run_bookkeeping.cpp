@@ -477,6 +477,9 @@ std::string TRunBookkeeping::SaveFailureLog(std::string_view FileName) {
     }
     if (!saveError.empty())
         reporter_.ShowMessage("The errors could not be saved in " + path + "\r" + saveError +
+                              (notDurable.empty() ? std::string()
+                                                  : "\rThe lines were not on disk before the files were marked "
+                                                    "PROCESSED either.") +
                               "\rCheck that the Logs folder exists and can be written.");
     else if (!notDurable.empty())
         reporter_.ShowMessage("Errors saved in " + path + "\rThe lines were not on disk before the files were " +

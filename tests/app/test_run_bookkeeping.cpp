@@ -457,6 +457,15 @@ TEST_F(DurableFailureLog, ARunAfterAnUnfinishedOneKeepsItsLines) {
          "X_SESS.ini S1: CAUTION  a  \r\nY_sess.INI  b  \r\n", "",
          {"X_SESS_P.ini S1: CAUTION  a  ", "Y_sess_p.INI  b  ", "X_SESS_P.ini  c  "},
          "X_SESS.ini S1: CAUTION  a  \r\nY_sess.INI  b  \r\nX_SESS_P.ini  c  \r\n"},
+        // A kept line of a processed file and its unmarked twin (exported
+        // again before this run), read in either order: each file's line
+        // once, the kept one standing for its own file only.
+        {"a processed file's kept line, its twin read first", "X_SESS_P.ini S1: CAUTION  a  \r\n", "",
+         {"X_SESS.ini S1: CAUTION  a  ", "X_SESS_P.ini S1: CAUTION  a  "},
+         "X_SESS_P.ini S1: CAUTION  a  \r\nX_SESS.ini S1: CAUTION  a  \r\n"},
+        {"a processed file's kept line, its twin read last", "X_SESS_P.ini S1: CAUTION  a  \r\n", "",
+         {"X_SESS_P.ini S1: CAUTION  a  ", "X_SESS.ini S1: CAUTION  a  "},
+         "X_SESS_P.ini S1: CAUTION  a  \r\nX_SESS.ini S1: CAUTION  a  \r\n"},
         {"a processed name is not a name ending in P", "MAP.ini  a  \r\n", "", {"MA.ini  a  "},
          "MAP.ini  a  \r\nMA.ini  a  \r\n"},
         {"a debug run's lines after the kept head", "A\r\nD\r\n", "3", {"C"}, "A\r\nC\r\n"},
@@ -560,6 +569,8 @@ TEST_F(DurableFailureLog, ALogThatCannotBeAppendedToIsStillOnDiskBeforeEachMark)
         {"the end cannot write the kept log, no lines now", false, false, true, true, {}, {},
          "The errors could not be saved in "},
         {"the end cannot write the log", false, false, true, false, {"a"}, {"a    \r\n"},
+         "The errors could not be saved in "},
+        {"neither the marks nor the end can write the log", true, true, true, false, {"a"}, {""},
          "The errors could not be saved in "},
     };
     for (const Case& c : cases) {
