@@ -349,13 +349,11 @@ bool TAtomicTemporaries::Matches(std::string_view Name) const
     return Name.size() == Prefix.size() + TempRandom && Name.starts_with(Prefix);
 }
 
-void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
-{
-    const int fd = WriteFileAtomicKeepOpen(fileName, bytes);
-    ::close(fd);
-}
+namespace {
 
-int WriteFileAtomicKeepOpen(const std::string& fileName, std::string_view bytes)
+// WriteFileAtomic; Keep: the new file's descriptor is given back open (at
+// its end), else closed before the rename and -1 given back.
+int writeAtomic(const std::string& fileName, std::string_view bytes, bool Keep)
 {
     if (fileName.empty()) throw EInOutError("Cannot create file \"\". No file name");
     const std::string target = atomicTarget(fileName);
@@ -394,17 +392,35 @@ int WriteFileAtomicKeepOpen(const std::string& fileName, std::string_view bytes)
     // this a crash soon after can leave an empty or partial file in place of
     // both the old and the new text.
     if (::fsync(fd) != 0) fail("Cannot write file", errno);
-    // Later writes through the descriptor go to the file's end.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0) fail("Cannot write file", errno);
+    if (Keep) {
+        // Later writes through the descriptor go to the file's end.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0) fail("Cannot write file", errno);
+    } else if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw EInOutError("Cannot write file \"" + fileName + "\". " + errnoText(err));
+    }
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         const int err = errno;
-        ::close(fd);
+        if (Keep) ::close(fd);
         ::unlink(tmp.c_str());
         throw EInOutError("Cannot create file \"" + fileName + "\". " + errnoText(err));
     }
     syncFolder(dir);
-    return fd;
+    return Keep ? fd : -1;
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
+{
+    writeAtomic(fileName, bytes, false);
+}
+
+int WriteFileAtomicKeepOpen(const std::string& fileName, std::string_view bytes)
+{
+    return writeAtomic(fileName, bytes, true);
 }
 
 }  // namespace vxl::rtl
