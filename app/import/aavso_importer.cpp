@@ -325,7 +325,7 @@ bool TAAVSOImporter::DoAAVSO(const std::string& V12Path, const std::string& V10A
     book_.UseFailureLog(FailedAAVSOLog);
     // Sets an earlier run left half marked (killed between the renames of a
     // set) are completed or undone first, so none is skipped for good.
-    book_.RepairHalfMarkedSets(dir, "*_HEADER*.ini", [](const std::string& name) {
+    book_.RepairHalfMarkedSets(FailedAAVSOLog, dir, "*_HEADER*.ini", [](const std::string& name) {
         if (rtl::PosText("_COMPS", name) != std::string::npos) return std::vector<std::string>();
         // The partners' names as AAVSOPartnersOf derives them (matched
         // without regard to case by the repair).

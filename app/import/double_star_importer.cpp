@@ -99,10 +99,8 @@ std::vector<std::string> FindDoubleStarFiles(const std::string& Dir)
 
 std::string DoubleStarHeadSection(const std::string& FileName)
 {
-    std::string s = rtl::StringReplace(rtl::ExtractFileBaseName(FileName), "_DBLStar", "", true);
     // A processed file keeps the section of the file it was.
-    if (IsProcessedFileName(FileName) && rtl::EndsText("_P", s)) s.resize(s.size() - 2);
-    return s;
+    return rtl::StringReplace(rtl::ExtractFileBaseName(UnprocessedFileName(FileName)), "_DBLStar", "", true);
 }
 
 std::vector<std::string> SplitDoubleStarLine(std::string_view Line)

@@ -57,12 +57,7 @@ bool IsRegularFile(const std::string& File)
 }
 
 // The name a marked file had before: "X_SESS_P.ini" gives "X_SESS.ini".
-std::string UnmarkedFileName(const std::string& Name)
-{
-    if (!IsProcessedFileName(Name)) return Name;
-    const std::string base = rtl::ExtractFileBaseName(Name);
-    return base.substr(0, base.size() - 2) + rtl::ExtractFileExt(Name);
-}
+std::string UnmarkedFileName(const std::string& Name) { return UnprocessedFileName(Name); }
 
 // Why a file that does not stand as a file cannot be read, in the words of
 // the reader the pair importer uses.
@@ -419,8 +414,7 @@ std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(con
     for (auto& [folder, names] : byFolder) {
         std::sort(names.begin(), names.end());
         names.erase(std::unique(names.begin(), names.end()), names.end());
-        book_.UseFailureLog(FailedExportsLog);  // the repair's lines on disk before its renames
-        book_.RepairHalfMarkedPairs(folder, names, ObsNameOf);
+        book_.RepairHalfMarkedPairs(FailedExportsLog, folder, names, ObsNameOf);
     }
 
     // A pair listed again (the same name twice, or its other name) is the

@@ -910,7 +910,7 @@ bool TPhotometryImporter::DoPHSessObsImport(const std::string& V12Path, const st
     // repair are in the kind's log before its renames.
     book_.UseFailureLog(FailedPhotometryLog);
     const std::string photometryDir = rtl::ResolvePathCase(rtl::IncludeTrailingPathDelimiter(V10Photometry));
-    book_.RepairHalfMarkedPairs(photometryDir, "*SESS*.ini", [](const std::string& name) {
+    book_.RepairHalfMarkedPairs(FailedPhotometryLog, photometryDir, "*SESS*.ini", [](const std::string& name) {
         return rtl::StringReplace(name, "_SESS", "_OBS", true);
     });
     // A FIFO, socket or device under a session file's name is never opened.

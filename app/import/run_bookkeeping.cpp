@@ -94,6 +94,17 @@ std::string ProcessedFileName(std::string_view FileName) {
     return folder + base + ext;
 }
 
+std::string UnprocessedFileName(std::string_view FileName) {
+    if (!IsProcessedFileName(FileName)) return std::string(FileName);
+    const std::string base = rtl::ExtractFileBaseName(FileName);
+    return rtl::ExtractFilePath(FileName) + base.substr(0, base.size() - 2) + rtl::ExtractFileExt(FileName);
+}
+
+bool IsProcessedMarkAt(std::string_view Text, std::size_t Pos) {
+    return Pos > 0 && Pos + 3 < Text.size() && Text[Pos] == '_' && (Text[Pos + 1] == 'P' || Text[Pos + 1] == 'p') &&
+           Text[Pos + 2] == '.' && std::isalnum(static_cast<unsigned char>(Text[Pos + 3]));
+}
+
 std::string ElapsedText(rtl::TDateTime Start, rtl::TDateTime Now) {
     // Whole seconds gone by, cut as a clock shows them (1.6 s is 00:00:01);
     // the span is first taken to the millisecond, so a span a hair short of
@@ -144,46 +155,90 @@ std::string TRunBookkeeping::LogFilePath(std::string_view FileName) const {
 
 namespace {
 
-// What a line says with the processed marks of the file names in it taken
-// away ("X_SESS_P.ini" reads "X_SESS.ini"): a unit marked by a stopped run
-// and read again under its processed name says the same as its kept line.
-std::string LineKey(std::string_view Line) {
+// A line with the processed marks of the file names in it taken away
+// ("X_SESS_P.ini" reads "X_SESS.ini"), and where in that key they stood.
+struct TLineShape {
     std::string key;
-    key.reserve(Line.size());
+    std::vector<std::size_t> marks;
+};
+
+TLineShape ShapeOf(std::string_view Line) {
+    TLineShape shape;
+    shape.key.reserve(Line.size());
     for (std::size_t i = 0; i < Line.size(); ++i) {
-        if (Line[i] == '_' && i > 0 && i + 3 < Line.size() && (Line[i + 1] == 'P' || Line[i + 1] == 'p') &&
-            Line[i + 2] == '.' && std::isalnum(static_cast<unsigned char>(Line[i + 3]))) {
+        if (IsProcessedMarkAt(Line, i)) {
+            shape.marks.push_back(shape.key.size());
             ++i;  // "_P" left out, the dot follows
             continue;
         }
-        key += Line[i];
+        shape.key += Line[i];
     }
-    return key;
+    return shape;
 }
 
-// The lines of a log's bytes (each ending in CR LF), counted by LineKey.
-std::unordered_map<std::string, int> CountLogLines(std::string_view Bytes) {
-    std::unordered_map<std::string, int> counts;
+}  // namespace
+
+TRunBookkeeping::TKeptLines::TKeptLines(std::string_view Bytes) {
     while (!Bytes.empty()) {
         const std::size_t end = Bytes.find("\r\n");
-        ++counts[LineKey(Bytes.substr(0, end))];
+        TLineShape shape = ShapeOf(Bytes.substr(0, end));
+        std::vector<TVariant>& variants = byKey_[std::move(shape.key)];
+        const auto same = std::find_if(variants.begin(), variants.end(),
+                                       [&](const TVariant& v) { return v.marks == shape.marks; });
+        if (same != variants.end())
+            ++same->left;
+        else
+            variants.push_back({std::move(shape.marks), 1});
+        ++left_;
         Bytes.remove_prefix(end == std::string_view::npos ? Bytes.size() : end + 2);
     }
-    return counts;
 }
 
+bool TRunBookkeeping::TKeptLines::Take(std::string_view Line) {
+    if (left_ == 0) return false;
+    const TLineShape shape = ShapeOf(Line);
+    const auto it = byKey_.find(shape.key);
+    if (it == byKey_.end()) return false;
+    // The same line first; else one naming some of its files without their
+    // processed marks (marked by the stopped run since it said them). A
+    // kept line with a mark this line lacks is another file's.
+    TVariant* taken = nullptr;
+    for (TVariant& v : it->second) {
+        if (v.left == 0) continue;
+        if (v.marks == shape.marks) {
+            taken = &v;
+            break;
+        }
+        if (!taken && std::includes(shape.marks.begin(), shape.marks.end(), v.marks.begin(), v.marks.end()))
+            taken = &v;
+    }
+    if (!taken) return false;
+    --taken->left;
+    --left_;
+    return true;
+}
+
+TRunBookkeeping::TFileHandle& TRunBookkeeping::TFileHandle::operator=(TFileHandle&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+TRunBookkeeping::TFileHandle::~TFileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
 // The text of List's lines from First on, each with the list's line break,
-// leaving out a line as often as Left still holds it (and counting it off).
-std::string LinesText(const rtl::TStringList& List, int First, std::unordered_map<std::string, int>& Left) {
+// leaving out a line that says one Kept still holds (and counting it off).
+std::string LinesText(const rtl::TStringList& List, int First, TRunBookkeeping::TKeptLines& Kept) {
     std::string text;
     for (int i = First; i < List.Count(); ++i) {
-        if (!Left.empty()) {
-            const auto it = Left.find(LineKey(List[i]));
-            if (it != Left.end() && it->second > 0) {
-                --it->second;
-                continue;
-            }
-        }
+        if (!Kept.Empty() && Kept.Take(List[i])) continue;
         text.append(List[i]).append(List.LineBreak());
     }
     return text;
@@ -215,21 +270,19 @@ std::string KeptLog(const std::string& Path, const std::string& Unfinished) {
 }
 
 // Removes the temporary files a write of the log (or of its mark) left when
-// it was stopped before its rename: "." + name + ".tmp" + six characters.
+// it was stopped before its rename, where the atomic writer puts them (for a
+// log that is a symbolic link, beside the link's target).
 void RemoveLeftTemporaries(const std::string& Path) {
-    const std::string dir = rtl::ExtractFilePath(Path);
-    const std::string name = rtl::ExtractFileName(Path);
-    const std::string prefixes[] = {"." + name + ".tmp", "." + name + std::string(UnfinishedLogSuffix) + ".tmp"};
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return;
-    std::vector<std::string> left;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view n(e->d_name);
-        for (const std::string& p : prefixes)
-            if (n.size() == p.size() + 6 && n.starts_with(p)) left.emplace_back(n);
+    for (const std::string& file : {Path, Path + std::string(UnfinishedLogSuffix)}) {
+        const rtl::TAtomicTemporaries temporaries = rtl::AtomicWriteTemporaries(file);
+        DIR* d = ::opendir(temporaries.Dir.empty() ? "." : temporaries.Dir.c_str());
+        if (!d) continue;
+        std::vector<std::string> left;
+        while (const dirent* e = ::readdir(d))
+            if (temporaries.Matches(e->d_name)) left.emplace_back(e->d_name);
+        ::closedir(d);
+        for (const std::string& n : left) ::unlink((temporaries.Dir + n).c_str());
     }
-    ::closedir(d);
-    for (const std::string& n : left) ::unlink((dir + n).c_str());
 }
 
 }  // namespace
@@ -242,9 +295,20 @@ void TRunBookkeeping::logCall(TLogCall Call, const std::string& File) const {
 
 namespace {
 
+// Writes Bytes at the end of the open file Fd and flushes them to the disk
+// (Sync: the log's LogCall, then the flush); 0 or the error number.
+int WriteDurably(int Fd, std::string_view Bytes, const std::function<int(int)>& Sync) {
+    std::size_t done = 0;
+    while (done < Bytes.size()) {
+        const ssize_t w = ::write(Fd, Bytes.data() + done, Bytes.size() - done);
+        if (w < 0 && errno != EINTR) return errno;
+        if (w > 0) done += std::size_t(w);
+    }
+    return Sync(Fd);
+}
+
 // Appends Bytes to FileName (a regular file; nothing waits on a FIFO put in
-// its place) and flushes them to the disk; raises EInOutError. Sync is the
-// flush (the log's LogCall before fsync).
+// its place) and flushes them to the disk; raises EInOutError.
 void AppendDurably(const std::string& FileName, std::string_view Bytes, const std::function<int(int)>& Sync) {
     const int fd = ::open(FileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) throw rtl::EInOutError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
@@ -253,16 +317,16 @@ void AppendDurably(const std::string& FileName, std::string_view Bytes, const st
         ::close(fd);
         throw rtl::EInOutError("Cannot write file \"" + FileName + "\". Not a regular file");
     }
-    std::size_t done = 0;
-    int err = 0;
-    while (done < Bytes.size() && err == 0) {
-        const ssize_t w = ::write(fd, Bytes.data() + done, Bytes.size() - done);
-        if (w < 0 && errno != EINTR) err = errno;
-        if (w > 0) done += std::size_t(w);
-    }
-    if (err == 0) err = Sync(fd);
+    int err = WriteDurably(fd, Bytes, Sync);
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) throw rtl::EInOutError("Cannot write file \"" + FileName + "\". " + std::strerror(err));
+}
+
+// The open Fd is still the file the name leads to (not replaced since).
+bool StillTheFile(int Fd, const std::string& FileName) {
+    struct stat open {}, named {};
+    return ::fstat(Fd, &open) == 0 && ::stat(FileName.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 }  // namespace
@@ -273,13 +337,43 @@ void TRunBookkeeping::UseFailureLog(std::string_view FileName) {
     log_.name = std::string(FileName);
 }
 
-// The kept head and this run's lines replace the log on disk.
+// The kept head and this run's lines replace the log on disk; the kept
+// lines still to be said are counted afresh. A log that could not be opened
+// to append is held open as written, for the next lines.
 void TRunBookkeeping::writeLogWhole(const std::string& Path) {
-    std::unordered_map<std::string, int> left = CountLogLines(log_.kept);
+    log_.held = TFileHandle();
+    TKeptLines left(log_.kept);
     const std::string text = log_.kept + LinesText(FailedSL, 0, left);
     logCall(TLogCall::Replace, Path);
-    rtl::WriteFileAtomic(Path, text);
+    if (log_.appendFailed)
+        log_.held = TFileHandle(rtl::WriteFileAtomicKeepOpen(Path, text));
+    else
+        rtl::WriteFileAtomic(Path, text);
     log_.keptLeft = std::move(left);
+}
+
+// This run's lines not yet on disk go to the end of the log: through the
+// file held open when the log could not be opened to append (and is still
+// the file under its name), else by its name. The kept lines they say are
+// counted off at once: when the append fails the caller writes the log
+// whole, which counts them afresh.
+void TRunBookkeeping::appendLines(const std::string& Path) {
+    const std::string text = LinesText(FailedSL, log_.written, log_.keptLeft);
+    const auto sync = [&](int fd) {
+        if (LogCall)
+            if (const int err = LogCall(TLogCall::Sync, Path)) return err;
+        if (SyncFile) return SyncFile(fd);
+        return ::fsync(fd) == 0 ? 0 : errno;
+    };
+    if (log_.held.Fd() >= 0 && StillTheFile(log_.held.Fd(), Path)) {
+        logCall(TLogCall::AppendHeld, Path);
+        if (const int err = WriteDurably(log_.held.Fd(), text, sync))
+            throw rtl::EInOutError("Cannot write file \"" + Path + "\". " + std::strerror(err));
+        return;
+    }
+    log_.held = TFileHandle();
+    logCall(TLogCall::Append, Path);
+    AppendDurably(Path, text, sync);
 }
 
 // The lines gathered so far go to the kind's log before a file is marked.
@@ -307,23 +401,17 @@ void TRunBookkeeping::makeLinesDurable() {
             logCall(TLogCall::Marker, unfinished);
             rtl::WriteFileAtomic(unfinished, "");
             log_.started = true;
-        } else if (!intact || log_.appendFailed) {
+        } else if (!intact) {
             // Lines on disk were taken back (a unit imported again after a
-            // write error, a repair whose rename failed), or the log cannot
-            // be appended to (read-only): the file is written anew.
+            // write error, a repair whose rename failed): the file is
+            // written anew.
             writeLogWhole(path);
         } else {
             try {
-                std::unordered_map<std::string, int> left = log_.keptLeft;
-                const std::string text = LinesText(FailedSL, log_.written, left);
-                logCall(TLogCall::Append, path);
-                AppendDurably(path, text, [&](int fd) {
-                    if (LogCall)
-                        if (const int err = LogCall(TLogCall::Sync, path)) return err;
-                    return ::fsync(fd) == 0 ? 0 : errno;
-                });
-                log_.keptLeft = std::move(left);
+                appendLines(path);
             } catch (const rtl::Exception&) {
+                // The log cannot be opened to append (read-only), or the
+                // append failed: written whole, and from then on held open.
                 log_.appendFailed = true;
                 writeLogWhole(path);
             }
@@ -370,7 +458,7 @@ std::string TRunBookkeeping::SaveFailureLog(std::string_view FileName) {
                     logCall(TLogCall::Marker, unfinished);
                     rtl::WriteFileAtomic(unfinished, std::to_string(kept.size()));
                 }
-                std::unordered_map<std::string, int> left = CountLogLines(kept);
+                TKeptLines left(kept);
                 const std::string text = kept + LinesText(FailedSL, 0, left);
                 logCall(TLogCall::Replace, path);
                 rtl::WriteFileAtomic(path, text);
@@ -389,6 +477,9 @@ std::string TRunBookkeeping::SaveFailureLog(std::string_view FileName) {
     }
     if (!saveError.empty())
         reporter_.ShowMessage("The errors could not be saved in " + path + "\r" + saveError +
+                              (notDurable.empty() ? std::string()
+                                                  : "\rThe lines were not on disk before the files were marked "
+                                                    "PROCESSED either.") +
                               "\rCheck that the Logs folder exists and can be written.");
     else if (!notDurable.empty())
         reporter_.ShowMessage("Errors saved in " + path + "\rThe lines were not on disk before the files were " +
@@ -537,13 +628,6 @@ private:
     std::unordered_map<std::string, std::string> byUpper_;
 };
 
-// The name a file marked processed had before: "X_SESS_P.ini" gives "X_SESS.ini".
-std::string UnmarkedName(const std::string& Marked)
-{
-    const std::string base = rtl::ExtractFileBaseName(Marked);
-    return base.substr(0, base.size() - 2) + rtl::ExtractFileExt(Marked);
-}
-
 }  // namespace
 
 bool TRunBookkeeping::renameWithLine(const std::string& From, const std::string& To, const std::string& Line,
@@ -558,13 +642,17 @@ bool TRunBookkeeping::renameWithLine(const std::string& From, const std::string&
     return false;
 }
 
-int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
+int TRunBookkeeping::RepairHalfMarkedPairs(std::string_view LogName, const std::string& Dir,
+                                           std::string_view FirstMask,
                                            const std::function<std::string(const std::string&)>& PartnerOf) {
-    return RepairHalfMarkedPairs(Dir, rtl::FindFiles(rtl::IncludeTrailingPathDelimiter(Dir), FirstMask), PartnerOf);
+    return RepairHalfMarkedPairs(LogName, Dir, rtl::FindFiles(rtl::IncludeTrailingPathDelimiter(Dir), FirstMask),
+                                 PartnerOf);
 }
 
-int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, const std::vector<std::string>& Firsts,
+int TRunBookkeeping::RepairHalfMarkedPairs(std::string_view LogName, const std::string& Dir,
+                                           const std::vector<std::string>& Firsts,
                                            const std::function<std::string(const std::string&)>& PartnerOf) {
+    UseFailureLog(LogName);
     const std::string dir = rtl::IncludeTrailingPathDelimiter(Dir);
     TFolderNames names(dir);
     const auto find = [&](const std::string& name) { return names.Find(name); };
@@ -574,7 +662,7 @@ int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, const std::ve
         std::string from, to, why, otherFirst;
         if (firstMarked) {
             // X_SESS_P.ini beside X_OBS.ini (and no X_OBS_P.ini): finish.
-            const std::string unmarkedFirst = UnmarkedName(first);
+            const std::string unmarkedFirst = UnprocessedFileName(first);
             const std::string partner = PartnerOf(unmarkedFirst);
             if (rtl::SameText(partner, unmarkedFirst)) continue;
             const std::string unmarked = find(partner);
@@ -617,8 +705,9 @@ int TRunBookkeeping::RepairHalfMarkedPairs(const std::string& Dir, const std::ve
 }
 
 int TRunBookkeeping::RepairHalfMarkedSets(
-    const std::string& Dir, std::string_view FirstMask,
+    std::string_view LogName, const std::string& Dir, std::string_view FirstMask,
     const std::function<std::vector<std::string>(const std::string&)>& PartnersOf) {
+    UseFailureLog(LogName);
     const std::string dir = rtl::IncludeTrailingPathDelimiter(Dir);
     TFolderNames names(dir);
     const auto find = [&](const std::string& name) { return names.Find(name); };
@@ -627,7 +716,7 @@ int TRunBookkeeping::RepairHalfMarkedSets(
         const bool firstMarked = IsProcessedFileName(first);
         std::string unmarkedFirst = first;
         if (firstMarked) {
-            unmarkedFirst = UnmarkedName(first);
+            unmarkedFirst = UnprocessedFileName(first);
             if (!find(unmarkedFirst).empty()) continue;  // both names stand: not ours to decide
         } else if (!find(ProcessedFileName(first)).empty()) {
             continue;

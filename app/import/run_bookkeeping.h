@@ -140,6 +140,17 @@ std::string NotMarkedLine(const std::string& FileName);
 // "2021.05_SESS.ini" gives "2021.05_SESS_P.ini".
 std::string ProcessedFileName(std::string_view FileName);
 
+// The name a file marked processed had before: for a name
+// IsProcessedFileName holds, its folder, its base name without the "_P" at
+// its end, its extension ("X_SESS_P.ini" gives "X_SESS.ini"); any other
+// name as it is.
+std::string UnprocessedFileName(std::string_view FileName);
+
+// The processed mark of a file name inside a text (a failure line) starts at
+// Pos: "_P" (any case) right before an extension ("." and a letter or
+// digit), not at the text's start.
+bool IsProcessedMarkAt(std::string_view Text, std::size_t Pos);
+
 // The time from start to now as "hh:nn:ss" in whole seconds (parts of a
 // second cut); hours go on past 24, a negative span shows as "00:00:00".
 std::string ElapsedText(rtl::TDateTime Start, rtl::TDateTime Now);
@@ -149,6 +160,8 @@ enum class TLogCall {
     Replace,  // the log written whole (a temporary file renamed over it)
     Marker,   // the unfinished mark beside it written
     Append,   // the log opened to append lines
+    AppendHeld,  // lines appended to the log the run holds open (one that
+                 // could not be opened to append was written whole and kept open)
     Sync,     // the appended lines flushed to the disk
 };
 
@@ -218,10 +231,11 @@ public:
     // disk), so that a run killed after a mark still has the lines of what
     // it marked; the next run skips the marked files and would never say
     // them again. The end of the kind (SaveFailureLog) writes the log whole.
-    // A log that cannot be appended to is written whole instead; one that
-    // cannot be written at all does not stop the marking: the end of the
-    // kind says its lines were not on disk during the run. Calling it again
-    // with the same name changes nothing.
+    // A log that cannot be opened to append to (read-only) is written whole
+    // once instead, and the new file is kept open: later lines are appended
+    // to it. One that cannot be written at all does not stop the marking:
+    // the end of the kind says its lines were not on disk during the run.
+    // Calling it again with the same name changes nothing.
     void UseFailureLog(std::string_view FileName);
 
     // Called before each of the failure log's file calls with the call and
@@ -229,6 +243,10 @@ public:
     // stop a run, and a non-zero return fails the call with that error
     // number (as a disk or a read-only log would).
     std::function<int(TLogCall, const std::string&)> LogCall;
+    // Flushes a descriptor of the failure log with appended lines to the
+    // disk and gives back 0 or the error number: ::fsync when empty (the
+    // tests watch it).
+    std::function<int(int)> SyncFile;
 
     // The Logs folder; empty means VXLLogsDir at the time of saving.
     std::string LogsDir;
@@ -299,13 +317,15 @@ public:
     // Each change, and each pair that could not be mended, is one failure
     // line, on disk in the kind's log (UseFailureLog) before the rename, so
     // a run stopped at the rename keeps it. A debug run changes nothing and
-    // writes a line per pair found.
+    // writes a line per pair found. LogName is the kind's failure log: the
+    // repair makes it the log in use (UseFailureLog) before its first line.
     // Returns the number of pairs mended.
-    int RepairHalfMarkedPairs(const std::string& Dir, std::string_view FirstMask,
+    int RepairHalfMarkedPairs(std::string_view LogName, const std::string& Dir, std::string_view FirstMask,
                               const std::function<std::string(const std::string&)>& PartnerOf);
     // The same for the first files named in Firsts (names in Dir as they
     // stand there, marked or not), the rest of the folder left alone.
-    int RepairHalfMarkedPairs(const std::string& Dir, const std::vector<std::string>& Firsts,
+    int RepairHalfMarkedPairs(std::string_view LogName, const std::string& Dir,
+                              const std::vector<std::string>& Firsts,
                               const std::function<std::string(const std::string&)>& PartnerOf);
 
     // The same for sets of files (an AAVSO set: a header and three partners).
@@ -316,14 +336,56 @@ public:
     // first file beside marked partners: their marks are undone, so the set
     // is imported again. A line for each change (on disk before its rename,
     // as for the pairs) or each file that could not be renamed; a debug run
-    // changes nothing and writes a line per set.
+    // changes nothing and writes a line per set. LogName as for the pairs.
     // Returns the number of sets mended.
-    int RepairHalfMarkedSets(const std::string& Dir, std::string_view FirstMask,
+    int RepairHalfMarkedSets(std::string_view LogName, const std::string& Dir, std::string_view FirstMask,
                              const std::function<std::vector<std::string>(const std::string&)>& PartnersOf);
 
 private:
     IImportReporter& reporter_;
     rtl::TDateTime now() const;
+
+public:
+    // The lines of a kept head not yet said again by a line of this run. A
+    // line of this run says a kept line when it is that line, or that line
+    // with processed marks added to file names in it (a unit the stopped
+    // run marked, read again under its processed name); a kept line naming
+    // a processed file stands for that file only, never for its unmarked
+    // twin.
+    class TKeptLines {
+    public:
+        TKeptLines() = default;
+        explicit TKeptLines(std::string_view Bytes);  // lines ending in CR LF
+        // Counts off a kept line Line says and returns true; false when none.
+        bool Take(std::string_view Line);
+        bool Empty() const { return left_ == 0; }
+
+    private:
+        struct TVariant {
+            std::vector<std::size_t> marks;  // where processed marks stood in the key
+            int left;
+        };
+        // By the line without its processed marks.
+        std::unordered_map<std::string, std::vector<TVariant>> byKey_;
+        std::size_t left_ = 0;
+    };
+
+private:
+    // A descriptor closed when it is dropped.
+    class TFileHandle {
+    public:
+        TFileHandle() = default;
+        explicit TFileHandle(int fd) : fd_(fd) {}
+        TFileHandle(TFileHandle&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+        TFileHandle& operator=(TFileHandle&& o) noexcept;
+        TFileHandle(const TFileHandle&) = delete;
+        TFileHandle& operator=(const TFileHandle&) = delete;
+        ~TFileHandle();
+        int Fd() const { return fd_; }
+
+    private:
+        int fd_ = -1;
+    };
 
     // The durable failure log of the kind (UseFailureLog).
     struct TDurableLog {
@@ -331,14 +393,15 @@ private:
         bool started = false;    // the log on disk is this run's (with kept)
         bool failed = false;     // a write failed: no more tries in this kind
         std::string error;       // why (said at the end of the kind)
-        bool appendFailed = false;  // appending failed: the log is written whole
+        bool appendFailed = false;  // opening it to append failed: written whole, held open
+        TFileHandle held;        // the log as last written whole (appendFailed)
         std::string kept;        // the bytes of the log an unfinished run left
-        // The lines of kept not yet matched by a line of this run.
-        std::unordered_map<std::string, int> keptLeft;
+        TKeptLines keptLeft;     // the lines of kept not yet said by this run
         int written = 0;         // lines of FailedSL in the file after kept
     };
     TDurableLog log_;
     void makeLinesDurable();
+    void appendLines(const std::string& Path);
     void forgetDurableLog() { log_ = TDurableLog{}; }
     void logCall(TLogCall Call, const std::string& File) const;
     void writeLogWhole(const std::string& Path);

@@ -306,11 +306,13 @@ std::string ReadTextFile(const std::string& fileName, TDecodeInfo* info, TFileId
     return DecodeText(ReadFileBytes(fileName, MaxTextFileSize, identity), info);
 }
 
-void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
+namespace {
+
+// The file WriteFileAtomic replaces for fileName: a symbolic link's target
+// (so that the link stays and its target changes), else the name itself.
+std::string atomicTarget(const std::string& fileName)
 {
-    if (fileName.empty()) throw EInOutError("Cannot create file \"\". No file name");
     std::string target = fileName;
-    // Follow a symbolic link so that the link stays and its target changes.
     struct stat lst {};
     if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
         if (char* real = ::realpath(target.c_str(), nullptr)) {
@@ -318,6 +320,44 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
             std::free(real);
         }
     }
+    return target;
+}
+
+// The temporary name's pattern beside target: "." + name + ".tmp" and six
+// characters mkostemp fills in.
+constexpr std::string_view TempMark = ".tmp";
+constexpr std::size_t TempRandom = 6;
+
+TAtomicTemporaries temporariesOf(const std::string& target)
+{
+    const std::size_t slash = target.rfind('/');
+    TAtomicTemporaries t;
+    t.Dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    t.Prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(TempMark);
+    return t;
+}
+
+}  // namespace
+
+TAtomicTemporaries AtomicWriteTemporaries(const std::string& fileName)
+{
+    return temporariesOf(atomicTarget(fileName));
+}
+
+bool TAtomicTemporaries::Matches(std::string_view Name) const
+{
+    return Name.size() == Prefix.size() + TempRandom && Name.starts_with(Prefix);
+}
+
+namespace {
+
+// WriteFileAtomic; Keep: the new file's descriptor is given back open (at
+// its end), else closed before the rename and -1 given back.
+int writeAtomic(const std::string& fileName, std::string_view bytes, bool Keep)
+{
+    if (fileName.empty()) throw EInOutError("Cannot create file \"\". No file name");
+    const std::string target = atomicTarget(fileName);
+    const TAtomicTemporaries temporaries = temporariesOf(target);
     mode_t mode;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
@@ -326,10 +366,8 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
         mode = 0666 & ~currentUmask();
     }
 
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmp = dir + "." + base + ".tmpXXXXXX";
+    const std::string& dir = temporaries.Dir;
+    std::string tmp = dir + temporaries.Prefix + std::string(TempRandom, 'X');
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
@@ -354,17 +392,35 @@ void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
     // this a crash soon after can leave an empty or partial file in place of
     // both the old and the new text.
     if (::fsync(fd) != 0) fail("Cannot write file", errno);
-    if (::close(fd) != 0) {
+    if (Keep) {
+        // Later writes through the descriptor go to the file's end.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0) fail("Cannot write file", errno);
+    } else if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
         throw EInOutError("Cannot write file \"" + fileName + "\". " + errnoText(err));
     }
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         const int err = errno;
+        if (Keep) ::close(fd);
         ::unlink(tmp.c_str());
         throw EInOutError("Cannot create file \"" + fileName + "\". " + errnoText(err));
     }
     syncFolder(dir);
+    return Keep ? fd : -1;
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& fileName, std::string_view bytes)
+{
+    writeAtomic(fileName, bytes, false);
+}
+
+int WriteFileAtomicKeepOpen(const std::string& fileName, std::string_view bytes)
+{
+    return writeAtomic(fileName, bytes, true);
 }
 
 }  // namespace vxl::rtl

@@ -86,4 +86,22 @@ std::string ReadTextFile(const std::string& fileName, TDecodeInfo* info = nullpt
 // naming the file on failure and leaves no temporary file behind.
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
 
+// The same, and gives back a descriptor of the new file, open for writing at
+// its end (whatever its permission bits), which the caller closes: later
+// bytes can go on the file without opening it again.
+int WriteFileAtomicKeepOpen(const std::string& fileName, std::string_view bytes);
+
+// Where WriteFileAtomic(fileName, ...) writes its temporary file before the
+// rename: Dir is the folder of the file it replaces (a symbolic link's
+// target's folder), and a temporary's name there is Prefix ("." + name +
+// ".tmp") followed by six characters. A write stopped before its rename
+// (killed, a power cut) leaves such a file.
+struct TAtomicTemporaries {
+    std::string Dir;     // ends with "/" (empty: the current folder)
+    std::string Prefix;
+    // Name (without folder) is a temporary of the write.
+    bool Matches(std::string_view Name) const;
+};
+TAtomicTemporaries AtomicWriteTemporaries(const std::string& fileName);
+
 }  // namespace vxl::rtl

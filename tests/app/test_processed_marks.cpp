@@ -94,9 +94,10 @@ TEST_P(RepairHalfMarked, FinishesOrUndoesWithALine)
     const RepairCase& c = GetParam();
     FakeImportReporter reporter;
     TRunBookkeeping book(reporter);
-    TempFolder t;
+    TempFolder t, logs;
+    book.LogsDir = logs.Dir();
     for (const std::string& n : c.before) t.Write(n, "[" + n + "]\n");
-    EXPECT_EQ(book.RepairHalfMarkedPairs(t.Dir(), "*SESS*.ini", ObsPartner), c.mended);
+    EXPECT_EQ(book.RepairHalfMarkedPairs(FailedPhotometryLog, t.Dir(), "*SESS*.ini", ObsPartner), c.mended);
     EXPECT_EQ(Names(t.Dir()), c.after);
     ASSERT_EQ(book.FailedSL.Count(), c.mended + (c.leftWithALine ? 1 : 0));
     if (c.leftWithALine) {
@@ -148,9 +149,10 @@ TEST_P(RepairHalfMarkedSets, FinishesOrUndoesWithALinePerFile)
     const SetRepairCase& c = GetParam();
     FakeImportReporter reporter;
     TRunBookkeeping book(reporter);
-    TempFolder t;
+    TempFolder t, logs;
+    book.LogsDir = logs.Dir();
     for (const std::string& n : c.before) t.Write(n, "[" + n + "]\n");
-    EXPECT_EQ(book.RepairHalfMarkedSets(t.Dir(), "*_HEADER*.ini", SetPartners), c.mended);
+    EXPECT_EQ(book.RepairHalfMarkedSets(FailedAAVSOLog, t.Dir(), "*_HEADER*.ini", SetPartners), c.mended);
     EXPECT_EQ(Names(t.Dir()), c.after);
     EXPECT_EQ(book.FailedSL.Count(), c.lines);
 }
@@ -192,10 +194,11 @@ TEST(RepairHalfMarked, DebugRunRenamesNothingButSaysSo)
     TRunOptions o;
     o.Debug = true;
     book.BeginRun(o);
-    TempFolder t;
+    TempFolder t, logs;
+    book.LogsDir = logs.Dir();
     t.Write("A_SESS_P.ini");
     t.Write("A_OBS.ini");
-    EXPECT_EQ(book.RepairHalfMarkedPairs(t.Dir(), "*SESS*.ini", ObsPartner), 0);
+    EXPECT_EQ(book.RepairHalfMarkedPairs(FailedPhotometryLog, t.Dir(), "*SESS*.ini", ObsPartner), 0);
     EXPECT_EQ(Names(t.Dir()), (std::vector<std::string>{"A_OBS.ini", "A_SESS_P.ini"}));
     ASSERT_EQ(book.FailedSL.Count(), 1);
     EXPECT_NE(book.FailedSL[0].find("debug run"), std::string::npos);

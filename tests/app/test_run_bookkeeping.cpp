@@ -457,6 +457,15 @@ TEST_F(DurableFailureLog, ARunAfterAnUnfinishedOneKeepsItsLines) {
          "X_SESS.ini S1: CAUTION  a  \r\nY_sess.INI  b  \r\n", "",
          {"X_SESS_P.ini S1: CAUTION  a  ", "Y_sess_p.INI  b  ", "X_SESS_P.ini  c  "},
          "X_SESS.ini S1: CAUTION  a  \r\nY_sess.INI  b  \r\nX_SESS_P.ini  c  \r\n"},
+        // A kept line of a processed file and its unmarked twin (exported
+        // again before this run), read in either order: each file's line
+        // once, the kept one standing for its own file only.
+        {"a processed file's kept line, its twin read first", "X_SESS_P.ini S1: CAUTION  a  \r\n", "",
+         {"X_SESS.ini S1: CAUTION  a  ", "X_SESS_P.ini S1: CAUTION  a  "},
+         "X_SESS_P.ini S1: CAUTION  a  \r\nX_SESS.ini S1: CAUTION  a  \r\n"},
+        {"a processed file's kept line, its twin read last", "X_SESS_P.ini S1: CAUTION  a  \r\n", "",
+         {"X_SESS_P.ini S1: CAUTION  a  ", "X_SESS.ini S1: CAUTION  a  "},
+         "X_SESS_P.ini S1: CAUTION  a  \r\nX_SESS.ini S1: CAUTION  a  \r\n"},
         {"a processed name is not a name ending in P", "MAP.ini  a  \r\n", "", {"MA.ini  a  "},
          "MAP.ini  a  \r\nMA.ini  a  \r\n"},
         {"a debug run's lines after the kept head", "A\r\nD\r\n", "3", {"C"}, "A\r\nC\r\n"},
@@ -561,6 +570,8 @@ TEST_F(DurableFailureLog, ALogThatCannotBeAppendedToIsStillOnDiskBeforeEachMark)
          "The errors could not be saved in "},
         {"the end cannot write the log", false, false, true, false, {"a"}, {"a    \r\n"},
          "The errors could not be saved in "},
+        {"neither the marks nor the end can write the log", true, true, true, false, {"a"}, {""},
+         "The errors could not be saved in "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -653,16 +664,15 @@ TEST_F(DurableFailureLog, ARepairsLineIsOnDiskBeforeItsRename) {
         SCOPED_TRACE(c.name);
         for (const std::string& f : c.files) logs.Write("Photometry/" + f);
         book.BeginRun(TRunOptions{});
-        book.UseFailureLog(FailedDoubleStarsLog);
         std::vector<std::string> onDisk;
         book.BeforeRename = [&](const std::string&, const std::string&) { onDisk.push_back(logs.Read(log)); };
         if (c.sets)
-            book.RepairHalfMarkedSets(dir, "*_HEADER*.ini", [](const std::string& n) {
+            book.RepairHalfMarkedSets(FailedDoubleStarsLog, dir, "*_HEADER*.ini", [](const std::string& n) {
                 return std::vector<std::string>{rtl::StringReplace(n, "_HEADER", "_OBS", true),
                                                 rtl::StringReplace(n, "_HEADER", "_OBS_COMPS", true)};
             });
         else
-            book.RepairHalfMarkedPairs(dir, "*SESS*.ini",
+            book.RepairHalfMarkedPairs(FailedDoubleStarsLog, dir, "*SESS*.ini",
                                        [](const std::string& n) { return rtl::StringReplace(n, "_SESS", "_OBS", true); });
         ASSERT_EQ(onDisk.size(), c.lineEnds.size());
         for (std::size_t i = 0; i < onDisk.size(); ++i) {
