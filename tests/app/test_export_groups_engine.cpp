@@ -1033,6 +1033,39 @@ TEST(ExportGroupsImport, AGroupsDatabaseLockedByAnotherProgramIsWaitedForAndNeve
     }
 }
 
+// Another program writes a group's database after the run read it to judge
+// the group and before the copy: the copy does not replace it.
+TEST(ExportGroupsImport, AGroupsDatabaseWrittenAfterTheRunReadItIsNotReplaced)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    const std::string dest = sb.V12DBDir() + "Campaign.sdb";
+    {
+        auto db = sb.OpenFile(dest);
+        const std::int64_t id = Scalar(*db, "SELECT min(ID) FROM phsess");
+        for (const char* t : {"phsess", "phsesscomps", "phobs", "phobscomps"})
+            db->ExecSQL("DELETE FROM " + std::string(t) + " WHERE ID = ?", {db::TValue(id)});
+    }
+    // Once the run imports a session: after it read the group's database.
+    bool written = false;
+    int seenAtStart = -1;
+    sb.reporter.onProcessMessages = [&] {
+        if (seenAtStart < 0) seenAtStart = sb.importer->Counts().SessionsSeen;
+        if (written || sb.importer->Counts().SessionsSeen <= seenAtStart) return;
+        written = true;
+        sb.OpenFile(dest)->ExecSQL("INSERT INTO phsess (ID, SessName, SessDate, Filter, MagBand) "
+                                   "VALUES (1000, 'Campaign', 50000.5, 'C', 'V')");
+    };
+    EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
+    ASSERT_TRUE(written);
+    auto cn = sb.OpenFile(dest);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess WHERE ID = 1000"), 1);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 3);
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "It was changed by another program after the run read it"))
+        << ::testing::PrintToString(sb.Failures());
+}
+
 // A pair listed again through another path to the same file (./, the
 // folder named from its parent, a linked folder) is the same pair: read,
 // imported, counted and marked once, and no mark fails for it.
