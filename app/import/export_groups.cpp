@@ -5,7 +5,10 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
+
+#include <sys/stat.h>
 
 #include "app/import/import_units.h"
 #include "app/import/kind_database.h"
@@ -14,9 +17,11 @@
 #include "foundation/global_vars.h"
 #include "platform/db/backup.h"
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/text.h"
+#include "platform/rtl/text_file.h"
 
 namespace vxl {
 
@@ -87,20 +92,128 @@ std::string DestinationRefused(const std::string& DestFile)
     return {};
 }
 
-// The sessions named Name in a database file; -1 when it is no regular file
-// or cannot be read as a photometry database.
-std::int64_t GroupSessionsIn(const std::string& File, const std::string& Name)
+// A row of a group's database as the group's sessions are told apart: the
+// session's date (to the 7 decimals stored), filter and band. Its object is
+// not in the row: every session of a group bears the group's name.
+struct TStoredRow {
+    std::int64_t ID = 0;
+    double Date = 0;
+    std::string Filter, Band;
+};
+
+// The group's rows of a database file, read as the run's statements read:
+// waiting for another program's lock up to the run's time-out.
+struct TGroupRows {
+    bool Stands = false;  // a photometry database stands under the name and was read
+    bool Failed = false;  // it could not be read (locked, an I/O error): not known, never "none"
+    std::string Error;
+    std::vector<TStoredRow> Rows;
+    rtl::TFileIdentity Read;  // the file as it was read
+};
+
+// SQLite's answers that a file is no photometry database (its result codes).
+constexpr int kSqliteError = 1;    // no such table
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADb = 26;
+
+bool IsNoPhotometryDatabase(const db::EDatabaseError& e)
 {
-    if (!IsRegularFile(File)) return -1;
+    const int code = e.ErrorCode() & 0xFF;
+    return code == 0 || code == kSqliteError || code == kSqliteCorrupt || code == kSqliteNotADb;
+}
+
+// Nothing stands when File is no regular file (a FIFO is never opened) or
+// not a photometry database.
+TGroupRows ReadGroupRows(const std::string& File, const std::string& Name, int BusyTimeout)
+{
+    TGroupRows r;
+    if (!IsRegularFile(File)) return r;
+    rtl::GetFileIdentity(File, r.Read);
     try {
         db::TConnection cn;
         cn.SetOpenMode(db::TOpenMode::omReadOnly);
         cn.SetDatabase(File);
+        cn.SetBusyTimeout(BusyTimeout);
         cn.Open();
-        return cn.ExecSQLScalar("SELECT count(*) FROM phsess WHERE SessName = ?", {Name}).AsInteger();
-    } catch (const std::exception&) {
-        return -1;
+        db::TQuery q(&cn);
+        q.SQL().Add("SELECT ID, SessDate, Filter, MagBand FROM phsess WHERE SessName = ? ORDER BY ID");
+        q.Params(0).SetAsString(Name);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            r.Rows.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsFloat(), q.Fields(2).AsString(),
+                              q.Fields(3).AsString()});
+        q.Close();
+        r.Stands = true;
+    } catch (const db::EDatabaseError& e) {
+        r.Rows.clear();
+        if (!IsNoPhotometryDatabase(e)) {
+            r.Failed = true;
+            r.Error = e.what();
+        }
+    } catch (const std::exception& e) {
+        r.Rows.clear();
+        r.Failed = true;
+        r.Error = e.what();
     }
+    return r;
+}
+
+// A session as its pair's session file tells it: the object of its DATA
+// line, its date, filter and band.
+struct TSessionKey {
+    std::string Object;
+    double Date = 0;
+    std::string Filter, Band;
+};
+
+// The sessions a pair's session file holds, read as the pair importer reads
+// them (sections 1 to SessionCount; a DATA line that gives no session is
+// none). False when the file cannot be read or its SessionCount gives none.
+bool PairSessionKeys(const std::string& SessFile, std::vector<TSessionKey>& Keys)
+{
+    rtl::TFileIdentity identity;
+    std::string cause;
+    const auto ini = ReadImportIni(SessFile, identity, cause);
+    if (!ini) return false;
+    const auto sections = ini->SectionNames();
+    if (sections.empty()) return false;
+    const int count = ini->ReadInteger(sections[0], "SessionCount", 0);
+    if (count <= 0 || std::size_t(count) >= sections.size()) return false;
+    std::vector<std::string> fields;
+    for (std::size_t k = 1; k <= std::size_t(count); ++k) {
+        std::string_view data;
+        if (!ini->ReadValue(sections[k], "DATA", data)) continue;
+        TSessRec sess;
+        std::string err;
+        if (!SplitImportLine(rtl::TrimView(data), fields) || !SessionFromDataFields(fields, sess, err)) continue;
+        Keys.push_back({rtl::Trim(sess.SessName), sess.SessDate, sess.Filter, sess.MagBand});
+    }
+    return true;
+}
+
+// The row a session stands as: the first row not taken yet of the same date
+// (within the half unit of the 7th decimal the importer compares to),
+// filter and band; -1 when there is none.
+int RowOfSession(const TSessionKey& Key, const std::vector<TStoredRow>& Rows, std::vector<bool>& Taken)
+{
+    for (std::size_t r = 0; r < Rows.size(); ++r) {
+        if (Taken[r] || !(std::fabs(Rows[r].Date - Key.Date) < 5e-8) || Rows[r].Filter != Key.Filter ||
+            Rows[r].Band != Key.Band)
+            continue;
+        Taken[r] = true;
+        return int(r);
+    }
+    return -1;
+}
+
+// The file on disk a path leads to (links followed): one file however it is
+// named (./, ../, a linked folder, a link).
+using TFileOnDisk = std::pair<std::uint64_t, std::uint64_t>;
+std::optional<TFileOnDisk> FileOnDisk(const std::string& Path)
+{
+    struct stat st {};
+    if (::stat(Path.c_str(), &st) != 0) return std::nullopt;
+    return TFileOnDisk{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
 }
 
 }  // namespace
@@ -182,6 +295,17 @@ struct TExportSetsImporter::TGroupFile {
     std::string ObsFile;       // empty: the session file has no partner
     bool SessStands = false;   // the session file stands under one of its names
     bool FoundMarked = false;  // listed unmarked, found under its processed name
+};
+
+// What a group's database holds of its marked pairs (markedPairsHeld).
+struct TExportSetsImporter::TMarkedPairsHeld {
+    bool Failed = false;
+    std::string Error;
+    bool Stands = false;                     // a photometry database was read
+    rtl::TFileIdentity Read;                 // the file as it was read
+    std::set<std::size_t> Lacking;           // entries with a session the database lacks
+    std::vector<std::int64_t> LackingRows;   // its rows of those entries' other sessions
+    std::int64_t Undeclared = 0;             // rows of the group's name no pair gives
 };
 
 TExportSetsImporter::TExportSetsImporter(TRunBookkeeping& Book, TPhotometryImporter& Photometry, TdmVXLSQLite& DM,
@@ -279,20 +403,65 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
         // goes in: the pairs marked before the group are imported again
         // (their sessions replace themselves) when any pair of the group is
         // to be imported, when this run marked them for another group, or
-        // when the group's database does not hold them already.
-        bool importMarked = false;
+        // when the group's database lacks a session of theirs. One holding
+        // sessions that none of the group's pairs gives (pairs no longer in
+        // the group) keeps them: the pairs it lacks are imported into a copy
+        // of it. A database that cannot be read is left as it is.
+        bool importMarked = false, leaveGroup = false, seeded = false;
+        std::set<std::size_t> lacking;  // with seeded: the only entries imported again
+        std::optional<rtl::TFileIdentity> destRead;
         if (!primary && book_.Options.SkipProcessed) {
             bool anyMarked = false, anyToImport = false;
             for (const TGroupFile& gf : files) {
                 if (gf.ObsFile.empty()) continue;
+                const auto onDisk = FileOnDisk(gf.SessFile);
                 if (!IsProcessedFileName(gf.SessFile))
                     anyToImport = true;
-                else if (markedInRun_.count(rtl::UpperCase(gf.SessFile)) > 0)
+                else if (onDisk && markedInRun_.count(*onDisk) > 0)
                     anyToImport = true;
                 else
                     anyMarked = true;
             }
-            importMarked = anyToImport || (anyMarked && !holdsMarkedPairs(files, G, report.DestFile));
+            if (anyToImport) {
+                importMarked = true;
+            } else if (anyMarked) {
+                const TMarkedPairsHeld held = markedPairsHeld(files, G, report.DestFile);
+                if (held.Failed) {
+                    leaveGroup = true;
+                    book_.AddFailure("Group " + G.AName + std::string(FailCaution) + report.DestFile +
+                                         " could not be read: " + held.Error +
+                                         "; it was left as it is and the group was not imported",
+                                     "", "");
+                } else if (held.Lacking.empty()) {
+                    if (held.Undeclared > 0)
+                        book_.AddFailure("Group " + G.AName + ": " + report.DestFile + " holds " +
+                                             std::to_string(held.Undeclared) +
+                                             " sessions of the group that none of its pairs gives: they are of "
+                                             "pairs no longer in the group, and it is kept",
+                                         "", "");
+                } else {
+                    importMarked = true;
+                    if (held.Stands) destRead = held.Read;
+                    if (held.Undeclared > 0) {
+                        seeded = true;
+                        lacking = held.Lacking;
+                        if (!debug && !seedWorkDatabase(G, report.DestFile, workFile, held.LackingRows))
+                            leaveGroup = true;
+                        else
+                            book_.AddFailure("Group " + G.AName + ": " + report.DestFile + " keeps the " +
+                                                 std::to_string(held.Undeclared) +
+                                                 " sessions of the group that none of its pairs gives (pairs no "
+                                                 "longer in the group); the pairs it lacks are imported into it" +
+                                                 (debug ? " (debug run)" : ""),
+                                             "", "");
+                    }
+                }
+            }
+        }
+        if (leaveGroup) {
+            ui.CloseProgressWindow();
+            reports_.push_back(std::move(report));
+            continue;
         }
         std::vector<TPairRead> complete;
         int foundMarked = 0, importedAgain = 0;
@@ -309,7 +478,7 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
                                  "", "");
                 continue;
             }
-            const bool takenAgain = importMarked && IsProcessedFileName(S);
+            const bool takenAgain = importMarked && IsProcessedFileName(S) && (!seeded || lacking.count(f) > 0);
             if (book_.Options.SkipProcessed && IsProcessedFileName(S) && !takenAgain) {
                 ++report.Counts.PairsSkippedProcessed;
                 continue;
@@ -365,7 +534,7 @@ bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TE
             book_.AddFailure("Group " + G.AName + std::string(FailCaution) + "No session was imported; " +
                                  report.DestFile + " was not written (it would hold no session)",
                              "", "");
-        } else if (copyGroup(G, source, report)) {
+        } else if (copyGroup(G, source, report, destRead ? &*destRead : nullptr)) {
             ++copied;
             markGroup(complete, report);
         } else if (!primary) {
@@ -408,8 +577,14 @@ std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(con
     for (std::size_t f = 0; f < Group.FileList.size(); ++f) {
         listed.push_back(rtl::ResolvePathCase(Group.FilePath(f)));
         const TSessionPair pair = FindSessionPair(listed.back());
-        for (const std::string* s : {&pair.SessFile, &pair.SessOtherFile})
-            if (!s->empty()) byFolder[rtl::ExtractFilePath(*s)].push_back(rtl::ExtractFileName(*s));
+        // One folder however its path is written (./, ../, a linked folder).
+        std::error_code ec;
+        for (const std::string* s : {&pair.SessFile, &pair.SessOtherFile}) {
+            if (s->empty()) continue;
+            std::string folder = std::filesystem::weakly_canonical(rtl::ExtractFilePath(*s), ec).string();
+            if (ec) folder = rtl::ExtractFilePath(*s);
+            byFolder[rtl::IncludeTrailingPathDelimiter(folder)].push_back(rtl::ExtractFileName(*s));
+        }
     }
     for (auto& [folder, names] : byFolder) {
         std::sort(names.begin(), names.end());
@@ -417,9 +592,10 @@ std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(con
         book_.RepairHalfMarkedPairs(FailedExportsLog, folder, names, ObsNameOf);
     }
 
-    // A pair listed again (the same name twice, or its other name) is the
-    // entry of its first listing: every name of a pair finds the same
-    // session file.
+    // A pair listed again (the same name twice, its other name, or through
+    // another path to the same file: ./, ../, a linked folder, a link) is
+    // the entry of its first listing: every name of a pair finds the same
+    // session file, one file on disk.
     std::vector<TGroupFile> files;
     std::map<std::string, std::size_t> entryOf;
     std::set<std::string> bothNamesSaid;
@@ -427,7 +603,10 @@ std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(con
         const TSessionPair pair = FindSessionPair(path);
         const bool foundMarked = !pair.SessFile.empty() && !IsProcessedFileName(path) &&
                                  IsProcessedFileName(pair.SessFile);
-        const auto [at, first] = entryOf.emplace(pair.SessFile.empty() ? path : pair.SessFile, files.size());
+        std::string key = "path:" + (pair.SessFile.empty() ? path : pair.SessFile);
+        if (const auto onDisk = pair.SessFile.empty() ? std::nullopt : FileOnDisk(pair.SessFile))
+            key = "file:" + std::to_string(onDisk->first) + ":" + std::to_string(onDisk->second);
+        const auto [at, first] = entryOf.emplace(key, files.size());
         if (!first) {
             files[at->second].FoundMarked = files[at->second].FoundMarked || foundMarked;
             continue;
@@ -451,36 +630,78 @@ std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(con
     return files;
 }
 
-// Whether the group's database stands (a regular file) holding at least as
-// many of the group's sessions as its marked pairs' session files declare:
-// then the pairs need not be imported again. One holding more holds sessions
-// of pairs no longer in the group (their files removed since): it is kept,
-// with a line, as a copy of the pairs that remain would lose them. A file
-// that cannot be read says no.
-bool TExportSetsImporter::holdsMarkedPairs(const std::vector<TGroupFile>& Files, const TCommonGroup& Group,
-                                           const std::string& DestFile)
+// What a group's database holds of its marked pairs, judged on the
+// sessions themselves: each session of a pair (its date, filter and band, as
+// its session file gives them) stands as a row of the group's name of its
+// own; rows that no session of the group's pairs stands as are sessions no
+// pair gives. Read waiting for another program's lock as the run does; a
+// read that fails is said, never taken for "holds nothing".
+
+TExportSetsImporter::TMarkedPairsHeld TExportSetsImporter::markedPairsHeld(const std::vector<TGroupFile>& Files,
+                                                                           const TCommonGroup& Group,
+                                                                           const std::string& DestFile)
 {
-    const std::int64_t held = GroupSessionsIn(DestFile, Group.AName);
-    if (held < 0) return false;
-    std::int64_t declared = 0;
-    for (const TGroupFile& gf : Files) {
-        if (gf.ObsFile.empty()) continue;
-        rtl::TFileIdentity identity;
-        std::string cause;
-        const auto ini = ReadImportIni(gf.SessFile, identity, cause);
-        if (!ini) return false;
-        const auto sections = ini->SectionNames();
-        const int count = sections.empty() ? 0 : ini->ReadInteger(sections[0], "SessionCount", 0);
-        if (count <= 0) return false;
-        declared += count;
+    TMarkedPairsHeld held;
+    const TGroupRows rows = ReadGroupRows(DestFile, Group.AName, book_.BusyTimeout);
+    held.Failed = rows.Failed;
+    held.Error = rows.Error;
+    held.Stands = rows.Stands;
+    held.Read = rows.Read;
+    if (rows.Failed) return held;
+    std::vector<bool> taken(rows.Rows.size(), false);
+    for (std::size_t f = 0; f < Files.size(); ++f) {
+        if (Files[f].ObsFile.empty()) continue;
+        std::vector<TSessionKey> keys;
+        bool lacks = !PairSessionKeys(Files[f].SessFile, keys);
+        std::vector<std::int64_t> found;
+        for (const TSessionKey& key : keys) {
+            const int r = RowOfSession(key, rows.Rows, taken);
+            if (r < 0)
+                lacks = true;
+            else
+                found.push_back(rows.Rows[std::size_t(r)].ID);
+        }
+        if (!lacks) continue;
+        held.Lacking.insert(f);
+        held.LackingRows.insert(held.LackingRows.end(), found.begin(), found.end());
     }
-    if (held < declared) return false;
-    if (held > declared)
-        book_.AddFailure("Group " + Group.AName + ": " + DestFile + " holds " + std::to_string(held) +
-                             " sessions of the group, more than the " + std::to_string(declared) +
-                             " its pairs declare: it holds sessions of pairs no longer in the group, and is kept",
+    held.Undeclared = std::int64_t(std::count(taken.begin(), taken.end(), false));
+    return held;
+}
+
+// Makes the work database a copy of the group's database without the rows
+// of the pairs about to be imported again; on failure a line, and the group
+// is left.
+bool TExportSetsImporter::seedWorkDatabase(const TCommonGroup& Group, const std::string& DestFile,
+                                           const std::string& WorkFile, const std::vector<std::int64_t>& DropRows)
+{
+    try {
+        userExports_.Close();
+        db::TDatabaseBackup backup;
+        backup.SetSourceFile(DestFile);
+        backup.SetDestFile(WorkFile);
+        backup.SetBusyTimeout(book_.BusyTimeout);
+        backup.Backup();
+        photometry_.ForgetRunMemory(userExports_);
+        userExports_.Open();
+        userExports_.StartTransaction();
+        for (const std::int64_t id : DropRows)
+            for (const char* t : kWorkTables)
+                userExports_.ExecSQL("DELETE from " + std::string(t) + " WHERE ID = ?", {db::TValue(id)});
+        userExports_.Commit();
+        userExports_.Close();
+        photometry_.ForgetRunMemory(userExports_);
+        return true;
+    } catch (const std::exception& e) {
+        if (userExports_.InTransaction()) userExports_.Rollback();
+        userExports_.Close();
+        photometry_.ForgetRunMemory(userExports_);
+        book_.AddFailure("Group " + Group.AName + std::string(FailCaution) + DestFile +
+                             " could not be read into the work database: " + e.what() +
+                             "; it was left as it is and the group was not imported",
                          "", "");
-    return true;
+        return false;
+    }
 }
 
 // Empties the work database before a group (its rows gone in one
@@ -549,7 +770,7 @@ void TExportSetsImporter::closingCleanUp()
 
 // Copies the database that received the group to the group's database.
 bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string& Source,
-                                    TExportGroupReport& Report)
+                                    TExportGroupReport& Report, const rtl::TFileIdentity* DestRead)
 {
     IImportReporter& ui = book_.Reporter();
     ui.SetProgressTitle("Copying from temp DB to final DB");
@@ -567,20 +788,36 @@ bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string
         for (const std::string& stale : RemoveStaleTemporaries(Report.DestFile))
             book_.AddFailure("Group " + Group.AName + ": removed the unfinished copy " + stale,
                              "left by a run that was stopped", "");
-        // What the group's database held before: a copy holding fewer of
-        // the group's sessions is said so.
-        const std::int64_t held = GroupSessionsIn(Report.DestFile, Group.AName);
+        // What the group's database held before, read under its lock (held
+        // through the replacement: no other program writes it meanwhile): a
+        // copy holding fewer of the group's sessions is said so. A database
+        // the run read for the group and that changed since is left.
+        std::int64_t held = -1;
         try {
             db::TDatabaseBackup backup;
             backup.SetSourceFile(Source);
             backup.SetDestFile(Report.DestFile);
             backup.SetBusyTimeout(book_.BusyTimeout);
+            backup.OnDestinationLocked = [&](db::TConnection& dest) {
+                rtl::TFileIdentity now;
+                if (DestRead && DestRead->Valid() &&
+                    !(rtl::GetFileIdentity(Report.DestFile, now) && now.SameExceptChangeTime(*DestRead)))
+                    throw db::EDatabaseError("It was changed by another program after the run read it; it was "
+                                             "left as it is");
+                try {
+                    held = dest.ExecSQLScalar("SELECT count(*) FROM phsess WHERE SessName = ?", {Group.AName})
+                               .AsInteger();
+                } catch (const db::EDatabaseError& e) {
+                    if (!IsNoPhotometryDatabase(e)) throw;
+                }
+            };
             backup.Backup();
             Report.Copied = true;
-            if (const std::int64_t now = GroupSessionsIn(Report.DestFile, Group.AName); now >= 0 && now < held)
+            const TGroupRows now = ReadGroupRows(Report.DestFile, Group.AName, book_.BusyTimeout);
+            if (now.Stands && std::int64_t(now.Rows.size()) < held)
                 book_.AddFailure("Group " + Group.AName + std::string(FailCaution) + Report.DestFile + " held " +
                                      std::to_string(held) + " sessions of the group; the new copy holds " +
-                                     std::to_string(now),
+                                     std::to_string(now.Rows.size()),
                                  "", "");
             return true;
         } catch (const std::exception& e) {
@@ -610,7 +847,7 @@ void TExportSetsImporter::markGroup(const std::vector<TPairRead>& Pairs, TExport
         }
         if (failText.empty() && book_.MarkFileProcessed(p.SessFile, p.ObsFile, failText, &p.SessRead, &p.ObsRead)) {
             ++Report.Counts.PairsMarked;
-            markedInRun_.insert(rtl::UpperCase(ProcessedFileName(p.SessFile)));
+            markedInRun_.insert({p.SessRead.Device, p.SessRead.Inode});
         } else {
             book_.AddFailure(failText, "", "");
         }

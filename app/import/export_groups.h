@@ -33,12 +33,19 @@
 //   are imported again whenever the group's database would otherwise miss
 //   them, so the group's database never holds only part of the group. Each
 //   is a line.
-// - A pair is one pair of its group however often, and under whichever of
-//   its names, the group lists it.
+// - A pair is one pair of its group however often, under whichever of its
+//   names and through whichever path to the same file on disk, the group
+//   lists it.
 // - A NewDatabase group without a session to copy writes no database and
-//   says so with a line. A group that imports no pair keeps a database
-//   holding more of its sessions than its pairs declare (sessions of pairs
-//   no longer in the group), with a line.
+//   says so with a line. Whether a group's database holds its marked pairs
+//   is judged on their sessions (date, filter, band of each DATA line), not
+//   on a count. One holding sessions no pair of the group gives (pairs no
+//   longer in the group) keeps them, with a line: the pairs it lacks are
+//   imported into a copy of it.
+// - A group's database is read waiting for another program's lock, as the
+//   run's statements wait; one that cannot be read is left as it is, with a
+//   line. A copy replaces it only under its lock (see TDatabaseBackup), and
+//   not when it changed since the run read it.
 // - A destination that is not a regular file (a FIFO) is never opened: the
 //   copy replaces it. A folder or a symbolic link under its name is left as
 //   it is: the copy fails with a line saying so, and nothing is written
@@ -68,6 +75,9 @@ class TdmVXLSQLite;
 
 namespace db {
 class TConnection;
+}
+namespace rtl {
+struct TFileIdentity;
 }
 
 // One export group: its folder, its name and its session files.
@@ -173,13 +183,17 @@ public:
 private:
     struct TPairRead;
     struct TGroupFile;
+    struct TMarkedPairsHeld;
     std::vector<TGroupFile> groupFiles(const TCommonGroup& Group);
     bool emptyWorkDatabase();
+    bool seedWorkDatabase(const TCommonGroup& Group, const std::string& DestFile, const std::string& WorkFile,
+                          const std::vector<std::int64_t>& DropRows);
     void closingCleanUp();
-    bool copyGroup(const TCommonGroup& Group, const std::string& Source, TExportGroupReport& Report);
+    bool copyGroup(const TCommonGroup& Group, const std::string& Source, TExportGroupReport& Report,
+                   const rtl::TFileIdentity* DestRead);
     void markGroup(const std::vector<TPairRead>& Pairs, TExportGroupReport& Report);
-    bool holdsMarkedPairs(const std::vector<TGroupFile>& Files, const TCommonGroup& Group,
-                          const std::string& DestFile);
+    TMarkedPairsHeld markedPairsHeld(const std::vector<TGroupFile>& Files, const TCommonGroup& Group,
+                                     const std::string& DestFile);
 
     TRunBookkeeping& book_;
     TPhotometryImporter& photometry_;
@@ -188,9 +202,9 @@ private:
     std::vector<TExportGroupReport> reports_;
     TPhotometryImportCounts totals_;
     std::string stopReason_;
-    // The session files this run marked (upper-cased processed names): a
-    // later group sharing the pair takes it again.
-    std::set<std::string> markedInRun_;
+    // The session files this run marked (device and inode, which the mark
+    // keeps): a later group sharing the pair takes it again.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> markedInRun_;
 };
 
 }  // namespace vxl

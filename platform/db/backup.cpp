@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "platform/db/connection.h"
+
 namespace vxl::db {
 
 namespace {
@@ -79,9 +81,35 @@ void TDatabaseBackup::Backup() {
         dst.db = nullptr;
         if (rc != SQLITE_OK) Raise("Cannot finish " + destFile_ + ": " + sqlite3_errstr(rc), rc);
     }
+    // The database the copy replaces is locked through the rename.
+    TConnection lock;
+    if (fs::is_regular_file(destFile_, ec)) {
+        lock.SetDatabase(destFile_);
+        lock.SetBusyTimeout(busyTimeout_);
+        try {
+            lock.Open();
+            lock.ExecSQL("BEGIN EXCLUSIVE");
+        } catch (const EDatabaseError& e) {
+            lock.Close();
+            if (e.IsLocked())
+                Raise(destFile_ + " is locked by another program; it was left as it is (" + e.what() + ")",
+                      e.ErrorCode());
+            if ((e.ErrorCode() & 0xFF) != SQLITE_NOTADB) Raise(e.what(), e.ErrorCode());
+            // Not a database: nothing there to keep a lock on.
+        }
+        if (lock.Connected() && OnDestinationLocked) OnDestinationLocked(lock);
+    }
     fs::rename(temp, destFile_, ec);
     if (ec) Raise("Cannot write " + destFile_ + ": " + ec.message());
     tempGuard.keep = true;
+    if (lock.Connected()) {
+        try {
+            lock.ExecSQL("ROLLBACK");
+        } catch (const EDatabaseError&) {
+            // The replaced file's lock goes with its connection.
+        }
+        lock.Close();
+    }
 }
 
 }  // namespace vxl::db

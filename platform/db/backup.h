@@ -15,6 +15,8 @@
 
 namespace vxl::db {
 
+class TConnection;
+
 class TDatabaseBackup {
 public:
     const std::string& SourceFile() const { return sourceFile_; }
@@ -24,12 +26,19 @@ public:
     // Pages per step; 0 or less copies everything in one step.
     int PagesPerStep() const { return pagesPerStep_; }
     void SetPagesPerStep(int pages) { pagesPerStep_ = pages; }
-    // Milliseconds a step waits for a writer's lock on the source.
+    // Milliseconds a step waits for a writer's lock on the source, and the
+    // wait for the lock of a database under the destination's name.
     int BusyTimeout() const { return busyTimeout_; }
     void SetBusyTimeout(int ms) { busyTimeout_ = ms; }
 
     // After each step: pages still to copy, total pages of the source.
     std::function<void(int remaining, int total)> OnProgress;
+
+    // Called with the database under the destination's name locked (on the
+    // connection holding the lock), just before the copy replaces it; not
+    // called when none stands there. An exception from it leaves the
+    // destination as it is and passes out of Backup.
+    std::function<void(TConnection& Destination)> OnDestinationLocked;
 
     // Runs the backup; EDatabaseError on any failure.
     void Backup();

@@ -15,8 +15,10 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "app/import/export_groups.h"
+#include "platform/db/busy_wait.h"
 #include "platform/rtl/paths.h"
 #include "tests/support/without_file_privilege.h"
 #include "tests/app/core_import_sandbox.h"
@@ -774,6 +776,7 @@ TEST(ExportGroupsImport, AListedSessionFileThatIsGoneOrNoFileIsNamed)
         std::function<void(const std::string& path)> make;  // what stands under the session file's name
         std::string cause;
         TRunOptions options;
+        TExportTarget target = TExportTarget::NewDatabase;
     };
     const Case cases[] = {
         {"gone", eros, [](const std::string&) {}, "Cannot open file \"%\". No such file or directory", kMark},
@@ -785,6 +788,10 @@ TEST(ExportGroupsImport, AListedSessionFileThatIsGoneOrNoFileIsNamed)
         // Listed under its processed name, with "Skip": gone is not processed.
         {"gone, listed marked", "2024-03-10_Eros_SESS_P.ini", [](const std::string&) {},
          "Cannot open file \"%\". No such file or directory", Options(false, true, true, false)},
+        // "Primary" takes no marked pair again: still named, not skipped.
+        {"gone, listed marked, Primary", "2024-03-10_Eros_SESS_P.ini", [](const std::string&) {},
+         "Cannot open file \"%\". No such file or directory", Options(false, true, true, false),
+         TExportTarget::Primary},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -793,7 +800,7 @@ TEST(ExportGroupsImport, AListedSessionFileThatIsGoneOrNoFileIsNamed)
         fs::remove(path);
         c.make(path);
         sb.AddGroup("Campaign", {c.listed, kVar});
-        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, c.options));
+        ASSERT_TRUE(sb.Run(c.target, c.options));
 
         const std::string listedPath = sb.PhotometryDir() + c.listed;
         std::string cause = c.cause;
@@ -858,9 +865,9 @@ TEST(ExportGroupsImport, APairListedTwiceIsImportedOnce)
 }
 
 // With "Skip", a group whose pairs were all marked by an earlier run is
-// imported again only when its database holds fewer of its sessions than
-// the pairs declare; one holding more (a pair's files removed since) is
-// kept, as a copy of the pairs that remain would lose sessions.
+// imported again only when its database lacks a session of its pairs; one
+// holding sessions no pair of the group gives (a pair's files removed since)
+// is kept, as a copy of the pairs that remain would lose sessions.
 TEST(ExportGroupsImport, AnAllMarkedGroupIsFilledAgainOnlyWhenItsDatabaseHoldsFewer)
 {
     const TRunOptions skip = Options(false, true, true, false);
@@ -886,8 +893,8 @@ TEST(ExportGroupsImport, AnAllMarkedGroupIsFilledAgainOnlyWhenItsDatabaseHoldsFe
              sb.groups[0].FileList = {"2024-03-10_Eros_SESS_P.ini"};
          },
          6, true,
-         "Campaign.sdb holds 6 sessions of the group, more than the 3 its pairs declare: it holds sessions of "
-         "pairs no longer in the group, and is kept"},
+         "Campaign.sdb holds 3 sessions of the group that none of its pairs gives: they are of pairs no longer "
+         "in the group, and it is kept"},
         {"a pair listed twice",
          [](ExportSandbox& sb) { sb.groups[0].FileList = {kEros, "2024-03-10_Eros_SESS_P.ini", kVar}; }, 6, true,
          "No session was imported; "},
@@ -907,6 +914,9 @@ TEST(ExportGroupsImport, AnAllMarkedGroupIsFilledAgainOnlyWhenItsDatabaseHoldsFe
         EXPECT_TRUE(HasLineContaining(lines, c.line)) << ::testing::PrintToString(lines);
         EXPECT_EQ(HasLineContaining(lines, "imported again"), !c.kept) << ::testing::PrintToString(lines);
         EXPECT_FALSE(HasLineContaining(lines, "the new copy holds")) << ::testing::PrintToString(lines);
+        // Only a database holding sessions no pair gives is said to.
+        EXPECT_EQ(HasLineContaining(lines, "none of its pairs gives"), c.line.find("none of its pairs") != std::string::npos)
+            << ::testing::PrintToString(lines);
     }
 }
 
@@ -959,6 +969,211 @@ TEST(ExportGroupsImport, AFolderOrALinkUnderTheDatabaseNameIsLeftAsItIs)
             EXPECT_EQ(Scalar(*sb.Open(received), "SELECT count(*) FROM phsess WHERE SessName = 'Campaign'"), 3);
         }
     }
+}
+
+// Another program holds a group's database under BEGIN EXCLUSIVE (it adds a
+// row) while a run that imports nothing for the group reads it, or while a
+// run copies to it. The run waits for the lock; a lock that outlasts the
+// wait is a line, and the database is left as it is: nothing replaces it
+// and the other program's row stays.
+TEST(ExportGroupsImport, AGroupsDatabaseLockedByAnotherProgramIsWaitedForAndNeverReplaced)
+{
+    struct Case {
+        const char* what;
+        TExportTarget target;
+        bool released;     // the other program commits soon; else it holds the lock throughout
+        std::string line;  // a line of the run
+    };
+    const Case cases[] = {
+        {"New DB, importing nothing, released", TExportTarget::NewDatabase, true,
+         "Campaign.sdb holds 1 sessions of the group that none of its pairs gives"},
+        {"New DB, importing nothing, held", TExportTarget::NewDatabase, false,
+         "Group Campaign: CAUTION  % could not be read: "},
+        {"Primary, copying, held", TExportTarget::Primary, false, "Group Campaign: Error copying to: %"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros});
+        ASSERT_TRUE(sb.Run(c.target, kMark));
+        const std::string dest = sb.V12DBDir() + "Campaign.sdb";
+        const std::int64_t sessions = Scalar(*sb.OpenFile(dest), "SELECT count(*) FROM phsess");
+        if (c.target == TExportTarget::Primary) sb.groups[0].FileList = {kVar};  // a pair to import and copy
+
+        auto other = sb.OpenFile(dest);
+        other->ExecBatch("BEGIN EXCLUSIVE; INSERT INTO phsess (ID, SessName, SessDate, Filter, MagBand) "
+                         "VALUES (1000, 'Campaign', 50000.5, 'C', 'V');");
+        sb.book->BusyTimeout = c.released ? 10000 : 100;
+        std::thread release;
+        if (c.released)
+            release = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                other->Commit();
+            });
+        const std::uint64_t waitsBefore = db::BusyWaits();
+        sb.Run(c.target, kMark);
+        const std::uint64_t waits = db::BusyWaits() - waitsBefore;
+        if (release.joinable()) release.join();
+        if (!c.released) other->Commit();
+        other.reset();
+
+        EXPECT_GT(waits, 0u);
+        auto cn = sb.OpenFile(dest);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess WHERE ID = 1000"), 1);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), sessions + 1);
+        EXPECT_EQ(cn->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
+        std::string line = c.line;
+        if (const auto at = line.find('%'); at != std::string::npos) line.replace(at, 1, dest);
+        const std::vector<std::string> lines = sb.Failures();
+        EXPECT_TRUE(HasLineContaining(lines, line)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(HasLineContaining(lines, "imported again")) << ::testing::PrintToString(lines);
+        if (c.target == TExportTarget::Primary) {
+            EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kVar));
+        }
+    }
+}
+
+// Another program writes a group's database after the run read it to judge
+// the group and before the copy: the copy does not replace it.
+TEST(ExportGroupsImport, AGroupsDatabaseWrittenAfterTheRunReadItIsNotReplaced)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    const std::string dest = sb.V12DBDir() + "Campaign.sdb";
+    {
+        auto db = sb.OpenFile(dest);
+        const std::int64_t id = Scalar(*db, "SELECT min(ID) FROM phsess");
+        for (const char* t : {"phsess", "phsesscomps", "phobs", "phobscomps"})
+            db->ExecSQL("DELETE FROM " + std::string(t) + " WHERE ID = ?", {db::TValue(id)});
+    }
+    // Once the run imports a session: after it read the group's database.
+    bool written = false;
+    int seenAtStart = -1;
+    sb.reporter.onProcessMessages = [&] {
+        if (seenAtStart < 0) seenAtStart = sb.importer->Counts().SessionsSeen;
+        if (written || sb.importer->Counts().SessionsSeen <= seenAtStart) return;
+        written = true;
+        sb.OpenFile(dest)->ExecSQL("INSERT INTO phsess (ID, SessName, SessDate, Filter, MagBand) "
+                                   "VALUES (1000, 'Campaign', 50000.5, 'C', 'V')");
+    };
+    EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
+    ASSERT_TRUE(written);
+    auto cn = sb.OpenFile(dest);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess WHERE ID = 1000"), 1);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 3);
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "It was changed by another program after the run read it"))
+        << ::testing::PrintToString(sb.Failures());
+}
+
+// A pair listed again through another path to the same file (./, the
+// folder named from its parent, a linked folder) is the same pair: read,
+// imported, counted and marked once, and no mark fails for it.
+TEST(ExportGroupsImport, APairListedThroughAnotherPathIsImportedOnce)
+{
+    struct Case {
+        const char* what;
+        std::string again;  // the folder, relative to the group's, the pairs are listed again through
+    };
+    const Case cases[] = {{"./", "./"}, {"../Photometry/", "../" }, {"a linked folder", "lnk/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        fs::create_directory_symlink(".", sb.PhotometryDir() + "lnk");
+        std::string again = c.again;
+        if (again == "../") again += fs::path(sb.PhotometryDir()).parent_path().filename().string() + "/";
+        sb.AddGroup("Campaign", {kEros, again + kEros, kVar, again + kVar});
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+        const TExportGroupReport& r = sb.exporter.Reports()[0];
+        EXPECT_EQ(r.Counts.Pairs, 2);
+        EXPECT_EQ(r.Counts.PairsMarked, 2);
+        EXPECT_EQ(r.Counts.SessionsWritten, 6);
+        EXPECT_EQ(Scalar(*sb.OpenFile(r.DestFile), "SELECT count(*) FROM phsess"), 6);
+        const std::vector<std::string> lines = sb.Failures();
+        EXPECT_FALSE(HasLineContaining(lines, "RENAME FAILED")) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(HasLineContaining(lines, "both ")) << ::testing::PrintToString(lines);
+        for (const char* marked : {"2024-03-10_Eros_SESS_P.ini", "2024-03-10_Eros_OBS_P.ini",
+                                   "2024-03-11_Var_SESS_P.ini", "2024-03-11_Var_OBS_P.ini"})
+            EXPECT_TRUE(fs::exists(sb.PhotometryDir() + marked)) << marked;
+    }
+}
+
+// With "Skip", a group whose pairs are all marked and whose database holds
+// sessions none of its pairs gives (a pair no longer in the group) gains a
+// marked pair it lacks: the pair reaches the database, which keeps the
+// other sessions; the count of sessions decides nothing.
+TEST(ExportGroupsImport, AMarkedPairAddedToAGroupReachesItsDatabase)
+{
+    const TRunOptions skip = Options(false, true, true, false);
+    struct Case {
+        const char* what;
+        std::vector<std::string> earlier;  // the group's pairs of the earlier run
+        std::vector<std::string> now;      // the group as it was edited
+        std::set<std::int64_t> days;       // the days of the database's sessions afterwards
+        std::int64_t sessions;
+        bool sessionGone = false;          // a session of the kept pair deleted from the database
+    };
+    const Case cases[] = {
+        // As many sessions in the database as the group's pairs declare, of another pair.
+        {"a pair swapped for another", {kVar}, {"2024-03-10_Eros_SESS_P.ini"}, {45361, 45362}, 6},
+        // More sessions than the pairs declare.
+        {"a pair added, one dropped", {kEros, kVar}, {"2024-03-10_Eros_SESS_P.ini", "lower_sess_P.INI"},
+         {45361, 45362}, 7},
+        // The pair it lacks in part: its sessions it holds are not doubled.
+        {"a pair dropped, a session of the other gone", {kEros, kVar}, {"2024-03-10_Eros_SESS_P.ini"},
+         {45361, 45362}, 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", c.earlier);
+        sb.AddGroup("Other", {kEros, kLower});  // marks the pairs the group gains
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+        sb.groups.Clear();
+        sb.AddGroup("Campaign", c.now);
+        if (c.sessionGone) {
+            auto db = sb.OpenFile(sb.V12DBDir() + "Campaign.sdb");
+            const std::int64_t id = Scalar(*db, "SELECT min(ID) FROM phsess");
+            for (const char* t : {"phsess", "phsesscomps", "phobs", "phobscomps"})
+                db->ExecSQL("DELETE FROM " + std::string(t) + " WHERE ID = ?", {db::TValue(id)});
+        }
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, skip));
+
+        auto cn = sb.OpenFile(sb.V12DBDir() + "Campaign.sdb");
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess WHERE SessName = 'Campaign'"), c.sessions);
+        std::set<std::int64_t> days;
+        db::TQuery q(cn.get());
+        q.SQL().Add("SELECT DISTINCT CAST(SessDate AS INTEGER) FROM phsess");
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) days.insert(q.Fields(0).AsInteger());
+        q.Close();
+        EXPECT_EQ(days, c.days);
+        EXPECT_EQ(OrphanRows(*cn), 0);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(DISTINCT ID) FROM phsess"), c.sessions);
+        EXPECT_EQ(cn->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
+        const std::vector<std::string> lines = sb.Failures();
+        EXPECT_TRUE(HasLineContaining(lines, "Group Campaign: 1 pair(s) marked PROCESSED imported again"))
+            << ::testing::PrintToString(lines);
+        EXPECT_TRUE(HasLineContaining(lines, "Campaign.sdb keeps the 3 sessions of the group that none of its "
+                                             "pairs gives"))
+            << ::testing::PrintToString(lines);
+        EXPECT_FALSE(HasLineContaining(lines, "the new copy holds")) << ::testing::PrintToString(lines);
+    }
+}
+
+// A group that lists a marked pair under its processed name and again under
+// the name it had before: the entry is the one pair, found under its
+// processed name, and said so.
+TEST(ExportGroupsImport, APairListedMarkedAndThenUnmarkedIsSaidToBeFoundMarked)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    sb.groups[0].FileList = {"2024-03-10_Eros_SESS_P.ini", kEros};
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    EXPECT_EQ(sb.exporter.Reports()[0].Counts.PairsSkippedProcessed, 1);
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Campaign: 1 of its files found under their PROCESSED names"))
+        << ::testing::PrintToString(sb.Failures());
 }
 
 TEST(ExportGroupsList, NamesMatchWithoutRegardToCaseAndRemovingFreesEveryGroupOfTheName)

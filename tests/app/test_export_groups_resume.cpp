@@ -264,9 +264,9 @@ TEST(ExportGroupsRunAgain, AGroupWithoutAPairToImportKeepsTheSessionsOfItsDelete
         const std::vector<std::string> lines = again.Failures();
         if (skip) {
             EXPECT_EQ(held, kPairs * kSessions);
-            EXPECT_TRUE(HasLineContaining(lines, "Group Group1: " + g1 + " holds 9 sessions of the group, more than "
-                                                 "the 6 its pairs declare: it holds sessions of pairs no longer "
-                                                 "in the group, and is kept"))
+            EXPECT_TRUE(HasLineContaining(lines, "Group Group1: " + g1 + " holds 3 sessions of the group that none "
+                                                 "of its pairs gives: they are of pairs no longer in the group, "
+                                                 "and it is kept"))
                 << ::testing::PrintToString(lines);
             EXPECT_FALSE(HasLineContaining(lines, "imported again")) << ::testing::PrintToString(lines);
         } else {
