@@ -92,13 +92,15 @@ std::string DestinationRefused(const std::string& DestFile)
     return {};
 }
 
-// A row of a group's database as the group's sessions are told apart: the
-// session's date (to the 7 decimals stored), filter and band. Its object is
-// not in the row: every session of a group bears the group's name.
+// A row of a group's database as the group's sessions are told apart: its
+// object (the "Name" column: the DATA line's name, as every session of the
+// group bears the group's name; null in a row stored before the object was
+// kept), its date (to the 7 decimals stored), filter and band.
 struct TStoredRow {
     std::int64_t ID = 0;
     double Date = 0;
     std::string Filter, Band;
+    std::optional<std::string> Object;
 };
 
 // The group's rows of a database file, read as the run's statements read:
@@ -136,12 +138,14 @@ TGroupRows ReadGroupRows(const std::string& File, const std::string& Name, int B
         cn.SetBusyTimeout(BusyTimeout);
         cn.Open();
         db::TQuery q(&cn);
-        q.SQL().Add("SELECT ID, SessDate, Filter, MagBand FROM phsess WHERE SessName = ? ORDER BY ID");
+        q.SQL().Add("SELECT ID, SessDate, Filter, MagBand, Name FROM phsess WHERE SessName = ? ORDER BY ID");
         q.Params(0).SetAsString(Name);
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             r.Rows.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsFloat(), q.Fields(2).AsString(),
-                              q.Fields(3).AsString()});
+                              q.Fields(3).AsString(),
+                              q.Fields(4).IsNull() ? std::nullopt
+                                                   : std::optional<std::string>(rtl::Trim(q.Fields(4).AsString()))});
         q.Close();
         r.Stands = true;
     } catch (const db::EDatabaseError& e) {
@@ -191,18 +195,22 @@ bool PairSessionKeys(const std::string& SessFile, std::vector<TSessionKey>& Keys
     return true;
 }
 
-// The row a session stands as: the first row not taken yet of the same date
-// (within the half unit of the 7th decimal the importer compares to),
-// filter and band; -1 when there is none.
+// The row a session stands as: the first row not taken yet of the same
+// date (within the half unit of the 7th decimal the importer compares to),
+// filter and band, of its object, else the first such row that names no
+// object (stored before the object was kept), as the importer matches;
+// -1 when there is none.
 int RowOfSession(const TSessionKey& Key, const std::vector<TStoredRow>& Rows, std::vector<bool>& Taken)
 {
-    for (std::size_t r = 0; r < Rows.size(); ++r) {
-        if (Taken[r] || !(std::fabs(Rows[r].Date - Key.Date) < 5e-8) || Rows[r].Filter != Key.Filter ||
-            Rows[r].Band != Key.Band)
-            continue;
-        Taken[r] = true;
-        return int(r);
-    }
+    for (const bool ofObject : {true, false})
+        for (std::size_t r = 0; r < Rows.size(); ++r) {
+            const TStoredRow& row = Rows[r];
+            if (Taken[r] || !(std::fabs(row.Date - Key.Date) < 5e-8) || row.Filter != Key.Filter ||
+                row.Band != Key.Band || (ofObject ? row.Object != Key.Object : row.Object.has_value()))
+                continue;
+            Taken[r] = true;
+            return int(r);
+        }
     return -1;
 }
 

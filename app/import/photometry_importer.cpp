@@ -1522,6 +1522,11 @@ bool TPhotometryImporter::readSessionData(PairState& ps, const std::string& S, T
     // observations keep theirs as far as they go.
     w.sessID = ps.sessID;
     w.replaces = findStoredSession(ps, w.Object(), w.sess, w.sessID, w.storedObsIDs);
+    // A row a group import stored before the object was kept beside the
+    // group's name ("Name" null) stands for the first session of the group
+    // that matches it; the run's own rows are never matched, so a second
+    // object on the same images is stored beside it.
+    if (!w.replaces && w.named) w.replaces = findStoredSession(ps, w.sess.SessName, w.sess, w.sessID, w.storedObsIDs);
     w.sess.ObsSession = std::uint32_t(w.sessID);
     w.sess.Catalog = DefaultCatalog;
     w.sess.Notes.clear();

@@ -150,6 +150,50 @@ TEST(SessionIdentity, TwoObjectsOnTheSameImagesInOneGroupAreTwoSessions)
     }
 }
 
+// A row stored by a group import before the object was kept beside the
+// group's name ("Name" null) is the stored session of the first session of
+// the group that matches it, never of two: imported again, the group
+// replaces it once and stores the other object beside it (not three rows).
+TEST(SessionIdentity, ARowOfAnEarlierGroupImportIsReplacedOnce)
+{
+    GroupSandbox sb;
+    WritePair(sb.Dir(), "A", {{"433 Eros", "45361.25", "EROS", 3}});
+    WritePair(sb.Dir(), "B", {{"1036 Ganymed", "45361.25", "GANY", 2}});
+    ASSERT_TRUE(sb.RunGroup("Night1", {"A_SESS.ini", "B_SESS.ini"}, TExportTarget::Primary,
+                            Options(false, false, false, false)));
+    auto main = sb.Open("photometry.sdb");
+    // What an earlier import left: one row of the group's name alone.
+    main->ExecBatch("DELETE FROM phobscomps WHERE ID = 2; DELETE FROM phobs WHERE ID = 2; "
+                  "DELETE FROM phsesscomps WHERE ID = 2; DELETE FROM phsess WHERE ID = 2; "
+                  "UPDATE phsess SET Name = NULL");
+    sb.importer->ResetCounts();
+    ASSERT_TRUE(sb.RunGroup("Night1", {"A_SESS.ini", "B_SESS.ini"}, TExportTarget::Primary,
+                            Options(false, false, false, false)));
+    const std::map<std::string, std::vector<std::int64_t>> expected = {{"EROS", {3, 2, 6}}, {"GANY", {2, 2, 4}}};
+    EXPECT_EQ(RowsBySession(*main), expected) << Joined(sb.Failures());
+    EXPECT_EQ(Scalar(*main, "SELECT count(*) FROM phsess"), 2);
+    EXPECT_EQ(Scalar(*main, "SELECT count(*) FROM phsess WHERE ID = 1 AND Name = '433 Eros'"), 1);
+    EXPECT_EQ(sb.importer->Counts().SessionsReplaced, 1);
+}
+
+// A group's database holds a marked pair only when it holds that pair's
+// own sessions: a session of another object on the same images does not
+// stand for it. Night1 held Eros; edited to list Ganymed's pair (marked by
+// another group) instead, a run with Skip brings Ganymed in.
+TEST(SessionIdentity, AGroupsDatabaseHoldsAPairOnlyWithItsOwnObject)
+{
+    GroupSandbox sb;
+    WritePair(sb.Dir(), "A", {{"433 Eros", "45361.25", "EROS", 3}});
+    WritePair(sb.Dir(), "B", {{"1036 Ganymed", "45361.25", "GANY", 2}});
+    const TRunOptions skip = Options(false, true, true, false);
+    ASSERT_TRUE(sb.RunGroup("Night1", {"A_SESS.ini"}, TExportTarget::NewDatabase, skip));
+    ASSERT_TRUE(sb.RunGroup("Other", {"B_SESS.ini"}, TExportTarget::NewDatabase, skip));
+    ASSERT_TRUE(sb.RunGroup("Night1", {"B_SESS_P.ini"}, TExportTarget::NewDatabase, skip));
+    auto night = sb.OpenFile(sb.exporter.ExportsDir + "V12DB/Night1.sdb");
+    const std::map<std::string, std::vector<std::int64_t>> expected = {{"EROS", {3, 2, 6}}, {"GANY", {2, 2, 4}}};
+    EXPECT_EQ(RowsBySession(*night), expected) << Joined(sb.Failures());
+}
+
 // Two groups of a Primary run holding the same pair store it twice, once
 // under each group's name; imported again (the groups in the other order),
 // each group's sessions replace that group's copies, never the other's.
