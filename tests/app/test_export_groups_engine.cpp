@@ -59,14 +59,6 @@ public:
         return exporter.ProcessExportSets(DatabaseDir(), groups, target);
     }
 
-    std::unique_ptr<db::TConnection> OpenFile(const std::string& path) const
-    {
-        auto cn = std::make_unique<db::TConnection>();
-        cn->SetDatabase(path);
-        cn->Open();
-        return cn;
-    }
-
     std::string LastMessage() const { return reporter.messages.empty() ? "" : reporter.messages.back(); }
 
     TExportGroups groups;

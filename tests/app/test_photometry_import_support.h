@@ -175,10 +175,12 @@ public:
     }
 
     // A connection of the test's own on a database of the sandbox.
-    std::unique_ptr<db::TConnection> Open(const std::string& file) const
+    std::unique_ptr<db::TConnection> Open(const std::string& file) const { return OpenFile(DatabaseDir() + file); }
+    // A connection of the test's own to the database at path.
+    static std::unique_ptr<db::TConnection> OpenFile(const std::string& path)
     {
         auto cn = std::make_unique<db::TConnection>();
-        cn->SetDatabase(DatabaseDir() + file);
+        cn->SetDatabase(path);
         cn->Open();
         return cn;
     }

@@ -104,13 +104,6 @@ public:
         book->BeginRun(options);
         return exporter.ProcessExportSets(DatabaseDir(), groups, target);
     }
-    std::unique_ptr<db::TConnection> OpenFile(const std::string& path) const
-    {
-        auto cn = std::make_unique<db::TConnection>();
-        cn->SetDatabase(path);
-        cn->Open();
-        return cn;
-    }
     TExportGroups groups;
     TExportSetsImporter exporter;
 };

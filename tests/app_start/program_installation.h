@@ -16,6 +16,7 @@
 #include <string>
 
 #include "data/schema_builder.h"
+#include "platform/db/connection.h"
 #include "tests/app/temp_folder.h"
 
 namespace vxl::testing {
@@ -57,6 +58,19 @@ public:
 
     TempFolder tmp;
     std::string root;
+};
+
+// Another program's connection to a database file: Lock takes the
+// database's exclusive lock, Unlock ends it.
+struct TOtherProgram {
+    explicit TOtherProgram(const std::string& file)
+    {
+        cn.SetDatabase(file);
+        cn.Open();
+    }
+    void Lock() { cn.ExecSQL("BEGIN EXCLUSIVE"); }
+    void Unlock() { cn.ExecSQL("COMMIT"); }
+    db::TConnection cn;
 };
 
 }  // namespace vxl::testing

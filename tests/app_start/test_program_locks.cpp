@@ -43,18 +43,6 @@
 namespace vxl::testing {
 namespace {
 
-// Another program's connection to file, holding its lock while Lock lives.
-struct TOtherProgram {
-    explicit TOtherProgram(const std::string& file)
-    {
-        cn.SetDatabase(file);
-        cn.Open();
-    }
-    void Lock() { cn.ExecSQL("BEGIN EXCLUSIVE"); }
-    void Unlock() { cn.ExecSQL("COMMIT"); }
-    db::TConnection cn;
-};
-
 // What one action of the user did while another program held the lock.
 struct TActionSeen {
     std::string name;

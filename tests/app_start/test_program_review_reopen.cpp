@@ -40,19 +40,6 @@
 namespace vxl::testing {
 namespace {
 
-// Another program's connection to file: Lock takes the database's
-// exclusive lock, Unlock ends it.
-struct TOtherProgram {
-    explicit TOtherProgram(const std::string& file)
-    {
-        cn.SetDatabase(file);
-        cn.Open();
-    }
-    void Lock() { cn.ExecSQL("BEGIN EXCLUSIVE"); }
-    void Unlock() { cn.ExecSQL("COMMIT"); }
-    db::TConnection cn;
-};
-
 // What the page names, in its lists and its count, beside what its grid
 // shows: the database of the grid's table, the table when it is open, the
 // grid's rows. The sort list's entries and choice are kept apart.
