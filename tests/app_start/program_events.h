@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/carryover_form.h"
 #include "platform/db/connection.h"
 #include "platform/ui/application.h"
 #include "platform/ui/combo_box.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/test_support.h"
 
 namespace vxl::testing {
 
@@ -29,6 +31,17 @@ namespace vxl::testing {
 inline void EndAfterAWhile(int ms = 30000)
 {
     QTimer::singleShot(ms, [] { ui::Application().Terminate(); });
+}
+
+// The program's main window once it is active, with the Review page shown;
+// null when the main form is not the program's.
+inline TfrmCarryover* ShowReviewPage()
+{
+    auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+    if (!form) return nullptr;
+    ui::testing::WaitForActivation(form);
+    form->nbkMain->SetActivePage(form->tsReview);
+    return form;
 }
 
 // Lets the event loop run until done() holds or a few seconds have passed.

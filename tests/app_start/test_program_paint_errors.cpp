@@ -271,11 +271,9 @@ TEST(ProgramPaintErrors, ADamagedRowOfTheReviewTableGetsOneBoxAndTheOtherRowsAre
     bool closed = false;
     const int status = RunProgram([&] {
         EndAfterAWhile();
-        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        TfrmCarryover* form = ShowReviewPage();
         ASSERT_NE(form, nullptr);
-        ui::testing::WaitForActivation(form);
         TReviewPage& page = *form->ReviewPage;
-        form->nbkMain->SetActivePage(form->tsReview);
         Choose(page.cmbxDBs, "photometry");
         Choose(page.cmbxTables, "phsess");
         ASSERT_EQ(page.dbgrdGeneric->RowCount(), 30);
@@ -316,11 +314,9 @@ TEST(ProgramPaintErrors, MovesAboutATableWithADamagedRowInViewBringNoFurtherBox)
     int lastRow = -1;
     const int status = RunProgram([&] {
         EndAfterAWhile();
-        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        TfrmCarryover* form = ShowReviewPage();
         ASSERT_NE(form, nullptr);
-        ui::testing::WaitForActivation(form);
         TReviewPage& page = *form->ReviewPage;
-        form->nbkMain->SetActivePage(form->tsReview);
         Choose(page.cmbxDBs, "photometry");
         Choose(page.cmbxTables, "phsess");
         RunUntil([&] { return !user.texts.empty(); });

@@ -145,11 +145,9 @@ TEST(ProgramReviewPicks, APickMetByALockLeavesThePageShowingWhatItShowedAndWorks
     std::vector<TPickSeen> seen;
     const int status = RunProgram([&] {
         EndAfterAWhile();
-        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        TfrmCarryover* form = ShowReviewPage();
         ASSERT_NE(form, nullptr);
-        ui::testing::WaitForActivation(form);
         TReviewPage& page = *form->ReviewPage;
-        form->nbkMain->SetActivePage(form->tsReview);
         for (const TLockedPick& pick : picks) {
             TPickSeen s;
             s.name = pick.name;
@@ -203,11 +201,9 @@ TEST(ProgramReviewPicks, ATablePickedWithTheKeysUnderALockIsBoxedOnce)
     TPageView afterTheSecondPick;
     const int status = RunProgram([&] {
         EndAfterAWhile();
-        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        TfrmCarryover* form = ShowReviewPage();
         ASSERT_NE(form, nullptr);
-        ui::testing::WaitForActivation(form);
         TReviewPage& page = *form->ReviewPage;
-        form->nbkMain->SetActivePage(form->tsReview);
         Choose(page.cmbxDBs, "doublestars");
         ASSERT_EQ(page.cmbxTables->Text(), "doubleshead");
         RunFor(100);
@@ -260,11 +256,9 @@ TEST(ProgramReviewPicks, ADamagedRowReachedWithAKeyAfterAScrollIsBoxedOnce)
     std::size_t boxesAfterTheScroll = 0;
     const int status = RunProgram([&] {
         EndAfterAWhile();
-        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        TfrmCarryover* form = ShowReviewPage();
         ASSERT_NE(form, nullptr);
-        ui::testing::WaitForActivation(form);
         TReviewPage& page = *form->ReviewPage;
-        form->nbkMain->SetActivePage(form->tsReview);
         Choose(page.cmbxDBs, "photometry");
         Choose(page.cmbxTables, "phsess");
         RunUntil([&] { return !user.texts.empty(); });

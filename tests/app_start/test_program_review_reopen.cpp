@@ -104,11 +104,9 @@ TEST(ProgramReviewReopen, ThePageShownAgainAfterAnImportUnderALockShowsItsTableO
     int rows = -1;
     const int status = RunProgram([&] {
         EndAfterAWhile();
-        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        TfrmCarryover* form = ShowReviewPage();
         ASSERT_NE(form, nullptr);
-        ui::testing::WaitForActivation(form);
         TReviewPage& page = *form->ReviewPage;
-        form->nbkMain->SetActivePage(form->tsReview);
         Choose(page.cmbxDBs, "photometry");
         Choose(page.cmbxTables, "phsess");
         RunFor(200);
@@ -179,11 +177,9 @@ TEST(ProgramReviewReopen, TheTableListClosedWithoutAPickUnderALockDoesNothing)
     std::uint64_t waits = 0;
     const int status = RunProgram([&] {
         EndAfterAWhile();
-        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        TfrmCarryover* form = ShowReviewPage();
         ASSERT_NE(form, nullptr);
-        ui::testing::WaitForActivation(form);
         TReviewPage& page = *form->ReviewPage;
-        form->nbkMain->SetActivePage(form->tsReview);
         Choose(page.cmbxDBs, "doublestars");
         RunFor(100);
         before = SeenOn(page);
@@ -288,11 +284,9 @@ TEST(ProgramReviewReopen, AFailedPickHoldsNoReadWhileItsBoxShows)
     TPageSeen after;
     const int status = RunProgram([&] {
         EndAfterAWhile();
-        auto* form = dynamic_cast<TfrmCarryover*>(ui::Application().MainForm());
+        TfrmCarryover* form = ShowReviewPage();
         ASSERT_NE(form, nullptr);
-        ui::testing::WaitForActivation(form);
         TReviewPage& page = *form->ReviewPage;
-        form->nbkMain->SetActivePage(form->tsReview);
         Choose(page.cmbxDBs, "doublestars");
         RunFor(100);
         before = SeenOn(page);
