@@ -300,6 +300,11 @@ public:
     bool MarkFilesProcessed(const std::vector<std::string>& FileNames, std::string& FailText,
                             const std::vector<rtl::TFileIdentity>* Identities = nullptr);
 
+    // Puts the lines gathered so far on disk in the failure log, as before a
+    // mark: called before a change that a later run could not undo (a
+    // group's database written). A debug run writes nothing.
+    void MakeLinesDurable() { makeLinesDurable(); }
+
     // Called before each rename of a source file (from, to), the repairs'
     // too: a stop point for a debugger, and where the crash-safety tests
     // kill a run.
