@@ -105,10 +105,9 @@ std::string LastField(std::int64_t whole, const Rounded& r, int decimals) {
     return s;
 }
 
-}  // namespace
+// The readers proper; the public ones below check what they give.
 
-double DMSTextToDegreesSep(std::string_view text, std::string_view separators, bool shortForm,
-                           bool decimalMinutes) {
+double ReadDMSSep(std::string_view text, std::string_view separators, bool shortForm, bool decimalMinutes) {
     Parts parts = SplitAtAny(text, ToCodePoints(separators));
     if (parts.empty() || parts[0].empty() || (parts[0][0] != '+' && parts[0][0] != '-'))
         return kBadDegrees;
@@ -124,10 +123,10 @@ double DMSTextToDegreesSep(std::string_view text, std::string_view separators, b
 
     int d = 0;
     if (!ReadInt(parts[0], d)) return kBadDegrees;
-    d = std::abs(d);
-    if (d > 90) return kBadDegrees;
+    // The magnitude in double: the smallest int has no positive counterpart.
+    double result = std::fabs(static_cast<double>(d));
+    if (result > 90) return kBadDegrees;
 
-    double result = d;
     if (decimalMinutes) {
         double m = 0;
         if (!ReadFloat(parts[1], m) || m < 0 || m >= 60) return kBadDegrees;
@@ -147,7 +146,7 @@ double DMSTextToDegreesSep(std::string_view text, std::string_view separators, b
     return parts[0].find('-') != std::string::npos ? -result : result;
 }
 
-double DMSTextToDegrees(std::string_view text) {
+double ReadDMS(std::string_view text) {
     std::string t;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
         t = std::string(text.substr(1));
@@ -170,8 +169,7 @@ double DMSTextToDegrees(std::string_view text) {
     return rtl::RoundTo(r, -6);
 }
 
-double HMSTextToDegreesSep(std::string_view text, std::string_view separator, bool shortForm,
-                           bool decimalMinutes) {
+double ReadHMSSep(std::string_view text, std::string_view separator, bool shortForm, bool decimalMinutes) {
     const std::string t = rtl::StringReplace(text, " ", separator);
     Parts parts = SplitAtText(t, separator);
     if (parts.empty()) return kBadHours;
@@ -194,7 +192,7 @@ double HMSTextToDegreesSep(std::string_view text, std::string_view separator, bo
     return h * 15.0 + m / 4.0 + s / 240.0;
 }
 
-double HMSTextToDegrees(std::string_view text) {
+double ReadHMS(std::string_view text) {
     Parts parts = SplitAtAny(text, U" :HMS");
     DropTrailingEmpty(parts);
     if (parts.size() < 2) return kBadHours;
@@ -208,6 +206,27 @@ double HMSTextToDegrees(std::string_view text) {
     }
     return rtl::RoundTo(r, -6);
 }
+
+// Every reader's result passes here: a value that is not finite (hours of
+// 1e308 times 15) is no angle, and reads as the sentinel like any other text
+// the reader cannot read.
+double AngleOr(double value, double sentinel) { return std::isfinite(value) ? value : sentinel; }
+
+}  // namespace
+
+double DMSTextToDegreesSep(std::string_view text, std::string_view separators, bool shortForm,
+                           bool decimalMinutes) {
+    return AngleOr(ReadDMSSep(text, separators, shortForm, decimalMinutes), kBadDegrees);
+}
+
+double DMSTextToDegrees(std::string_view text) { return AngleOr(ReadDMS(text), kBadDegrees); }
+
+double HMSTextToDegreesSep(std::string_view text, std::string_view separator, bool shortForm,
+                           bool decimalMinutes) {
+    return AngleOr(ReadHMSSep(text, separator, shortForm, decimalMinutes), kBadHours);
+}
+
+double HMSTextToDegrees(std::string_view text) { return AngleOr(ReadHMS(text), kBadHours); }
 
 std::string DegreesToDMSText(double value, std::string_view separator, std::string_view mask,
                              bool decimalMinutes, int decimals, bool highPrecision) {

@@ -3,8 +3,9 @@
 // hours (right ascensions) count 15 degrees each.
 //
 // The readers give a sentinel for any text they cannot read, a part that is
-// not a number included: kBadDegrees (-99) for degrees, kBadHours (-1) for
-// hours. They never raise.
+// not a number included, and for a text whose parts add up to no finite
+// value: kBadDegrees (-99) for degrees, kBadHours (-1) for hours. They never
+// raise.
 //
 // The writers round to the shown resolution first and then split, so a field
 // never shows 60 and hours wrap to 00 at 24: every text they write reads back

@@ -46,8 +46,11 @@ double TextToRoundedFloat(std::string_view text, double def, unsigned steps) {
     double x = def;
     double v = 0;
     if (!rtl::Trim(text).empty() && ReadFloat(text, v)) x = v;
-    if (steps == 0) return x;
-    return std::nearbyint(x * steps) / steps;
+    const double scaled = x * steps;
+    // Beyond the range of the scaled value x is a whole number, already a
+    // multiple of 1/steps.
+    if (steps == 0 || !std::isfinite(scaled)) return x;
+    return std::nearbyint(scaled) / steps;
 }
 
 std::string FormatFloatRight(double value, int width, int decimals) {

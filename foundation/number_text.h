@@ -21,7 +21,8 @@ double TextToFloatDef(std::string_view text, double epsilon, double def);
 // when that was "" or "0").
 std::string ZeroTextToDefault(std::string_view text, std::string_view def);
 // The text (or def when blank or not a number) rounded to 1/steps, halves to
-// even (steps 100 keeps two decimals). Steps 0 leaves the value unrounded.
+// even (steps 100 keeps two decimals). Steps 0 leaves the value unrounded,
+// and so does a value too large to scale, which is a whole number already.
 double TextToRoundedFloat(std::string_view text, double def, unsigned steps);
 // value with decimals decimals (taken modulo 256), blanks put in front up to
 // width characters; a longer text is not cut.

@@ -88,10 +88,37 @@ TEST(AngleTexts, HourReaders) {
         {"", ":", false, false, kBadHours},
         {"::", ":", false, false, kBadHours},
         {"12:3x:00", ":", false, false, kBadHours},
+        // Hours and decimal minutes: the hours are whole.
+        {"12.5:30", ":", true, false, kBadHours},
+        {"12.5:30", ":", false, true, kBadHours},
     };
     for (const auto& c : sep)
         EXPECT_NEAR(HMSTextToDegreesSep(c.text, c.separator, c.shortForm, c.decimalMinutes), c.want, 1e-12)
             << c.text;
+}
+
+// Texts that read as numbers but give no angle: a degree count with no
+// positive counterpart, parts whose sum overflows. Each reads as the
+// reader's sentinel, never as a value beyond the range or as infinity.
+TEST(AngleTexts, NumbersThatGiveNoAngleReadAsTheSentinel) {
+    struct Case {
+        const char* what;
+        double got, want;
+    };
+    const Case cases[] = {
+        {"smallest int degrees", DMSTextToDegreesSep("-2147483648 00 00", " ", false, false), kBadDegrees},
+        {"smallest int degrees, short", DMSTextToDegreesSep("-2147483648:00", ":", true, false), kBadDegrees},
+        {"smallest int degrees, decimal minutes", DMSTextToDegreesSep("-2147483648 30.0", " ", false, true),
+         kBadDegrees},
+        {"largest int degrees", DMSTextToDegreesSep("+2147483647 00 00", " ", false, false), kBadDegrees},
+        {"degrees and minutes overflow", DMSTextToDegrees("1.7976e308 1e308"), kBadDegrees},
+        {"negative degrees overflow", DMSTextToDegrees("-1.7976e308 1e308 1e308"), kBadDegrees},
+        {"hours times 15 overflow", HMSTextToDegreesSep("1e308 00 00", " ", false, false), kBadHours},
+        {"negative hours overflow", HMSTextToDegreesSep("-1e308:00:00", ":", false, false), kBadHours},
+        {"hours overflow, plain reader", HMSTextToDegrees("1e308 00 00"), kBadHours},
+        {"hours and minutes overflow", HMSTextToDegrees("1e307:1.7e308"), kBadHours},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }
 
 TEST(AngleTexts, Writers) {

@@ -34,6 +34,11 @@ TEST(NumberText, ReadingWithDefaults) {
     EXPECT_EQ(TextToRoundedFloat("x", 1.35, 10), 1.4);
     EXPECT_EQ(TextToRoundedFloat("2.5", 0, 1), 2);
     EXPECT_EQ(TextToRoundedFloat("1.23456", 0, 0), 1.23456);  // no steps, no rounding
+    // Values too large to scale by the steps are whole numbers: kept, never
+    // turned into infinity.
+    EXPECT_EQ(TextToRoundedFloat("1e307", 0, 100), 1e307);
+    EXPECT_EQ(TextToRoundedFloat("-1.5e300", 0, 4294967295u), -1.5e300);
+    EXPECT_EQ(TextToRoundedFloat("", 1e308, 10), 1e308);
 }
 
 TEST(NumberText, FormatFloatRight) {
