@@ -36,7 +36,14 @@ std::uint32_t Be32(const unsigned char* p)
 }
 std::uint64_t Be64(const unsigned char* p) { return (std::uint64_t{Be32(p)} << 32) | Be32(p + 4); }
 
-// The pixel value of a sexagesimal right ascension ("12 30 00", "12h30m00s").
+// A card gives a place only when it is one on the sky: a right ascension of
+// at least 0 and below 360 degrees, a declination of -90 to +90. Any other value is no
+// position, as a card that cannot be read.
+bool IsSkyRA(double ra) { return ra >= 0 && ra < 360; }
+bool IsSkyDec(double dc) { return dc >= -90 && dc <= 90; }
+
+// The degrees of a sexagesimal right ascension ("12 30 00", "12h30m00s"), -1
+// when it is no place on the sky.
 double SexagesimalRA(std::string t)
 {
     t = rtl::UpperCase(t);
@@ -44,9 +51,12 @@ double SexagesimalRA(std::string t)
         if (c == ' ' || c == 'H' || c == 'M') c = ':';
     const std::size_t s = t.find('S');
     if (s != std::string::npos) t.resize(s);
-    return HMSTextToDegreesSep(t, ":", false, false);
+    const double ra = HMSTextToDegreesSep(t, ":", false, false);
+    return IsSkyRA(ra) ? ra : -1;
 }
 
+// The degrees of a sexagesimal declination, -99 when it is no place on the
+// sky.
 double SexagesimalDec(std::string t)
 {
     t = rtl::UpperCase(t);
@@ -56,7 +66,8 @@ double SexagesimalDec(std::string t)
     t.erase(std::remove(t.begin(), t.end(), '"'), t.end());
     const std::size_t s = t.find('S');
     if (s != std::string::npos) t.resize(s);
-    return DMSTextToDegreesSep(t, ":", false, false);
+    const double dc = DMSTextToDegreesSep(t, ":", false, false);
+    return IsSkyDec(dc) ? dc : -99;
 }
 
 // The date-time the header's DATE-OBS, DATE, TIME-OBS, TIME and UT cards
@@ -364,7 +375,7 @@ bool TCCDImage::ReadFITSHeader()
         } else if (kw == "RA") {
             if (FImageRA < 0) {
                 r.GetKWValueString(s);
-                if (rtl::TryStrToFloat(rtl::Trim(s), f)) {
+                if (rtl::TryStrToFloat(rtl::Trim(s), f) && IsSkyRA(f)) {
                     FObjectRA = FImageRA = f;
                 } else {
                     FImageRA = -1;
@@ -378,7 +389,7 @@ bool TCCDImage::ReadFITSHeader()
         } else if (kw == "DEC") {
             if (FImageRA >= 0 && FImageDC < -90) {
                 r.GetKWValueString(s);
-                if (rtl::TryStrToFloat(rtl::Trim(s), f)) {
+                if (rtl::TryStrToFloat(rtl::Trim(s), f) && IsSkyDec(f)) {
                     FObjectDC = FImageDC = f;
                 } else {
                     FImageDC = -99;

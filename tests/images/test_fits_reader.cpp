@@ -323,6 +323,40 @@ TEST(FitsReader, ObjectPlaces)
     EXPECT_DOUBLE_EQ(g.image->ImageRA(), 187.5);
 }
 
+// Cards whose values are no place on the sky give no position (RA -1, Dec
+// -99), as cards that cannot be read; the other card of the pair is kept.
+TEST(FitsReader, CardsThatAreNoPlaceOnTheSkyGiveNoPosition)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> cards;
+        double ra, dc;
+    };
+    const double dc = 41 + 16 / 60.0 + 9 / 3600.0;
+    const Case cases[] = {
+        {"hours that overflow", {"OBJCTRA = '1e308 00 00'", "OBJCTDEC= '+41 16 09'"}, -1, -99},
+        {"a day and an hour", {"OBJCTRA = '25 00 00'", "OBJCTDEC= '+41 16 09'"}, -1, -99},
+        {"negative hours", {"OBJCTRA = '-01 00 00'", "OBJCTDEC= '+41 16 09'"}, -1, -99},
+        {"smallest int degrees", {"OBJCTRA = '12 30 00'", "OBJCTDEC= '-2147483648 00 00'"}, 187.5, -99},
+        {"decimal RA beyond the circle", {"RA      =                400.0", "OBJCTDEC= '+41 16 09'"}, -1, -99},
+        {"negative decimal RA", {"RA      =                 -5.0", "OBJCTDEC= '+41 16 09'"}, -1, -99},
+        {"decimal Dec beyond the pole", {"OBJCTRA = '12 30 00'", "DEC     =                 95.0"}, 187.5, -99},
+        {"decimal places on the sky", {"RA      =                187.5", "DEC     =                -41.5"}, 187.5, -41.5},
+        {"sexagesimal places on the sky", {"OBJCTRA = '12 30 00'", "OBJCTDEC= '+41 16 09'"}, 187.5, dc},
+    };
+    TempFolder tmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageFixture f;
+        f.image->SetFileName(tmp.Write("p.fits", Small16(c.cards)));
+        ASSERT_TRUE(f.image->ImageLoaded()) << f.image->LastError();
+        EXPECT_EQ(f.image->ImageRA(), c.ra);
+        EXPECT_EQ(f.image->ObjectRA(), c.ra);
+        EXPECT_NEAR(f.image->ImageDC(), c.dc, 1e-9);
+        EXPECT_NEAR(f.image->ObjectDC(), c.dc, 1e-9);
+    }
+}
+
 TEST(FitsReader, EndIsTheEndCardOnly)
 {
     // An ENDTIME card in the first block does not end the header: the data
