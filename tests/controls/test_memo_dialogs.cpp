@@ -153,22 +153,50 @@ TEST_F(MemoDialogTest, SaveWritesTheLines)
     EXPECT_EQ(rtl::testing::ReadBytes(file), "one\r\ntwo\r\n");
 }
 
-TEST_F(MemoDialogTest, CenterTopPlacement)
+// Centred: the window's top at half the room the screen leaves above and
+// below it; centred at the top: at a third.
+TEST_F(MemoDialogTest, CentredPlacements)
 {
     ui::Screen().SetMonitors({ui::TMonitor{0, ui::Rect(0, 0, 1920, 1080), ui::Rect(0, 0, 1920, 1080), true}});
-    dialog->Placement().Position = TOvcDialogPosition::mpCenterTop;
-    dialog->Placement().Height = 480;
-    dialog->Placement().Width = 640;
-    dialog->SetCaption("Astrometry Import Errors");
-    InModal([](TOvcfrmMemoDlg& f) {
-        EXPECT_EQ(f.Height(), 480);
-        EXPECT_EQ(f.Top(), (1080 - 480) / 3);
-        EXPECT_EQ(f.Left(), (1920 - 640) / 2);
-        EXPECT_EQ(f.Caption(), "Astrometry Import Errors");
-        f.btnCancel->PerformClick();
-    });
-    dialog->Execute();
+    const struct {
+        TOvcDialogPosition position;
+        int top;
+    } cases[] = {{TOvcDialogPosition::mpCenter, (1080 - 480) / 2}, {TOvcDialogPosition::mpCenterTop, (1080 - 480) / 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.position));
+        dialog->Placement().Position = c.position;
+        dialog->Placement().Height = 480;
+        dialog->Placement().Width = 640;
+        dialog->SetCaption("Astrometry Import Errors");
+        InModal([&](TOvcfrmMemoDlg& f) {
+            EXPECT_EQ(f.Height(), 480);
+            EXPECT_EQ(f.Top(), c.top);
+            EXPECT_EQ(f.Left(), (1920 - 640) / 2);
+            EXPECT_EQ(f.Caption(), "Astrometry Import Errors");
+            f.btnCancel->PerformClick();
+        });
+        dialog->Execute();
+    }
     ui::Screen().SetMonitors({});
+}
+
+// The window stays on top when the form active at the call does, and only
+// then.
+TEST_F(MemoDialogTest, StaysOnTopLikeTheActiveForm)
+{
+    for (ui::TFormStyle style : {ui::TFormStyle::fsStayOnTop, ui::TFormStyle::fsNormal}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        owner->SetFormStyle(style);
+        ASSERT_TRUE(ui::testing::ShowAndActivate(owner.get()));
+        ASSERT_EQ(ui::Screen().ActiveForm(), owner.get());
+        ui::TFormStyle shown = ui::TFormStyle::fsMDIChild;
+        InModal([&](TOvcfrmMemoDlg& f) {
+            shown = f.FormStyle();
+            f.btnCancel->PerformClick();
+        });
+        dialog->Execute();
+        EXPECT_EQ(shown, style);
+    }
 }
 
 // What a window description gives a memo dialog: its published settings,

@@ -24,13 +24,18 @@ void ExpectVersionError(F&& f, std::int32_t code)
     }
 }
 
+// The file version text the build writes.
+std::string BuildFileVersion()
+{
+    return std::to_string(VXL_VERSION_MAJOR) + "." + std::to_string(VXL_VERSION_MINOR) + "." +
+           std::to_string(VXL_VERSION_PATCH) + "." + std::to_string(VXL_VERSION_BUILD);
+}
+
 TEST(StVersionInfo, ReadsTheBuildVersionOfTheProgram)
 {
     TStVersionInfo info;
     EXPECT_EQ(info.FileName(), os::ProgramFileName());
-    const std::string expected = std::to_string(VXL_VERSION_MAJOR) + "." + std::to_string(VXL_VERSION_MINOR) + "." +
-                                 std::to_string(VXL_VERSION_PATCH) + "." + std::to_string(VXL_VERSION_BUILD);
-    EXPECT_EQ(info.FileVersion(), expected);
+    EXPECT_EQ(info.FileVersion(), BuildFileVersion());
     EXPECT_EQ(info.ProductVersion(), VXL_VERSION_TEXT);
     EXPECT_EQ(info.FileVerMajor(), VXL_VERSION_MAJOR);
     EXPECT_EQ(info.FileVerMinor(), VXL_VERSION_MINOR);
@@ -59,13 +64,16 @@ TEST(StVersionInfo, VersionTextAsNumber)
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(StVersionTextToFloat(c.text), c.value) << c.text;
 }
 
+// A failed lookup comes first, before anything is loaded: the readers
+// after it still load the whole resource.
 TEST(StVersionInfo, KeyLookup)
 {
     TStVersionInfo info;
-    EXPECT_EQ(info.GetKeyValue("fileversion"), info.FileVersion());
     ExpectVersionError([&] { info.GetKeyValue("NoSuchKey"); }, 134);
     ExpectVersionError([&] { info.GetKeyValue("LegalTrademarks"); }, 134);
-    EXPECT_FALSE(info.FileVersion().empty());
+    EXPECT_EQ(info.FileVersion(), BuildFileVersion());
+    EXPECT_DOUBLE_EQ(info.FileVersionFloat(), VXL_VERSION_MAJOR + VXL_VERSION_MINOR / 10.0);
+    EXPECT_EQ(info.GetKeyValue("fileversion"), BuildFileVersion());
 }
 
 TEST(StVersionInfo, OtherFilesAndMissingFiles)
