@@ -47,7 +47,7 @@ double TextToRoundedFloat(std::string_view text, double def, unsigned steps) {
     double v = 0;
     if (!rtl::Trim(text).empty() && ReadFloat(text, v)) x = v;
     const double scaled = x * steps;
-    // Beyond the range of the scaled value x is a whole number, already a
+    // A value whose scaled form overflows is a whole number, already a
     // multiple of 1/steps.
     if (steps == 0 || !std::isfinite(scaled)) return x;
     return std::nearbyint(scaled) / steps;

@@ -37,8 +37,8 @@ std::uint32_t Be32(const unsigned char* p)
 std::uint64_t Be64(const unsigned char* p) { return (std::uint64_t{Be32(p)} << 32) | Be32(p + 4); }
 
 // A card gives a place only when it is one on the sky: a right ascension of
-// at least 0 and below 360 degrees, a declination of -90 to +90. Any other value is no
-// position, as a card that cannot be read.
+// at least 0 and below 360 degrees, a declination of -90 to +90. Any other
+// value is no position, as a card that cannot be read.
 bool IsSkyRA(double ra) { return ra >= 0 && ra < 360; }
 bool IsSkyDec(double dc) { return dc >= -90 && dc <= 90; }
 
