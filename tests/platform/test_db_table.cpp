@@ -211,6 +211,40 @@ TEST_F(DbTable, MasterDetailOnTwoFields) {
     EXPECT_EQ(Column(byMag, "Mag"), (std::vector<std::string>{"12.1", "12.2", "12.9"}));
 }
 
+TEST_F(DbTable, AMasterThatMovesPostsItsDetailsPendingChange) {
+    struct Case {
+        const char* name;
+        bool append;
+        const char* written;  // the row that must be in the file afterwards
+    };
+    const Case cases[] = {
+        {"an edit", false, "SELECT count(*) FROM phobscomps WHERE ID = 1 AND ObsID = 1 AND Number = 9 AND Mag = 12.1"},
+        {"an insert", true, "SELECT count(*) FROM phobscomps WHERE ID = 1 AND ObsID = 1 AND Number = 9 AND Mag IS NULL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTable obs(&cn), comps(&cn);
+        TDataSource dsObservations(&obs);
+        obs.SetTableName("phobs");
+        obs.SetIndexName("phobsID");
+        comps.SetTableName("phobscomps");
+        comps.SetIndexName("phobscompsID");
+        comps.SetMasterSource(&dsObservations);
+        comps.SetMasterFields("ID;ObsID");
+        obs.Open();
+        comps.Open();
+        cn.StartTransaction();
+        ASSERT_EQ(obs.FieldByName("ObsID").AsInteger(), 1);
+        if (c.append) comps.Append(); else comps.Edit();
+        comps.FieldByName("Number").SetAsInteger(9);
+        obs.Next();
+        EXPECT_EQ(comps.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(cn.ExecSQLScalar(c.written).AsInteger(), 1);
+        EXPECT_EQ(Column(comps, "Number"), std::vector<std::string>{"1"}) << "the rows of the master's new row";
+        cn.Rollback();
+    }
+}
+
 TEST_F(DbTable, DataSourceAndTablesMayGoInAnyOrder) {
     auto master = std::make_unique<TTable>(&cn);
     auto source = std::make_unique<TDataSource>(master.get());
