@@ -36,7 +36,7 @@ std::string DefaultGroupName(std::string_view FileName)
 
 std::string NoObsFileMessage(std::string_view FileName)
 {
-    return "The OBS file for " + rtl::ExtractFileName(FileName) + "cannot be found in the same directory." + "\r\r" +
+    return "The OBS file for " + rtl::ExtractFileName(FileName) + " cannot be found in the same directory." + "\r\r" +
            "The SESS file will not be added to the group list.";
 }
 

@@ -9,13 +9,23 @@ namespace {
 
 enum : std::uint16_t { kValid = 0, kBadExpression = 1, kEmptyInput = 2, kNoMatch = 3 };
 
+// Whether the expression ends in the end anchor: a final "$" that no
+// backslash escapes (an even run of backslashes before it is escaped
+// backslashes). A "$" anywhere else is never the end anchor.
+bool EndsInEndAnchor(const std::string& expr)
+{
+    if (expr.empty() || expr.back() != '$') return false;
+    std::size_t backslashes = 0;
+    for (std::size_t i = expr.size() - 1; i > 0 && expr[i - 1] == '\\'; --i) ++backslashes;
+    return backslashes % 2 == 0;
+}
+
 // The expression anchored at both ends unless it already is.
 std::string AnchoredPattern(const std::string& expr)
 {
     std::string pattern = expr;
-    if (pattern.find('^') != 0) pattern.insert(pattern.begin(), '^');
-    const std::size_t dollar = pattern.find('$');
-    if (dollar == std::string::npos || dollar + 1 != pattern.size()) pattern += '$';
+    if (!pattern.starts_with('^')) pattern.insert(pattern.begin(), '^');
+    if (!EndsInEndAnchor(pattern)) pattern += '$';
     return pattern;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The regular-expression validator: a text is valid when the whole of it
-// matches Expression (the expression gets "^" in front and "$" behind
-// unless it already begins or ends with them). An expression that does not
-// compile is refused when assigned: the previous one stays, ErrorCode is 1
-// and OnValidationError tells why.
+// matches Expression (the expression gets "^" in front unless it begins
+// with one, and "$" behind unless it ends in a "$" that no backslash
+// escapes: US\$ accepts "US$" and refuses "US$100"). An expression that
+// does not compile is refused when assigned: the previous one stays,
+// ErrorCode is 1 and OnValidationError tells why.
 //
 // ErrorCode: 0 valid, 1 the expression does not compile, 2 empty input,
 // 3 no match. Checking never raises: an expression that cannot be used

@@ -143,13 +143,15 @@ void TOvcTimerPool::RemoveAll()
 
 void TOvcTimerPool::ResetElapsedTime(int Handle)
 {
-    Require(Handle).ResetTick = Now();
+    // The time starts again from 0, also once it had reached its cap.
+    TTriggerRecord& t = Require(Handle);
+    t.ResetTick = Now();
+    t.Elapsed = 0;
 }
 
 int TOvcTimerPool::GetElapsedTriggerTime(int Handle)
 {
     TTriggerRecord& t = Require(Handle);
-    if (t.Elapsed == kMaxElapsed) return t.Elapsed;
     // The clock is monotonic: the time since the reset is never negative.
     t.Elapsed = CapElapsed(static_cast<std::int64_t>(Now() - t.ResetTick));
     return t.Elapsed;

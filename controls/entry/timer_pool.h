@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "controls/entry/component_bases.h"
@@ -26,9 +27,15 @@ using TTriggerEvent =
     std::function<void(ui::TComponent* Sender, int Handle, std::uint32_t Interval, int ElapsedTime)>;
 
 // Whether two events run the same handler code, whatever object or values
-// they carry: the same lambda expression or member-function binder (the same
-// callable type), or the same plain function.
+// they carry: the same lambda expression (the same callable type), or the
+// same plain function.
 bool SameTriggerCode(const TTriggerEvent& A, const TTriggerEvent& B);
+
+// A binder's type does not tell which method it runs (every method of a
+// class with the same parameters binds to one type), so the pool refuses
+// binders where it is given an event: pass a lambda that calls the method.
+template <class F>
+concept TriggerBinder = std::is_bind_expression_v<std::remove_cvref_t<F>>;
 
 class TOvcTimerPool : public TOvcComponent {
 public:
@@ -42,10 +49,19 @@ public:
     // Removes the first trigger whose event runs the same code (when an event
     // is given), then adds a one-time trigger.
     int AddOneShot(TTriggerEvent OnTrigger, std::uint32_t Interval);
+    template <TriggerBinder F>
+    int Add(F&&, std::uint32_t) = delete;
+    template <TriggerBinder F>
+    int AddOneTime(F&&, std::uint32_t) = delete;
+    template <TriggerBinder F>
+    int AddOneShot(F&&, std::uint32_t) = delete;
     // An unknown handle is ignored.
     void Remove(int Handle);
     void RemoveAll();
+    // The elapsed time starts again from 0.
     void ResetElapsedTime(int Handle);
+    // Milliseconds since the trigger was added or last reset, held at
+    // 2147483647.
     int GetElapsedTriggerTime(int Handle);
     int GetElapsedTriggerTimeSec(int Handle) { return GetElapsedTriggerTime(Handle) / 1000; }
     bool GetTriggerEnabled(int Handle) const;
@@ -55,6 +71,8 @@ public:
     void SetTriggerInterval(int Handle, std::uint32_t Value);
     TTriggerEvent GetOnTrigger(int Handle) const;
     void SetOnTrigger(int Handle, TTriggerEvent Value);
+    template <TriggerBinder F>
+    void SetOnTrigger(int, F&&) = delete;
     int TriggerCount() const { return static_cast<int>(tpList.size()); }
 
     // The period of the pool's timer in milliseconds; 0 when none runs.

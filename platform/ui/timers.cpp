@@ -24,11 +24,21 @@ std::uint64_t NextOrder()
     return ++order;
 }
 
+// The longest wait given to a Qt timer (about 12 days): Qt takes an int of
+// milliseconds and rounds coarse timers up, so a longer interval is waited
+// out in parts of at most this length.
+constexpr std::uint64_t kLongestWait = std::uint64_t{1} << 30;
+
+int WaitPart(std::uint64_t ms)
+{
+    return static_cast<int>(std::min(ms, kLongestWait));
+}
+
 }  // namespace
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<QTimer>())
 {
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] { Fire(); });
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { WaitEnded(); });
     AllTimers().push_back(this);
     UpdateTimer();
 }
@@ -58,7 +68,26 @@ void TTimer::UpdateTimer()
     timer_->stop();
     due_ = os::GetTickCount64() + interval_;
     order_ = NextOrder();
-    if (Running() && !os::ManualClockInUse()) timer_->start(static_cast<int>(interval_));
+    if (Running() && !os::ManualClockInUse()) timer_->start(WaitPart(interval_));
+}
+
+void TTimer::WaitEnded()
+{
+    if (interval_ > kLongestWait) {
+        // Only the due time says whether a long interval has run out.
+        const std::uint64_t now = os::GetTickCount64();
+        if (now < due_) {
+            timer_->start(WaitPart(due_ - now));
+            return;
+        }
+        timer_->start(WaitPart(interval_));
+    }
+    Fire();
+}
+
+int TTimer::WakeIn() const
+{
+    return timer_->isActive() ? timer_->remainingTime() : -1;
 }
 
 void TTimer::Fire()

@@ -32,6 +32,10 @@ public:
     // next on the tick count.
     bool Running() const { return enabled_ && interval_ != 0; }
     std::uint64_t DueAt() const { return due_; }
+    // Milliseconds until the event loop wakes for this timer on the system
+    // clock; -1 when it will not (stopped, or the manual clock is in use).
+    // An interval longer than a Qt timer takes is waited out in parts.
+    int WakeIn() const;
 
     TNotifyEvent OnTimer;
 
@@ -42,6 +46,8 @@ private:
     friend bool FireNextDueTimer(std::uint64_t now);
     friend void RestartTimers();
     void UpdateTimer();
+    // The Qt timer's wait ended: fires when the interval has run out.
+    void WaitEnded();
     // Fires now: the next due time is set first, so the handler may free
     // the timer.
     void Fire();

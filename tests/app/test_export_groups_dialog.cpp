@@ -102,7 +102,7 @@ TEST_F(ExportGroupsUi, AddKeepsTheFilesWithAnObsPartnerFoundInAnyCase)
     d->btnAddClick(d.get());
 
     EXPECT_EQ(seam.Messages(),
-              std::vector<std::string>{"The OBS file for B_SESS.inicannot be found in the same directory.\r\r"
+              std::vector<std::string>{"The OBS file for B_SESS.ini cannot be found in the same directory.\r\r"
                                        "The SESS file will not be added to the group list."});
     EXPECT_EQ(seam.asked[1].DlgType, ui::TMsgDlgType::mtError);
     ASSERT_EQ(d->CommonFiles.Count(), 1);

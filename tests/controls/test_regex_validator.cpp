@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <string>
 #include <vector>
 
@@ -42,8 +45,16 @@ TEST_F(RegExValidator, TheWholeInputMustMatch)
         {"(y(es)?)|(no?)", "yesno", 3},
         {"^[0-9]+$", "123", 0},       // already anchored: used as it is
         {"^[0-9]+$", "12a", 3},
-        {"a\\$", "a$xyz", 0},          // an escaped '$' at the end: only a prefix must match
-        {"a\\$", "xa$", 3},
+        // The end anchor is a final '$' that no backslash escapes; every
+        // other '$' is a character and the whole input must still match.
+        {"US\\$", "US$", 0},
+        {"US\\$", "US$100", 3},
+        {"a\\\\$", "a\\", 0},        // an escaped backslash, then the anchor
+        {"a\\\\$", "a\\x", 3},
+        {"[$]x$", "$x", 0},
+        {"[$]x$", "$xy", 3},
+        {"\\$[0-9]+$", "$100", 0},
+        {"\\$[0-9]+$", "$10a", 3},
         {".*", "", 2},
         {"(1[012]|[1-9]):[0-5][0-9] (am|pm)", "12:30 PM", 0},
         {"(1[012]|[1-9]):[0-5][0-9] (am|pm)", "13:30 pm", 3},
@@ -103,6 +114,33 @@ TEST_F(RegExValidator, AnEmptyExpressionNeverRaises)
     EXPECT_EQ(errors, std::vector<std::string>{
                           "Read a metacharacter where there should have been a normal character"});
     EXPECT_NO_THROW(v->Valid());
+}
+
+TEST_F(RegExValidator, CheckRunsBetweenItsEventsAndLogsToTheChosenFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.filePath("check.log").toStdString();
+    std::vector<std::string> order;
+    v->BeforeValidation = [&](ui::TComponent*) { order.push_back("before"); };
+    v->AfterValidation = [&](ui::TComponent*) { order.push_back("after " + std::to_string(v->ErrorCode())); };
+    v->SetLogFile(file);
+    v->SetLogging(true);
+    v->SetExpression("US\\$");
+    EXPECT_TRUE(Check("US$"));
+    EXPECT_FALSE(Check("US$1"));
+    EXPECT_EQ(order, (std::vector<std::string>{"before", "after 0", "before", "after 3"}));
+    EXPECT_TRUE(errors.empty()) << "a text that does not match is no expression error";
+
+    // The log of the last check: the expression as it was matched.
+    QFile log(dir.filePath("check.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().startsWith("Parsing regex: \"^US\\$$\"\r\n"));
+
+    v->SetLogging(false);
+    ASSERT_TRUE(QFile::remove(dir.filePath("check.log")));
+    EXPECT_TRUE(Check("US$"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("check.log")));
 }
 
 TEST_F(RegExValidator, SampleExpressionsAllCompile)

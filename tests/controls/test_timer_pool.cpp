@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "controls/entry/entry_exceptions.h"
@@ -182,6 +186,83 @@ TEST_F(TimerPoolTest, EnablingAndElapsedTime)
     EXPECT_TRUE(fired.empty()) << "enabling starts a fresh interval";
     clock.Advance(1);
     EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST_F(TimerPoolTest, DisabledTriggersShapeThePeriodButNeverSetItsStart)
+{
+    pool->Add(nullptr, 1000);
+    const int b = pool->Add(nullptr, 1500);
+    pool->SetTriggerEnabled(b, false);
+    EXPECT_EQ(pool->Interval(), 500u) << "the period still divides a disabled trigger's interval";
+    pool->SetTriggerEnabled(0, false);
+    EXPECT_EQ(pool->Interval(), 0u) << "no enabled trigger: no timer";
+    clock.Advance(5000);
+    EXPECT_TRUE(fired.empty());
+
+    // An overdue disabled trigger does not pull the period down to the floor.
+    pool->RemoveAll();
+    pool->SetTriggerEnabled(pool->Add(nullptr, 2000), false);
+    Jump(5000);
+    pool->Add(nullptr, 1000);
+    EXPECT_EQ(pool->Interval(), 1000u);
+}
+
+TEST_F(TimerPoolTest, AFailingHandlerEndsTheTickAndIsReported)
+{
+    ui::testing::CaughtExceptions caught;
+    bool failed = false;
+    const int a = pool->Add([&](ui::TComponent*, int, std::uint32_t, int) {
+        if (!std::exchange(failed, true)) throw std::runtime_error("trigger failed");
+    }, 100);
+    const int b = pool->Add(nullptr, 100);
+    clock.Advance(100);
+    EXPECT_EQ(caught.messages, std::vector<std::string>{"trigger failed"});
+    EXPECT_TRUE(fired.empty()) << "the rest of the failed tick is dropped";
+    clock.Advance(100);
+    ASSERT_EQ(fired.size(), 2u) << "the next tick goes on";
+    EXPECT_EQ(fired[0].handle, a);
+    EXPECT_EQ(fired[1], (Firing{b, 100, 200}));
+    EXPECT_EQ(caught.messages.size(), 1u);
+}
+
+TEST_F(TimerPoolTest, ResetWorksOnceTheElapsedTimeReachedItsCap)
+{
+    const int h = pool->Add(nullptr, 1000);
+    pool->SetTriggerEnabled(h, false);
+    Jump(std::uint64_t{1} << 31);
+    EXPECT_EQ(pool->GetElapsedTriggerTime(h), 2147483647);
+    pool->ResetElapsedTime(h);
+    pool->SetTriggerEnabled(h, true);
+    clock.Advance(1000);
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].elapsed, 1000) << "a firing after the reset counts from it";
+    clock.Advance(500);
+    EXPECT_EQ(pool->GetElapsedTriggerTime(h), 1500);
+}
+
+// Whether each way of giving the pool an event takes a callable of type F.
+template <class F>
+constexpr bool kPoolTakes = requires(TOvcTimerPool& pool, F f) { pool.Add(std::move(f), 100u); } ||
+                            requires(TOvcTimerPool& pool, F f) { pool.AddOneTime(std::move(f), 100u); } ||
+                            requires(TOvcTimerPool& pool, F f) { pool.AddOneShot(std::move(f), 100u); } ||
+                            requires(TOvcTimerPool& pool, F f) { pool.SetOnTrigger(0, std::move(f)); };
+
+struct TriggerOwner {
+    void Ticked(ui::TComponent*, int, std::uint32_t, int) {}
+    void Stopped(ui::TComponent*, int, std::uint32_t, int) {}
+};
+
+TEST(TimerPoolCode, BindersThatHideTheirMethodAreRefused)
+{
+    using namespace std::placeholders;
+    TriggerOwner owner;
+    const auto ticked = std::bind(&TriggerOwner::Ticked, &owner, _1, _2, _3, _4);
+    const auto stopped = std::bind(&TriggerOwner::Stopped, &owner, _1, _2, _3, _4);
+    static_assert(std::is_same_v<decltype(ticked), decltype(stopped)>, "two methods, one binder type");
+    EXPECT_FALSE(kPoolTakes<decltype(ticked)>);
+    const auto lambda = [&owner](ui::TComponent* s, int h, std::uint32_t i, int e) { owner.Ticked(s, h, i, e); };
+    EXPECT_TRUE(kPoolTakes<decltype(lambda)>);
+    EXPECT_TRUE(kPoolTakes<TTriggerEvent>);
 }
 
 TEST(TimerPoolCode, SameHandlerCode)

@@ -45,6 +45,21 @@ protected:
     TConnection cn;
 };
 
+// The observations in key order and their comparison stars following them
+// on "ID;ObsID"; neither is open.
+struct ObsAndComps {
+    explicit ObsAndComps(TConnection& cn) : obs(&cn), comps(&cn), dsObservations(&obs) {
+        obs.SetTableName("phobs");
+        obs.SetIndexName("phobsID");
+        comps.SetTableName("phobscomps");
+        comps.SetIndexName("phobscompsID");
+        comps.SetMasterSource(&dsObservations);
+        comps.SetMasterFields("ID;ObsID");
+    }
+    TTable obs, comps;
+    TDataSource dsObservations;
+};
+
 TEST_F(DbTable, IndexGivesTheOrder) {
     TTable t(&cn);
     t.SetTableName("phobs");
@@ -162,14 +177,9 @@ TEST_F(DbTable, RangeOnLeadingKeyColumns) {
 }
 
 TEST_F(DbTable, MasterDetailOnTwoFields) {
-    TTable obs(&cn), comps(&cn);
-    TDataSource dsObservations(&obs);
-    obs.SetTableName("phobs");
-    obs.SetIndexName("phobsID");
-    comps.SetTableName("phobscomps");
-    comps.SetIndexName("phobscompsID");
-    comps.SetMasterSource(&dsObservations);
-    comps.SetMasterFields("ID;ObsID");
+    ObsAndComps md(cn);
+    TTable& obs = md.obs;
+    TTable& comps = md.comps;
 
     comps.Open();  // opened before its master, as the data modules do
     EXPECT_EQ(comps.RecordCount(), 0);
@@ -204,11 +214,43 @@ TEST_F(DbTable, MasterDetailOnTwoFields) {
     TTable byMag(&cn);
     byMag.SetTableName("phobscomps");
     byMag.SetIndexFieldNames("Mag");
-    byMag.SetMasterSource(&dsObservations);
+    byMag.SetMasterSource(&md.dsObservations);
     byMag.SetMasterFields("ID;ObsID");
     byMag.SetDetailFields("ID;ObsID");
     byMag.Open();
     EXPECT_EQ(Column(byMag, "Mag"), (std::vector<std::string>{"12.1", "12.2", "12.9"}));
+}
+
+TEST_F(DbTable, AMasterThatMovesPostsItsDetailsPendingChange) {
+    struct Case {
+        const char* name;
+        bool append;
+        const char* written;  // the row that must be in the file afterwards
+    };
+    const Case cases[] = {
+        {"an edit", false, "SELECT count(*) FROM phobscomps WHERE ID = 1 AND ObsID = 1 AND Number = 9 AND Mag = 12.1"},
+        {"an insert", true, "SELECT count(*) FROM phobscomps WHERE ID = 1 AND ObsID = 1 AND Number = 9 AND Mag IS NULL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObsAndComps md(cn);
+        TTable& obs = md.obs;
+        TTable& comps = md.comps;
+        obs.Open();
+        comps.Open();
+        cn.StartTransaction();
+        ASSERT_EQ(obs.FieldByName("ObsID").AsInteger(), 1);
+        if (c.append)
+            comps.Append();
+        else
+            comps.Edit();
+        comps.FieldByName("Number").SetAsInteger(9);
+        obs.Next();
+        EXPECT_EQ(comps.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(cn.ExecSQLScalar(c.written).AsInteger(), 1);
+        EXPECT_EQ(Column(comps, "Number"), std::vector<std::string>{"1"}) << "the rows of the master's new row";
+        cn.Rollback();
+    }
 }
 
 TEST_F(DbTable, DataSourceAndTablesMayGoInAnyOrder) {

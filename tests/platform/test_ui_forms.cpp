@@ -204,6 +204,19 @@ TEST_F(FormTest, TimerFiresInsideTheBoundary)
     EXPECT_EQ(caught.messages, (std::vector<std::string>{"timer failed"}));
 }
 
+TEST_F(FormTest, ATimerLongerThanAQtTimerTakesStillWaits)
+{
+    TTimer timer(nullptr);
+    timer.SetInterval(3'000'000'000u);
+    EXPECT_TRUE(timer.Running());
+    EXPECT_GT(timer.WakeIn(), 1'000'000'000) << "the event loop waits for it in parts";
+    timer.SetEnabled(false);
+    EXPECT_EQ(timer.WakeIn(), -1);
+    timer.SetInterval(50);
+    timer.SetEnabled(true);
+    EXPECT_GT(timer.WakeIn(), 0);
+}
+
 TEST_F(FormTest, PostedCallsRunLaterInsideTheBoundary)
 {
     testing::CaughtExceptions caught;
