@@ -1,11 +1,14 @@
 #include "foundation/db_backup.h"
 
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 
 #include "foundation/global_vars.h"
+#include "foundation/locked_database.h"
 #include "platform/db/backup.h"
+#include "platform/db/connection.h"
 
 namespace vxl {
 
@@ -35,6 +38,46 @@ void Show(const TBackupServices& services, const std::string& text) {
         services.ShowMessage(text);
     else
         std::cerr << text << '\n';
+}
+
+// Whether another program holds File locked now: a read of it finds the
+// lock (at once: no statement here waits).
+bool LockedNow(const std::string& File) {
+    try {
+        db::TConnection cn;
+        cn.SetDatabase(File);
+        cn.SetBusyTimeout(0);
+        cn.Open();
+        cn.ExecSQLScalar("SELECT count(*) FROM sqlite_master");
+        return false;
+    } catch (const db::EDatabaseError& e) {
+        return e.IsLocked();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The box of a backup that failed on Source (copied to Dest): the cause, and
+// the entries that were not copied (NotCopied, the failed one first).
+std::string FailureText(const std::string& Source, const std::string& Dest, const std::exception_ptr& Failure,
+                        const std::vector<std::string>& NotCopied) {
+    bool locked = false;
+    std::string cause;
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const db::EDatabaseError& e) {
+        locked = e.IsLocked() && LockedNow(Source);
+        cause = locked ? LockedDatabaseText(Source) : e.what();
+    } catch (const std::exception& e) {
+        cause = e.what();
+    } catch (...) {
+        cause = "An unknown error stopped the copy.";
+    }
+    std::string text = "Error making backup of " + FileNameOf(Dest) + "\r" + cause + "\rNot backed up: ";
+    for (std::size_t i = 0; i < NotCopied.size(); ++i) text += (i > 0 ? ", " : "") + NotCopied[i];
+    text += ".";
+    if (locked) text += "\rClose the program that uses it; the next backup copies them.";
+    return text;
 }
 
 // Sets the busy cursor for its lifetime; the default cursor comes back on
@@ -105,7 +148,9 @@ void BackupDatabases(const std::string& DestDir, const std::vector<std::string>&
         WithTrailingDelimiter(services.DatabaseDir.empty() ? VXLDatabaseDir : services.DatabaseDir);
     db::TDatabaseBackup backup;
     backup.SetPagesPerStep(10000);
-    for (const std::string& entry : Databases) {
+    backup.SetBusyTimeout(services.BusyTimeout);
+    for (auto it = Databases.begin(); it != Databases.end(); ++it) {
+        const std::string& entry = *it;
         const auto now = services.Now ? services.Now() : std::chrono::system_clock::now();
         const std::string destName = BackupFileName(destDir, entry, now);
         const std::string baseMsg = "Backing up: " + entry;
@@ -121,7 +166,8 @@ void BackupDatabases(const std::string& DestDir, const std::vector<std::string>&
             };
             backup.Backup();
         } catch (...) {
-            Show(services, "Error making backup of " + FileNameOf(destName));
+            Show(services, FailureText(dbDir + entry, destName, std::current_exception(),
+                                       std::vector<std::string>(it, Databases.end())));
             return;
         }
     }

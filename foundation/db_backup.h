@@ -46,6 +46,8 @@ struct TBackupServices {
     std::function<std::unique_ptr<IBackupProgressView>()> CreateProgressView;
     // The clock read for each entry's time stamp (default: the system clock).
     std::function<std::chrono::system_clock::time_point()> Now;
+    // Milliseconds a copy waits for another program's lock on its source.
+    int BusyTimeout = 10000;
 };
 
 TBackupServices& DefaultBackupServices();
@@ -58,8 +60,10 @@ std::string BackupFileName(const std::string& destDir, const std::string& entry,
 // Copies each entry of Databases (file names inside the database folder) into
 // DestDir, in order, showing progress; FontSize is the point size of the
 // progress text. The outcome is shown to the user: "Backup: SUCCESS" in the
-// progress window, or one message naming the failure, after which the
-// remaining entries are not copied (copies made before stay). A missing or
+// progress window, or one message naming the failure ("Error making backup
+// of " and the copy's file name), its cause (a database another program
+// holds locked is named as such) and the entries not copied: the failed one
+// and the remaining ones, which are not tried (copies made before stay). A missing or
 // unreadable source creates no file. DestDir is created with its parents
 // when missing; a missing trailing delimiter is added.
 void BackupDatabases(const std::string& DestDir, const std::vector<std::string>& Databases, int FontSize);

@@ -3,10 +3,16 @@
 #include <exception>
 
 #include "app/import/run_bookkeeping.h"
+#include "foundation/locked_database.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/paths.h"
 
 namespace vxl {
+
+std::string LockedKindDatabaseText(const std::string& File)
+{
+    return LockedDatabaseText(File) + "\rClose the program that uses it and import again.";
+}
 
 bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std::string& Missing,
                       IImportReporter& Reporter, int BusyTimeout)
@@ -25,8 +31,7 @@ bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std:
         Conn.Open();
     } catch (const db::EDatabaseError& e) {
         if (e.IsLocked())
-            Reporter.ShowMessage("The database " + File + " is locked by another program.\r" +
-                                 "Close the program that uses it and import again.");
+            Reporter.ShowMessage(LockedKindDatabaseText(File));
         else
             Reporter.ShowMessage(Missing + "\r" + e.what());
         return false;

@@ -23,6 +23,10 @@ class TConnection;
 bool OpenKindDatabase(db::TConnection& Conn, const std::string& File, const std::string& Missing,
                       IImportReporter& Reporter, int BusyTimeout = 10000);
 
+// The box of a run that meets another program's lock on File past its wait:
+// the run stops and says what to do.
+std::string LockedKindDatabaseText(const std::string& File);
+
 // OpenKindDatabase for a kind's run: the reporter and busy time-out of
 // Book, and the run's connection settings on Conn (TRunBookkeeping::UseForRun;
 // the kind holds a TRunSettingsScope that gives them back).

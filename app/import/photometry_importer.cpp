@@ -21,6 +21,7 @@
 #include "astro/ephemeris/ephemeris.h"
 #include "data/dm_vxl_sqlite.h"
 #include "data/measuring_run.h"
+#include "foundation/locked_database.h"
 #include "foundation/number_text.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -1039,6 +1040,9 @@ bool TPhotometryImporter::ImportSessionPair(bool Main, const std::string& NameOv
     const std::size_t firstLine = std::size_t(book_.FailedSL.Count());
     const TPhotometryImportCounts countsBefore = counts_;
     try {
+        // The asteroid lookups wait for another program's lock as the
+        // run's writes do.
+        PrepareImportConnection(dm_.fdcnxAsteroids, book_.BusyTimeout);
         if (!Main) {
             PrepareImportConnection(userExports_, book_.BusyTimeout);
             userExports_.Open();
@@ -1452,6 +1456,7 @@ void TPhotometryImporter::importSession(PairState& ps, int k)
     TSessionWork w;
     if (!readSessionData(ps, S, w)) return skipSession(ps, S);
     applyEphemeris(ps, w);
+    if (ps.aborted) return skipSession(ps, S);
     if (!readComps(ps, S, w)) return skipSession(ps, S);
     w.sessRow = PhSessValues(w.sess, w.sessID, w.named ? &w.objectName : nullptr);
     w.compsRows.reserve(w.comps.size());
@@ -1534,11 +1539,28 @@ bool TPhotometryImporter::readSessionData(PairState& ps, const std::string& S, T
 }
 
 // The session's values from the ephemeris when its asteroid has elements;
-// otherwise the file's values stay.
+// otherwise the file's values stay. Another program's lock on the asteroids
+// database past the run's wait stops the run as a lock on its own database
+// would (ps.aborted): the session is not imported, and nothing is marked
+// that the lock kept from its values.
 void TPhotometryImporter::applyEphemeris(PairState& ps, TSessionWork& w)
 {
     std::string err;
-    switch (GetSessionElements(dm_.fdqAsteroids, ps.run, eph_, ps.F, w.sess, err, &ps.elements)) {
+    std::int32_t found = seError;
+    try {
+        found = GetSessionElements(dm_.fdqAsteroids, ps.run, eph_, ps.F, w.sess, err, &ps.elements);
+    } catch (const db::EDatabaseError& e) {
+        if (!e.IsLocked()) throw;
+        const std::string file = dm_.fdcnxAsteroids.Database();
+        book_.AddFailure(ps.F + " Session " + w.sess.SessName + std::string(FailSkipped) +
+                             LockedDatabaseText(file) + " The run was stopped.",
+                         "", "");
+        book_.Reporter().ShowMessage(LockedKindDatabaseText(file));
+        book_.Abort = true;
+        ps.aborted = true;
+        return;
+    }
+    switch (found) {
     case seError:
         book_.AddFailure(w.sess.SessName, err, "");
         break;

@@ -8,6 +8,7 @@
 #include "astro/ephemeris/ephemeris.h"
 #include "data/measuring_run.h"
 #include "foundation/st_date.h"
+#include "platform/db/db_error.h"
 #include "platform/db/query.h"
 #include "platform/db/sql_text.h"
 #include "platform/rtl/conversions.h"
@@ -38,6 +39,11 @@ std::string ByNameOrDesig(const std::string& n)
 }
 
 std::string ByNumber(int k) { return "Select * from mpcorb where (Number = " + db::SQLInteger(k) + ")"; }
+
+std::string ExceptionText(const std::string& name)
+{
+    return ": Exception getting orbital elements for " + name + "   " + "May be a variable or comet";
+}
 
 double R(double x, int decimals) { return rtl::RoundTo(x, -decimals); }
 
@@ -191,9 +197,16 @@ std::int32_t GetSessionElements(db::TQuery& Query, const TAsteroidRun& Run, TEph
         Sess.DMagMinus = R(m1 - m0, 4);
         Sess.DMagPlus = R(m1 - m2, 4);
         return seComputed;
+    } catch (const db::EDatabaseError& e) {
+        Query.Close();
+        // Another program's lock says nothing of the name: it passes, the
+        // session as it was.
+        if (e.IsLocked()) throw;
+        ErrText = ExceptionText(sel.Name);
+        return seError;
     } catch (const std::exception&) {
         Query.Close();
-        ErrText = ": Exception getting orbital elements for " + sel.Name + "   " + "May be a variable or comet";
+        ErrText = ExceptionText(sel.Name);
         return seError;
     }
 }

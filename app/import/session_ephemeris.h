@@ -64,7 +64,10 @@ using TElementsMemo = std::unordered_map<std::string, TElementsLookup>;
 // DMagMinus and DMagPlus by the values 0.25 days after the session's time.
 // Returns one of the se* results. ErrText holds the failure text after
 // seError, and a plain description of why nothing was computed after
-// seNotFound and seNoEphemeris. FileName is not used.
+// seNotFound and seNoEphemeris. FileName is not used. Another program's
+// lock on the asteroids database, met past the connection's wait, is no
+// answer about the session: it passes as the db::EDatabaseError it is
+// (IsLocked), with Sess as it was and nothing kept in Memo.
 std::int32_t GetSessionElements(db::TQuery& Query, const TAsteroidRun& Run, TEphemeris& EphComp,
                                 const std::string& FileName, TSessRec& Sess, std::string& ErrText,
                                 TElementsMemo* Memo = nullptr);

@@ -8,6 +8,7 @@
 
 #include "data/almighty_vxl.h"
 #include "foundation/message_dialogs.h"
+#include "foundation/locked_database.h"
 #include "foundation/number_text.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/conversions.h"
@@ -44,6 +45,12 @@ private:
 };
 
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// The box of a pick that met another program's lock on File.
+std::string LockedText(const std::string& File)
+{
+    return LockedDatabaseText(File) + "\rClose the program that uses it, then pick the table again.";
+}
 
 // Offers entries in combo, the entry chosen naming chosen. A list that
 // offers them already is left as it is.
@@ -90,6 +97,7 @@ public:
     void Begin(db::TConnection* cn)
     {
         if (!cn) return;
+        tried_ = cn;
         cn->Open();
         cn->Savepoint(kName);
         cn_ = cn;
@@ -115,9 +123,13 @@ public:
         }
     }
 
+    // The connection Begin was last given (its database is the one read).
+    const db::TConnection* Tried() const { return tried_; }
+
 private:
     static constexpr const char* kName = "ReviewPageReading";
     db::TConnection* cn_ = nullptr;
+    const db::TConnection* tried_ = nullptr;
 };
 
 TReviewPage::TReviewPage(ui::TComponent* AOwner, ui::TWinControl* AParent, TdmAlmightyVXL* TheVXL)
@@ -273,6 +285,8 @@ void TReviewPage::Apply(const std::function<void(TReadingScope&)>& Change, TRepo
         try {
             Change(reading);
             return;
+        } catch (const db::EDatabaseError& e) {
+            failure = e.IsLocked() && reading.Tried() ? LockedText(reading.Tried()->Database()) : e.what();
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -460,7 +474,16 @@ void TReviewPage::Switch(const std::string& NewValue, ui::TComboBox* ACombo, boo
             } else if (ACombo == cmbxIndex) {
                 db::TTable& table = GenericTable();
                 reading.Begin(table.Connection());
-                table.SetIndexName(cmbxIndex->Text());
+                if (!table.Active()) {
+                    // Left closed (an import, a reopening that failed): it
+                    // opens as a table pick opens it, then takes the sort
+                    // picked when that is still one of its sorts.
+                    TLoadingScope loading(CreateLoadingWindow);
+                    OpenGenericTable(table.TableName());
+                    if (cmbxIndex->Items().IndexOf(NewValue) < 0) return;
+                    cmbxIndex->SetItemIndex(cmbxIndex->Items().IndexOf(NewValue));
+                }
+                table.SetIndexName(NewValue);
                 table.First();
             }
         },
@@ -478,7 +501,10 @@ void TReviewPage::cmbxDBsDropDown(ui::TComponent*) { CurrentDB = cmbxDBs->Text()
 
 void TReviewPage::dbgrdGenericDblClick(ui::TComponent*)
 {
-    if (dbmdSettings->DataSource()) dbmdSettings->Execute();
+    // Only on the rows of an open table: one an import or a failed reopening
+    // closed has no field to show.
+    const db::TDataSource* source = dbmdSettings->DataSource();
+    if (source && source->DataSet() && source->DataSet()->Active()) dbmdSettings->Execute();
 }
 
 void TReviewPage::dtpStartChange(ui::TComponent*)

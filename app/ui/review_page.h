@@ -73,7 +73,8 @@ public:
     // so that the same pick made again is made anew (see Apply). The
     // database shown picked again opens its table again when it is closed
     // (an import closed it, or opening it again failed), and does nothing
-    // else.
+    // else; a sort picked while the table is closed opens it as a table
+    // pick does, in that sort. A lock's box names the database.
     void SetViewCombos(const std::string& NewValue, ui::TComboBox* ACombo, bool DoFull);
 
     // The generic table of the module shown (the container must exist).
@@ -88,6 +89,8 @@ public:
     // --- event handlers
     void ViewComboChange(ui::TComponent* Sender);
     void cmbxDBsDropDown(ui::TComponent* Sender);
+    // The memo dialog on the current row's settings, while a profile table
+    // is open (a closed one has no rows to show).
     void dbgrdGenericDblClick(ui::TComponent* Sender);
     void dtpStartChange(ui::TComponent* Sender);
     void srchTableInvokeSearch(ui::TComponent* Sender);

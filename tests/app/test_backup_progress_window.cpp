@@ -209,7 +209,15 @@ TEST_F(BackupProgressWindow, FailuresAreShownInTheErrorBox)
          "Cannot create destination path\r" + folder.Path("Blocked") + "/sub/", true},
         {"missing source", folder.Dir() + "B2/", {"photometry.sdb", "missing.sdb", "settings.sdb"},
          "Error making backup of missing_", true},
+        {"locked source", folder.Dir() + "B3/", {"settings.sdb", "photometry.sdb"},
+         "Error making backup of photometry_", true},
     };
+    // Another program holds photometry.sdb locked past the copy's wait.
+    db::TConnection other;
+    other.SetDatabase(dbDir + "photometry.sdb");
+    other.Open();
+    services.BusyTimeout = 50;
+    std::string lastMessage;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         seen = Observed{};
@@ -218,9 +226,12 @@ TEST_F(BackupProgressWindow, FailuresAreShownInTheErrorBox)
             asked.push_back(r);
             return ui::mrOk;
         });
+        if (std::string(c.what) == "locked source") other.ExecSQL("BEGIN EXCLUSIVE");
         BackupDatabases(c.dest, c.databases, 13, services);
+        if (other.InTransaction()) other.Rollback();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].Msg.rfind(c.message, 0), 0u) << asked[0].Msg;
+        lastMessage = asked[0].Msg;
         EXPECT_EQ(asked[0].DlgType, ui::TMsgDlgType::mtError);
         EXPECT_EQ(asked[0].Buttons, ui::TMsgDlgButtons{ui::TMsgDlgBtn::mbOK});
         EXPECT_EQ(asked[0].X, -1);
@@ -231,6 +242,11 @@ TEST_F(BackupProgressWindow, FailuresAreShownInTheErrorBox)
         EXPECT_EQ(ui::Screen().Cursor(), ui::crDefault);
         for (const Moment& m : seen.moments) EXPECT_NE(m.Title, "Backup: SUCCESS");
     }
+    // A box the user can act on: the database and the lock, what was not copied.
+    EXPECT_NE(lastMessage.find("\rThe database " + dbDir + "photometry.sdb is locked by another program.\r"),
+              std::string::npos)
+        << lastMessage;
+    EXPECT_NE(lastMessage.find("\rNot backed up: photometry.sdb."), std::string::npos) << lastMessage;
     // The copy made before the failure stays; the one after it is not made.
     std::vector<std::string> copies;
     for (const auto& e : fs::directory_iterator(folder.Dir() + "B2/")) copies.push_back(e.path().filename().string());

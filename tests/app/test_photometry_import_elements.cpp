@@ -1,9 +1,14 @@
 // The asteroid lookup and ephemeris values of one session: which "mpcorb"
-// row a session name finds, what each result leaves in the session record.
+// row a session name finds, what each result leaves in the session record,
+// and another program's lock on the asteroids database, which is no answer
+// about the name.
 #include <gtest/gtest.h>
 
+#include "app/import/kind_database.h"
 #include "app/import/session_ephemeris.h"
 #include "data/measuring_run.h"
+#include "foundation/locked_database.h"
+#include "platform/db/db_error.h"
 #include "test_photometry_import_support.h"
 
 namespace vxl {
@@ -178,6 +183,61 @@ TEST_F(SessionElementsLookup, QueryErrorsBecomeTheExceptionText)
     EXPECT_EQ(Lookup(s, err), seError);
     EXPECT_EQ(err, ": Exception getting orbital elements for 433 Eros   May be a variable or comet");
     ExpectFileValues(s);
+}
+
+TEST_F(SessionElementsLookup, AnotherProgramsLockIsRaisedNotTakenForANonAsteroid)
+{
+    auto holder = sb.Open("asteroids.sdb");
+    holder->ExecBatch("BEGIN EXCLUSIVE;");
+    TElementsMemo memo;
+    TSessRec s = Session("433 Eros");
+    std::string err;
+    try {
+        Lookup(s, err, &memo);
+        ADD_FAILURE() << "no lock raised; result text: " << err;
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_TRUE(e.IsLocked()) << e.what();
+    }
+    ExpectFileValues(s);
+    EXPECT_EQ(s.Notes, "[MIRSTATS]\nCount=3\n");
+    EXPECT_TRUE(memo.empty());
+    holder->Rollback();
+    // Once the lock has gone the same lookup answers.
+    EXPECT_EQ(Lookup(s, err, &memo), seComputed) << err;
+}
+
+// Another program locks the asteroids database once the photometry run has
+// begun (at its first turn of the message queue), past the run's wait: the
+// run stops at the first session it looks up, says so in its box and its
+// log, stores no session without the values the lock kept from it, and
+// marks no file.
+TEST(PhotometryRunOrbitLock, StopsTheRunAndMarksNothing)
+{
+    ImportSandbox sb;
+    sb.book->BusyTimeout = 50;
+    const std::vector<std::string> namesBefore = FileNames(sb.PhotometryDir());
+    auto holder = sb.Open("asteroids.sdb");
+    bool locked = false;
+    sb.reporter.onProcessMessages = [&] {
+        if (!locked) holder->ExecBatch("BEGIN EXCLUSIVE;");
+        locked = true;
+    };
+    EXPECT_FALSE(sb.Run(Options(false, true, true, false)));
+    ASSERT_TRUE(locked);
+    holder->Rollback();
+
+    const std::string file = sb.DatabaseDir() + "asteroids.sdb";
+    EXPECT_EQ(std::count(sb.reporter.messages.begin(), sb.reporter.messages.end(), LockedKindDatabaseText(file)),
+              1)
+        << ::testing::PrintToString(sb.reporter.messages);
+    const std::string log = ReadFile(sb.LogPath());
+    EXPECT_NE(log.find("2024-03-10_Eros_SESS.ini Session 433 Eros: SKIPPED  " + LockedDatabaseText(file)),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Exception getting orbital elements"), std::string::npos) << log;
+    EXPECT_EQ(FileNames(sb.PhotometryDir()), namesBefore);
+    auto photometry = sb.Open("photometry.sdb");
+    EXPECT_EQ(CountRows(*photometry, "SELECT count(*) FROM phsess"), 0);
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ struct TLockedPick {
 struct TPickSeen {
     std::string name;
     std::size_t boxes = 0;
+    std::string box;
     TPageView afterTheLock;
     std::string pickedAgain;
     TPageView afterTheSecondPick;
@@ -161,6 +162,7 @@ TEST(ProgramReviewPicks, APickMetByALockLeavesThePageShowingWhatItShowedAndWorks
             Choose(pick.combo(page), pick.entry);
             RunFor(200);
             s.boxes = user.texts.size() - boxesBefore;
+            if (s.boxes > 0) s.box = user.texts[boxesBefore];
             other.ExecSQL("COMMIT");
             RunFor(400);
             s.afterTheLock = ViewOf(page);
@@ -179,11 +181,14 @@ TEST(ProgramReviewPicks, APickMetByALockLeavesThePageShowingWhatItShowedAndWorks
         const TPickSeen& s = seen[i];
         SCOPED_TRACE(s.name);
         EXPECT_EQ(s.boxes, 1u) << "boxes for the pick under the lock";
+        // The database and the cause, and what to do.
+        EXPECT_EQ(s.box, "The database " + installation.root + "Databases/" + picks[i].lockedFile +
+                             " is locked by another program.\rClose the program that uses it, then pick the table "
+                             "again.");
         EXPECT_EQ(s.afterTheLock.named, s.afterTheLock.shown) << "the pick under the lock";
         EXPECT_EQ(s.pickedAgain, picks[i].entry) << "the same pick once the lock had gone";
         EXPECT_EQ(s.afterTheSecondPick.named, s.afterTheSecondPick.shown) << "the second pick";
     }
-    for (const std::string& text : user.texts) EXPECT_NE(text.find("database is locked"), std::string::npos) << text;
 }
 
 // The user opens the table list while another program holds the lock, goes
@@ -196,6 +201,7 @@ TEST(ProgramReviewPicks, ATablePickedWithTheKeysUnderALockIsBoxedOnce)
     FillDatabases(installation.root + "Databases/");
     TUserAtTheBox user;
     std::size_t boxes = 0;
+    std::string box;
     TPageView afterTheLock;
     std::string pickedAgain;
     TPageView afterTheSecondPick;

@@ -4,9 +4,10 @@
 // the page shown again after an import, the table list closed without a
 // pick, the start, and a pick that fails after its first read. Each
 // failure leaves the page whole (its lists, grid, sort list and "Records: "
-// naming what it showed), is boxed once or not at all when nothing was
-// picked, and the same database picked once the lock has gone shows its
-// rows.
+// naming what it showed), is boxed once (naming the locked database) or not
+// at all when nothing was picked, and the same database picked once the
+// lock has gone shows its rows. On a table a failed reopening left closed,
+// a sort pick opens it and a double click shows nothing.
 //
 // RunProgram makes and ends the program's one application object: each
 // case of this program runs in a process of its own (program_installation.h).
@@ -36,6 +37,7 @@
 #include "platform/ui/test_support.h"
 #include "tests/app_start/program_events.h"
 #include "tests/app_start/program_installation.h"
+#include "tests/platform/ui_test_support.h"
 
 namespace vxl::testing {
 namespace {
@@ -80,6 +82,44 @@ void FillSessions(const std::string& file)
                  " INSERT INTO phsess (ID, SessName) SELECT i, 'Session ' || i FROM n;");
 }
 
+// The user runs an import from the Convert page (the photometry kind, over
+// a folder without sessions, nothing marked) and is back on the Review page
+// after it: the run's end closed the page's table.
+void ImportFromTheConvertPage(TfrmCarryover& form)
+{
+    form.nbkMain->SetActivePage(form.tsConvert);
+    RunFor(100);
+    for (int i = 0; i < form.cklstCoreFiles->Items().Count(); ++i) form.cklstCoreFiles->SetSelected(i, i == 0);
+    form.ckbxMarkProcessed->SetChecked(false);
+    // The user presses Import in the core files' box.
+    form.btnProcessCoreFiles->PerformClick();
+    RunFor(200);
+}
+
+// The user picks database and then table on the Review page.
+void ShowTable(TReviewPage& page, const std::string& database, const std::string& table)
+{
+    Choose(page.cmbxDBs, database);
+    Choose(page.cmbxTables, table);
+    RunFor(200);
+}
+
+// The boxes the user saw while action ran.
+template <class F>
+std::vector<std::string> BoxesDuring(const TUserAtTheBox& user, F action)
+{
+    const std::size_t before = user.texts.size();
+    action();
+    return {user.texts.begin() + long(before), user.texts.end()};
+}
+
+// The box of the Review page for another program's lock on file.
+std::string LockBox(const std::string& file)
+{
+    return "The database " + file + " is locked by another program.\r"
+           "Close the program that uses it, then pick the table again.";
+}
+
 // Review page on photometry / phsess; an import run from the Convert page
 // (the photometry kind, over a folder without sessions); another program
 // locks photometry.sdb; the Review tab clicked. The page's try to open its
@@ -107,20 +147,12 @@ TEST(ProgramReviewReopen, ThePageShownAgainAfterAnImportUnderALockShowsItsTableO
         TfrmCarryover* form = ShowReviewPage();
         ASSERT_NE(form, nullptr);
         TReviewPage& page = *form->ReviewPage;
-        Choose(page.cmbxDBs, "photometry");
-        Choose(page.cmbxTables, "phsess");
-        RunFor(200);
+        ShowTable(page, "photometry", "phsess");
         before = SeenOn(page);
         ASSERT_TRUE(page.GenericTable().Active());
         ASSERT_FALSE(before.sorts.empty()) << "a table without sorts shows nothing";
 
-        form->nbkMain->SetActivePage(form->tsConvert);
-        RunFor(100);
-        for (int i = 0; i < form->cklstCoreFiles->Items().Count(); ++i) form->cklstCoreFiles->SetSelected(i, i == 0);
-        form->ckbxMarkProcessed->SetChecked(false);
-        // The user presses Import in the core files' box.
-        form->btnProcessCoreFiles->PerformClick();
-        RunFor(200);
+        ImportFromTheConvertPage(*form);
         runBoxes = user.texts;
         ASSERT_FALSE(page.GenericTable().Active()) << "the run's end left the page's table open: nothing to reopen";
 
@@ -149,7 +181,7 @@ TEST(ProgramReviewReopen, ThePageShownAgainAfterAnImportUnderALockShowsItsTableO
     EXPECT_NE(std::find(runBoxes.begin(), runBoxes.end(), "No Sess[_P]/Obs[_P] pairs found"), runBoxes.end());
     EXPECT_EQ(lockWaits, 0u) << "the page waited for the lock";
     ASSERT_EQ(lockBoxes.size(), 1u) << "boxes for the page shown again under the lock";
-    EXPECT_NE(lockBoxes[0].find("locked"), std::string::npos) << lockBoxes[0];
+    EXPECT_EQ(lockBoxes[0], LockBox(installation.root + "Databases/photometry.sdb"));
     for (const TPageSeen* s : {&underTheLock, &afterTheLock}) {
         SCOPED_TRACE(s == &underTheLock ? "under the lock" : "after the lock, before a pick");
         EXPECT_EQ(s->named, before.named) << "the lists name what the page showed";
@@ -305,6 +337,136 @@ TEST(ProgramReviewReopen, AFailedPickHoldsNoReadWhileItsBoxShows)
     EXPECT_EQ(after.named, before.named);
     EXPECT_EQ(after.shown, before.shown);
     EXPECT_EQ(after.records, before.records);
+}
+
+// As above, the page's table left closed by its reopening under the lock.
+// A sort picked while the lock holds says why in one box and leaves the
+// page as it was; picked once the lock has gone it opens the table, as a
+// table pick does, in that sort. No box about a closed dataset.
+TEST(ProgramReviewReopen, ASortPickOnTheTableAFailedReopenLeftClosedOpensIt)
+{
+    VXL_ONE_PROGRAM_PER_PROCESS();
+    Installation installation;
+    installation.tmp.MakeDir("home/VXL/V12Exports/Photometry");
+    const std::string file = installation.root + "Databases/photometry.sdb";
+    FillSessions(file);
+    TUserAtTheBox user;
+    TPageSeen before;
+    std::vector<std::string> reopenBoxes, lockedPickBoxes, pickBoxes;
+    TPageSeen underTheLock;
+    TPageSeen picked;
+    std::string sort;
+    int rows = -1;
+    const int status = RunProgram([&] {
+        EndAfterAWhile();
+        TfrmCarryover* form = ShowReviewPage();
+        ASSERT_NE(form, nullptr);
+        TReviewPage& page = *form->ReviewPage;
+        ShowTable(page, "photometry", "phsess");
+        before = SeenOn(page);
+        ASSERT_FALSE(before.sorts.empty());
+        sort = before.sorts.back();
+        ImportFromTheConvertPage(*form);
+        TOtherProgram other(file);
+        other.Lock();
+        reopenBoxes = BoxesDuring(user, [&] {
+            form->nbkMain->SetActivePage(form->tsReview);
+            RunFor(400);
+        });
+        ASSERT_FALSE(page.GenericTable().Active());
+        lockedPickBoxes = BoxesDuring(user, [&] {
+            Choose(page.cmbxIndex, sort);
+            RunFor(200);
+        });
+        underTheLock = SeenOn(page);
+        other.Unlock();
+        pickBoxes = BoxesDuring(user, [&] {
+            Choose(page.cmbxIndex, sort);
+            RunFor(300);
+        });
+        picked = SeenOn(page);
+        rows = page.dbgrdGeneric->RowCount();
+        form->Close();
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(reopenBoxes, std::vector<std::string>{LockBox(file)});
+    EXPECT_EQ(lockedPickBoxes, std::vector<std::string>{LockBox(file)}) << "the sort picked under the lock";
+    EXPECT_EQ(underTheLock.shown, "photometry / (closed) / (closed)");
+    EXPECT_EQ(underTheLock.sorts, before.sorts);
+    EXPECT_EQ(underTheLock.records, "Records: ");
+    EXPECT_EQ(pickBoxes, std::vector<std::string>{}) << "the sort picked once the lock had gone";
+    EXPECT_EQ(picked.shown, "photometry / phsess / " + sort);
+    EXPECT_EQ(picked.named, picked.shown);
+    EXPECT_EQ(picked.sorts, before.sorts);
+    EXPECT_EQ(rows, 30);
+    EXPECT_EQ(picked.records, "Records: 30");
+}
+
+// Review page on settings / profiles (the settings memo bound); an import;
+// another program locks settings.sdb; the Review tab: the table's reopening
+// fails. A double click on the empty grid, under the lock and after it,
+// shows nothing and boxes nothing; once the table is picked again, a
+// double click shows the row's settings.
+TEST(ProgramReviewReopen, ADoubleClickOnTheTableAFailedReopenLeftClosedShowsNothing)
+{
+    VXL_ONE_PROGRAM_PER_PROCESS();
+    Installation installation;
+    installation.tmp.MakeDir("home/VXL/V12Exports/Photometry");
+    const std::string file = installation.root + "Databases/settings.sdb";
+    TOtherProgram other(file);
+    other.cn.ExecSQL("INSERT INTO profiles (ProfileName, Settings) VALUES ('Tester', CAST('[OBSERVER]' AS BLOB))");
+    TUserAtTheBox user;
+    std::vector<std::string> reopenBoxes, clickBoxes;
+    std::vector<std::string> memos;  // the texts of the memo windows shown
+    bool closed = false;
+    int memosOnTheClosedTable = -1;
+    const int status = RunProgram([&] {
+        EndAfterAWhile();
+        TfrmCarryover* form = ShowReviewPage();
+        ASSERT_NE(form, nullptr);
+        TReviewPage& page = *form->ReviewPage;
+        // The user double-clicks the grid's first row; a memo window that
+        // shows is read and closed.
+        auto* view = static_cast<QAbstractItemView*>(page.dbgrdGeneric->HostedWidget());
+        auto doubleClick = [&] {
+            ui::testing::WhenModalShows([&](QWidget* modal) {
+                auto* memo = dynamic_cast<TOvcfrmMemoDlg*>(ui::TControl::FromWidget(modal));
+                if (!memo) return;
+                memos.push_back(memo->Memo->Lines().Text());
+                memo->btnCancel->PerformClick();
+            });
+            ui::testing::MouseDoubleClick(view->viewport(), {20, 8});
+            RunFor(100);
+        };
+        ShowTable(page, "settings", "profiles");
+        ASSERT_TRUE(page.GenericTable().Active());
+        ImportFromTheConvertPage(*form);
+        other.Lock();
+        reopenBoxes = BoxesDuring(user, [&] {
+            form->nbkMain->SetActivePage(form->tsReview);
+            RunFor(400);
+        });
+        closed = !page.GenericTable().Active();
+        clickBoxes = BoxesDuring(user, [&] {
+            doubleClick();
+            other.Unlock();
+            doubleClick();
+        });
+        memosOnTheClosedTable = int(memos.size());
+        Choose(page.cmbxTables, "profiles");
+        RunFor(200);
+        doubleClick();
+        form->Close();
+    });
+
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(closed) << "the reopening under the lock did not fail";
+    EXPECT_EQ(reopenBoxes, std::vector<std::string>{LockBox(file)});
+    EXPECT_EQ(clickBoxes, std::vector<std::string>{}) << "boxes for double clicks on the closed table";
+    EXPECT_EQ(memosOnTheClosedTable, 0);
+    ASSERT_EQ(memos.size(), 1u) << "the memo once the table was picked again";
+    EXPECT_NE(memos[0].find("[OBSERVER]"), std::string::npos) << memos[0];
 }
 
 }  // namespace

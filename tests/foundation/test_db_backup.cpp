@@ -113,11 +113,33 @@ TEST_F(DbBackupRoutine, DeepDestinationWithoutDelimiterAndAnEntryWithoutExtensio
 TEST_F(DbBackupRoutine, MissingDatabaseIsReportedCreatesNothingAndStopsTheList) {
     const std::string dest = scratch / "Backups/";
     BackupDatabases(dest, {"settings.sdb", "asteroids.sdb", "photometry.sdb"}, 13, services);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Error making backup of asteroids_20240305-1407.sdb"}));
+    ASSERT_EQ(messages.size(), 1u);
+    // The copy, its cause (the database layer's words), and what was not copied.
+    EXPECT_TRUE(messages[0].starts_with("Error making backup of asteroids_20240305-1407.sdb\r")) << messages[0];
+    EXPECT_NE(messages[0].find(dbDir + "asteroids.sdb"), std::string::npos) << messages[0];
+    EXPECT_TRUE(messages[0].ends_with("\rNot backed up: asteroids.sdb, photometry.sdb.")) << messages[0];
     EXPECT_EQ(Files(dest), (std::vector<std::string>{"settings_20240305-1407.sdb"}));  // the earlier copy stays
     EXPECT_FALSE(std::filesystem::exists(dbDir + "asteroids.sdb"));                  // not made empty
     EXPECT_EQ(std::count(view.begin(), view.end(), "Backup: SUCCESS"), 0);
     EXPECT_EQ(view.back(), "normal");  // the cursor came back
+}
+
+// Another program holds a database of the list locked past the copy's wait:
+// the box names it and the lock, and says which databases were not copied.
+TEST_F(DbBackupRoutine, ALockedDatabaseIsNamedWithTheDatabasesNotBackedUp) {
+    db::TConnection other;
+    other.SetDatabase(dbDir + "photometry.sdb");
+    other.Open();
+    other.ExecSQL("BEGIN EXCLUSIVE");
+    services.BusyTimeout = 50;
+    const std::string dest = scratch / "Backups/";
+    BackupDatabases(dest, {"settings.sdb", "photometry.sdb", "lookups"}, 13, services);
+    other.Rollback();
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Error making backup of photometry_20240305-1407.sdb\rThe database " + dbDir +
+                            "photometry.sdb is locked by another program.\rNot backed up: photometry.sdb, lookups.\r"
+                            "Close the program that uses it; the next backup copies them."}));
+    EXPECT_EQ(Files(dest), (std::vector<std::string>{"settings_20240305-1407.sdb"}));
 }
 
 TEST_F(DbBackupRoutine, NothingToDoOrNowhereToWrite) {
