@@ -7,7 +7,7 @@
 #include <numbers>
 #include <tuple>
 
-#include "astro/ephemeris/astrometric_reductions.h"
+#include "astro/ephemeris/singular_matrix.h"
 #include "astro/solarsystem/theory_math.h"
 #include "catalogs/area_catalog.h"
 #include "catalogs/chart_builder.h"

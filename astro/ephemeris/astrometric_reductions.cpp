@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "astro/ephemeris/precession.h"
+#include "astro/ephemeris/singular_matrix.h"
 #include "foundation/astro_naming.h"
 #include "foundation/message_dialogs.h"
 #include "foundation/st_date.h"
@@ -109,11 +110,6 @@ void TAstrometricReductions::SortStars(std::vector<TAstrometryStar>& SD) const
     sorted.reserve(SD.size());
     for (const std::int32_t i : order) sorted.push_back(std::move(SD[static_cast<std::size_t>(i)]));
     SD = std::move(sorted);
-}
-
-bool NormalMatrixSingular(double D, double N, double SumXX, double SumYY)
-{
-    return !std::isfinite(D) || !(std::fabs(D) > 1e-12 * std::fabs(N * SumXX * SumYY));
 }
 
 void TAstrometricReductions::Determinant(TReductionDeterminant& DTerm,

@@ -36,14 +36,6 @@ class TTable;
 
 enum class TCalcType : std::uint8_t { ctUnknown, ctAsteroid, ctUser, ctPosition };
 
-// True when the determinant D of a plate fit's 3 x 3 normal matrix, with
-// diagonal n, sum x^2, sum y^2, leaves no solution. The matrix is made of
-// sums of products, so none of the six terms of its determinant exceeds the
-// product of the diagonal; a determinant that is not a number, 0, or lost in
-// the rounding of those terms (objects on one line, up to rounding) solves
-// nothing, however far from 0 the rounding left it.
-bool NormalMatrixSingular(double D, double N, double SumXX, double SumYY);
-
 // Catalogue place of one reference star, radians.
 struct TReductionRADC {
     double RA = 0;
