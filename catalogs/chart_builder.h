@@ -361,8 +361,10 @@ public:
     // Solves ChartPlateConstants for a chart centred on RAC, DCC (degrees)
     // from at most 50 objects drawn at random among the fitting objects of
     // the first 255 (FitsChartPlate). False, with Found false, for fewer
-    // than four, no focal length, a centre that is not on the sky, a normal
-    // matrix that is singular up to rounding (NormalMatrixSingular).
+    // than four, no focal length, a centre that is not finite or lies beyond
+    // a pole, or a normal matrix that is singular up to rounding
+    // (NormalMatrixSingular). Objects whose own place is not on the sky are
+    // never drawn (FitsChartPlate).
     bool GetChartPlateConstants(double RAC, double DCC);
     // RA (0 <= RA < 360) and DC (degrees) of chart pixel (XI, YI) through the
     // plate constants. False, RA and DC unchanged, when unsolved or when the
