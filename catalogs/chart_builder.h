@@ -66,7 +66,8 @@ using TChartImageControl = ui::TControl;
 bool ChartObjectBefore(TSortMethod SortBy, const TChartObj& A, const TChartObj& B);
 // The objects the chart plate solution may use: those whose X and Y are the
 // readers' projection of their own RA and Dec (catalog stars and deep-sky
-// objects), never bodies, asteroid positions, motion or cursor records.
+// objects with a place on the sky), never bodies, asteroid positions, motion
+// or cursor records.
 bool FitsChartPlate(const TChartObj& CO);
 
 using TDTerm = std::array<double, 4>;
@@ -78,11 +79,13 @@ void Determinant(TDTerm& DTerm, const TMatrix& Matrix, std::int16_t Member);
 // H. RA is widened by 1/cos of the pole-ward edge; a window that reaches a
 // pole, or whose widened RA half-width is half a circle or more, takes the
 // whole circle (RA 0 to 359.99999999). RAMin > RAMax when it spans 0 h.
+// Both RA bounds lie in [0, 360) whatever the centre's RA; a centre or
+// half-width that is not finite gives no window (all four not a number).
 void GetChartWindow(double RA, double Dec, double H, double& RAMin, double& RAMax, double& DCMin, double& DCMax);
 // The centre of a chart of these positions (RA20, DC20): the middle one of
 // an odd number, the mean of the middle two of an even number, their RA
 // taken along the shorter arc (so two places either side of 0 h centre the
-// chart between them). Nothing for no position.
+// chart between them), taken into [0, 360). Nothing for no position.
 void GetChartCentre(const std::vector<TPositionRec>& Positions, double& RA, double& DC);
 
 class TChartBuilder : public ui::TComponent {
@@ -358,9 +361,14 @@ public:
     // Solves ChartPlateConstants for a chart centred on RAC, DCC (degrees)
     // from at most 50 objects drawn at random among the fitting objects of
     // the first 255 (FitsChartPlate). False, with Found false, for fewer
-    // than four, no focal length or a singular normal matrix.
+    // than four, no focal length, a centre that is not finite or lies beyond
+    // a pole, or a normal matrix that is singular up to rounding
+    // (NormalMatrixSingular). Objects whose own place is not on the sky are
+    // never drawn (FitsChartPlate).
     bool GetChartPlateConstants(double RAC, double DCC);
-    // RA and DC (degrees) of chart pixel (XI, YI) through the plate constants.
+    // RA (0 <= RA < 360) and DC (degrees) of chart pixel (XI, YI) through the
+    // plate constants. False, RA and DC unchanged, when unsolved or when the
+    // place is not finite (a chart centre that is not a number).
     bool GetChartCursorRADec(std::int32_t XI, std::int32_t YI, double& RA, double& DC) const;
     // The objects within Radius pixels of (X, Y'), Y' corrected by
     // ChartScalerX2Y about MidY, and a "Cursor" record when solved.
@@ -375,11 +383,12 @@ public:
 
     // ---- building a chart
     // Builds the chart for Positions: checks the image, the positions, the
-    // chart size and the file catalogs (a message box names what is wrong),
-    // centres the chart on the positions, gathers it (GetChartData), sorts it
+    // chart size, the file catalogs and the centre of the positions (a
+    // message box names what is wrong), gathers it (GetChartData), sorts it
     // brightest first, rotates it, draws it when Redraw and solves the chart
     // plate constants. False, with the chart list untouched, when a check
-    // fails.
+    // fails. An error raised while gathering passes to the caller with
+    // DoingChart false, AllowRedraw as it was and the default cursor.
     bool BuildChart(bool Redraw, bool FillTemp);
     bool BuildChartCurrentCenter() { return BuildChart(true, true); }
     // True when every file catalog in use has its folder and marker file;
@@ -388,7 +397,8 @@ public:
     // Appends the objects of a chart centred on RACenter, DCCenter to the
     // chart list: the catalogs in their order, the bodies, the asteroid's
     // positions (DoAsteroid) and the asteroid motion; then mirrors. False
-    // only when Positions is empty or the chart has no size.
+    // only when Positions is empty, the chart has no size or the centre is
+    // not finite with Dec -90 to 90.
     bool GetChartData(double RACenter, double DCCenter, bool DoAsteroid, bool WideAngle);
     // Replaces the asteroid and motion objects of the chart list by one
     // motion object per entry of AsteroidsList whose first place lies on the

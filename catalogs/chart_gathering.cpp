@@ -37,6 +37,10 @@ bool HasChartSize(std::int32_t PixelsPerSide, double DegreesPerSide) {
     return PixelsPerSide > 0 && std::isfinite(DegreesPerSide) && DegreesPerSide > 0;
 }
 
+// A chart centre the window and the projections can work with: a finite
+// RA (any, taken round the circle) and a declination on the sky.
+bool CentreOnSky(double RA, double DC) { return std::isfinite(RA) && std::isfinite(DC) && std::fabs(DC) <= 90; }
+
 // Right ascension as "hh mm" and declination as "+dd mm".
 std::string HoursMinutes(double RA) { return DegreesToHMSText(RA, " ", true, 0, false); }
 std::string DegreesMinutes(double DC) { return DegreesToDMSText(DC, " ", "+00;-00", true, 0, false); }
@@ -66,6 +70,13 @@ bool TChartBuilder::BuildChart(bool Redraw, bool FillTemp) {
         ShowChartError(msg);
         return false;
     }
+    double centreRA = 0, centreDC = 0;
+    GetChartCentre(FPositions, centreRA, centreDC);
+    if (!CentreOnSky(centreRA, centreDC)) {
+        ShowChartError("The positions of the chart give no place on the sky to centre it on. Check their RA and "
+                       "Dec (Dec -90 to 90)");
+        return false;
+    }
 
     // A chart drawn with its background cleared may keep the picture of the
     // last one. Until this chart is drawn over it, a build that fails or
@@ -91,7 +102,8 @@ bool TChartBuilder::BuildChart(bool Redraw, bool FillTemp) {
         c->SetOnCatalogProgress(FOnProgress);
     }
     FXCenter = FYCenter = FPixelsPerSide / 2;
-    GetChartCentre(FPositions, FChartRACenter, FChartDCCenter);
+    FChartRACenter = centreRA;
+    FChartDCCenter = centreDC;
 
     ClearChartList();
     GetChartData(FChartRACenter, FChartDCCenter, FAsteroidChart, FWideAngle);
@@ -163,7 +175,7 @@ bool TChartBuilder::CheckCatalogDirectories(std::string& Msg) {
 
 bool TChartBuilder::GetChartData(double RACenter, double DCCenter, bool DoAsteroid, bool WideAngle) {
     if (FPositions.empty()) return false;
-    if (!HasChartSize(FPixelsPerSide, FDegreesPerSide)) return false;
+    if (!HasChartSize(FPixelsPerSide, FDegreesPerSide) || !CentreOnSky(RACenter, DCCenter)) return false;
 
     const bool savedRedraw = FAllowRedraw;
     FAllowRedraw = false;

@@ -7,6 +7,9 @@
 #include <numbers>
 #include <tuple>
 
+#include "astro/ephemeris/singular_matrix.h"
+#include "astro/solarsystem/theory_math.h"
+#include "catalogs/area_catalog.h"
 #include "catalogs/chart_builder.h"
 #include "foundation/astro_naming.h"
 #include "foundation/chart_projections.h"
@@ -18,6 +21,10 @@ namespace vxl {
 namespace {
 
 constexpr double kRad = std::numbers::pi / 180.0;
+
+// An angle in degrees taken into 0 <= value < 360 in one step, however far
+// outside it lies; a value that is not finite stays not a number.
+double Degrees360(double v) { return solarsystem_detail::ReduceToTurn(v, 360.0); }
 
 // A chart coordinate from a computed value: rounded half to even, held
 // within the projections' pixel limit so that it always fits.
@@ -78,7 +85,8 @@ bool FitsChartPlate(const TChartObj& CO) {
         case TCatalogs::tcUnknown:
             return false;
         default:
-            return Ord(CO.Catalog) < Ord(TCatalogs::tcSun);
+            // A damaged record's place is no projection of anything.
+            return Ord(CO.Catalog) < Ord(TCatalogs::tcSun) && PositionOnSky(CO.RA, CO.DC);
     }
 }
 
@@ -166,6 +174,7 @@ void TChartBuilder::Sort(TSortMethod SortBy) {
 
 bool TChartBuilder::GetChartPlateConstants(double RAC, double DCC) {
     FPlateConstants.Found = false;
+    if (!std::isfinite(RAC) || !std::isfinite(DCC) || std::fabs(DCC) > 90) return false;
     // Only the first 255 objects may be drawn (the brightest, once sorted).
     const std::size_t window = std::min<std::size_t>(FChartList.size(), 255);
     std::vector<const TChartObj*> candidates;
@@ -210,7 +219,7 @@ bool TChartBuilder::GetChartPlateConstants(double RAC, double DCC) {
     TDTerm det{};
     Determinant(det, m, 1);
     const double D = det[0];
-    if (D == 0) return false;
+    if (NormalMatrixSingular(D, dn, sxx, syy)) return false;
 
     // Cramer's rule: column c of the normal matrix replaced by the sums.
     auto solve = [&](double s0, double s1, double s2, double& c3, double& c1, double& c2) {
@@ -249,10 +258,11 @@ bool TChartBuilder::GetChartCursorRADec(std::int32_t XI, std::int32_t YI, double
     const double eta = p.Const4 * x + p.Const5 * y + p.Const6 + y / F;
     const double d0 = FChartDCCenter * kRad;
     const double den = std::cos(d0) - eta * std::sin(d0);
-    double ra = FChartRACenter + ArcTan2Full(xi, den) / kRad;
-    if (ra < 0) ra += 360.0;
-    RA = rtl::Frac(ra / 360.0) * 360.0;
-    DC = std::atan2(std::sin(d0) + eta * std::cos(d0), std::sqrt(xi * xi + den * den)) / kRad;
+    const double ra = FChartRACenter + ArcTan2Full(xi, den) / kRad;
+    const double dc = std::atan2(std::sin(d0) + eta * std::cos(d0), std::sqrt(xi * xi + den * den)) / kRad;
+    if (!std::isfinite(ra) || !std::isfinite(dc)) return false;
+    RA = Degrees360(ra);
+    DC = dc;
     return true;
 }
 
@@ -311,6 +321,10 @@ namespace vxl {
 
 void GetChartWindow(double RA, double Dec, double H, double& RAMin, double& RAMax, double& DCMin,
                     double& DCMax) {
+    if (!std::isfinite(RA) || !std::isfinite(Dec) || !std::isfinite(H)) {
+        RAMin = RAMax = DCMin = DCMax = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
     bool wholeCircle = false;
     if (std::fabs(Dec) < 90 - H) {
         DCMin = Dec - H;
@@ -321,8 +335,8 @@ void GetChartWindow(double RA, double Dec, double H, double& RAMin, double& RAMa
         if (cosE <= 0 || H / cosE >= 180) {
             wholeCircle = true;
         } else {
-            RAMin = RA - H / cosE;
-            RAMax = RA + H / cosE;
+            RAMin = Degrees360(RA - H / cosE);
+            RAMax = Degrees360(RA + H / cosE);
         }
     } else {
         wholeCircle = true;
@@ -338,25 +352,20 @@ void GetChartWindow(double RA, double Dec, double H, double& RAMin, double& RAMa
         RAMin = 0;
         RAMax = 359.99999999;
     }
-    while (RAMax < 0) RAMax += 360;
-    if (RAMax >= 360) RAMax = rtl::Frac(RAMax / 360) * 360;
-    while (RAMin < 0) RAMin += 360;
 }
 
 void GetChartCentre(const std::vector<TPositionRec>& Positions, double& RA, double& DC) {
     const std::size_t n = Positions.size();
     if (n == 0) return;
     if (n % 2 == 1) {
-        RA = Positions[n / 2].RA20;
+        RA = Degrees360(Positions[n / 2].RA20);
         DC = Positions[n / 2].DC20;
         return;
     }
     const TPositionRec& a = Positions[n / 2 - 1];
     const TPositionRec& b = Positions[n / 2];
     DC = (a.DC20 + b.DC20) / 2;
-    RA = a.RA20 + std::remainder(b.RA20 - a.RA20, 360.0) / 2;
-    if (RA < 0) RA += 360;
-    if (RA >= 360) RA = rtl::Frac(RA / 360) * 360;
+    RA = Degrees360(a.RA20 + std::remainder(b.RA20 - a.RA20, 360.0) / 2);
 }
 
 }  // namespace vxl

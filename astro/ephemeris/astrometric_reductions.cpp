@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "astro/ephemeris/precession.h"
+#include "astro/ephemeris/singular_matrix.h"
 #include "foundation/astro_naming.h"
 #include "foundation/message_dialogs.h"
 #include "foundation/st_date.h"
@@ -198,7 +199,7 @@ void TAstrometricReductions::ComputeReductionConstants()
         c0 = dt[2] / D;
     };
     // All used stars on one line in the pixel frame leave no solution.
-    if (!(std::fabs(D) > 0) || !std::isfinite(D)) return NoSolution();
+    if (NormalMatrixSingular(D, n, sxx, syy)) return NoSolution();
     // Locals first: TPlateConsts is packed, its fields take no references.
     double k1 = 0, k2 = 0, k3 = 0, k4 = 0, k5 = 0, k6 = 0;
     solve(su, sux, suy, k1, k2, k3);
@@ -212,10 +213,6 @@ void TAstrometricReductions::ComputeReductionConstants()
     c.Const6 = k6;
     for (double v : {c.Const1, c.Const2, c.Const3, c.Const4, c.Const5, c.Const6})
         if (!std::isfinite(v)) return NoSolution();
-    // A matrix that is singular up to rounding gives finite but meaningless
-    // constants; its determinant is tiny next to the product of its
-    // diagonal.
-    if (std::fabs(D) <= 1e-12 * std::fabs(n * sxx * syy)) return NoSolution();
     c.Found = false;
     FReductionsConsts = c;
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "astro/ephemeris/singular_matrix.h"
+
 namespace vxl {
 
 namespace {
@@ -45,6 +47,14 @@ TWCSProj ProjectionOfCode(const std::string& code)
     for (const Entry& e : table)
         if (code == e.code) return e.proj;
     return TWCSProj::WCS_UKN;
+}
+
+// True when the CD matrix (a b / c d) can be inverted: its determinant is
+// neither 0 nor lost in the rounding of its two products (rows in
+// proportion).
+bool CDInvertible(double a, double b, double c, double d)
+{
+    return !DeterminantLost(a * d - b * c, std::fabs(a * d) + std::fabs(b * c));
 }
 
 // The scale terms of the Mercator and Aitoff forms.
@@ -151,23 +161,20 @@ void TWCS::Reset()
 
 void TWCS::SetHasMatrix()
 {
-    const double det = CD1_1 * CD2_2 - CD1_2 * CD2_1;
-    FHasMatrix = det != 0 && std::isfinite(det);
+    FHasMatrix = CDInvertible(CD1_1, CD1_2, CD2_1, CD2_2);
     if (FHasMatrix) InvertMatrix(2);
 }
 
 void TWCS::SetIsValid()
 {
-    const double det = CD1_1 * CD2_2 - CD1_2 * CD2_1;
-    const bool scale = (det != 0 && std::isfinite(det)) || (CDelt1 != 0 && CDelt2 != 0);
+    const bool scale = CDInvertible(CD1_1, CD1_2, CD2_1, CD2_2) || (CDelt1 != 0 && CDelt2 != 0);
     FIsValid = scale && WCSProj != TWCSProj::WCS_UKN;
 }
 
 bool TWCS::InvertMatrix(int N)
 {
-    if (N != 2) return false;
+    if (N != 2 || !CDInvertible(CD1_1, CD1_2, CD2_1, CD2_2)) return false;
     const double det = CD1_1 * CD2_2 - CD1_2 * CD2_1;
-    if (det == 0 || !std::isfinite(det)) return false;
     DC1_1 = CD2_2 / det;
     DC1_2 = -CD1_2 / det;
     DC2_1 = -CD2_1 / det;

@@ -53,7 +53,8 @@ public:
 
     // Clears every keyword value, flag and result (not the inverse matrix).
     void Reset();
-    // HasMatrix: the CD matrix has a non-zero determinant; then it is
+    // HasMatrix: the CD matrix can be inverted (its determinant is neither 0
+    // nor lost in the rounding of its products, DeterminantLost); then it is
     // inverted.
     void SetHasMatrix();
     // IsValid: a usable scale (a CD matrix in use, or both CDELT non-zero)

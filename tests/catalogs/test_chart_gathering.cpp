@@ -9,9 +9,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "astro/solarsystem/moon_position.h"
 #include "astro/solarsystem/planet_positions.h"
@@ -28,6 +30,7 @@
 #include "platform/db/query.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/random.h"
+#include "platform/ui/application.h"
 #include "platform/ui/image_control.h"
 #include "platform/ui/picture_control.h"
 #include "tests/app/temp_folder.h"
@@ -148,6 +151,9 @@ TEST(ChartBuild, RefusesWithoutImagePositionsSizeOrCatalogs) {
     const std::string noFolder = empty.Path("nowhere");
     const std::string sizeMsg = "The chart has no size. Set the chart's pixels and degrees per side (both above 0)";
     const std::string catMsg = "One or more of the catalogs cannot be found. Check the configuration settings\r";
+    const std::string centreMsg =
+        "The positions of the chart give no place on the sky to centre it on. Check their RA and Dec (Dec -90 to 90)";
+    const double nan = std::nan("");
     const std::vector<Case> cases = {
         {"no image", false, {Pos(10, 10)}, 500, 1, area, "Chart image not assigned"},
         {"no image and no positions", false, {}, 500, 1, area, "Chart image not assigned"},
@@ -157,6 +163,10 @@ TEST(ChartBuild, RefusesWithoutImagePositionsSizeOrCatalogs) {
         {"missing folder", true, {Pos(10, 10)}, 500, 1, noFolder, catMsg + "VXLSC3 Directory: " + noFolder + "\r"},
         {"folder without its file", true, {Pos(10, 10)}, 500, 1, empty.Dir(),
          catMsg + "VXLSC3 Directory: " + empty.Dir() + "\r"},
+        {"centre RA not a number", true, {Pos(nan, 10)}, 500, 1, area, centreMsg},
+        {"centre RA infinite", true, {Pos(10, 10), Pos(-std::numeric_limits<double>::infinity(), 10)}, 500, 1, area,
+         centreMsg},
+        {"centre beyond the pole", true, {Pos(10, 95), Pos(10, 91)}, 500, 1, area, centreMsg},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,6 +190,11 @@ TEST(ChartBuild, RefusesWithoutImagePositionsSizeOrCatalogs) {
         // Gathering directly never divides by a missing size either.
         if (!c.positions.empty() && (c.pixels == 0 || c.degrees == 0)) {
             EXPECT_FALSE(b->GetChartData(10, 10, true, false));
+        }
+        if (c.message == centreMsg) {
+            EXPECT_FALSE(b->GetChartData(nan, 10, true, false));
+            EXPECT_FALSE(b->GetChartData(10, -90.5, true, false));
+            EXPECT_EQ(b->ChartList().size(), 1u);
         }
     }
 }
@@ -460,6 +475,58 @@ TEST(ChartBuild, PictureControlShowsEachChartAsOnANewOne) {
     ui::TPictureControl freshDisplay(nullptr);
     EXPECT_TRUE(build(chart, display, 359.6, -40.0, true) == build(fresh, freshDisplay, 359.6, -40.0, true));
     EXPECT_EQ(messages.texts, std::vector<std::string>{});
+}
+
+// An error raised by a step of the gathering ends it: the caller gets the
+// error, and the chart build is over, redrawing is back as it was and the
+// default cursor shows, as after a gathering that ends well.
+TEST(ChartBuild, AnErrorWhileGatheringRestoresTheBuildersState) {
+    testing::StarLimitOff limitOff;
+    struct Case {
+        const char* what;
+        bool build;       // through BuildChart, else GetChartData directly
+        bool allowRedraw;  // before
+        const char* failAt;
+    };
+    const Case cases[] = {
+        {"a build, in the catalogs", true, true, "Searching VXLSC3 Star Catalog"},
+        {"a build, adding the bodies", true, false, "Adding planets, sun, moon"},
+        {"a gathering, in the bright stars", false, true, "Search Bright Star database"},
+        {"a gathering, adding the asteroid", false, false, "Adding asteroid data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Chart chart(500, 1);
+        TChartBuilder& b = *chart.b;
+        b.SetObjectName("5");
+        b.SetPositions({Pos(30, 20)});
+        b.SetAllowRedraw(c.allowRedraw);
+        bool reached = false, doingThen = false, redrawThen = true;
+        ui::TCursor cursorThen = ui::crDefault;
+        b.SetOnChartStatus([&](TEventSender, const std::string& text) {
+            if (text != c.failAt) return;
+            reached = true;
+            doingThen = b.DoingChart();
+            redrawThen = b.AllowRedraw();
+            cursorThen = ui::Screen().Cursor();
+            throw std::runtime_error("reader failed");
+        });
+        if (c.build) {
+            EXPECT_THROW(b.BuildChart(false, false), std::runtime_error);
+        } else {
+            std::string msg;
+            ASSERT_TRUE(b.CheckCatalogDirectories(msg));
+            EXPECT_THROW(b.GetChartData(30, 20, true, false), std::runtime_error);
+        }
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(doingThen, c.build);
+        EXPECT_FALSE(redrawThen);
+        EXPECT_EQ(cursorThen, ui::crHourGlass);
+
+        EXPECT_FALSE(b.DoingChart());
+        EXPECT_EQ(b.AllowRedraw(), c.allowRedraw);
+        EXPECT_EQ(ui::Screen().Cursor(), ui::crDefault);
+    }
 }
 
 TEST(ChartBuild, CentreOfThePositions) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -361,6 +363,102 @@ TEST(ChartPlate, SolvesFromFourObjectsAndRepeats) {
     EXPECT_FALSE(b->GetChartPlateConstants(c.ra, c.dc));
 }
 
+// A fit reports a solution only when there is one: damaged places are left
+// out, and a centre that is not on the sky, places that are all damaged or
+// objects on one line (whose determinant rounding leaves a little off 0)
+// solve nothing, and the cursor then reads nothing either.
+TEST(ChartPlate, NeverSolvesOnNothing) {
+    const Chart c{80.0, 10.0, 1.0, 2000};
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    auto damage = [](TChartBuilder& b, std::size_t every, double ra, double dc) {
+        for (std::size_t i = 0; i < b.ChartList().size(); i += every) {
+            b.ChartList()[i]->RA = ra;
+            b.ChartList()[i]->DC = dc;
+        }
+    };
+    // 50 objects on the line y = 3x + 11 with uneven steps of 70 to 700
+    // pixels, their places along a line on the sky.
+    auto collinear = [&](TChartBuilder& b) {
+        b.ClearChartList();
+        std::int32_t x = 100;
+        for (int k = 0; k < 50; ++k) {
+            x += 70 + (k * 263) % 631;
+            TChartObj co = At(x, 3 * x + 11);
+            co.RA = c.ra + x * 1e-5;
+            co.DC = c.dc + (3 * x + 11) * 1e-5;
+            b.AppendToChartList(co);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TChartBuilder&)> change;
+        double rac, dcc;
+        bool solved;
+    };
+    const Case cases[] = {
+        {"one damaged place left out", [&](TChartBuilder& b) { damage(b, 37, nan, c.dc); }, c.ra, c.dc, true},
+        {"damaged places of every kind left out",
+         [&](TChartBuilder& b) {
+             damage(b, 5, c.ra, inf);
+             b.ChartList()[1]->RA = 4000;
+             b.ChartList()[2]->DC = nan;
+         },
+         c.ra, c.dc, true},
+        {"every place damaged", [&](TChartBuilder& b) { damage(b, 1, nan, nan); }, c.ra, c.dc, false},
+        {"centre RA not a number", [](TChartBuilder&) {}, nan, c.dc, false},
+        {"centre Dec infinite", [](TChartBuilder&) {}, c.ra, -inf, false},
+        {"centre Dec beyond the pole", [](TChartBuilder&) {}, c.ra, 91, false},
+        {"objects on one line", collinear, c.ra, c.dc, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto b = MakeBuilder();
+        FillChart(*b, c, 40, 3);
+        ASSERT_GT(b->ChartList().size(), 30u);
+        ASSERT_TRUE(b->GetChartPlateConstants(c.ra, c.dc)) << "solved before the change";
+        k.change(*b);
+        EXPECT_EQ(b->GetChartPlateConstants(k.rac, k.dcc), k.solved);
+        const TPlateConsts p = b->ChartPlateConstants();
+        EXPECT_EQ(p.Found, k.solved);
+        for (double v : {+p.Const1, +p.Const2, +p.Const3, +p.Const4, +p.Const5, +p.Const6})
+            EXPECT_TRUE(std::isfinite(v));
+        double ra = -1, dc = -99;
+        EXPECT_EQ(b->GetChartCursorRADec(1000, 1000, ra, dc), k.solved);
+        if (k.solved) {
+            EXPECT_NEAR(ra, c.ra, 0.01);
+            EXPECT_NEAR(dc, c.dc, 0.01);
+        } else {
+            EXPECT_EQ(ra, -1);
+            EXPECT_EQ(dc, -99);
+        }
+    }
+}
+
+// The cursor reads one place for a chart centre RA given whole turns away,
+// within 0 to 360, and nothing for a centre that is not a number.
+TEST(ChartPlate, CursorRAIsOneTurnWhateverTheCentre) {
+    const Chart c{355.0, -20.0, 1.0, 2000};
+    auto b = MakeBuilder();
+    FillChart(*b, c, 60, 8);
+    ASSERT_TRUE(b->GetChartPlateConstants(c.ra, c.dc));
+    double ra0 = 0, dc0 = 0;
+    ASSERT_TRUE(b->GetChartCursorRADec(1700, 300, ra0, dc0));
+    for (double centre : {355.0 - 720, 355.0 - 360 * 1e6, 355.0 + 1080}) {
+        b->SetChartCenterRA(centre);
+        double ra = -1, dc = -1;
+        ASSERT_TRUE(b->GetChartCursorRADec(1700, 300, ra, dc)) << centre;
+        EXPECT_GE(ra, 0.0) << centre;
+        EXPECT_LT(ra, 360.0) << centre;
+        EXPECT_NEAR(std::remainder(ra - ra0, 360.0), 0.0, 1e-6) << centre;
+        EXPECT_DOUBLE_EQ(dc, dc0) << centre;
+    }
+    b->SetChartCenterRA(std::nan(""));
+    double ra = -1, dc = -1;
+    EXPECT_FALSE(b->GetChartCursorRADec(1700, 300, ra, dc));
+    EXPECT_EQ(ra, -1);
+}
+
 // Bodies, asteroid positions and motion objects are placed by other rules
 // (or moved to another time): none of them may enter the fit.
 TEST(ChartPlate, BodiesAndAsteroidObjectsNeverEnterTheFit) {
@@ -447,6 +545,19 @@ TEST(ChartQueries, ObjectsAtAPixelAndAtASkyPosition) {
         ASSERT_TRUE(b->GetChartCursorRADec(o.X, o.Y, ra, dc));
         EXPECT_LE(AngularSeparation(ra, dc, +star.RA, +star.DC) * 3600, 3.0);
     }
+    // An object whose own RA and Dec say elsewhere (a body at another time,
+    // say) is found where its pixel lies on the sky, never at its own place.
+    TChartObj moved = star;
+    moved.Name1 = "moved";
+    moved.RA = star.RA + 0.3;
+    moved.DC = star.DC - 0.3;
+    b->AppendToChartList(moved);
+    auto named = [](const std::vector<TChartObj>& v, const char* name) {
+        return std::any_of(v.begin(), v.end(), [&](const TChartObj& o) { return o.Name1 == name; });
+    };
+    EXPECT_TRUE(named(b->GetObjectsAtRADec(+star.RA, +star.DC, {}, 3), "moved"));
+    EXPECT_FALSE(named(b->GetObjectsAtRADec(+moved.RA, +moved.DC, {}, 3), "moved"));
+
     b->ClearChartList();
     EXPECT_TRUE(b->GetObjectsAtRADec(+star.RA, +star.DC, {}, 3600).empty());
     EXPECT_TRUE(b->GetChartObjectsAtXY(+star.X, +star.Y, 5).empty());
@@ -478,6 +589,51 @@ TEST(ChartWindow, WindowsAcrossZeroHoursAndNearThePoles) {
     }
 }
 
+// A centre any number of turns round the circle gives the window of its
+// place on the circle; one that is not finite gives no window (and returns).
+TEST(ChartWindow, CentresFarRoundTheCircleOrNotFinite) {
+    const double inf = std::numeric_limits<double>::infinity();
+    // same: the centre on the circle; infinite where the centre is too far
+    // out for a place on it to mean anything (only the bounds' range is
+    // checked); not a number for no window.
+    struct Case {
+        double ra, dc, h;
+        double same;
+    } cases[] = {
+        {-1e20, 0, 1, inf},
+        {1e20, 10, 1, inf},
+        {-719.5, 30, 1, 0.5},
+        {1085, -40, 2, 5},
+        {-inf, 0, 1, std::nan("")},
+        {inf, 20, 1, std::nan("")},
+        {std::nan(""), 20, 1, std::nan("")},
+        {100, std::nan(""), 1, std::nan("")},
+        {100, -inf, 1, std::nan("")},
+        {100, 20, std::nan(""), std::nan("")},
+    };
+    for (const Case& c : cases) {
+        double raMin = -1, raMax = -1, dcMin = -1, dcMax = -1;
+        GetChartWindow(c.ra, c.dc, c.h, raMin, raMax, dcMin, dcMax);
+        if (std::isnan(c.same)) {
+            EXPECT_TRUE(std::isnan(raMin) && std::isnan(raMax) && std::isnan(dcMin) && std::isnan(dcMax))
+                << c.ra << " " << c.dc << " " << c.h;
+            continue;
+        }
+        for (double v : {raMin, raMax}) {
+            EXPECT_GE(v, 0.0) << c.ra;
+            EXPECT_LT(v, 360.0) << c.ra;
+        }
+        EXPECT_EQ(dcMin, c.dc - c.h);
+        if (std::isinf(c.same)) continue;
+        double eMin = -1, eMax = -1, eDcMin = -1, eDcMax = -1;
+        GetChartWindow(c.same, c.dc, c.h, eMin, eMax, eDcMin, eDcMax);
+        EXPECT_NEAR(std::remainder(raMin - eMin, 360.0), 0.0, 1e-3) << c.ra;
+        EXPECT_NEAR(std::remainder(raMax - eMax, 360.0), 0.0, 1e-3) << c.ra;
+        EXPECT_EQ(dcMin, eDcMin);
+        EXPECT_EQ(dcMax, eDcMax);
+    }
+}
+
 TEST(ChartWindow, CentreOfThePositions) {
     auto pos = [](std::vector<std::pair<double, double>> v) {
         std::vector<TPositionRec> out;
@@ -498,6 +654,10 @@ TEST(ChartWindow, CentreOfThePositions) {
         {{{359.5, 5}, {0.5, 7}}, 0, 6},
         {{{1, 0}, {358, 0}}, 359.5, 0},
         {{{5, 0}, {359, 1}, {2, 2}, {7, 3}}, 0.5, 1.5},
+        // Places given whole turns away centre the chart on the circle.
+        {{{-800, 0}, {-799, 2}}, 280.5, 1},
+        {{{-36000 + 1, 0}, {-36000 + 3, 0}}, 2, 0},
+        {{{10, 0}, {730, 4}, {20, 0}}, 10, 4},
     };
     for (const Case& c : cases) {
         double ra = -1, dc = -1;

@@ -368,6 +368,8 @@ TEST(WorldCoordinates, ValidityAndTheReferencePixel)
         {"CDELT only", 0, 0, 0, 0, -0.001, 0.001, "RA---SIN", true},
         {"one CDELT", 0, 0, 0, 0, -0.001, 0, "RA---SIN", false},
         {"singular CD", 0.001, 0.001, 0.001, 0.001, 0, 0, "RA---SIN", false},
+        // Rows in proportion: the determinant is rounding, -4e-22.
+        {"CD singular up to rounding", 0.001, 0.003, 0.0007, 0.0021, 0, 0, "RA---SIN", false},
         {"singular CD, CDELT", 0.001, 0.001, 0.001, 0.001, 0.001, 0.001, "RA---SIN", true},
         {"unknown projection", 0, 0, 0, 0, -0.001, 0.001, "RA---XYZ", false},
     };
