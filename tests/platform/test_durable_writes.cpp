@@ -242,4 +242,29 @@ TEST(DurableWrites, AFileItsUserMayNotWriteIsRefusedAndKept)
     }
 }
 
+// A name that is a symbolic link: the file it leads to is replaced, with
+// its permission bits, and the link stays.
+TEST(DurableWrites, ASymbolicLinkStaysAndTheFileItLeadsToIsReplaced)
+{
+    const std::string text = "[Section]\nKey=new value\n";
+    for (const DurableCase& w : durableCases()) {
+        SCOPED_TRACE(w.what);
+        ScratchFolder dir;
+        ASSERT_EQ(::mkdir((dir / "data").c_str(), 0755), 0);
+        const std::string real = dir / "data/real.txt";
+        vxl::rtl::WriteFileAtomic(real, "old text\n");
+        ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+        ASSERT_EQ(::symlink("data/real.txt", (dir / "target.txt").c_str()), 0);
+        w.save(dir.Path(), text);
+        struct stat st {};
+        ASSERT_EQ(::lstat((dir / "target.txt").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(vxl::rtl::testing::ReadBytes(real), text);
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        if (w.keepsMode) {
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        }
+    }
+}
+
 }  // namespace
