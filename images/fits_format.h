@@ -74,14 +74,14 @@ private:
     std::string readFailure_;
 };
 
-// Writes a file through a temporary file in the same folder that is flushed
-// and renamed over the target when Produce returns true; otherwise, and on
-// any failure, the temporary file is removed and the target stays as it was.
-// Produce hands its bytes to the writer it is given. Raises EInOutError
-// naming the file when the file system fails.
-// The temporary file (".<name>.tmp" and six characters) is locked while it
-// is written; a write first removes the temporary files of the same target
-// that no writer holds any longer (left by a killed run).
+// Writes a file through the platform's replacement (rtl::TAtomicReplacement:
+// a temporary file beside the target, flushed and renamed over it, a link
+// followed, a file the user may not write refused) when Produce returns
+// true; otherwise, and on any failure, the temporary file is removed and the
+// target stays as it was. Produce hands its bytes to the writer it is given.
+// Raises EInOutError naming the file when the file system fails. A write
+// first removes the temporary files of the same target that no writer holds
+// any longer (left by a killed run).
 using TByteWriter = std::function<void(const void*, std::size_t)>;
 void WriteFileAtomicStreamed(const std::string& fileName, const std::function<bool(const TByteWriter&)>& Produce);
 

@@ -1,5 +1,6 @@
 #include "platform/rtl/paths.h"
 
+#include "platform/rtl/atomic_file.h"
 #include "platform/rtl/date_time.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/text.h"
@@ -97,19 +98,6 @@ bool existsNoFollow(const std::string& p)
 {
     struct stat st {};
     return !p.empty() && ::lstat(p.c_str(), &st) == 0;
-}
-
-// Rename that refuses to replace an existing target.
-bool renameNoReplace(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // File system without RENAME_NOREPLACE: check, then rename (not atomic).
-    if (existsNoFollow(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -312,8 +300,38 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
 {
     if (oldName.empty() || newName.empty()) return false;
     if (ExpandFileName(oldName) == ExpandFileName(newName)) return existsNoFollow(oldName);
-    return renameNoReplace(oldName, newName);
+    return RenameNoReplace(oldName, newName);
 }
+
+namespace {
+
+// Copies the open file in (whose status is st) to target through a
+// replacement of target; false with errno on failure.
+bool copyInto(int in, const struct stat& st, const std::string& source, const std::string& target,
+              bool failIfExists)
+{
+    try {
+        TAtomicReplacement copy(target);
+        copy.SetPermissions(st.st_mode);
+        char buf[65536];
+        for (;;) {
+            const ssize_t r = ::read(in, buf, sizeof buf);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) throw EInOutError("Cannot read file \"" + source + "\". " + std::strerror(errno));
+            if (r == 0) break;
+            copy.Write(buf, std::size_t(r));
+        }
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(copy.Handle(), times) != 0)
+            throw EInOutError("Cannot write file \"" + target + "\". " + std::strerror(errno));
+        copy.Commit(failIfExists ? TAtomicCommit::CreateOnly : TAtomicCommit::Replace);
+        return true;
+    } catch (const EInOutError&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists)
 {
@@ -321,63 +339,16 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st {};
-    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(in);
-        return false;
+    bool ok = false;
+    if (::fstat(in, &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (failIfExists && existsNoFollow(target))
+            errno = EEXIST;
+        else
+            ok = copyInto(in, st, source, target, failIfExists);
     }
-    if (failIfExists && existsNoFollow(target)) {
-        ::close(in);
-        return false;
-    }
-    // Copy to a temporary file beside the target, then rename it into place.
-    const std::string dir = ExtractFilePath(target);
-    std::string tmp = dir + "." + ExtractFileName(target) + ".copyXXXXXX";
-    const int out = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char buf[65536];
-    for (;;) {
-        const ssize_t r = ::read(in, buf, sizeof buf);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        if (r == 0) break;
-        ssize_t done = 0;
-        while (done < r) {
-            const ssize_t w = ::write(out, buf + done, std::size_t(r - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok) break;
-    }
+    const int err = errno;
     ::close(in);
-    if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0;
-    if (ok) {
-        struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ok = ::futimens(out, times) == 0;
-    }
-    // The copy reaches the disk before the rename makes it the target.
-    if (ok) ok = ::fsync(out) == 0;
-    if (::close(out) != 0) ok = false;
-    if (ok) ok = failIfExists ? renameNoReplace(tmp, target) : ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    if (ok) {
-        // And the rename itself survives a crash (best effort).
-        const int d = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (d >= 0) {
-            ::fsync(d);
-            ::close(d);
-        }
-    }
+    errno = err;
     return ok;
 }
 

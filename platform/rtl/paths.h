@@ -71,8 +71,9 @@ bool DeleteFile(const std::string& fileName);
 // newName already exists (a rename onto itself succeeds).
 bool RenameFile(const std::string& oldName, const std::string& newName);
 // Copies contents, permission bits and modification time. With failIfExists
-// an existing target makes it fail; otherwise the target is replaced. A copy
-// that fails leaves no partial target.
+// an existing target makes it fail; otherwise the target is replaced, as
+// every file is (TAtomicReplacement: a link followed, a file the user may not
+// write refused). A copy that fails leaves no partial target and sets errno.
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists);
 
 // --- search

@@ -1,6 +1,7 @@
 #include "platform/rtl/text_file.h"
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/atomic_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -61,36 +62,6 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian)
 }
 
 std::string errnoText(int err) { return std::strerror(err); }
-
-// The process's umask without changing it (umask() would, racing with other
-// threads): read from /proc/self/status, 022 when that is not available.
-// Makes a rename in dir survive a crash; best effort (some file systems
-// refuse fsync on a folder, and the data itself is already on the disk).
-void syncFolder(const std::string& dir)
-{
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-mode_t currentUmask()
-{
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 022;
-    char buf[4096];
-    const ssize_t r = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (r <= 0) return 022;
-    buf[r] = 0;
-    const char* p = std::strstr(buf, "Umask:");
-    if (!p) return 022;
-    return static_cast<mode_t>(std::strtol(p + 6, nullptr, 8));
-}
-
-}  // namespace
-
-namespace {
 
 // Length of the valid UTF-8 sequence starting at s[i] (1 for ASCII), or 0
 // when the bytes there are not one (overlong forms and surrogates included).
@@ -308,107 +279,13 @@ std::string ReadTextFile(const std::string& fileName, TDecodeInfo* info, TFileId
 
 namespace {
 
-// The file WriteFileAtomic replaces for fileName: a symbolic link's target
-// (so that the link stays and its target changes), else the name itself.
-std::string atomicTarget(const std::string& fileName)
-{
-    std::string target = fileName;
-    struct stat lst {};
-    if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    return target;
-}
-
-// The temporary name's pattern beside target: "." + name + ".tmp" and six
-// characters mkostemp fills in.
-constexpr std::string_view TempMark = ".tmp";
-constexpr std::size_t TempRandom = 6;
-
-TAtomicTemporaries temporariesOf(const std::string& target)
-{
-    const std::size_t slash = target.rfind('/');
-    TAtomicTemporaries t;
-    t.Dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    t.Prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + std::string(TempMark);
-    return t;
-}
-
-}  // namespace
-
-TAtomicTemporaries AtomicWriteTemporaries(const std::string& fileName)
-{
-    return temporariesOf(atomicTarget(fileName));
-}
-
-bool TAtomicTemporaries::Matches(std::string_view Name) const
-{
-    return Name.size() == Prefix.size() + TempRandom && Name.starts_with(Prefix);
-}
-
-namespace {
-
 // WriteFileAtomic; Keep: the new file's descriptor is given back open (at
-// its end), else closed before the rename and -1 given back.
+// its end), else -1.
 int writeAtomic(const std::string& fileName, std::string_view bytes, bool Keep)
 {
-    if (fileName.empty()) throw EInOutError("Cannot create file \"\". No file name");
-    const std::string target = atomicTarget(fileName);
-    const TAtomicTemporaries temporaries = temporariesOf(target);
-    mode_t mode;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode = 0666 & ~currentUmask();
-    }
-
-    const std::string& dir = temporaries.Dir;
-    std::string tmp = dir + temporaries.Prefix + std::string(TempRandom, 'X');
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        throw EInOutError("Cannot create file \"" + fileName + "\". " + errnoText(err));
-    }
-    auto fail = [&](const char* what, int err) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        throw EInOutError(std::string(what) + " \"" + fileName + "\". " + errnoText(err));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            fail("Cannot write file", errno);
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    if (::fchmod(fd, mode) != 0) fail("Cannot write file", errno);
-    // The bytes reach the disk before the rename makes them the file: without
-    // this a crash soon after can leave an empty or partial file in place of
-    // both the old and the new text.
-    if (::fsync(fd) != 0) fail("Cannot write file", errno);
-    if (Keep) {
-        // Later writes through the descriptor go to the file's end.
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0) fail("Cannot write file", errno);
-    } else if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw EInOutError("Cannot write file \"" + fileName + "\". " + errnoText(err));
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        if (Keep) ::close(fd);
-        ::unlink(tmp.c_str());
-        throw EInOutError("Cannot create file \"" + fileName + "\". " + errnoText(err));
-    }
-    syncFolder(dir);
-    return Keep ? fd : -1;
+    TAtomicReplacement replacement(fileName);
+    replacement.Write(bytes.data(), bytes.size());
+    return replacement.Commit(Keep ? TAtomicCommit::ReplaceKeepOpen : TAtomicCommit::Replace);
 }
 
 }  // namespace

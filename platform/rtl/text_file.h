@@ -4,6 +4,8 @@
 // without a byte-order mark, UTF-16 with a byte-order mark, and legacy
 // Windows-1252 files from version 10 installations) and the atomic
 // replacement of a file (temporary file in the same folder, then rename).
+#include "platform/rtl/atomic_file.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,30 +80,19 @@ std::string ReadFileBytes(const std::string& fileName, std::int64_t maxSize = -1
 std::string ReadTextFile(const std::string& fileName, TDecodeInfo* info = nullptr,
                          TFileIdentity* identity = nullptr);
 
-// Replaces (or creates) fileName with bytes atomically: the bytes go to a
-// temporary file in the same folder, which is then renamed over the target,
-// so a reader sees either the old or the new file, never a part. An existing
-// file keeps its permission bits; a new one gets 0666 less the umask. A
-// symbolic link is followed (its target is replaced). Raises EInOutError
-// naming the file on failure and leaves no temporary file behind.
+// Replaces (or creates) fileName with bytes atomically (TAtomicReplacement):
+// the bytes go to a temporary file in the same folder, which is then renamed
+// over the target, so a reader sees either the old or the new file, never a
+// part. An existing file keeps its permission bits; a new one gets 0666 less
+// the umask. A symbolic link is followed (its target is replaced). A file the
+// user may not write is refused as a plain open for writing would refuse it.
+// Raises EInOutError naming the file on failure, leaves the file as it was
+// and no temporary file behind.
 void WriteFileAtomic(const std::string& fileName, std::string_view bytes);
 
 // The same, and gives back a descriptor of the new file, open for writing at
 // its end (whatever its permission bits), which the caller closes: later
 // bytes can go on the file without opening it again.
 int WriteFileAtomicKeepOpen(const std::string& fileName, std::string_view bytes);
-
-// Where WriteFileAtomic(fileName, ...) writes its temporary file before the
-// rename: Dir is the folder of the file it replaces (a symbolic link's
-// target's folder), and a temporary's name there is Prefix ("." + name +
-// ".tmp") followed by six characters. A write stopped before its rename
-// (killed, a power cut) leaves such a file.
-struct TAtomicTemporaries {
-    std::string Dir;     // ends with "/" (empty: the current folder)
-    std::string Prefix;
-    // Name (without folder) is a temporary of the write.
-    bool Matches(std::string_view Name) const;
-};
-TAtomicTemporaries AtomicWriteTemporaries(const std::string& fileName);
 
 }  // namespace vxl::rtl

@@ -15,6 +15,7 @@
 #include "tests/app/fake_import_reporter.h"
 #include "tests/app/installation_scope.h"
 #include "tests/app/temp_folder.h"
+#include "tests/platform/child_process_support.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@ namespace {
 
 using testing::FakeImportReporter;
 using testing::InstallationScope;
+using testing::AsOrdinaryUser;
 using testing::TempFolder;
 
 class ImportRequest : public ::testing::Test {
@@ -373,35 +375,6 @@ TEST_F(CoreFiles, TheRunStateIsResetWhenAKindRaises) {
 }
 
 // --- a version 12 folder that cannot be written
-
-// Runs what in a process of an ordinary user and returns the text it gives:
-// file permissions do not stop the super-user. The tree under dir is handed
-// to that user first.
-std::string AsOrdinaryUser(const std::string& dir, const std::function<std::string()>& what) {
-    if (::geteuid() != 0) return what();
-    constexpr uid_t kNobody = 65534;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
-        EXPECT_EQ(::lchown(e.path().c_str(), kNobody, kNobody), 0);
-    EXPECT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
-    int out[2];
-    if (::pipe(out) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        std::string text = (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) ? what() : "setuid failed";
-        const ssize_t n = ::write(out[1], text.data(), text.size());
-        ::_exit(n == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return text;
-}
 
 TEST_F(Requests, AFolderOrDatabaseThatCannotBeWrittenIsRefusedOnceWithItsCause) {
     for (const char* name : {"photometry.sdb", "astrometry.sdb", "settings.sdb"}) std::ofstream(databases + name) << "";

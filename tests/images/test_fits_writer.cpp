@@ -2,6 +2,7 @@
 // cfitsio and astropy with our values, and survives failures intact.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "image_test_support.h"
 #include "images/fits_format.h"
 #include "platform/rtl/date_time.h"
+#include "platform/rtl/text_file.h"
+#include "tests/platform/child_process_support.h"
 
 namespace vxl {
 namespace {
@@ -486,6 +489,55 @@ TEST(FitsWriter, TwoSavesOfOneTargetLeaveEachOthersTemporaryFileAlone)
     EXPECT_TRUE(innerDone);
     EXPECT_EQ(tmp.Read("img.fits"), "outer done");
     EXPECT_EQ(Names(tmp), std::set<std::string>{"img.fits"});
+}
+
+// A save replaces a file only where a plain open could write it: over a
+// file its owner made read-only it fails, and the file keeps its bytes and
+// its mode.
+TEST(FitsWriter, AReadOnlyFileOfAnOrdinaryUserIsNotReplaced)
+{
+    TempFolder tmp;
+    const std::string path = tmp.Write("img.fits", "old bytes");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ImageFixture f;
+    ASSERT_TRUE(f.image->CreateEmptyFITS(3, 4, 16));
+    const std::string said =
+        AsOrdinaryUser(tmp.Dir(), [&] { return Save(*f.image, path) ? std::string("saved") : f.image->LastError(); });
+    EXPECT_NE(said, "saved");
+    EXPECT_EQ(tmp.Read("img.fits"), "old bytes");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(Names(tmp), std::set<std::string>{"img.fits"});
+}
+
+// A save through a symbolic link writes the file it leads to and keeps the
+// link, as the platform's writer does, and its temporary file is the one
+// that writer names: beside the link's target, under the target's name.
+TEST(FitsWriter, ASaveThroughALinkWritesItsTargetWithThePlatformsTemporaryName)
+{
+    TempFolder tmp;
+    const std::string target = tmp.Write("frames/real.fits", "old bytes");
+    const std::string link = tmp.Path("img.fits");
+    ASSERT_EQ(::symlink("frames/real.fits", link.c_str()), 0);
+    // Left by a killed save of the target.
+    tmp.Write("frames/.real.fits.tmpAb3xYz", "half a file");
+    const rtl::TAtomicTemporaries temporaries = rtl::AtomicWriteTemporaries(link);
+    std::vector<std::string> during;
+    WriteFileAtomicStreamed(link, [&](const TByteWriter& write) {
+        for (const auto& e : std::filesystem::directory_iterator(tmp.Path("frames")))
+            during.push_back(e.path().filename().string());
+        write("new bytes", 9);
+        return true;
+    });
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(tmp.Read("frames/real.fits"), "new bytes");
+    EXPECT_EQ(Names(tmp), (std::set<std::string>{"img.fits", "frames"}));
+    ASSERT_EQ(during.size(), 2u);
+    const std::string temporary = during[0] == "real.fits" ? during[1] : during[0];
+    EXPECT_EQ(temporaries.Dir, std::filesystem::canonical(tmp.Path("frames")).string() + "/");
+    EXPECT_TRUE(temporaries.Matches(temporary)) << temporary;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path("frames")), {}), 1);
 }
 
 }  // namespace

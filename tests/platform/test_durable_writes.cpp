@@ -13,17 +13,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/ini_file.h"
 #include "platform/rtl/paths.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/string_list.h"
 #include "platform/rtl/text_file.h"
 #include "rtl_test_support.h"
+#include "tests/platform/child_process_support.h"
 
 namespace {
 
@@ -81,6 +85,7 @@ struct DurableCase {
     const char* what;
     // Replaces folder + "target.txt" (which exists) with text.
     std::function<void(const std::string& folder, const std::string& text)> save;
+    bool keepsMode = true;  // a replaced file keeps its permission bits
 };
 
 const std::vector<DurableCase>& durableCases()
@@ -88,6 +93,8 @@ const std::vector<DurableCase>& durableCases()
     using namespace vxl::rtl;
     static const std::vector<DurableCase> cases = {
         {"WriteFileAtomic", [](const std::string& f, const std::string& t) { WriteFileAtomic(f + "target.txt", t); }},
+        {"WriteFileAtomicKeepOpen",
+         [](const std::string& f, const std::string& t) { ::close(WriteFileAtomicKeepOpen(f + "target.txt", t)); }},
         {"TStringList::SaveToFile",
          [](const std::string& f, const std::string& t) {
              TStringList l;
@@ -115,8 +122,10 @@ const std::vector<DurableCase>& durableCases()
         {"CopyFile over the target",
          [](const std::string& f, const std::string& t) {
              WriteFileAtomic(f + "source.txt", t);
-             ASSERT_TRUE(CopyFile(f + "source.txt", f + "target.txt", false));
-         }},
+             if (!CopyFile(f + "source.txt", f + "target.txt", false))
+                 throw EInOutError("Cannot copy to \"" + f + "target.txt\". " + std::strerror(errno));
+         },
+         false},
     };
     return cases;
 }
@@ -179,6 +188,83 @@ TEST(DurableWrites, IniBatchOfManyKeysFlushesOnce)
     }
     EXPECT_EQ(records.size(), 2u);
     EXPECT_EQ(ini.ReadInteger("FormState", "Key17", -1), 17);
+}
+
+// A file is replaced only where a plain open could write it: a file its
+// owner made read-only is refused with the error such an open gives, and it
+// keeps its bytes and its mode; the super-user, whom a plain open lets
+// write, replaces it.
+TEST(DurableWrites, AFileItsUserMayNotWriteIsRefusedAndKept)
+{
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool ordinaryUser;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a read-only file of an ordinary user", 0444, true, false},
+        {"a writable file of an ordinary user", 0644, true, true},
+        {"a read-only file of this process's user", 0444, false, ::geteuid() == 0},
+    };
+    const std::string text = "[Section]\nKey=new value\n";
+    for (const Case& c : cases) {
+        for (const DurableCase& w : durableCases()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+            ScratchFolder dir;
+            const std::string target = dir / "target.txt";
+            vxl::rtl::WriteFileAtomic(target, "old text\n");
+            ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+            const auto save = [&]() -> std::string {
+                try {
+                    w.save(dir.Path(), text);
+                    return "saved";
+                } catch (const vxl::rtl::Exception& e) {
+                    return e.Message();
+                }
+            };
+            const std::string said = c.ordinaryUser ? vxl::testing::AsOrdinaryUser(dir.Path(), save) : save();
+            struct stat st {};
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            if (!c.saved || w.keepsMode) {
+                EXPECT_EQ(st.st_mode & 07777, c.mode);
+            }
+            if (c.saved) {
+                EXPECT_EQ(said, "saved");
+                EXPECT_EQ(vxl::rtl::testing::ReadBytes(target), text);
+            } else {
+                EXPECT_NE(said.find("\"" + target + "\". Permission denied"), std::string::npos) << said;
+                EXPECT_EQ(vxl::rtl::testing::ReadBytes(target), "old text\n");
+            }
+            for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+                EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary file was left: " << e.path();
+        }
+    }
+}
+
+// A name that is a symbolic link: the file it leads to is replaced, with
+// its permission bits, and the link stays.
+TEST(DurableWrites, ASymbolicLinkStaysAndTheFileItLeadsToIsReplaced)
+{
+    const std::string text = "[Section]\nKey=new value\n";
+    for (const DurableCase& w : durableCases()) {
+        SCOPED_TRACE(w.what);
+        ScratchFolder dir;
+        ASSERT_EQ(::mkdir((dir / "data").c_str(), 0755), 0);
+        const std::string real = dir / "data/real.txt";
+        vxl::rtl::WriteFileAtomic(real, "old text\n");
+        ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+        ASSERT_EQ(::symlink("data/real.txt", (dir / "target.txt").c_str()), 0);
+        w.save(dir.Path(), text);
+        struct stat st {};
+        ASSERT_EQ(::lstat((dir / "target.txt").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(vxl::rtl::testing::ReadBytes(real), text);
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        if (w.keepsMode) {
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        }
+    }
 }
 
 }  // namespace
