@@ -739,19 +739,27 @@ TEST_P(KilledAfterAMark, ReadAgainUnderItsProcessedNameTheUnitsLineStandsOnce)
         << text;
 }
 
+// The lines of the log c's run leaves when it is not killed, and the number
+// of renames it makes.
+std::vector<std::string> WholeRunsLog(const LogKillCase& c, int& renames)
+{
+    TempFolder whole;
+    c.tree(whole);
+    renames = 0;
+    c.run(whole, [&](TRunBookkeeping& book) {
+        book.BeforeRename = [&](const std::string&, const std::string&) { ++renames; };
+    });
+    return LogLines(ReadWholeText(whole.Path(std::string("Logs/") + c.log)));
+}
+
 // A log the run cannot append to (read-only, a user who is not root): a run
 // killed at its last mark, then run again, has every line of the marked
 // units, as a run that was not killed writes them.
 TEST_P(KilledAfterAMark, ALogThatCannotBeAppendedToKeepsTheMarkedUnitsLines)
 {
     const LogKillCase& c = GetParam();
-    TempFolder whole;
-    c.tree(whole);
     int renames = 0;
-    c.run(whole, [&](TRunBookkeeping& book) {
-        book.BeforeRename = [&](const std::string&, const std::string&) { ++renames; };
-    });
-    const std::vector<std::string> expected = LogLines(ReadWholeText(whole.Path(std::string("Logs/") + c.log)));
+    const std::vector<std::string> expected = WholeRunsLog(c, renames);
 
     TempFolder root;
     c.tree(root);
@@ -771,13 +779,8 @@ TEST_P(KilledAfterAMark, ALogThatCannotBeAppendedToKeepsTheMarkedUnitsLines)
 TEST_P(KilledAfterAMark, ALogReplacedOrDeletedMidRunKeepsItsHeadAndTheMarkedUnitsLines)
 {
     const LogKillCase& c = GetParam();
-    TempFolder whole;
-    c.tree(whole);
     int renames = 0;
-    c.run(whole, [&](TRunBookkeeping& book) {
-        book.BeforeRename = [&](const std::string&, const std::string&) { ++renames; };
-    });
-    const std::vector<std::string> expected = LogLines(ReadWholeText(whole.Path(std::string("Logs/") + c.log)));
+    const std::vector<std::string> expected = WholeRunsLog(c, renames);
 
     std::vector<std::string> head;
     for (int i = 0; i < 100; ++i) head.push_back("Kept_" + std::to_string(i) + "_SESS.ini  a line of a stopped run  ");
