@@ -347,9 +347,9 @@ bool TRunBookkeeping::isRunsLog(const std::string& Path, int Fd) const {
 
 // This run's lines not yet on disk go to the end of the log: through the
 // file held open when the log could not be opened to append, else opened by
-// its name. False, with nothing written, when the file under the name is not
-// the log as the run left it (another program replaced, deleted or changed
-// it): the caller writes the log whole. An append that fails is cut back to
+// its name. False when the file under the name is not the log as the run
+// left it (another program replaced, deleted or changed it), before the
+// lines are written or after: the caller writes the log whole. An append that fails is cut back to
 // where it began, so no part of a line stays, and raises. The kept lines the
 // appended ones say are counted off at once: when the append fails the
 // caller writes the log whole, which counts them afresh.
@@ -384,7 +384,8 @@ bool TRunBookkeeping::appendLines(const std::string& Path) {
         throw rtl::EInOutError("Cannot write file \"" + Path + "\". " + std::strerror(err));
     }
     log_.size += text.size();
-    return true;
+    // Replaced while the lines went to the disk: the caller writes it whole.
+    return isRunsLog(Path, fd);
 }
 
 // The lines gathered so far go to the kind's log before a file is marked.

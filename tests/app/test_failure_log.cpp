@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/import/run_bookkeeping.h"
@@ -195,14 +196,16 @@ std::string NextRun(const TempFolder& Root, const std::string& Line) {
 // was stopped there leaves them to the next run.
 TEST(FailureLogMarks, ALogAnotherProgramChangedHoldsEveryLineAgainAtTheNextMark) {
     namespace fs = std::filesystem;
+    const auto replace = [](const TempFolder& r) {
+        fs::rename(r.Write("Logs/other.txt", "someone else's\r\n"), r.Path(Log));
+    };
     struct Case {
         const char* name;
         std::function<void(const TempFolder&)> change;
+        bool whileFlushing = false;  // while the next lines go to the disk
     } cases[] = {
-        {"replaced",
-         [](const TempFolder& r) {
-             fs::rename(r.Write("Logs/other.txt", "someone else's\r\n"), r.Path(Log));
-         }},
+        {"replaced", replace},
+        {"replaced while the next lines go to the disk", replace, true},
         {"deleted", [](const TempFolder& r) { fs::remove(r.Path(Log)); }},
         {"deleted with its mark",
          [](const TempFolder& r) {
@@ -225,7 +228,15 @@ TEST(FailureLogMarks, ALogAnotherProgramChangedHoldsEveryLineAgainAtTheNextMark)
             run.root.Write(Unfinished, "");
             run.Unit({"a"});
             run.Unit({"b"});
-            c.change(run.root);
+            bool armed = c.whileFlushing;
+            if (armed) {
+                run.book.SyncFile = [&](int fd) {
+                    if (std::exchange(armed, false)) c.change(run.root);
+                    return ::fsync(fd) == 0 ? 0 : errno;
+                };
+            } else {
+                c.change(run.root);
+            }
             run.Unit({});
             run.Unit({"c"});
             EXPECT_EQ(run.onDisk, (std::vector<std::string>{head + "a\r\n", head + "a\r\nb\r\n",
