@@ -307,28 +307,6 @@ int WriteDurably(int Fd, std::string_view Bytes, const std::function<int(int)>& 
     return Sync(Fd);
 }
 
-// Appends Bytes to FileName (a regular file; nothing waits on a FIFO put in
-// its place) and flushes them to the disk; raises EInOutError.
-void AppendDurably(const std::string& FileName, std::string_view Bytes, const std::function<int(int)>& Sync) {
-    const int fd = ::open(FileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) throw rtl::EInOutError("Cannot open file \"" + FileName + "\". " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw rtl::EInOutError("Cannot write file \"" + FileName + "\". Not a regular file");
-    }
-    int err = WriteDurably(fd, Bytes, Sync);
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) throw rtl::EInOutError("Cannot write file \"" + FileName + "\". " + std::strerror(err));
-}
-
-// The open Fd is still the file the name leads to (not replaced since).
-bool StillTheFile(int Fd, const std::string& FileName) {
-    struct stat open {}, named {};
-    return ::fstat(Fd, &open) == 0 && ::stat(FileName.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
-}
-
 }  // namespace
 
 void TRunBookkeeping::UseFailureLog(std::string_view FileName) {
@@ -345,35 +323,69 @@ void TRunBookkeeping::writeLogWhole(const std::string& Path) {
     TKeptLines left(log_.kept);
     const std::string text = log_.kept + LinesText(FailedSL, 0, left);
     logCall(TLogCall::Replace, Path);
-    if (log_.appendFailed)
-        log_.held = TFileHandle(rtl::WriteFileAtomicKeepOpen(Path, text));
-    else
-        rtl::WriteFileAtomic(Path, text);
+    TFileHandle written(rtl::WriteFileAtomicKeepOpen(Path, text));
+    struct stat st {};
+    if (::fstat(written.Fd(), &st) != 0) st = {};  // no file matches: the next lines write it whole again
+    log_.dev = std::uint64_t(st.st_dev);
+    log_.ino = std::uint64_t(st.st_ino);
+    log_.size = text.size();
+    if (log_.appendFailed) log_.held = std::move(written);
     log_.keptLeft = std::move(left);
 }
 
+// The file under the log's name is the one the run last wrote, as long as
+// the run left it (nobody replaced, deleted, shortened or added to it
+// since), and so is Fd when given.
+bool TRunBookkeeping::isRunsLog(const std::string& Path, int Fd) const {
+    struct stat named {}, open {};
+    const auto runs = [&](const struct stat& st) {
+        return std::uint64_t(st.st_dev) == log_.dev && std::uint64_t(st.st_ino) == log_.ino;
+    };
+    return ::stat(Path.c_str(), &named) == 0 && runs(named) && S_ISREG(named.st_mode) &&
+           std::uint64_t(named.st_size) == log_.size && (Fd < 0 || (::fstat(Fd, &open) == 0 && runs(open)));
+}
+
 // This run's lines not yet on disk go to the end of the log: through the
-// file held open when the log could not be opened to append (and is still
-// the file under its name), else by its name. The kept lines they say are
-// counted off at once: when the append fails the caller writes the log
-// whole, which counts them afresh.
-void TRunBookkeeping::appendLines(const std::string& Path) {
+// file held open when the log could not be opened to append, else opened by
+// its name. False when the file under the name is not the log as the run
+// left it (another program replaced, deleted or changed it), before the
+// lines are written or after: the caller writes the log whole. An append that fails is cut back to
+// where it began, so no part of a line stays, and raises. The kept lines the
+// appended ones say are counted off at once: when the append fails the
+// caller writes the log whole, which counts them afresh.
+bool TRunBookkeeping::appendLines(const std::string& Path) {
+    TFileHandle opened;
+    int fd = log_.held.Fd();
+    if (fd >= 0) {
+        if (!isRunsLog(Path, fd)) return false;
+        logCall(TLogCall::AppendHeld, Path);
+    } else {
+        logCall(TLogCall::Append, Path);
+        // Not created: a log deleted meanwhile is written whole. Nothing
+        // waits on a FIFO put in its place.
+        opened = TFileHandle(::open(Path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK));
+        if (opened.Fd() < 0) {
+            const int err = errno;
+            if (err == ENOENT) return false;
+            throw rtl::EInOutError("Cannot open file \"" + Path + "\". " + std::strerror(err));
+        }
+        fd = opened.Fd();
+        if (!isRunsLog(Path, fd)) return false;
+    }
     const std::string text = LinesText(FailedSL, log_.written, log_.keptLeft);
-    const auto sync = [&](int fd) {
+    const auto sync = [&](int appendedTo) {
         if (LogCall)
             if (const int err = LogCall(TLogCall::Sync, Path)) return err;
-        if (SyncFile) return SyncFile(fd);
-        return ::fsync(fd) == 0 ? 0 : errno;
+        if (SyncFile) return SyncFile(appendedTo);
+        return ::fsync(appendedTo) == 0 ? 0 : errno;
     };
-    if (log_.held.Fd() >= 0 && StillTheFile(log_.held.Fd(), Path)) {
-        logCall(TLogCall::AppendHeld, Path);
-        if (const int err = WriteDurably(log_.held.Fd(), text, sync))
-            throw rtl::EInOutError("Cannot write file \"" + Path + "\". " + std::strerror(err));
-        return;
+    if (const int err = WriteDurably(fd, text, sync)) {
+        if (::ftruncate(fd, off_t(log_.size)) == 0) ::fsync(fd);
+        throw rtl::EInOutError("Cannot write file \"" + Path + "\". " + std::strerror(err));
     }
-    log_.held = TFileHandle();
-    logCall(TLogCall::Append, Path);
-    AppendDurably(Path, text, sync);
+    log_.size += text.size();
+    // Replaced while the lines went to the disk: the caller writes it whole.
+    return isRunsLog(Path, fd);
 }
 
 // The lines gathered so far go to the kind's log before a file is marked.
@@ -388,33 +400,39 @@ void TRunBookkeeping::makeLinesDurable() {
     // The lines on disk are still the first of the list.
     const bool intact =
         log_.written == 0 || (n >= log_.written && FailedSL.Objects(log_.written - 1) == &DurableLine);
-    if (log_.started ? intact && n == log_.written : n == 0) return;
     const std::string path = LogFilePath(log_.name);
+    // Nothing new, and the log on disk is still the run's.
+    if (log_.started ? intact && n == log_.written && isRunsLog(path) : n == 0) return;
     const std::string unfinished = path + std::string(UnfinishedLogSuffix);
     try {
+        bool appended = false;
         if (!log_.started) {
             RemoveLeftTemporaries(path);
             log_.kept = KeptLog(path, unfinished);
             const std::string dir = rtl::ExtractFilePath(path);
             if (!dir.empty()) rtl::ForceDirectories(dir);
-            writeLogWhole(path);
-            logCall(TLogCall::Marker, unfinished);
-            rtl::WriteFileAtomic(unfinished, "");
-            log_.started = true;
-        } else if (!intact) {
-            // Lines on disk were taken back (a unit imported again after a
-            // write error, a repair whose rename failed): the file is
-            // written anew.
-            writeLogWhole(path);
-        } else {
+        } else if (intact) {
             try {
-                appendLines(path);
+                appended = appendLines(path);
             } catch (const rtl::Exception&) {
                 // The log cannot be opened to append (read-only), or the
                 // append failed: written whole, and from then on held open.
                 log_.appendFailed = true;
-                writeLogWhole(path);
             }
+        }
+        // Written whole the first time; when lines on disk were taken back
+        // (a unit imported again after a write error, a repair whose rename
+        // failed); when the append failed; and when the file under the
+        // log's name is not the one the run wrote (replaced, deleted or
+        // changed by another program meanwhile). The mark follows the log
+        // (again, when it was deleted with the log).
+        if (!appended) {
+            writeLogWhole(path);
+            if (!log_.started || !rtl::FileExists(unfinished)) {
+                logCall(TLogCall::Marker, unfinished);
+                rtl::WriteFileAtomic(unfinished, "");
+            }
+            log_.started = true;
         }
         for (int i = log_.written; i < n; ++i) FailedSL.SetObjects(i, &DurableLine);
         log_.written = n;
@@ -447,7 +465,16 @@ std::string TRunBookkeeping::SaveFailureLog(std::string_view FileName) {
         try {
             RemoveLeftTemporaries(path);
             if (FailedSL.IsEmpty() && kept.empty()) {
-                if (rtl::FileExists(path)) rtl::DeleteFile(path);
+                struct stat st {};
+                if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                    // A log that is a link stays one: the log it leads to is emptied.
+                    if (rtl::FileExists(path)) {
+                        logCall(TLogCall::Replace, path);
+                        rtl::WriteFileAtomic(path, "");
+                    }
+                } else if (rtl::FileExists(path)) {
+                    rtl::DeleteFile(path);
+                }
             } else {
                 const std::string dir = rtl::ExtractFilePath(path);
                 if (!dir.empty()) rtl::ForceDirectories(dir);

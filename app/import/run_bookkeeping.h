@@ -212,7 +212,9 @@ public:
     // - failures present: the list replaces the file, shows in the memo
     //   window, and "Errors saved in " + path is shown; when the file cannot
     //   be written the memo still shows and the message says why;
-    // - no failure: the file is deleted when it exists; nothing is shown.
+    // - no failure: the file is deleted when it exists (a log that is a
+    //   symbolic link stays one: the file it leads to is emptied); nothing
+    //   is shown.
     // Lines an earlier run of the kind made durable and could not finish
     // (UnfinishedLogSuffix beside the log) stay at the head of the file,
     // before this run's lines; a line of this run that such a line already
@@ -231,10 +233,16 @@ public:
     // disk), so that a run killed after a mark still has the lines of what
     // it marked; the next run skips the marked files and would never say
     // them again. The end of the kind (SaveFailureLog) writes the log whole.
-    // A log that cannot be opened to append to (read-only) is written whole
-    // once instead, and the new file is kept open: later lines are appended
-    // to it. One that cannot be written at all does not stop the marking:
-    // the end of the kind says its lines were not on disk during the run.
+    // Lines are appended only to the file the run wrote, as the run left it:
+    // when another program replaced, deleted, shortened or linked the log
+    // meanwhile, the log is written whole again before the mark (and its
+    // unfinished mark with it when that is gone). An append that fails (a
+    // full disk) is cut back to where it began, so no part of a line stays.
+    // A log that cannot be opened to append to (read-only), or whose append
+    // failed, is written whole once instead, and the new file is kept open:
+    // later lines are appended to it. One that cannot be written at all does
+    // not stop the marking: the end of the kind says its lines were not on
+    // disk during the run.
     // Calling it again with the same name changes nothing.
     void UseFailureLog(std::string_view FileName);
 
@@ -400,13 +408,17 @@ private:
         std::string error;       // why (said at the end of the kind)
         bool appendFailed = false;  // opening it to append failed: written whole, held open
         TFileHandle held;        // the log as last written whole (appendFailed)
+        // The file the run last wrote under the log's name, and its length
+        // as the run left it: lines are appended only to that file.
+        std::uint64_t dev = 0, ino = 0, size = 0;
         std::string kept;        // the bytes of the log an unfinished run left
         TKeptLines keptLeft;     // the lines of kept not yet said by this run
         int written = 0;         // lines of FailedSL in the file after kept
     };
     TDurableLog log_;
     void makeLinesDurable();
-    void appendLines(const std::string& Path);
+    bool appendLines(const std::string& Path);
+    bool isRunsLog(const std::string& Path, int Fd = -1) const;
     void forgetDurableLog() { log_ = TDurableLog{}; }
     void logCall(TLogCall Call, const std::string& File) const;
     void writeLogWhole(const std::string& Path);

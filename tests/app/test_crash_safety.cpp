@@ -12,7 +12,8 @@
 //
 // Then, for each kind that marks files (photometry pairs, double-star files,
 // AAVSO sets, export groups): a run killed right after a unit's mark keeps
-// that unit's failure lines in the kind's log through the next run.
+// that unit's failure lines in the kind's log through the next run, also
+// when another program replaced or deleted the log during the run.
 //
 // Last, the replacement of an export group's database: a run killed at
 // every write, sync, open and close of a group database's copy, and just
@@ -738,19 +739,27 @@ TEST_P(KilledAfterAMark, ReadAgainUnderItsProcessedNameTheUnitsLineStandsOnce)
         << text;
 }
 
+// The lines of the log c's run leaves when it is not killed, and the number
+// of renames it makes.
+std::vector<std::string> WholeRunsLog(const LogKillCase& c, int& renames)
+{
+    TempFolder whole;
+    c.tree(whole);
+    renames = 0;
+    c.run(whole, [&](TRunBookkeeping& book) {
+        book.BeforeRename = [&](const std::string&, const std::string&) { ++renames; };
+    });
+    return LogLines(ReadWholeText(whole.Path(std::string("Logs/") + c.log)));
+}
+
 // A log the run cannot append to (read-only, a user who is not root): a run
 // killed at its last mark, then run again, has every line of the marked
 // units, as a run that was not killed writes them.
 TEST_P(KilledAfterAMark, ALogThatCannotBeAppendedToKeepsTheMarkedUnitsLines)
 {
     const LogKillCase& c = GetParam();
-    TempFolder whole;
-    c.tree(whole);
     int renames = 0;
-    c.run(whole, [&](TRunBookkeeping& book) {
-        book.BeforeRename = [&](const std::string&, const std::string&) { ++renames; };
-    });
-    const std::vector<std::string> expected = LogLines(ReadWholeText(whole.Path(std::string("Logs/") + c.log)));
+    const std::vector<std::string> expected = WholeRunsLog(c, renames);
 
     TempFolder root;
     c.tree(root);
@@ -761,6 +770,50 @@ TEST_P(KilledAfterAMark, ALogThatCannotBeAppendedToKeepsTheMarkedUnitsLines)
     const std::vector<std::string> lines = LogLines(ReadWholeText(root.Path(std::string("Logs/") + c.log)));
     for (const std::string& line : expected)
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
+}
+
+// Another program replaces or deletes the log of a run that had kept a
+// stopped run's head, right after the run's first mark; the run is killed at
+// its last mark and run again: the head and every line of the units are in
+// the log, the head once.
+TEST_P(KilledAfterAMark, ALogReplacedOrDeletedMidRunKeepsItsHeadAndTheMarkedUnitsLines)
+{
+    const LogKillCase& c = GetParam();
+    int renames = 0;
+    const std::vector<std::string> expected = WholeRunsLog(c, renames);
+
+    std::vector<std::string> head;
+    for (int i = 0; i < 100; ++i) head.push_back("Kept_" + std::to_string(i) + "_SESS.ini  a line of a stopped run  ");
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "replaced");
+        TempFolder root;
+        c.tree(root);
+        const std::string log = root.Path(std::string("Logs/") + c.log);
+        {
+            std::ofstream out(log, std::ios::binary);
+            for (const std::string& line : head) out << line << "\r\n";
+        }
+        std::ofstream(log + std::string(UnfinishedLogSuffix), std::ios::binary);
+        int at = 0;
+        ASSERT_NO_FATAL_FAILURE(RunKilled(c.run, root, [&](TRunBookkeeping& book) {
+            book.BeforeRename = [&](const std::string&, const std::string&) {
+                if (++at == renames) ::raise(SIGKILL);
+                if (at != 1) return;
+                if (deleted) {
+                    fs::remove(log);
+                } else {
+                    std::ofstream(log + ".new", std::ios::binary) << "another program's\r\n";
+                    fs::rename(log + ".new", log);
+                }
+            };
+        }));
+        c.run(root, [](TRunBookkeeping&) {});
+        const std::string text = ReadWholeText(log);
+        const std::vector<std::string> lines = LogLines(text);
+        for (const std::string& line : head) EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+        for (const std::string& line : expected)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
+    }
 }
 
 // A run killed in the repair of a unit an earlier run left half marked, then

@@ -1,22 +1,28 @@
 // The failure log across the marks of a kind: what is on disk before each
 // mark, flushed by the log's own flush, checked against the head a stopped
 // run left, on a log that can be opened to append and on one that cannot;
-// a repair whose rename fails; what a stopped write left beside a log that
-// is a symbolic link.
+// a repair whose rename fails; a log another program replaced, deleted or
+// linked meanwhile; a disk that fills during an append; what a stopped write
+// left beside a log that is a symbolic link, and such a log kept a link.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/import/run_bookkeeping.h"
 #include "platform/rtl/text.h"
 #include "tests/app/fake_import_reporter.h"
 #include "tests/app/temp_folder.h"
+#include "tests/platform/child_process_support.h"
 
 namespace vxl {
 namespace {
@@ -159,6 +165,149 @@ TEST(FailureLogMarks, ALogThatCannotBeOpenedToAppendIsWrittenWholeOnce) {
     }
 }
 
+// A head of 100 lines a stopped run left.
+std::string StoppedRunsHead() {
+    std::string head;
+    for (int i = 0; i < 100; ++i) head += "Kept_" + std::to_string(i) + ".ini  a line of a stopped run  \r\n";
+    return head;
+}
+
+// A run of the kind that follows in the same folder, as a user starts it
+// after a run was stopped: one unit with one line, then the end of the kind.
+// Gives back the log it leaves.
+std::string NextRun(const TempFolder& Root, const std::string& Line) {
+    FakeImportReporter shown;
+    TRunBookkeeping book(shown);
+    book.LogsDir = Root.Path("Logs");
+    TRunOptions o;
+    o.MarkProcessed = true;
+    book.BeginRun(o);
+    book.UseFailureLog(FailedDoubleStarsLog);
+    book.FailedSL.Add(Line);
+    std::string fail;
+    EXPECT_TRUE(book.MarkFileProcessed(Root.Write("D/next.ini"), "", fail)) << fail;
+    book.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+    return Root.Read(Log);
+}
+
+// Another program replaces, deletes, shortens or links the log between two
+// marks: at the next mark, with or without a line of its own, the log under
+// the name holds the kept head and every line so far again, and a run that
+// was stopped there leaves them to the next run.
+TEST(FailureLogMarks, ALogAnotherProgramChangedHoldsEveryLineAgainAtTheNextMark) {
+    namespace fs = std::filesystem;
+    const auto replace = [](const TempFolder& r) {
+        fs::rename(r.Write("Logs/other.txt", "someone else's\r\n"), r.Path(Log));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const TempFolder&)> change;
+        bool whileFlushing = false;  // while the next lines go to the disk
+    } cases[] = {
+        {"replaced", replace},
+        {"replaced while the next lines go to the disk", replace, true},
+        {"deleted", [](const TempFolder& r) { fs::remove(r.Path(Log)); }},
+        {"deleted with its mark",
+         [](const TempFolder& r) {
+             fs::remove(r.Path(Log));
+             fs::remove(r.Path(Unfinished));
+         }},
+        {"cut short in place", [](const TempFolder& r) { fs::resize_file(r.Path(Log), 0); }},
+        {"made a link to another file",
+         [](const TempFolder& r) {
+             fs::remove(r.Path(Log));
+             fs::create_symlink(r.Write("Elsewhere/other.txt", "someone else's\r\n"), r.Path(Log));
+         }},
+    };
+    const std::string head = StoppedRunsHead();
+    for (const Case& c : cases) {
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (readOnly ? ", a log that cannot be opened to append" : ""));
+            TMarkingRun run(readOnly);
+            run.root.Write(Log, head);
+            run.root.Write(Unfinished, "");
+            run.Unit({"a"});
+            run.Unit({"b"});
+            bool armed = c.whileFlushing;
+            if (armed) {
+                run.book.SyncFile = [&](int fd) {
+                    if (std::exchange(armed, false)) c.change(run.root);
+                    return ::fsync(fd) == 0 ? 0 : errno;
+                };
+            } else {
+                c.change(run.root);
+            }
+            run.Unit({});
+            run.Unit({"c"});
+            EXPECT_EQ(run.onDisk, (std::vector<std::string>{head + "a\r\n", head + "a\r\nb\r\n",
+                                                            head + "a\r\nb\r\n", head + "a\r\nb\r\nc\r\n"}));
+            // Stopped here: the next run keeps all of it.
+            EXPECT_EQ(NextRun(run.root, "next"), head + "a\r\nb\r\nc\r\nnext\r\n");
+        }
+    }
+}
+
+// A disk that fills in the middle of an append (a limit on the size of the
+// files the run may write, in a child process): the part of the line that
+// was written is taken back, so the log holds whole lines only, when the
+// run ends and after the next run. The end says the log could not be saved.
+TEST(FailureLogMarks, AnAppendThatFailsLeavesNoPartOfALine) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "a log that cannot be opened to append" : "a log that can");
+        TMarkingRun run(readOnly);
+        const testing::TChildResult r = testing::RunInChild(
+            [&] {
+                run.Unit({"U934.ini: CAUTION  a first line"});
+                run.Unit({"U935.ini: CAUTION  a second line"});
+                ::signal(SIGXFSZ, SIG_IGN);
+                struct rlimit limit {};
+                limit.rlim_cur = limit.rlim_max = rlim_t(std::filesystem::file_size(run.root.Path(Log)) + 10);
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+                run.Unit({"U936.ini: CAUTION  a line of which the disk takes only a part"});
+                run.book.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+                return run.shown.messages.size() == 1 &&
+                               run.shown.messages[0].starts_with("The errors could not be saved in ")
+                           ? 0
+                           : 1;
+            },
+            std::chrono::seconds(30));
+        ASSERT_EQ(r.ExitCode, 0);
+        const std::string held = "U934.ini: CAUTION  a first line\r\nU935.ini: CAUTION  a second line\r\n";
+        EXPECT_EQ(run.root.Read(Log), held);
+        EXPECT_EQ(NextRun(run.root, "next"), held + "next\r\n");
+    }
+}
+
+// Every descriptor of the log the run opens is closed again: at a mark only
+// the one held for a log that cannot be opened to append is open, also after
+// the log was written whole once more, and none once the kind has ended.
+TEST(FailureLogMarks, NoDescriptorOfTheLogOutlivesItsUse) {
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "a log that cannot be opened to append" : "a log that can");
+        TMarkingRun run(readOnly);
+        const std::string logs = run.root.Path("Logs");
+        const auto openInLogs = [&] {
+            int open = 0;
+            for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+                std::error_code ec;
+                if (std::filesystem::read_symlink(e.path(), ec).string().starts_with(logs)) ++open;
+            }
+            return open;
+        };
+        std::vector<int> atMarks;
+        run.book.BeforeRename = [&](const std::string&, const std::string&) { atMarks.push_back(openInLogs()); };
+        for (int u = 0; u < 5; ++u) {
+            if (u == 3) std::filesystem::rename(run.root.Write("Logs/other.txt"), run.root.Path(Log));
+            run.Unit({"unit " + std::to_string(u)});
+        }
+        // The first unit's lines go with the first whole write; the held
+        // one is the write after the first append failed.
+        EXPECT_EQ(atMarks, (readOnly ? std::vector<int>{0, 1, 1, 1, 1} : std::vector<int>(5, 0)));
+        run.book.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+        EXPECT_EQ(openInLogs(), 0);
+    }
+}
+
 // A repair's rename that fails takes its line back: the log on disk holds
 // the RENAME FAILED line in its place, before anything else happens.
 TEST(FailureLogRepairs, ARenameThatFailsLeavesOnlyItsLineOnDisk) {
@@ -225,6 +374,35 @@ TEST(FailureLogTemporaries, AStoppedWriteBesideALinksTargetIsRemoved) {
     book.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
     EXPECT_EQ(root.Read("Elsewhere/failures.txt"), "a    \r\n");
     EXPECT_TRUE(std::filesystem::is_symlink(root.Path(Log)));
+}
+
+// A log that is a symbolic link stays one at the end of every kind: the log
+// it leads to is emptied by a run without lines, or written whole, and the
+// next run writes through the link again.
+TEST(FailureLogLinks, ALogThatIsALinkStaysALink) {
+    struct Case {
+        const char* name;
+        bool stoppedBefore;  // a stopped run's head in the log
+        std::vector<std::string> lines;
+        const char* after;  // the log the link leads to after the run
+    } cases[] = {
+        {"a run without lines", false, {}, ""},
+        {"a run with lines", false, {"a"}, "a\r\n"},
+        {"a run without lines after a stopped one", true, {}, "stopped\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMarkingRun run(false);
+        const std::string target = run.root.Write("Elsewhere/failures.txt", c.stoppedBefore ? "stopped\r\n" : "earlier\r\n");
+        ASSERT_EQ(::symlink(target.c_str(), run.root.Path(Log).c_str()), 0);
+        if (c.stoppedBefore) run.root.Write(Unfinished, "");
+        run.Unit(c.lines);
+        run.book.FinishKind(TImportMeter::CoreFiles, FailedDoubleStarsLog);
+        EXPECT_TRUE(std::filesystem::is_symlink(run.root.Path(Log)));
+        EXPECT_EQ(run.root.Read("Elsewhere/failures.txt"), c.after);
+        EXPECT_EQ(NextRun(run.root, "next"), "next\r\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(run.root.Path(Log)));
+    }
 }
 
 }  // namespace
