@@ -145,7 +145,7 @@ void TAstrometry::Notification(ui::TComponent* AComponent, ui::TOperation Operat
 }
 
 void TAstrometry::Clear() {
-    if (!VXLProgramsExtractDir.empty()) rtl::DeleteFile(VXLProgramsExtractDir + "star.dat");
+    if (!VXLProgramsExtractDir.empty()) rtl::DeleteFile(VXLProgramsExtractDir + kStarDataFileName);
     FRefStarsList.clear();
     FReductions->Clear(false);
 }

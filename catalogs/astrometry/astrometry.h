@@ -142,7 +142,7 @@ public:
     void Assign(const TAstrometry* AAst);
     void Notification(ui::TComponent* AComponent, ui::TOperation Operation) override;
 
-    // Deletes the extractor's "star.dat" (errors ignored), empties the
+    // Deletes the extractor's star file (errors ignored), empties the
     // reference stars and clears the plate reduction (not its observation).
     void Clear();
 

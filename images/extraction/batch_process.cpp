@@ -141,7 +141,7 @@ bool TImageStars::RunBatch(const std::string& BaseName, const std::string& SaveD
         std::string copy;
         const bool reserved = ReserveStarFile(SaveDir, BaseName, jd, copy);
         BatchFileMessage("Copying to: " + copy);
-        if (!reserved || CopyFileKeepDate(ExtractorFolder() + "STAR.DAT", copy) != CopyOk) {
+        if (!reserved || CopyFileKeepDate(ExtractorFolder() + kStarDataFileName, copy) != CopyOk) {
             // The reserved name goes again (a failed copy removes only a
             // target it made itself).
             if (reserved) rtl::DeleteFile(copy);

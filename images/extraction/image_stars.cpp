@@ -1,6 +1,7 @@
 #include "images/extraction/image_stars.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -8,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include <sys/stat.h>
 
 #include "foundation/global_vars.h"
 #include "foundation/message_pump.h"
@@ -242,12 +245,10 @@ void TImageStars::Assign(const ui::TComponent* Source)
     SetCCDImage(other->FCCDImage);
     FErrorList = other->FErrorList;
     FExtractEXE = other->FExtractEXE;
-    FExtracting = other->FExtracting;
     FExtractThreshold = other->FExtractThreshold;
     FLastError = other->FLastError;
     FSearchFloor = other->FSearchFloor;
     FShowWaitForm = other->FShowWaitForm;
-    FSpawnHandle = other->FSpawnHandle;
     FStarDataFile = other->FStarDataFile;
     FStars = other->FStars;
     FSpawn->SetTimeOut(other->FSpawn->TimeOut());
@@ -299,8 +300,17 @@ void TImageStars::ExtractStars(const std::string& SetupFile)
             SpawnError(3);
             return;
         }
-        FStarDataFile = folder + "STAR.DAT";
+        FStarDataFile = folder + kStarDataFileName;
+        // Whatever stands under the star file's name now would be read as
+        // this run's stars should the extractor leave none: only a name
+        // known to be free lets the run start.
         rtl::DeleteFile(FStarDataFile);
+        struct stat left {};
+        if (::lstat(FStarDataFile.c_str(), &left) == 0 || errno != ENOENT) {
+            ExtractorFailure(kExtractStartFailure, "The star file of an earlier run could not be removed (" +
+                                                       FStarDataFile + "). Remove it and extract again.");
+            return;
+        }
 
         std::string parameters = QuoteCommandArgument(imagePath);
         if (!SetupFile.empty()) parameters += " -c " + QuoteCommandArgument(folder + SetupFile);
@@ -315,12 +325,15 @@ void TImageStars::ExtractStars(const std::string& SetupFile)
         if (!FExtracting) return;
         FSpawnHandle = FSpawn->Execute();
     } catch (const EStException& e) {
-        SpawnError(e.ErrorCode > 10 ? e.ErrorCode : kExtractStartFailure,
-                   "Extractor error " + std::to_string(e.ErrorCode > 10 ? e.ErrorCode : kExtractStartFailure) +
-                       ": " + e.what());
+        ExtractorFailure(e.ErrorCode > 10 ? e.ErrorCode : kExtractStartFailure, e.what());
     } catch (const std::exception& e) {
-        SpawnError(kExtractStartFailure, "Extractor error " + std::to_string(kExtractStartFailure) + ": " + e.what());
+        ExtractorFailure(kExtractStartFailure, e.what());
     }
+}
+
+void TImageStars::ExtractorFailure(std::int32_t Code, const std::string& What)
+{
+    SpawnError(Code, "Extractor error " + std::to_string(Code) + ": " + What);
 }
 
 void TImageStars::SpawnError(std::int32_t Code) { SpawnError(Code, ExtractErrorText(Code)); }
@@ -343,9 +356,15 @@ void TImageStars::SpawnCompleted()
         bool& extracting;
         ~EndRun() { extracting = false; }
     } endRun{FExtracting};
+    const std::int32_t status = FSpawn->ExitCode();
     PumpMessage();
     DelayTicks(kSettleTicks, true);
-    if (FLastError != 0) {
+    // A failed extractor's star file (an old one, or half written) is not
+    // this run's result.
+    if (FLastError == 0 && status != 0) {
+        ExtractorFailure(kExtractProgramFailure,
+                         "The extractor ended with status " + std::to_string(status) + "; no stars were read.");
+    } else if (FLastError != 0) {
         if (OnSpawnError) {
             const TOnSpawnErrorEvent handler = OnSpawnError;
             handler(this, static_cast<std::uint16_t>(FLastError), ExtractErrorText(FLastError));

@@ -40,8 +40,14 @@
 namespace vxl {
 
 // The code a start that raised is reported with when the exception carries
-// no code of its own.
+// no code of its own, and a start refused because the star file of an
+// earlier run could not be removed.
 inline constexpr std::uint16_t kExtractStartFailure = 255;
+// The code of a run whose extractor ended with a failure status: whatever
+// star file it left is not read.
+inline constexpr std::uint16_t kExtractProgramFailure = 254;
+// The star file, as the extractor writes it into its folder.
+inline constexpr const char* kStarDataFileName = "STAR.DAT";
 
 // The text of an extraction error code: the table's text for 0 to 10,
 // "Extractor error N: " and the system's text of N otherwise.
@@ -65,8 +71,9 @@ public:
     ~TImageStars() override;
 
     // Copies the settings and results of another TImageStars (not UTDays,
-    // ZeroFlagOnly or the events); anything else, or nothing, changes
-    // nothing.
+    // ZeroFlagOnly, the events, or the source's run: Extracting and
+    // SpawnHandle stay this component's own); anything else, or nothing,
+    // changes nothing.
     void Assign(const ui::TPersistent& Source) override;
     void Assign(const ui::TComponent* Source);
 
@@ -111,7 +118,11 @@ public:
     void SetAbortWait(bool Value);
 
     // Starts one run on the linked image's file; does nothing while a run is
-    // in progress. An empty SetupFile runs the extractor without "-c".
+    // in progress. An empty SetupFile runs the extractor without "-c". The
+    // star file of an earlier run is removed first; when it cannot be, the
+    // run fails with kExtractStartFailure and nothing is started. A run whose
+    // extractor ends with a status other than 0 fails with
+    // kExtractProgramFailure.
     void ExtractStars(const std::string& SetupFile);
     // Reads StarDataFile into Stars (see the star file layout in the source);
     // leaves the file sorted brightest first with CR LF line ends.
@@ -173,6 +184,8 @@ private:
     void SpawnTimeOut();
     void SpawnError(std::int32_t Code);
     void SpawnError(std::int32_t Code, const std::string& Text);
+    // SpawnError with the text "Extractor error <Code>: " + What.
+    void ExtractorFailure(std::int32_t Code, const std::string& What);
     void SortStars(int (*Compare)(const TStarData&, const TStarData&));
     std::string ExtractorFolder() const;
     bool RunBatch(const std::string& BaseName, const std::string& SaveDir, const TObjInfoRec& ObjInf,

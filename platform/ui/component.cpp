@@ -262,7 +262,18 @@ TComponent::TComponent(TComponent* owner)
 {
     // A component made while its owner loads (a form being built) loads too.
     if (owner && owner->IsLoading()) state_.insert(TComponentStateItem::csLoading);
-    if (owner) owner->InsertComponent(this);
+    // Joined without telling the owner's components: an object under
+    // construction shows only this base class, so no one could recognise it.
+    // Construct tells them once the object is whole (AnnounceInsertion).
+    if (owner) {
+        owner->components_.push_back(this);
+        owner_ = owner;
+    }
+}
+
+void TComponent::AnnounceInsertion()
+{
+    if (owner_) owner_->Notification(this, TOperation::opInsert);
 }
 
 TComponent::~TComponent()

@@ -384,6 +384,10 @@ public:
     // The owned component of that name (case ignored), or nullptr.
     TComponent* FindComponent(std::string_view name) const;
     void InsertComponent(TComponent* component);
+    // Tells the owner's other components that this one joined (opInsert).
+    // A component made with its owner joins it silently in the constructor;
+    // Construct announces it once it is whole.
+    void AnnounceInsertion();
     void RemoveComponent(TComponent* component);
 
     TComponentState ComponentState() const { return state_; }
@@ -435,14 +439,15 @@ struct TFree {
 template <class T>
 using TOwned = std::unique_ptr<T, TFree>;
 
-// Creates a component as the framework does: construction, then
-// AfterConstruction. With an owner the owner frees it; without one wrap the
-// result in TOwned.
+// Creates a component as the framework does: construction, the owner's
+// components told of it, then AfterConstruction. With an owner the owner
+// frees it; without one wrap the result in TOwned.
 template <class T, class... Args>
 T* Construct(TComponent* owner, Args&&... args)
 {
     T* c = new T(owner, std::forward<Args>(args)...);
     try {
+        c->AnnounceInsertion();
         c->AfterConstruction();
     } catch (...) {
         TComponent::Free(c);

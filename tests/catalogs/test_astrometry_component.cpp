@@ -149,19 +149,44 @@ TEST(AstrometryComponent, AssignCopiesTheMeasuringStateAndLeavesTheRest) {
     EXPECT_EQ(dst->CCDImage(), nullptr);
 }
 
+// Components that join its owner are adopted while the link is free, never
+// replaced, whether made with the owner or inserted later.
+TEST(AstrometryComponent, ComponentsJoiningTheOwnerAreLinked) {
+    struct Road {
+        const char* name;
+        bool withOwner;
+    };
+    for (const Road& road : {Road{"made with the owner", true}, Road{"inserted later", false}}) {
+        SCOPED_TRACE(road.name);
+        auto owner = ui::MakeOwned<ui::TComponent>(nullptr);
+        const auto join = [&](auto* made) {
+            if (!road.withOwner) owner->InsertComponent(made);
+            return made;
+        };
+        ui::TComponent* const maker = road.withOwner ? owner.get() : nullptr;
+        auto* ast = ui::Construct<TAstrometry>(owner.get(), 0.0);
+        auto* chart = join(ui::Construct<TChartBuilder>(maker, 0.0));
+        auto* image = join(ui::Construct<TCCDImage>(maker, 0.0));
+        auto* stars = join(ui::Construct<TImageStars>(maker, 0.0));
+        join(ui::Construct<TChartBuilder>(maker, 0.0));
+        join(ui::Construct<TCCDImage>(maker, 0.0));
+        join(ui::Construct<TImageStars>(maker, 0.0));
+        EXPECT_EQ(ast->ChartBuilder(), chart);
+        EXPECT_EQ(ast->CCDImage(), image);
+        EXPECT_EQ(ast->ImageStars(), stars);
+    }
+}
+
 TEST(AstrometryComponent, LinksFollowTheComponentsThatGo) {
     auto owner = ui::MakeOwned<ui::TComponent>(nullptr);
     auto* ast = ui::Construct<TAstrometry>(owner.get(), 0.0);
-    // Inserted beside it: adopted while the link is free, never replaced.
-    auto* chart = ui::Construct<TChartBuilder>(nullptr, 0.0);
-    auto* chart2 = ui::Construct<TChartBuilder>(nullptr, 0.0);
-    auto* image = ui::Construct<TCCDImage>(nullptr, 0.0);
-    auto* stars = ui::Construct<TImageStars>(nullptr, 0.0);
-    for (ui::TComponent* c : std::initializer_list<ui::TComponent*>{chart, chart2, image, stars})
-        owner->InsertComponent(c);
-    EXPECT_EQ(ast->ChartBuilder(), chart);
-    EXPECT_EQ(ast->CCDImage(), image);
-    EXPECT_EQ(ast->ImageStars(), stars);
+    auto* chart = ui::Construct<TChartBuilder>(owner.get(), 0.0);
+    auto* chart2 = ui::Construct<TChartBuilder>(owner.get(), 0.0);
+    auto* image = ui::Construct<TCCDImage>(owner.get(), 0.0);
+    auto* stars = ui::Construct<TImageStars>(owner.get(), 0.0);
+    ASSERT_EQ(ast->ChartBuilder(), chart);
+    ASSERT_EQ(ast->CCDImage(), image);
+    ASSERT_EQ(ast->ImageStars(), stars);
 
     // Setting the ephemeris gives it to the plate reduction as well.
     auto eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
@@ -189,14 +214,15 @@ TEST(AstrometryComponent, ClearForgetsTheLastRun) {
     fs::create_directories(dir);
     const std::string saved = VXLProgramsExtractDir;
     VXLProgramsExtractDir = dir.string() + "/";
-    std::ofstream(dir / "star.dat") << "1 2 3\n";
+    // The star file under the name the extractor gives it.
+    std::ofstream(dir / "STAR.DAT") << "1 2 3\n";
 
     auto ast = ui::MakeOwned<TAstrometry>(nullptr, 0.0);
     ast->RefStarsList().resize(3);
     ast->Reductions().AstrometryRecord().Stars.resize(4);
     ast->Reductions().AstrometryRecord().Obs.MagBand = "V";
     ast->Clear();
-    EXPECT_FALSE(fs::exists(dir / "star.dat"));
+    EXPECT_FALSE(fs::exists(dir / "STAR.DAT"));
     EXPECT_TRUE(ast->RefStarsList().empty());
     EXPECT_TRUE(ast->Reductions().AstrometryRecord().Stars.empty());
     EXPECT_EQ(ast->Reductions().AstrometryRecord().Obs.MagBand.str(), "V") << "the observation stays";

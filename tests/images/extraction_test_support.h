@@ -1,7 +1,10 @@
 #pragma once
 // Helpers of the extraction tests: an extractor folder with a fake or the
 // real extractor, an image on disk, and pumping until a run ends.
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -49,6 +52,38 @@ inline std::string InstallRealExtractor(const std::string& folder)
     if (std::system(cmd.c_str()) != 0) return {};
     return folder + "Extract.exe";
 }
+
+// While it lives, the calling thread is refused what file permissions refuse,
+// as for any other user, also when the tests run as root: root's override of
+// file permissions is taken out of the thread's effective capabilities (and
+// put back at the end). Capabilities are per thread, so the rest of the
+// process and the programs it starts keep theirs.
+class PermissionsBind {
+public:
+    PermissionsBind()
+    {
+        if (::geteuid() != 0) return;
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~PermissionsBind()
+    {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionsBind(const PermissionsBind&) = delete;
+    PermissionsBind& operator=(const PermissionsBind&) = delete;
+    // False when the tests run as root and the override could not be dropped.
+    bool Active() const { return ::geteuid() != 0 || dropped_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
 
 // What a run reported.
 struct RunLog {

@@ -273,9 +273,9 @@ TEST(BatchExtraction, EachFailureHasItsLineAndTheBatchGoesOn)
 
     ASSERT_TRUE(f.stars->BatchProcess("M67", f.saveDir, f.object, Names({good1, fails, missing, empty, good2}),
                                       f.records, false));
-    EXPECT_EQ(f.Errors(), (std::vector<std::string>{"Batch error (7) :" + fails, "Batch error: (1): " + missing,
+    EXPECT_EQ(f.Errors(), (std::vector<std::string>{"Batch error (254) :" + fails, "Batch error: (1): " + missing,
                                                      "Batch error (no stars): " + empty}));
-    EXPECT_EQ(f.reported, std::vector<int>{7});
+    EXPECT_EQ(f.reported, std::vector<int>{254});
     EXPECT_EQ(f.root.Read("save/" + f.CopyName(30, 1)), "earlier");
     EXPECT_EQ(f.BatchNames(), (std::vector<std::string>{f.CopyName(20, 1), f.CopyName(30, 3)}));
     EXPECT_EQ(f.stars->BatchFiles()[0].IMGFile, good2);
@@ -309,7 +309,7 @@ TEST(BatchExtraction, WithoutRecordsTheLinesDifferAndStarlessImagesAreCopied)
     f.StarFile("empty", "no star here\r\n");
     ASSERT_TRUE(f.stars->BatchProcess("M67", f.saveDir, f.object, Names({empty, fails, missing, good}), false));
     EXPECT_EQ(f.Errors(),
-              (std::vector<std::string>{"Batch error: (7) " + fails, "Batch error (not loaded): " + missing}));
+              (std::vector<std::string>{"Batch error: (254) " + fails, "Batch error (not loaded): " + missing}));
     EXPECT_EQ(f.BatchNames(), (std::vector<std::string>{f.CopyName(30, 1), f.CopyName(33, 1)}));
     EXPECT_EQ(f.stars->BatchFiles()[1].IMGFile, empty);
     EXPECT_EQ(f.root.Read("save/" + f.CopyName(33, 1)), "no star here\r\n");
@@ -329,7 +329,7 @@ TEST(BatchExtraction, AbortOnErrorEndsAtTheFirstFailure)
     const std::vector<AbortOnErrorCase> cases = {
         {"not loaded", true, false, true, {"Batch error: (1): "}, {1}},
         {"not loaded, no records", false, false, true, {"Batch error (not loaded): "}, {1}},
-        {"extractor failed", true, false, false, {"Batch error (7) :"}, {7}},
+        {"extractor failed", true, false, false, {"Batch error (254) :"}, {254}},
         {"copy failed", true, true, false, {"Batch error (2): "}, {2}},
         {"copy failed, no records", false, true, false, {"Batch error (2): "}, {2}},
     };
@@ -392,11 +392,11 @@ TEST(BatchExtraction, AbortBetweenFilesKeepsWhatWasDone)
     const std::vector<AbortCase> cases = {
         {"at the second file's progress", true, "progress 50", "", {"User aborted batch processing"}, 1},
         {"while the first file is copied", true, "Copying to", "", {"User aborted batch processing"}, 0},
-        {"while the first file runs and fails", true, "Starting: a.fits (1/2)", "a", {"Batch error (7) :{a}"}, 0},
+        {"while the first file runs and fails", true, "Starting: a.fits (1/2)", "a", {"Batch error (254) :{a}"}, 0},
         {"while the first file runs and fails, no records", false, "Starting: a.fits (1/2)", "a",
-         {"Batch error: (7) {a}", "User aborted batch procssing"}, 0},
+         {"Batch error: (254) {a}", "User aborted batch procssing"}, 0},
         {"while the last file runs and fails", true, "Starting: b.fits (2/2)", "b",
-         {"Batch error (7) :{b}", "User aborted batch processing"}, 1},
+         {"Batch error (254) :{b}", "User aborted batch processing"}, 1},
     };
     for (const AbortCase& c : cases) {
         SCOPED_TRACE(c.name);

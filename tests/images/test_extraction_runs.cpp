@@ -98,6 +98,8 @@ struct OutcomeCase {
     std::vector<int> codes;
     int ends;
     std::size_t stars;
+    // The start of the last report's text; empty: the table's text.
+    std::string text = {};
 };
 
 void CheckOutcomes(const std::vector<OutcomeCase>& cases)
@@ -114,8 +116,11 @@ void CheckOutcomes(const std::vector<OutcomeCase>& cases)
         EXPECT_EQ(f.log.ends, c.ends);
         EXPECT_EQ(f.stars->Stars().size(), c.stars);
         EXPECT_EQ(f.stars->LastError(), c.codes.empty() ? 0 : c.codes.back());
-        if (!c.codes.empty()) {
-            EXPECT_EQ(f.log.errors.back().second, ExtractErrorText(c.codes.back()));
+        if (!c.codes.empty() && !f.log.errors.empty()) {
+            if (c.text.empty())
+                EXPECT_EQ(f.log.errors.back().second, ExtractErrorText(c.codes.back()));
+            else
+                EXPECT_EQ(f.log.errors.back().second.rfind(c.text, 0), 0u) << f.log.errors.back().second;
             EXPECT_TRUE(f.stars->StarDataFile().empty());
         }
     }
@@ -124,10 +129,66 @@ void CheckOutcomes(const std::vector<OutcomeCase>& cases)
 TEST(ExtractionProtocol, RunsThatLeaveNoStars)
 {
     CheckOutcomes({
-        {"no star file, failing exit", "exit 3", true, {7}, 1, 0},
+        {"no star file, success", "exit 0", true, {7}, 1, 0},
         {"empty star file", ": > STAR.DAT", true, {8}, 1, 0},
         {"program that cannot start", "", false, {13}, 0, 0},
+        // A failed extractor's star file is never taken for its result.
+        {"no star file, failing exit", "exit 3", true, {254}, 1, 0,
+         "Extractor error 254: The extractor ended with status 3"},
+        {"a star file, failing exit", std::string(kOneStar) + "; exit 3", true, {254}, 1, 0,
+         "Extractor error 254: The extractor ended with status 3"},
+        {"a star file, then killed", std::string(kOneStar) + "; kill -KILL $$", true, {254}, 1, 0,
+         "Extractor error 254: The extractor ended with status 137"},
     });
+}
+
+// The star file of an earlier run that stays would be read as this run's
+// stars whenever the extractor leaves none: the run is refused before the
+// extractor starts, the file is left as it is and the user told what to do.
+TEST(ExtractionProtocol, AnEarlierStarFileThatCannotBeRemovedStopsTheRun)
+{
+    struct Case {
+        const char* name;
+        bool readOnlyFolder;  // else a folder stands under the star file's name
+        const char* body;
+    };
+    const Case cases[] = {
+        {"a folder by that name, the extractor leaving nothing", false, "exit 0"},
+        {"a folder by that name, the extractor failing", false, "exit 3"},
+        {"a read-only extractor folder, the extractor leaving nothing", true, "exit 0"},
+        {"a read-only extractor folder, the extractor failing", true, "exit 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunFixture f;
+        f.Fake(c.body);
+        const std::string starFile = f.extractorDir + "STAR.DAT";
+        if (c.readOnlyFolder) {
+            // The stars of the image before.
+            const std::string earlier = "            1    12.5      30.25     -7.5   0\r\n";
+            std::ofstream(starFile) << earlier;
+            ::chmod(f.extractorDir.c_str(), 0555);
+        } else {
+            std::filesystem::create_directories(starFile + "/kept");
+        }
+        {
+            PermissionsBind asAnyUser;
+            if (!asAnyUser.Active()) GTEST_SKIP() << "file permissions cannot be made to bind here";
+            f.stars->ExtractStars("SEARCH.SEX");
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !f.stars->Extracting(); }));
+        PumpUntil([] { return false; }, 0.2);
+        ::chmod(f.extractorDir.c_str(), 0755);
+        EXPECT_EQ(f.Codes(), std::vector<int>{kExtractStartFailure});
+        ASSERT_FALSE(f.log.errors.empty());
+        EXPECT_EQ(f.log.errors[0].second, "Extractor error 255: The star file of an earlier run could not be removed (" +
+                                              starFile + "). Remove it and extract again.");
+        EXPECT_EQ(f.log.ends, 0);
+        EXPECT_TRUE(f.stars->Stars().empty());
+        EXPECT_TRUE(f.stars->StarDataFile().empty());
+        EXPECT_FALSE(std::filesystem::exists(f.extractorDir + "args.txt")) << "the extractor was started";
+        EXPECT_TRUE(std::filesystem::exists(starFile));
+    }
 }
 
 TEST(ExtractionProtocol, UnreadableLinesAreSkipped)
@@ -212,6 +273,32 @@ TEST(ExtractionProtocol, AbortReportsTwiceAndEndsTheProgram)
     EXPECT_EQ(f.stars->LastError(), 10);
     EXPECT_FALSE(f.stars->Extracting());
     EXPECT_TRUE(PumpUntil([&] { return GroupGone(pgid); }, 5));
+}
+
+// A copy takes the settings and the results, never the run: it is idle, and
+// its abort ends nothing of the source's.
+TEST(ExtractionProtocol, ACopyDuringARunIsIdleAndItsAbortLeavesTheRun)
+{
+    RunFixture f;
+    f.Fake(std::string("sleep 0.4; ") + kOneStar);
+    f.stars->ExtractStars("SEARCH.SEX");
+    ASSERT_TRUE(f.stars->Extracting());
+    ASSERT_NE(f.stars->SpawnHandle(), 0u);
+
+    ui::TOwned<TImageStars> copy = ui::MakeOwned<TImageStars>(nullptr, 0.0);
+    RunLog copyLog;
+    copyLog.Attach(*copy);
+    copy->Assign(f.stars.get());
+    EXPECT_EQ(copy->CCDImage(), f.image.get());
+    EXPECT_FALSE(copy->Extracting());
+    EXPECT_EQ(copy->SpawnHandle(), 0u);
+    copy->SetAbortWait(true);
+    EXPECT_EQ(copyLog.errors, (std::vector<std::pair<int, std::string>>{{10, "Batch Error: User aborted"}}));
+
+    ASSERT_TRUE(PumpUntil([&] { return !f.stars->Extracting(); }));
+    EXPECT_TRUE(f.log.errors.empty());
+    EXPECT_EQ(f.log.ends, 1);
+    EXPECT_EQ(f.stars->Stars().size(), 1u);
 }
 
 TEST(ExtractionProtocol, ComponentFreedDuringARunHearsNothing)

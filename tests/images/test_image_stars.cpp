@@ -437,5 +437,36 @@ TEST(ImageStarsComponent, DefaultsAssignAndImageLink)
     for (TImageStars* b : copies) EXPECT_EQ(b->CCDImage(), nullptr);
 }
 
+// An image that joins the owner while no image is linked becomes the image,
+// whether made with the owner or inserted later; one linked is never
+// replaced.
+TEST(ImageStarsComponent, AnImageJoiningTheOwnerIsLinked)
+{
+    struct Road {
+        const char* name;
+        std::function<TCCDImage*(ui::TComponent*)> join;
+    };
+    for (const Road& road : {Road{"made with the owner", [](ui::TComponent* o) { return ui::Construct<TCCDImage>(o, 0.0); }},
+                             Road{"inserted later", [](ui::TComponent* o) {
+                                      auto* image = ui::Construct<TCCDImage>(nullptr, 0.0);
+                                      o->InsertComponent(image);
+                                      return image;
+                                  }}}) {
+        SCOPED_TRACE(road.name);
+        ui::TOwned<ui::TComponent> owner = ui::MakeOwned<ui::TComponent>(nullptr);
+        auto* stars = ui::Construct<TImageStars>(owner.get(), 0.0);
+        ui::Construct<ui::TComponent>(owner.get());  // not an image
+        EXPECT_EQ(stars->CCDImage(), nullptr);
+        TCCDImage* image = road.join(owner.get());
+        EXPECT_EQ(stars->CCDImage(), image);
+        road.join(owner.get());
+        EXPECT_EQ(stars->CCDImage(), image);
+        ui::TComponent::Free(image);
+        EXPECT_EQ(stars->CCDImage(), nullptr);
+        TCCDImage* next = road.join(owner.get());
+        EXPECT_EQ(stars->CCDImage(), next);
+    }
+}
+
 }  // namespace
 }  // namespace vxl
