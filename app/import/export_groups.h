@@ -76,9 +76,6 @@ class TdmVXLSQLite;
 namespace db {
 class TConnection;
 }
-namespace rtl {
-struct TFileIdentity;
-}
 
 // One export group: its folder, its name and its session files.
 class TCommonGroup {
@@ -183,17 +180,21 @@ public:
 private:
     struct TPairRead;
     struct TGroupFile;
-    struct TMarkedPairsHeld;
+    bool groupFileNamesDiffer(const TExportGroups& Groups);
+    void useWorkDatabase(const std::string& File);
     std::vector<TGroupFile> groupFiles(const TCommonGroup& Group);
     bool emptyWorkDatabase();
-    bool seedWorkDatabase(const TCommonGroup& Group, const std::string& DestFile, const std::string& WorkFile,
-                          const std::vector<std::int64_t>& DropRows);
     void closingCleanUp();
-    bool copyGroup(const TCommonGroup& Group, const std::string& Source, TExportGroupReport& Report,
-                   const rtl::TFileIdentity* DestRead);
+    std::string destinationCause(const TCommonGroup& Group, const std::string& DestFile);
+    void copyFailed(const TCommonGroup& Group, const std::string& DestFile, const std::string& Cause);
+    bool openGroupDatabase(const TCommonGroup& Group, const std::vector<TGroupFile>& Files,
+                           const std::string& WorkFile, TExportGroupReport& Report, std::set<std::size_t>& Again,
+                           bool& Created);
+    std::vector<TPairRead> importPairs(const TCommonGroup& Group, const std::vector<TGroupFile>& Files, bool Primary,
+                                       const std::set<std::size_t>& Again, TExportGroupReport& Report);
+    bool keepGroupDatabase(const TCommonGroup& Group, bool Created, TExportGroupReport& Report);
+    bool copyGroup(const TCommonGroup& Group, const std::string& Source, TExportGroupReport& Report);
     void markGroup(const std::vector<TPairRead>& Pairs, TExportGroupReport& Report);
-    TMarkedPairsHeld markedPairsHeld(const std::vector<TGroupFile>& Files, const TCommonGroup& Group,
-                                     const std::string& DestFile);
 
     TRunBookkeeping& book_;
     TPhotometryImporter& photometry_;
@@ -202,9 +203,6 @@ private:
     std::vector<TExportGroupReport> reports_;
     TPhotometryImportCounts totals_;
     std::string stopReason_;
-    // The session files this run marked (device and inode, which the mark
-    // keeps): a later group sharing the pair takes it again.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> markedInRun_;
 };
 
 }  // namespace vxl

@@ -238,9 +238,8 @@ TEST_P(ExportKilledWhileMarking, ResumedRunLeavesEveryGroupWholeAndEveryFileMark
 // A run that imports no pair of a group never leaves its database holding
 // fewer sessions: the groups imported whole, then the files of one marked
 // pair deleted and the groups made again in the dialog from the files that
-// remain. With "Skip" the group's database keeps every session, with a line
-// naming what it holds; without, the group is imported whole again and the
-// smaller copy is said so.
+// remain. The group's database keeps every session: with "Skip" nothing is
+// imported; without, the pairs that remain replace their own sessions.
 TEST(ExportGroupsRunAgain, AGroupWithoutAPairToImportKeepsTheSessionsOfItsDeletedPair)
 {
     for (const bool skip : {true, false}) {
@@ -262,19 +261,12 @@ TEST(ExportGroupsRunAgain, AGroupWithoutAPairToImportKeepsTheSessionsOfItsDelete
         const std::string g1 = root.Path("Exports/V12DB/" + GroupName(0) + ".sdb");
         const std::int64_t held = Scalar(*OpenFile(g1), "SELECT count(*) FROM phsess");
         const std::vector<std::string> lines = again.Failures();
-        if (skip) {
-            EXPECT_EQ(held, kPairs * kSessions);
-            EXPECT_TRUE(HasLineContaining(lines, "Group Group1: " + g1 + " holds 3 sessions of the group that none "
-                                                 "of its pairs gives: they are of pairs no longer in the group, "
-                                                 "and it is kept"))
-                << ::testing::PrintToString(lines);
-            EXPECT_FALSE(HasLineContaining(lines, "imported again")) << ::testing::PrintToString(lines);
-        } else {
-            EXPECT_EQ(held, (kPairs - 1) * kSessions);
-            EXPECT_TRUE(HasLineContaining(lines, "Group Group1: CAUTION  " + g1 +
-                                                     " held 9 sessions of the group; the new copy holds 6"))
-                << ::testing::PrintToString(lines);
-        }
+        EXPECT_EQ(held, kPairs * kSessions);
+        EXPECT_EQ(HasLineContaining(lines, "Group Group1: CAUTION  No session was imported; " + g1 +
+                                               " was kept as it was"),
+                  skip)
+            << ::testing::PrintToString(lines);
+        EXPECT_FALSE(HasLineContaining(lines, "imported again")) << ::testing::PrintToString(lines);
         EXPECT_EQ(Scalar(*OpenFile(root.Path("Exports/V12DB/" + GroupName(1) + ".sdb")), "SELECT count(*) FROM phsess"),
                   kPairs * kSessions);
     }
