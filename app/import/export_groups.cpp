@@ -689,10 +689,11 @@ bool TExportSetsImporter::openGroupDatabase(const TCommonGroup& Group, const std
     // session a pair's session file gives (its object, date, filter and
     // band) must stand as a row of the group's name of its own, of the
     // session's object, else one naming no object, as the importer matches.
-    // A pair whose session file cannot be read, or gives none, is lacking.
+    // A pair whose session file cannot be read, or gives none, is lacking;
+    // one without its partner is then said to be so.
     std::vector<bool> taken(held.Rows.size(), false);
     for (std::size_t f = 0; f < Files.size() && book_.Options.SkipProcessed; ++f) {
-        if (Files[f].ObsFile.empty() || !IsProcessedFileName(Files[f].SessFile)) continue;
+        if (!Files[f].SessStands || !IsProcessedFileName(Files[f].SessFile)) continue;
         std::vector<TSessionKey> keys;
         bool lacks = !PairSessionKeys(Files[f].SessFile, keys);
         for (const TSessionKey& key : keys)

@@ -1047,10 +1047,16 @@ TEST(ExportGroupsImport, AGroupsDatabaseWrittenDuringTheRunKeepsTheOtherPrograms
         if (other.joinable() || sb.importer->Counts().SessionsSeen <= seenAtStart) return;
         other = std::thread([dest] {
             const db::TBusyWaitScope waits;
-            auto cn = ExportSandbox::OpenFile(dest);
-            cn->SetBusyTimeout(20000);
-            cn->ExecSQL("INSERT INTO phsess (ID, SessName, SessDate, Filter, MagBand) "
-                        "VALUES (1000, 'Campaign', 50000.5, 'C', 'V')");
+            db::TConnection cn;
+            cn.SetDatabase(dest);
+            cn.SetBusyTimeout(20000);
+            try {
+                cn.Open();
+                cn.ExecSQL("INSERT INTO phsess (ID, SessName, SessDate, Filter, MagBand) "
+                           "VALUES (1000, 'Campaign', 50000.5, 'C', 'V')");
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
         });
     };
     EXPECT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));

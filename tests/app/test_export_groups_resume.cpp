@@ -219,20 +219,16 @@ TEST_P(ExportKilledWhileMarking, ResumedRunLeavesEveryGroupWholeAndEveryFileMark
 
     // The log says what the resumed run found and completed. A kill between
     // the two renames of a pair left its session file marked alone: the
-    // pair is completed. In a database of its own, the killed group's pairs
-    // marked before the kill went in again with the others (unless the kill
-    // left none of its files to import).
+    // pair is completed.
     EXPECT_EQ(HasLineContaining(lines, "Group Group1: 3 of its files found under their PROCESSED names"), !c.remade)
         << ::testing::PrintToString(lines);
     if (c.rename % 2 == 0) {
         const std::string obs = PairBase(kKilledGroup, c.rename / 2 - 1) + "_OBS.ini";
         EXPECT_TRUE(HasLineContaining(lines, obs + ": marked PROCESSED like ")) << ::testing::PrintToString(lines);
     }
-    if (!primary && c.rename >= 2 && c.rename < 2 * kPairs) {
-        EXPECT_TRUE(HasLineContaining(lines, "Group Group2: " + std::to_string(c.rename / 2) +
-                                                 " pair(s) marked PROCESSED imported again"))
-            << ::testing::PrintToString(lines);
-    }
+    // The killed group's database holds the pairs marked before the kill:
+    // none goes in again.
+    EXPECT_FALSE(HasLineContaining(lines, "imported again")) << ::testing::PrintToString(lines);
 }
 
 // A run that imports no pair of a group never leaves its database holding
