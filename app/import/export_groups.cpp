@@ -446,9 +446,7 @@ bool TExportSetsImporter::emptyWorkDatabase()
             userExports_.ExecSQL("DELETE from " + std::string(t));
         }
         userExports_.Commit();
-        photometry_.ForgetRunMemory(userExports_);
     } catch (const std::exception& e) {
-        photometry_.ForgetRunMemory(userExports_);
         userExports_.Rollback();
         userExports_.Close();
         ui.ShowMessage("Error clearing " + std::string(table) + "\r" + "Processing will stop" + "\r" + e.what());

@@ -1077,11 +1077,15 @@ TEST(ExportGroupsImport, APairListedThroughAnotherPathIsImportedOnce)
         const char* what;
         std::string again;  // the folder, relative to the group's, the pairs are listed again through
     };
-    const Case cases[] = {{"./", "./"}, {"../Photometry/", "../" }, {"a linked folder", "lnk/"}};
+    const Case cases[] = {{"./", "./"}, {"../Photometry/", "../" }, {"a linked folder", "lnk/"},
+                          {"links to its two files", "links/"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExportSandbox sb;
         fs::create_directory_symlink(".", sb.PhotometryDir() + "lnk");
+        fs::create_directory(sb.PhotometryDir() + "links");
+        for (const char* f : {kEros, "2024-03-10_Eros_OBS.ini", kVar, "2024-03-11_Var_OBS.ini"})
+            fs::create_symlink(sb.PhotometryDir() + f, sb.PhotometryDir() + "links/" + f);
         std::string again = c.again;
         if (again == "../") again += fs::path(sb.PhotometryDir()).parent_path().filename().string() + "/";
         sb.AddGroup("Campaign", {kEros, again + kEros, kVar, again + kVar});
@@ -1158,6 +1162,67 @@ TEST(ExportGroupsImport, AMarkedPairAddedToAGroupReachesItsDatabase)
             << ::testing::PrintToString(lines);
         EXPECT_FALSE(HasLineContaining(lines, "the new copy holds")) << ::testing::PrintToString(lines);
     }
+}
+
+// The groups of one run each go into a database of their own: what the run
+// knows of one database (its stored sessions, its next identifiers) is never
+// taken for another's. A pair a first group marks reaches a second group's
+// database beside that database's own sessions, none overwritten.
+TEST(ExportGroupsImport, EachGroupsDatabaseKeepsItsOwnIdentifiers)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Big", {kEros, kVar});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    sb.groups.Clear();
+    sb.AddGroup("Small", {kLower});
+    sb.AddGroup("Big", {"2024-03-10_Eros_SESS_P.ini", "2024-03-11_Var_SESS_P.ini", kLower});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    auto cn = sb.OpenFile(sb.V12DBDir() + "Big.sdb");
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 7);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(DISTINCT ID) FROM phsess"), 7);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(DISTINCT CAST(SessDate AS INTEGER)) FROM phsess"), 2);
+    EXPECT_EQ(OrphanRows(*cn), 0);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phobs"), Scalar(*cn, "SELECT count(DISTINCT ID || '@' || ObsID) FROM phobs"));
+}
+
+// A pair left half marked and listed through two paths to its folder is
+// mended once: its line stands once, in a debug run (which only names it)
+// too.
+TEST(ExportGroupsImport, AHalfMarkedPairListedThroughTwoPathsIsMendedOnce)
+{
+    for (const TRunOptions& options : {kMark, kDebug}) {
+        SCOPED_TRACE(options.Debug ? "debug" : "run");
+        ExportSandbox sb;
+        fs::rename(sb.PhotometryDir() + kEros, sb.PhotometryDir() + "2024-03-10_Eros_SESS_P.ini");
+        sb.AddGroup("Campaign", {kEros, std::string("./") + kEros});
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, options));
+        const std::vector<std::string> lines = sb.Failures();
+        const std::string said = options.Debug ? "OBS.ini: half of a pair marked PROCESSED; left as it is"
+                                               : "OBS.ini: marked PROCESSED like";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(said) != std::string::npos; }),
+                  1)
+            << ::testing::PrintToString(lines);
+    }
+}
+
+// A pair an older tool marked with a lower-case "_p" is found under that
+// name: with "Skip" it is the group's marked pair, held by its database.
+TEST(ExportGroupsImport, APairMarkedWithALowerCasePIsFoundMarked)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    for (const char* f : {"2024-03-10_Eros_SESS", "2024-03-10_Eros_OBS"})
+        fs::rename(sb.PhotometryDir() + f + "_P.ini", sb.PhotometryDir() + f + "_p.ini");
+    const std::string before = ReadFile(sb.V12DBDir() + "Campaign.sdb");
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    const std::vector<std::string> lines = sb.Failures();
+    EXPECT_TRUE(HasLineContaining(lines, "Group Campaign: 1 of its files found under their PROCESSED names"))
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(sb.exporter.Reports()[0].Counts.PairsSkippedProcessed, 1);
+    EXPECT_TRUE(ReadFile(sb.V12DBDir() + "Campaign.sdb") == before);
+    EXPECT_TRUE(fs::exists(sb.PhotometryDir() + "2024-03-10_Eros_OBS_p.ini"));
 }
 
 // A group that lists a marked pair under its processed name and again under
@@ -1295,6 +1360,8 @@ TEST(ExportGroupsImport, AnEmptyOrMissingObjectColumnIsReadAsNoObject)
     const Case cases[] = {
         {"Name ''", "UPDATE phsess SET Name = ''"},
         {"no Name column", "ALTER TABLE phsess DROP COLUMN Name"},
+        // Stored before the object was kept: the first run after the upgrade.
+        {"Name null", "UPDATE phsess SET Name = NULL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
