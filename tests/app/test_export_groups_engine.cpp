@@ -1381,6 +1381,24 @@ TEST(ExportGroupsImport, AnEmptyOrMissingObjectColumnIsReadAsNoObject)
     }
 }
 
+// A stored session whose "Name" another program left blank is replaced by
+// the same session imported again, in either mode, never stored twice.
+TEST(ExportGroupsImport, ASessionWithABlankObjectIsReplacedNotDoubled)
+{
+    for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary}) {
+        SCOPED_TRACE(target == TExportTarget::Primary ? "Primary" : "New DB");
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros, kVar});
+        ASSERT_TRUE(sb.Run(target, kMark));
+        const std::string held =
+            target == TExportTarget::Primary ? sb.DatabaseDir() + "photometry.sdb" : sb.V12DBDir() + "Campaign.sdb";
+        sb.OpenFile(held)->ExecSQL("UPDATE phsess SET Name = ''");
+        ASSERT_TRUE(sb.Run(target, Options(false, false, true, false)));
+        EXPECT_EQ(Scalar(*sb.OpenFile(held), "SELECT count(*) FROM phsess"), 6);
+        EXPECT_EQ(Scalar(*sb.OpenFile(sb.V12DBDir() + "Campaign.sdb"), "SELECT count(*) FROM phsess"), 6);
+    }
+}
+
 // Another program killed while it wrote the group's database left a hot
 // journal: SQLite rolls it back when the run opens the database, and the run
 // goes on as over the database as last committed.
