@@ -528,7 +528,8 @@ void WatchGroupDatabaseWrites(int killAt)
 constexpr int kReplacedGroups = 2;
 std::string CrashPair(int group, int p) { return "Crash_000" + std::to_string(2 * group + p); }
 
-bool RunGroupsOf(const TempFolder& root, int pairsPerGroup, const std::function<void(TRunBookkeeping&)>& prepare)
+bool RunGroupsOf(const TempFolder& root, int pairsPerGroup, const std::function<void(TRunBookkeeping&)>& prepare,
+                 TExportTarget target = TExportTarget::NewDatabase)
 {
     testing::TImporterRig rig(root.Path("Databases") + "/", root.Path("Logs") + "/");
     TExportSetsImporter exporter(*rig.book, *rig.importer, *rig.dm, rig.userExports);
@@ -546,7 +547,7 @@ bool RunGroupsOf(const TempFolder& root, int pairsPerGroup, const std::function<
     o.MarkProcessed = true;
     rig.book->BeginRun(o);
     prepare(*rig.book);
-    return exporter.ProcessExportSets(root.Path("Databases") + "/", groups, TExportTarget::NewDatabase);
+    return exporter.ProcessExportSets(root.Path("Databases") + "/", groups, target);
 }
 
 // What holds after every kill and after the resumed run: each group's
@@ -665,35 +666,38 @@ INSTANTIATE_TEST_SUITE_P(Runs, GroupDatabaseWritten,
                                            WriteKillCase{"SecondPairJoins", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A run killed at the first change of a group's database (its database
-// lacking a session of a marked pair, which goes in again) has put the
-// lines it gathered before on disk.
+// A run killed at the first change of a group's database has put the lines
+// it gathered before on disk: "New DB", its database lacking a session of a
+// marked pair, which goes in again; "Primary", the copy into it.
 TEST(GroupDatabaseWrittenLines, AKillAtTheFirstChangeKeepsTheLinesGatheredBefore)
 {
-    TempFolder root;
-    ExportTree(root);
-    ASSERT_TRUE(RunGroupsOf(root, 1, [](TRunBookkeeping&) {}));
-    {
-        db::TConnection cn;
-        cn.SetDatabase(root.Path("Exports/V12DB/Group1.sdb"));
-        cn.Open();
-        cn.ExecSQL("DELETE FROM phobs WHERE ID = (SELECT min(ID) FROM phsess)");
-        cn.ExecSQL("DELETE FROM phsess WHERE ID = (SELECT min(ID) FROM phsess)");
+    for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary}) {
+        SCOPED_TRACE(target == TExportTarget::Primary ? "Primary" : "New DB");
+        TempFolder root;
+        ExportTree(root);
+        ASSERT_TRUE(RunGroupsOf(root, 1, [](TRunBookkeeping&) {}, target));
+        if (target == TExportTarget::NewDatabase) {
+            db::TConnection cn;
+            cn.SetDatabase(root.Path("Exports/V12DB/Group1.sdb"));
+            cn.Open();
+            cn.ExecSQL("DELETE FROM phobs WHERE ID = (SELECT min(ID) FROM phsess)");
+            cn.ExecSQL("DELETE FROM phsess WHERE ID = (SELECT min(ID) FROM phsess)");
+        }
+        fs::remove(root.Path("Logs/FailedExportsImport.txt"));
+        const auto r = testing::RunInChild(
+            [&] {
+                WatchGroupDatabaseWrites(1);
+                return RunGroupsOf(root, 1, [](TRunBookkeeping&) {}, target) ? 0 : 1;
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(r.Signalled);
+        const std::string log = root.Path("Logs/FailedExportsImport.txt");
+        ASSERT_TRUE(fs::exists(log));
+        EXPECT_NE(ReadWholeText(log).find("Group Group1: 1 of its files found under their PROCESSED names (an "
+                                          "earlier run marked them)"),
+                  std::string::npos)
+            << ReadWholeText(log);
     }
-    fs::remove(root.Path("Logs/FailedExportsImport.txt"));
-    const auto r = testing::RunInChild(
-        [&] {
-            WatchGroupDatabaseWrites(1);
-            return RunGroupsOf(root, 1, [](TRunBookkeeping&) {}) ? 0 : 1;
-        },
-        std::chrono::seconds(60));
-    ASSERT_TRUE(r.Signalled);
-    const std::string log = root.Path("Logs/FailedExportsImport.txt");
-    ASSERT_TRUE(fs::exists(log));
-    EXPECT_NE(ReadWholeText(log).find("Group Group1: 1 of its files found under their PROCESSED names (an earlier "
-                                      "run marked them)"),
-              std::string::npos)
-        << ReadWholeText(log);
 }
 
 // --- the failure log's own writes, and the units a resumed run reads again
