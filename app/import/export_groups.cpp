@@ -76,9 +76,9 @@ std::string UnreadableCause(const std::string& File)
     return "It was not found when the group was read";
 }
 
-// Why the group's database cannot be written under its name: a folder, or a
-// symbolic link (the copy would replace the link, and writing through it
-// would change another file); empty when it can.
+// Why the group's database cannot be written under its name: a folder, a
+// symbolic link (writing through it would change another file), or a file
+// that is no regular file (SQLite would wait on a FIFO); empty when it can.
 std::string DestinationRefused(const std::string& DestFile)
 {
     std::error_code ec;
@@ -89,74 +89,94 @@ std::string DestinationRefused(const std::string& DestFile)
         return "A symbolic link (to " + target + ") stands under that name; it was left as it is";
     }
     if (std::filesystem::is_directory(st)) return "A folder stands under that name; it was left as it is";
+    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
+        return "A file that is no regular file (a FIFO, a socket or a device) stands under that name; it was left "
+               "as it is";
     return {};
 }
 
-// A row of a group's database as the group's sessions are told apart: its
-// object (the "Name" column: the DATA line's name, as every session of the
-// group bears the group's name; null in a row stored before the object was
-// kept), its date (to the 7 decimals stored), filter and band.
+// A session row of a photometry database as sessions are told apart: its
+// session name, its object (the "Name" column, which the version 12 program
+// reads back with "Number": the DATA line's name; none when the row has no
+// such column, or it is null or blank), its date (to the 7 decimals
+// stored), filter and band.
 struct TStoredRow {
     std::int64_t ID = 0;
+    std::string SessName;
     double Date = 0;
     std::string Filter, Band;
     std::optional<std::string> Object;
 };
 
-// The group's rows of a database file, read as the run's statements read:
-// waiting for another program's lock up to the run's time-out.
-struct TGroupRows {
-    bool Stands = false;  // a photometry database stands under the name and was read
-    bool Failed = false;  // it could not be read (locked, an I/O error): not known, never "none"
-    std::string Error;
-    std::vector<TStoredRow> Rows;
-    rtl::TFileIdentity Read;  // the file as it was read
-};
-
-// SQLite's answers that a file is no photometry database (its result codes).
-constexpr int kSqliteError = 1;    // no such table
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteNotADb = 26;
-
-bool IsNoPhotometryDatabase(const db::EDatabaseError& e)
+// The session rows of an open photometry database, of the session name
+// Name or, without one, all of them. A database without a "Name" column
+// (an older layout) is read, its rows naming no object.
+std::vector<TStoredRow> ReadSessionRows(db::TConnection& Cn, const std::optional<std::string>& Name)
 {
-    const int code = e.ErrorCode() & 0xFF;
-    return code == 0 || code == kSqliteError || code == kSqliteCorrupt || code == kSqliteNotADb;
+    bool hasObject = false;
+    {
+        db::TQuery columns(&Cn);
+        columns.SQL().Add("SELECT count(*) FROM pragma_table_info('phsess') WHERE name = 'Name' COLLATE NOCASE");
+        columns.Open();
+        hasObject = columns.Fields(0).AsInteger() > 0;
+    }
+    db::TQuery q(&Cn);
+    q.SQL().Add(std::string("SELECT ID, SessName, SessDate, Filter, MagBand, ") + (hasObject ? "Name" : "NULL") +
+                " FROM phsess" + (Name ? " WHERE SessName = ?" : "") + " ORDER BY ID");
+    if (Name) q.Params(0).SetAsString(*Name);
+    q.Open();
+    std::vector<TStoredRow> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        TStoredRow row{q.Fields(0).AsInteger(), q.Fields(1).AsString(), q.Fields(2).AsFloat(), q.Fields(3).AsString(),
+                       q.Fields(4).AsString(), std::nullopt};
+        if (std::string object = rtl::Trim(q.Fields(5).AsString()); !q.Fields(5).IsNull() && !object.empty())
+            row.Object = std::move(object);
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
-// Nothing stands when File is no regular file (a FIFO is never opened) or
-// not a photometry database.
-TGroupRows ReadGroupRows(const std::string& File, const std::string& Name, int BusyTimeout)
+// What stands under a group's database name.
+enum class TStanding : std::uint8_t {
+    None,        // nothing, an empty file, or a database without a table
+    Photometry,  // a database with the sessions table: its rows were read
+    Foreign,     // a database of other tables: never written
+    Unreadable,  // not read (locked past the wait, not a database, an I/O error)
+};
+
+// The group's rows of the database under its name, read as the run's
+// statements read: waiting for another program's lock up to the run's
+// time-out, and opened for writing (never created), so that SQLite rolls
+// back what a program killed mid-write left in a hot journal. A file that
+// is not a regular file is not opened (the caller refuses it).
+struct TGroupRows {
+    TStanding Standing = TStanding::None;
+    std::string Error;
+    std::vector<TStoredRow> Rows;
+};
+
+TGroupRows ReadGroupRows(const std::string& File, const std::optional<std::string>& Name, int BusyTimeout)
 {
     TGroupRows r;
-    if (!IsRegularFile(File)) return r;
-    rtl::GetFileIdentity(File, r.Read);
+    std::error_code ec;
+    if (!IsRegularFile(File) || std::filesystem::file_size(File, ec) == 0) return r;
     try {
         db::TConnection cn;
-        cn.SetOpenMode(db::TOpenMode::omReadOnly);
         cn.SetDatabase(File);
         cn.SetBusyTimeout(BusyTimeout);
         cn.Open();
-        db::TQuery q(&cn);
-        q.SQL().Add("SELECT ID, SessDate, Filter, MagBand, Name FROM phsess WHERE SessName = ? ORDER BY ID");
-        q.Params(0).SetAsString(Name);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next())
-            r.Rows.push_back({q.Fields(0).AsInteger(), q.Fields(1).AsFloat(), q.Fields(2).AsString(),
-                              q.Fields(3).AsString(),
-                              q.Fields(4).IsNull() ? std::nullopt
-                                                   : std::optional<std::string>(rtl::Trim(q.Fields(4).AsString()))});
-        q.Close();
-        r.Stands = true;
-    } catch (const db::EDatabaseError& e) {
-        r.Rows.clear();
-        if (!IsNoPhotometryDatabase(e)) {
-            r.Failed = true;
-            r.Error = e.what();
+        const bool photometry = cn.ExecSQLScalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                                 "name = 'phsess' COLLATE NOCASE")
+                                    .AsInteger() > 0;
+        if (photometry) {
+            r.Rows = ReadSessionRows(cn, Name);
+            r.Standing = TStanding::Photometry;
+        } else if (cn.ExecSQLScalar("SELECT count(*) FROM sqlite_master").AsInteger() > 0) {
+            r.Standing = TStanding::Foreign;
         }
     } catch (const std::exception& e) {
         r.Rows.clear();
-        r.Failed = true;
+        r.Standing = TStanding::Unreadable;
         r.Error = e.what();
     }
     return r;
@@ -222,6 +242,47 @@ std::optional<TFileOnDisk> FileOnDisk(const std::string& Path)
     struct stat st {};
     if (::stat(Path.c_str(), &st) != 0) return std::nullopt;
     return TFileOnDisk{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
+// A refusal that leaves the group's database as it is, said by the caller.
+struct TLeftAsItIs {};
+
+// A session row as one database's copy of another tells it: session name,
+// object, date, filter and band.
+std::string IdentityOf(const TStoredRow& Row)
+{
+    const std::string date = std::isfinite(Row.Date) ? std::to_string(std::llround(Row.Date * 1e7)) : "-";
+    return Row.SessName + '\x1f' + (Row.Object ? "+" + *Row.Object : "-") + '\x1f' + date + '\x1f' + Row.Filter +
+           '\x1f' + Row.Band;
+}
+
+// The sessions the database open in Dest holds that the photometry database
+// Source does not, row for row, counted by session name. A database of
+// other tables is refused (EDatabaseError); one without tables holds none.
+std::map<std::string, int> SessionsOnlyIn(db::TConnection& Dest, const std::string& Source, int BusyTimeout)
+{
+    std::map<std::string, int> only;
+    if (Dest.ExecSQLScalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'phsess' COLLATE "
+                           "NOCASE")
+            .AsInteger() == 0) {
+        if (Dest.ExecSQLScalar("SELECT count(*) FROM sqlite_master").AsInteger() > 0)
+            throw db::EDatabaseError("It is no photometry database (it has no phsess table); it was left as it is");
+        return only;
+    }
+    db::TConnection source;
+    source.SetDatabase(Source);
+    source.SetOpenMode(db::TOpenMode::omReadOnly);
+    source.SetBusyTimeout(BusyTimeout);
+    source.Open();
+    std::multiset<std::string> there;
+    for (const TStoredRow& row : ReadSessionRows(source, std::nullopt)) there.insert(IdentityOf(row));
+    for (const TStoredRow& row : ReadSessionRows(Dest, std::nullopt)) {
+        if (const auto it = there.find(IdentityOf(row)); it != there.end())
+            there.erase(it);
+        else
+            ++only[row.SessName];
+    }
+    return only;
 }
 
 }  // namespace
@@ -305,273 +366,6 @@ struct TExportSetsImporter::TGroupFile {
     bool FoundMarked = false;  // listed unmarked, found under its processed name
 };
 
-// What a group's database holds of its marked pairs (markedPairsHeld).
-struct TExportSetsImporter::TMarkedPairsHeld {
-    bool Failed = false;
-    std::string Error;
-    bool Stands = false;                     // a photometry database was read
-    rtl::TFileIdentity Read;                 // the file as it was read
-    std::set<std::size_t> Lacking;           // entries with a session the database lacks
-    std::vector<std::int64_t> LackingRows;   // its rows of those entries' other sessions
-    std::int64_t Undeclared = 0;             // rows of the group's name no pair gives
-};
-
-TExportSetsImporter::TExportSetsImporter(TRunBookkeeping& Book, TPhotometryImporter& Photometry, TdmVXLSQLite& DM,
-                                         db::TConnection& UserExports)
-    : book_(Book), photometry_(Photometry), dm_(DM), userExports_(UserExports)
-{
-}
-
-bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TExportGroups& Groups,
-                                            TExportTarget Target)
-{
-    IImportReporter& ui = book_.Reporter();
-    book_.FailedSL.Clear();
-    reports_.clear();
-    totals_ = {};
-    stopReason_.clear();
-
-    if (Target == TExportTarget::None) {
-        ui.ShowMessage("Select primary (PHSess/PHObs) or New Database");
-        return false;
-    }
-    const bool primary = Target == TExportTarget::Primary;
-    const bool debug = book_.Options.Debug;
-    const std::string P = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
-    const std::string missing = "The photometry tables were not found in " + P;
-    const std::string mainFile = rtl::ResolvePathCase(P + std::string(kMainDatabase));
-    const std::string workFile = rtl::ResolvePathCase(P + std::string(kWorkDatabase));
-    if (!rtl::FileExists(primary ? mainFile : workFile)) {
-        ui.ShowMessage(missing);
-        return false;
-    }
-
-    const std::string exportsDir = rtl::IncludeTrailingPathDelimiter(ExportsDir.empty() ? VXLExportsDir : ExportsDir);
-    const std::string destDir = rtl::ResolvePathCase(exportsDir + "V12DB/");
-
-    // Each group of its own database needs a file of its own.
-    if (!primary) {
-        std::map<std::string, std::string> byFile;
-        std::string clashes;
-        for (int i = 0; i < Groups.Count(); ++i) {
-            const std::string file = ExportDatabaseFileName(Groups[i].AName);
-            const auto [it, added] = byFile.emplace(file, Groups[i].AName);
-            if (!added)
-                clashes += "\r" + it->second + " and " + Groups[i].AName + " would both be saved as " + file;
-        }
-        if (!clashes.empty()) {
-            ui.ShowMessage("Groups need names that give different file names:" + clashes +
-                           "\rRename one of each pair and import again.");
-            return false;
-        }
-    }
-
-    const TRunSettingsScope settings(book_);
-    if (primary) {
-        dm_.fdqPhotometry.Close();
-        dm_.fdqPhotometry.SQL().Clear();
-        dm_.NullAfterConnect();
-        if (!OpenKindDatabase(book_, dm_.fdcnxPhotometry, mainFile, missing)) return false;
-    }
-    userExports_.Close();
-    userExports_.AfterConnect = nullptr;
-    userExports_.SetDatabase(workFile);
-    PrepareImportConnection(userExports_, book_.BusyTimeout);
-    const std::string source = primary ? mainFile : workFile;
-
-    // The pairs of all groups are one run of the pair importer: each
-    // database's next identifiers and stored sessions are read once.
-    struct TPairRun {
-        TPhotometryImporter& p;
-        explicit TPairRun(TPhotometryImporter& i) : p(i) { p.BeginRun(); }
-        ~TPairRun() { p.EndRun(); }
-    } pairRun(photometry_);
-
-    const int n = Groups.Count();
-    int reached = 0, copied = 0;
-    markedInRun_.clear();
-    for (int i = 0; i < n && stopReason_.empty(); ++i) {
-        if (book_.Abort) {
-            stopReason_ = "the run was aborted";
-            break;
-        }
-        const TCommonGroup& G = Groups[i];
-        if (!primary && !debug && !emptyWorkDatabase()) break;
-        reached = i + 1;
-        ui.SetProgress(TImportMeter::Exports, int(std::nearbyint(double(i) / n * 100)));
-        ui.ProcessMessages();
-
-        TExportGroupReport report;
-        report.Name = G.AName;
-        report.DestFile = destDir + ExportDatabaseFileName(G.AName);
-        ui.ShowProgressWindow();
-        const TPhotometryImportCounts before = photometry_.Counts();
-        const std::vector<TGroupFile> files = groupFiles(G);
-        // A database of its own holds the group whole only when every pair
-        // goes in: the pairs marked before the group are imported again
-        // (their sessions replace themselves) when any pair of the group is
-        // to be imported, when this run marked them for another group, or
-        // when the group's database lacks a session of theirs. One holding
-        // sessions that none of the group's pairs gives (pairs no longer in
-        // the group) keeps them: the pairs it lacks are imported into a copy
-        // of it. A database that cannot be read is left as it is.
-        bool importMarked = false, leaveGroup = false, seeded = false;
-        std::set<std::size_t> lacking;  // with seeded: the only entries imported again
-        std::optional<rtl::TFileIdentity> destRead;
-        if (!primary && book_.Options.SkipProcessed) {
-            bool anyMarked = false, anyToImport = false;
-            for (const TGroupFile& gf : files) {
-                if (gf.ObsFile.empty()) continue;
-                const auto onDisk = FileOnDisk(gf.SessFile);
-                if (!IsProcessedFileName(gf.SessFile))
-                    anyToImport = true;
-                else if (onDisk && markedInRun_.count(*onDisk) > 0)
-                    anyToImport = true;
-                else
-                    anyMarked = true;
-            }
-            if (anyToImport) {
-                importMarked = true;
-            } else if (anyMarked) {
-                const TMarkedPairsHeld held = markedPairsHeld(files, G, report.DestFile);
-                if (held.Failed) {
-                    leaveGroup = true;
-                    book_.AddFailure("Group " + G.AName + std::string(FailCaution) + report.DestFile +
-                                         " could not be read: " + held.Error +
-                                         "; it was left as it is and the group was not imported",
-                                     "", "");
-                } else if (held.Lacking.empty()) {
-                    if (held.Undeclared > 0)
-                        book_.AddFailure("Group " + G.AName + ": " + report.DestFile + " holds " +
-                                             std::to_string(held.Undeclared) +
-                                             " sessions of the group that none of its pairs gives: they are of "
-                                             "pairs no longer in the group, and it is kept",
-                                         "", "");
-                } else {
-                    importMarked = true;
-                    if (held.Stands) destRead = held.Read;
-                    if (held.Undeclared > 0) {
-                        seeded = true;
-                        lacking = held.Lacking;
-                        if (!debug && !seedWorkDatabase(G, report.DestFile, workFile, held.LackingRows))
-                            leaveGroup = true;
-                        else
-                            book_.AddFailure("Group " + G.AName + ": " + report.DestFile + " keeps the " +
-                                                 std::to_string(held.Undeclared) +
-                                                 " sessions of the group that none of its pairs gives (pairs no "
-                                                 "longer in the group); the pairs it lacks are imported into it" +
-                                                 (debug ? " (debug run)" : ""),
-                                             "", "");
-                    }
-                }
-            }
-        }
-        if (leaveGroup) {
-            ui.CloseProgressWindow();
-            reports_.push_back(std::move(report));
-            continue;
-        }
-        std::vector<TPairRead> complete;
-        int foundMarked = 0, importedAgain = 0;
-        for (std::size_t f = 0; f < files.size() && !book_.Abort; ++f) {
-            const std::string& S = files[f].SessFile;
-            ui.SetProgressTitle(rtl::ExtractFileBaseName(S));
-            if (files[f].FoundMarked) ++foundMarked;
-            if (!files[f].SessStands) {
-                // Named in the reader's words, as the pair importer names a
-                // file it cannot read (missing, a folder, a broken link),
-                // under whichever name it was listed.
-                book_.AddFailure(rtl::ExtractFileName(S) + std::string(FailSkippedFile) +
-                                     "The file could not be read: " + UnreadableCause(S),
-                                 "", "");
-                continue;
-            }
-            const bool takenAgain = importMarked && IsProcessedFileName(S) && (!seeded || lacking.count(f) > 0);
-            if (book_.Options.SkipProcessed && IsProcessedFileName(S) && !takenAgain) {
-                ++report.Counts.PairsSkippedProcessed;
-                continue;
-            }
-            const std::string& O = files[f].ObsFile;
-            if (O.empty()) {
-                const std::string name = rtl::ExtractFileName(S);
-                book_.AddFailure(name + std::string(FailSkippedFile) + "No observation file " + ObsNameOf(name) +
-                                     " found",
-                                 "", "");
-                ++report.FilesWithoutPartner;
-                continue;
-            }
-            ++report.Counts.Pairs;
-            if (takenAgain) ++importedAgain;
-            if (!photometry_.ImportSessionPair(primary, G.AName, S, O)) continue;
-            if (photometry_.LastPairComplete())
-                complete.push_back({S, O, photometry_.LastSessionFileRead(), photometry_.LastObservationFileRead()});
-            else if (book_.Options.MarkProcessed && !debug)
-                book_.AddFailure(NotMarkedLine(S), "", "");
-        }
-        if (foundMarked > 0)
-            book_.AddFailure("Group " + G.AName + ": " + std::to_string(foundMarked) +
-                                 " of its files found under their PROCESSED names (an earlier run marked them)",
-                             "", "");
-        if (importedAgain > 0)
-            book_.AddFailure("Group " + G.AName + ": " + std::to_string(importedAgain) +
-                                 (debug ? " pair(s) marked PROCESSED would be imported again, so that " +
-                                              report.DestFile + " would hold every session of the group (debug run)"
-                                        : " pair(s) marked PROCESSED imported again, so that " + report.DestFile +
-                                              " holds every session of the group"),
-                             "", "");
-        const TPhotometryImportCounts counted = CountsSince(before, photometry_.Counts());
-        const int pairs = report.Counts.Pairs, skipped = report.Counts.PairsSkippedProcessed;
-        report.Counts = counted;
-        report.Counts.Pairs = pairs;
-        report.Counts.PairsSkippedProcessed = skipped;
-
-        if (book_.Abort) {
-            // Part of the group is in: its database would miss the rest.
-            book_.AddFailure("Group " + G.AName + ": not copied to " + report.DestFile +
-                                 "; the run was aborted while the group was imported",
-                             "", "");
-            stopReason_ = "the run was aborted while group " + G.AName + " was imported";
-        } else if (debug) {
-            // Nothing was written, so there is nothing to copy.
-        } else if (!primary && report.Counts.SessionsWritten == 0 && IsRegularFile(report.DestFile)) {
-            book_.AddFailure("Group " + G.AName + std::string(FailCaution) + "No session was imported; " +
-                                 report.DestFile + " was kept as it was",
-                             "", "");
-        } else if (!primary && report.Counts.SessionsWritten == 0) {
-            // The work database holds nothing of the group: no empty copy.
-            book_.AddFailure("Group " + G.AName + std::string(FailCaution) + "No session was imported; " +
-                                 report.DestFile + " was not written (it would hold no session)",
-                             "", "");
-        } else if (copyGroup(G, source, report, destRead ? &*destRead : nullptr)) {
-            ++copied;
-            markGroup(complete, report);
-        } else if (!primary) {
-            stopReason_ = "group " + G.AName + " could not be copied to " + report.DestFile + ".\rIts sessions are " +
-                          "still in " + workFile + " and its files are not marked processed.";
-        }
-        ui.CloseProgressWindow();
-        totals_ += report.Counts;
-        reports_.push_back(std::move(report));
-    }
-
-    if (stopReason_.empty() && reached == n) ui.SetProgress(TImportMeter::Exports, 100);  // every group done
-
-    for (int i = reached; i < n && !stopReason_.empty(); ++i)
-        book_.AddFailure("Group " + Groups[i].AName + ": SKIPPED  Not imported: processing stopped", "", "");
-
-    if (stopReason_.empty() && !primary && !debug) {
-        closingCleanUp();
-        ui.ShowMessage(copied > 0 ? "New database files were saved in " + destDir
-                                  : "No new database file was saved: no group had a session to save");
-    }
-    book_.FinishKind(TImportMeter::Exports, FailedExportsLog);
-    if (OnRunEnded) OnRunEnded();
-    ui.ProcessMessages();
-    ui.ShowMessage(stopReason_.empty() ? std::string("Processing completed")
-                                       : "Processing stopped: " + stopReason_);
-    return stopReason_.empty();
-}
-
 // The group's files as they stand now, each entry the pair it names under
 // any of its names (a file listed under the name it had before an earlier
 // run marked it is found under its processed name). The group's pairs that
@@ -638,80 +432,6 @@ std::vector<TExportSetsImporter::TGroupFile> TExportSetsImporter::groupFiles(con
     return files;
 }
 
-// What a group's database holds of its marked pairs, judged on the
-// sessions themselves: each session of a pair (its date, filter and band, as
-// its session file gives them) stands as a row of the group's name of its
-// own; rows that no session of the group's pairs stands as are sessions no
-// pair gives. Read waiting for another program's lock as the run does; a
-// read that fails is said, never taken for "holds nothing".
-
-TExportSetsImporter::TMarkedPairsHeld TExportSetsImporter::markedPairsHeld(const std::vector<TGroupFile>& Files,
-                                                                           const TCommonGroup& Group,
-                                                                           const std::string& DestFile)
-{
-    TMarkedPairsHeld held;
-    const TGroupRows rows = ReadGroupRows(DestFile, Group.AName, book_.BusyTimeout);
-    held.Failed = rows.Failed;
-    held.Error = rows.Error;
-    held.Stands = rows.Stands;
-    held.Read = rows.Read;
-    if (rows.Failed) return held;
-    std::vector<bool> taken(rows.Rows.size(), false);
-    for (std::size_t f = 0; f < Files.size(); ++f) {
-        if (Files[f].ObsFile.empty()) continue;
-        std::vector<TSessionKey> keys;
-        bool lacks = !PairSessionKeys(Files[f].SessFile, keys);
-        std::vector<std::int64_t> found;
-        for (const TSessionKey& key : keys) {
-            const int r = RowOfSession(key, rows.Rows, taken);
-            if (r < 0)
-                lacks = true;
-            else
-                found.push_back(rows.Rows[std::size_t(r)].ID);
-        }
-        if (!lacks) continue;
-        held.Lacking.insert(f);
-        held.LackingRows.insert(held.LackingRows.end(), found.begin(), found.end());
-    }
-    held.Undeclared = std::int64_t(std::count(taken.begin(), taken.end(), false));
-    return held;
-}
-
-// Makes the work database a copy of the group's database without the rows
-// of the pairs about to be imported again; on failure a line, and the group
-// is left.
-bool TExportSetsImporter::seedWorkDatabase(const TCommonGroup& Group, const std::string& DestFile,
-                                           const std::string& WorkFile, const std::vector<std::int64_t>& DropRows)
-{
-    try {
-        userExports_.Close();
-        db::TDatabaseBackup backup;
-        backup.SetSourceFile(DestFile);
-        backup.SetDestFile(WorkFile);
-        backup.SetBusyTimeout(book_.BusyTimeout);
-        backup.Backup();
-        photometry_.ForgetRunMemory(userExports_);
-        userExports_.Open();
-        userExports_.StartTransaction();
-        for (const std::int64_t id : DropRows)
-            for (const char* t : kWorkTables)
-                userExports_.ExecSQL("DELETE from " + std::string(t) + " WHERE ID = ?", {db::TValue(id)});
-        userExports_.Commit();
-        userExports_.Close();
-        photometry_.ForgetRunMemory(userExports_);
-        return true;
-    } catch (const std::exception& e) {
-        if (userExports_.InTransaction()) userExports_.Rollback();
-        userExports_.Close();
-        photometry_.ForgetRunMemory(userExports_);
-        book_.AddFailure("Group " + Group.AName + std::string(FailCaution) + DestFile +
-                             " could not be read into the work database: " + e.what() +
-                             "; it was left as it is and the group was not imported",
-                         "", "");
-        return false;
-    }
-}
-
 // Empties the work database before a group (its rows gone in one
 // transaction, then the file vacuumed); on failure the run stops.
 bool TExportSetsImporter::emptyWorkDatabase()
@@ -726,9 +446,7 @@ bool TExportSetsImporter::emptyWorkDatabase()
             userExports_.ExecSQL("DELETE from " + std::string(t));
         }
         userExports_.Commit();
-        photometry_.ForgetRunMemory(userExports_);
     } catch (const std::exception& e) {
-        photometry_.ForgetRunMemory(userExports_);
         userExports_.Rollback();
         userExports_.Close();
         ui.ShowMessage("Error clearing " + std::string(table) + "\r" + "Processing will stop" + "\r" + e.what());
@@ -776,65 +494,362 @@ void TExportSetsImporter::closingCleanUp()
     userExports_.Close();
 }
 
-// Copies the database that received the group to the group's database.
-bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string& Source,
-                                    TExportGroupReport& Report, const rtl::TFileIdentity* DestRead)
+TExportSetsImporter::TExportSetsImporter(TRunBookkeeping& Book, TPhotometryImporter& Photometry, TdmVXLSQLite& DM,
+                                         db::TConnection& UserExports)
+    : book_(Book), photometry_(Photometry), dm_(DM), userExports_(UserExports)
+{
+}
+
+bool TExportSetsImporter::ProcessExportSets(const std::string& V12Path, const TExportGroups& Groups,
+                                            TExportTarget Target)
+{
+    IImportReporter& ui = book_.Reporter();
+    book_.FailedSL.Clear();
+    reports_.clear();
+    totals_ = {};
+    stopReason_.clear();
+
+    if (Target == TExportTarget::None) {
+        ui.ShowMessage("Select primary (PHSess/PHObs) or New Database");
+        return false;
+    }
+    const bool primary = Target == TExportTarget::Primary;
+    const bool debug = book_.Options.Debug;
+    const std::string P = rtl::IncludeTrailingPathDelimiter(rtl::Trim(V12Path));
+    const std::string missing = "The photometry tables were not found in " + P;
+    const std::string mainFile = rtl::ResolvePathCase(P + std::string(kMainDatabase));
+    const std::string workFile = rtl::ResolvePathCase(P + std::string(kWorkDatabase));
+    if (!rtl::FileExists(primary ? mainFile : workFile)) {
+        ui.ShowMessage(missing);
+        return false;
+    }
+    const std::string exportsDir = rtl::IncludeTrailingPathDelimiter(ExportsDir.empty() ? VXLExportsDir : ExportsDir);
+    const std::string destDir = rtl::ResolvePathCase(exportsDir + "V12DB/");
+    if (!primary && !groupFileNamesDiffer(Groups)) return false;
+
+    const TRunSettingsScope settings(book_);
+    if (primary) {
+        dm_.fdqPhotometry.Close();
+        dm_.fdqPhotometry.SQL().Clear();
+        dm_.NullAfterConnect();
+        if (!OpenKindDatabase(book_, dm_.fdcnxPhotometry, mainFile, missing)) return false;
+    }
+    userExports_.Close();
+    userExports_.AfterConnect = nullptr;
+    PrepareImportConnection(userExports_, book_.BusyTimeout);
+    useWorkDatabase(workFile);
+
+    // The pairs of all groups are one run of the pair importer: each
+    // database's next identifiers and stored sessions are read once.
+    struct TPairRun {
+        TPhotometryImporter& p;
+        explicit TPairRun(TPhotometryImporter& i) : p(i) { p.BeginRun(); }
+        ~TPairRun() { p.EndRun(); }
+    } pairRun(photometry_);
+
+    const int n = Groups.Count();
+    int reached = 0, written = 0;
+    for (int i = 0; i < n && stopReason_.empty(); ++i) {
+        if (book_.Abort) {
+            stopReason_ = "the run was aborted";
+            break;
+        }
+        const TCommonGroup& G = Groups[i];
+        if (!primary) useWorkDatabase(workFile);
+        if (!primary && !debug && !emptyWorkDatabase()) break;
+        reached = i + 1;
+        ui.SetProgress(TImportMeter::Exports, int(std::nearbyint(double(i) / n * 100)));
+        ui.ProcessMessages();
+
+        TExportGroupReport report;
+        report.Name = G.AName;
+        report.DestFile = destDir + ExportDatabaseFileName(G.AName);
+        ui.ShowProgressWindow();
+        const std::vector<TGroupFile> files = groupFiles(G);
+        std::set<std::size_t> again;  // marked pairs the group's database lacks
+        bool created = false;
+        if (primary || openGroupDatabase(G, files, workFile, report, again, created)) {
+            const std::vector<TPairRead> complete = importPairs(G, files, primary, again, report);
+            if (book_.Abort) {
+                stopReason_ = "the run was aborted while group " + G.AName + " was imported";
+                book_.AddFailure("Group " + G.AName + ": the run was aborted while the group was imported; " +
+                                     (primary ? "it was not copied to " + report.DestFile
+                                              : report.DestFile + " holds the pairs imported before"),
+                                 "", "");
+            } else if (debug) {
+                // Nothing was written: nothing to copy or mark.
+            } else if (primary ? copyGroup(G, mainFile, report) : keepGroupDatabase(G, created, report)) {
+                markGroup(complete, report);
+            }
+            if (report.Copied) ++written;
+        }
+        ui.CloseProgressWindow();
+        totals_ += report.Counts;
+        reports_.push_back(std::move(report));
+    }
+    if (!primary) useWorkDatabase(workFile);
+
+    if (stopReason_.empty() && reached == n) ui.SetProgress(TImportMeter::Exports, 100);  // every group done
+    for (int i = reached; i < n && !stopReason_.empty(); ++i)
+        book_.AddFailure("Group " + Groups[i].AName + ": SKIPPED  Not imported: processing stopped", "", "");
+
+    if (stopReason_.empty() && !primary && !debug) {
+        closingCleanUp();
+        ui.ShowMessage(written > 0 ? "New database files were saved in " + destDir
+                                   : "No new database file was saved: no group had a session to save");
+    }
+    book_.FinishKind(TImportMeter::Exports, FailedExportsLog);
+    if (OnRunEnded) OnRunEnded();
+    ui.ProcessMessages();
+    ui.ShowMessage(stopReason_.empty() ? std::string("Processing completed")
+                                       : "Processing stopped: " + stopReason_);
+    return stopReason_.empty();
+}
+
+// Each group of its own database needs a file of its own: groups whose
+// names give one file name are refused before anything is done.
+bool TExportSetsImporter::groupFileNamesDiffer(const TExportGroups& Groups)
+{
+    std::map<std::string, std::string> byFile;
+    std::string clashes;
+    for (int i = 0; i < Groups.Count(); ++i) {
+        const std::string file = ExportDatabaseFileName(Groups[i].AName);
+        const auto [it, added] = byFile.emplace(file, Groups[i].AName);
+        if (!added) clashes += "\r" + it->second + " and " + Groups[i].AName + " would both be saved as " + file;
+    }
+    if (clashes.empty()) return true;
+    book_.Reporter().ShowMessage("Groups need names that give different file names:" + clashes +
+                                 "\rRename one of each pair and import again.");
+    return false;
+}
+
+// Points the pair importer's "New DB" connection at File, forgetting what
+// the run kept of the database it led to.
+void TExportSetsImporter::useWorkDatabase(const std::string& File)
+{
+    userExports_.Close();
+    photometry_.ForgetRunMemory(userExports_);
+    userExports_.SetDatabase(File);
+}
+
+// Why the group's database cannot be written under its name (its folder
+// cannot be made or written, a folder, a link or no regular file stands
+// there); empty when it can. Copies a killed run left beside it are removed
+// first, each with a line.
+std::string TExportSetsImporter::destinationCause(const TCommonGroup& Group, const std::string& DestFile)
+{
+    const std::string folder = rtl::ExtractFilePath(DestFile);
+    if (!rtl::ForceDirectories(folder)) return "The folder " + folder + " could not be made";
+    // Said as it is, rather than SQLite's "unable to open database file".
+    if (std::string denied = FolderNotWritable(folder); !denied.empty()) return denied;
+    if (std::string refused = DestinationRefused(DestFile); !refused.empty()) return refused;
+    for (const std::string& stale : RemoveStaleTemporaries(DestFile))
+        book_.AddFailure("Group " + Group.AName + ": removed the unfinished copy " + stale,
+                         "left by a run that was stopped", "");
+    return {};
+}
+
+// The box and the line of a group's database that cannot be written.
+void TExportSetsImporter::copyFailed(const TCommonGroup& Group, const std::string& DestFile, const std::string& Cause)
+{
+    book_.Reporter().ShowMessage("Error copying to: " + rtl::ExtractFileName(DestFile));
+    book_.AddFailure("Group " + Group.AName + ": Error copying to: " + DestFile, Cause,
+                     "The group's files were not marked PROCESSED");
+}
+
+// "New DB": readies the group's own database, into which its pairs are
+// imported: made from the emptied work database (the layout every group's
+// database has) when none stands, else read to judge which marked pairs it
+// lacks (Again). False, with a line, leaves the group: a database that
+// cannot be read or is not a photometry database, or a name that cannot
+// take one. A debug run makes nothing.
+bool TExportSetsImporter::openGroupDatabase(const TCommonGroup& Group, const std::vector<TGroupFile>& Files,
+                                            const std::string& WorkFile, TExportGroupReport& Report,
+                                            std::set<std::size_t>& Again, bool& Created)
+{
+    const bool debug = book_.Options.Debug;
+    const std::string& dest = Report.DestFile;
+    if (std::string cause = debug ? DestinationRefused(dest) : destinationCause(Group, dest); !cause.empty()) {
+        copyFailed(Group, dest, cause);
+        return false;
+    }
+    const TGroupRows held = ReadGroupRows(dest, Group.AName, book_.BusyTimeout);
+    if (held.Standing == TStanding::Unreadable || held.Standing == TStanding::Foreign) {
+        book_.AddFailure("Group " + Group.AName + std::string(FailCaution) + dest +
+                             (held.Standing == TStanding::Foreign
+                                  ? std::string(" is no photometry database (it has no phsess table)")
+                                  : " could not be read: " + held.Error) +
+                             "; it was left as it is and the group was not imported",
+                         "", "");
+        return false;
+    }
+    // With "Skip", the marked pairs the database lacks go in again: each
+    // session a pair's session file gives (its object, date, filter and
+    // band) must stand as a row of the group's name of its own, of the
+    // session's object, else one naming no object, as the importer matches.
+    // A pair whose session file cannot be read, or gives none, is lacking;
+    // one without its partner is then said to be so.
+    std::vector<bool> taken(held.Rows.size(), false);
+    for (std::size_t f = 0; f < Files.size() && book_.Options.SkipProcessed; ++f) {
+        if (!Files[f].SessStands || !IsProcessedFileName(Files[f].SessFile)) continue;
+        std::vector<TSessionKey> keys;
+        bool lacks = !PairSessionKeys(Files[f].SessFile, keys);
+        for (const TSessionKey& key : keys)
+            if (RowOfSession(key, held.Rows, taken) < 0) lacks = true;
+        if (lacks) Again.insert(f);
+    }
+    if (held.Standing == TStanding::None && !debug) {
+        try {
+            db::TDatabaseBackup layout;
+            layout.SetSourceFile(WorkFile);
+            layout.SetDestFile(dest);
+            layout.SetBusyTimeout(book_.BusyTimeout);
+            layout.Backup();
+            Created = true;
+        } catch (const std::exception& e) {
+            copyFailed(Group, dest, e.what());
+            return false;
+        }
+    }
+    useWorkDatabase(held.Standing == TStanding::None && debug ? WorkFile : dest);
+    return true;
+}
+
+// Imports the group's pairs (with "Skip", of its marked pairs only those in
+// Again) and returns those imported completely, to be marked once the
+// group's database is safe. The lines gathered before are put on disk
+// first: the group's database changes from here on. The marked pairs
+// imported again are counted by a line.
+std::vector<TExportSetsImporter::TPairRead> TExportSetsImporter::importPairs(const TCommonGroup& Group,
+                                                                             const std::vector<TGroupFile>& Files,
+                                                                             bool Primary,
+                                                                             const std::set<std::size_t>& Again,
+                                                                             TExportGroupReport& Report)
+{
+    IImportReporter& ui = book_.Reporter();
+    const bool debug = book_.Options.Debug;
+    const TPhotometryImportCounts before = photometry_.Counts();
+    int foundMarked = 0;
+    for (const TGroupFile& gf : Files)
+        if (gf.FoundMarked) ++foundMarked;
+    if (foundMarked > 0)
+        book_.AddFailure("Group " + Group.AName + ": " + std::to_string(foundMarked) +
+                             " of its files found under their PROCESSED names (an earlier run marked them)",
+                         "", "");
+    if (!Primary) book_.MakeLinesDurable();
+
+    std::vector<TPairRead> complete;
+    int importedAgain = 0;
+    for (std::size_t f = 0; f < Files.size() && !book_.Abort; ++f) {
+        const std::string& S = Files[f].SessFile;
+        ui.SetProgressTitle(rtl::ExtractFileBaseName(S));
+        if (!Files[f].SessStands) {
+            // Named in the reader's words, as the pair importer names a file
+            // it cannot read (missing, a folder, a broken link), under
+            // whichever name it was listed.
+            book_.AddFailure(rtl::ExtractFileName(S) + std::string(FailSkippedFile) +
+                                 "The file could not be read: " + UnreadableCause(S),
+                             "", "");
+            continue;
+        }
+        if (book_.Options.SkipProcessed && IsProcessedFileName(S) && Again.count(f) == 0) {
+            ++Report.Counts.PairsSkippedProcessed;
+            continue;
+        }
+        const std::string& O = Files[f].ObsFile;
+        if (O.empty()) {
+            const std::string name = rtl::ExtractFileName(S);
+            book_.AddFailure(name + std::string(FailSkippedFile) + "No observation file " + ObsNameOf(name) + " found",
+                             "", "");
+            ++Report.FilesWithoutPartner;
+            continue;
+        }
+        ++Report.Counts.Pairs;
+        if (!photometry_.ImportSessionPair(Primary, Group.AName, S, O)) continue;
+        if (Again.count(f) > 0) ++importedAgain;
+        if (photometry_.LastPairComplete())
+            complete.push_back({S, O, photometry_.LastSessionFileRead(), photometry_.LastObservationFileRead()});
+        else if (book_.Options.MarkProcessed && !debug)
+            book_.AddFailure(NotMarkedLine(S), "", "");
+    }
+    if (importedAgain > 0)
+        book_.AddFailure("Group " + Group.AName + ": " + std::to_string(importedAgain) +
+                             (debug ? " pair(s) marked PROCESSED would be imported again: " + Report.DestFile +
+                                          " lacks sessions of theirs (debug run)"
+                                    : " pair(s) marked PROCESSED imported again: " + Report.DestFile +
+                                          " lacked sessions of theirs"),
+                         "", "");
+    const int pairs = Report.Counts.Pairs, skipped = Report.Counts.PairsSkippedProcessed;
+    Report.Counts = CountsSince(before, photometry_.Counts());
+    Report.Counts.Pairs = pairs;
+    Report.Counts.PairsSkippedProcessed = skipped;
+    return complete;
+}
+
+// "New DB", after the group's pairs went into its database: a database this
+// run made and that received no session is removed again; the line says
+// what the database holds. True when the group's files may be marked.
+bool TExportSetsImporter::keepGroupDatabase(const TCommonGroup& Group, bool Created, TExportGroupReport& Report)
+{
+    userExports_.Close();
+    Report.Copied = Report.Counts.SessionsWritten > 0;
+    if (Report.Copied) return true;
+    std::string kept = " was kept as it was";
+    std::error_code ec;
+    if (Created) {
+        const TGroupRows now = ReadGroupRows(Report.DestFile, std::nullopt, book_.BusyTimeout);
+        if (now.Standing == TStanding::Photometry && now.Rows.empty() && std::filesystem::remove(Report.DestFile, ec))
+            kept = " was not written (it would hold no session)";
+    }
+    book_.AddFailure("Group " + Group.AName + std::string(FailCaution) + "No session was imported; " +
+                         Report.DestFile + kept,
+                     "", "");
+    return true;
+}
+
+// "Primary": the group's database becomes a copy of the whole photometry
+// database, written into it by SQLite's online backup. Under the lock the
+// copy holds, the rows the database holds are compared with the photometry
+// database's (session name, object, date, filter and band, row for row):
+// one holding a session the photometry database does not is left as it is,
+// with a line naming what it holds.
+bool TExportSetsImporter::copyGroup(const TCommonGroup& Group, const std::string& Source, TExportGroupReport& Report)
 {
     IImportReporter& ui = book_.Reporter();
     ui.SetProgressTitle("Copying from temp DB to final DB");
-    std::string cause;
-    const std::string folder = rtl::ExtractFilePath(Report.DestFile);
-    if (!rtl::ForceDirectories(folder)) {
-        cause = "The folder " + folder + " could not be made";
-    } else if (std::string denied = FolderNotWritable(folder); !denied.empty()) {
-        // Said as it is, rather than SQLite's "unable to open database file".
-        cause = denied;
-    } else if (std::string refused = DestinationRefused(Report.DestFile); !refused.empty()) {
-        cause = refused;
-    } else {
-        // What a killed run left while copying to the same database.
-        for (const std::string& stale : RemoveStaleTemporaries(Report.DestFile))
-            book_.AddFailure("Group " + Group.AName + ": removed the unfinished copy " + stale,
-                             "left by a run that was stopped", "");
-        // What the group's database held before, read under its lock (held
-        // through the replacement: no other program writes it meanwhile): a
-        // copy holding fewer of the group's sessions is said so. A database
-        // the run read for the group and that changed since is left.
-        std::int64_t held = -1;
-        try {
-            db::TDatabaseBackup backup;
-            backup.SetSourceFile(Source);
-            backup.SetDestFile(Report.DestFile);
-            backup.SetBusyTimeout(book_.BusyTimeout);
-            backup.OnDestinationLocked = [&](db::TConnection& dest) {
-                rtl::TFileIdentity now;
-                if (DestRead && DestRead->Valid() &&
-                    !(rtl::GetFileIdentity(Report.DestFile, now) && now.SameExceptChangeTime(*DestRead)))
-                    throw db::EDatabaseError("It was changed by another program after the run read it; it was "
-                                             "left as it is");
-                try {
-                    held = dest.ExecSQLScalar("SELECT count(*) FROM phsess WHERE SessName = ?", {Group.AName})
-                               .AsInteger();
-                } catch (const db::EDatabaseError& e) {
-                    if (!IsNoPhotometryDatabase(e)) throw;
-                }
-            };
-            backup.Backup();
-            Report.Copied = true;
-            const TGroupRows now = ReadGroupRows(Report.DestFile, Group.AName, book_.BusyTimeout);
-            if (now.Stands && std::int64_t(now.Rows.size()) < held)
-                book_.AddFailure("Group " + Group.AName + std::string(FailCaution) + Report.DestFile + " held " +
-                                     std::to_string(held) + " sessions of the group; the new copy holds " +
-                                     std::to_string(now.Rows.size()),
-                                 "", "");
-            return true;
-        } catch (const std::exception& e) {
-            cause = e.what();
-        }
+    if (std::string cause = destinationCause(Group, Report.DestFile); !cause.empty()) {
+        copyFailed(Group, Report.DestFile, cause);
+        return false;
     }
-    ui.ShowMessage("Error copying to: " + rtl::ExtractFileName(Report.DestFile));
-    book_.AddFailure("Group " + Group.AName + ": Error copying to: " + Report.DestFile, cause,
-                     "The group's files were not marked PROCESSED");
+    std::map<std::string, int> onlyThere;  // session name -> rows the source lacks
+    try {
+        db::TDatabaseBackup backup;
+        backup.SetSourceFile(Source);
+        backup.SetDestFile(Report.DestFile);
+        backup.SetBusyTimeout(book_.BusyTimeout);
+        backup.OnDestinationLocked = [&](db::TConnection& dest) {
+            onlyThere = SessionsOnlyIn(dest, Source, book_.BusyTimeout);
+            if (!onlyThere.empty()) throw TLeftAsItIs();
+        };
+        book_.MakeLinesDurable();
+        backup.Backup();
+        Report.Copied = true;
+        return true;
+    } catch (const TLeftAsItIs&) {
+        int rows = 0;
+        std::string names;
+        for (const auto& [name, count] : onlyThere) {
+            rows += count;
+            names += (names.empty() ? "" : ", ") + name + " " + std::to_string(count);
+        }
+        book_.AddFailure("Group " + Group.AName + std::string(FailCaution) + Report.DestFile + " holds " +
+                             std::to_string(rows) + " session(s) that " + std::string(kMainDatabase) +
+                             " does not (" + names +
+                             "); it was left as it is and the group's files were not marked PROCESSED",
+                         "", "");
+    } catch (const std::exception& e) {
+        copyFailed(Group, Report.DestFile, e.what());
+    }
     return false;
 }
 
@@ -855,7 +870,6 @@ void TExportSetsImporter::markGroup(const std::vector<TPairRead>& Pairs, TExport
         }
         if (failText.empty() && book_.MarkFileProcessed(p.SessFile, p.ObsFile, failText, &p.SessRead, &p.ObsRead)) {
             ++Report.Counts.PairsMarked;
-            markedInRun_.insert({p.SessRead.Device, p.SessRead.Inode});
         } else {
             book_.AddFailure(failText, "", "");
         }

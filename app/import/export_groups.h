@@ -8,53 +8,45 @@
 // through the photometry pair importer with the group's name as every
 // session's name:
 // - Primary: into "photometry.sdb"; the group's database is then a copy of
-//   the whole photometry database as it stands after the group.
-// - NewDatabase: into the work database "tmpphotometry.sdb", emptied before
-//   each group; the group's database then holds exactly its sessions.
-// Each group's database is written by SQLite's online backup to
-// ExportsDir + "V12DB/" + the group's name (characters a file name cannot
-// hold made '_') + ".sdb".
+//   the whole photometry database as it stands after the group, written
+//   into it by SQLite's online backup (its journal or WAL and its locks).
+// - NewDatabase: into the group's own database, made from the emptied work
+//   database "tmpphotometry.sdb" when none stands, through the pair
+//   importer's connection to it (a stored session replaced only by the
+//   session's identity), as Primary writes photometry.sdb.
+// A group's database is ExportsDir + "V12DB/" + the group's name
+// (characters a file name cannot hold made '_') + ".sdb".
 //
 // Rules the import keeps:
-// - A group's files are marked processed only after its copy is safe, so a
-//   copy that fails leaves them unmarked and the next run imports them
-//   again. In NewDatabase mode the work database is not emptied for the next
-//   group until the copy succeeded: a failed copy stops the run, and the
-//   group's sessions stay in the work database.
+// - No row of a group's database is dropped that a session this run stored
+//   does not replace: rows of pairs no longer listed, of pairs whose import
+//   failed, of other names, another program's. Where the Primary copy would
+//   drop a session the database holds (compared row by row on session name,
+//   object, date, filter and band), the database is left as it is with a
+//   line naming what it holds, and the group's files stay unmarked.
+// - A group's files are marked processed only after its database received
+//   them; a database that cannot be written (a folder, a link, no regular
+//   file, another database, a folder that cannot be written) is said with
+//   "Error copying to:" or a line, left as it is, and the run goes on.
+// - The lines gathered before a group's database changes are on disk first.
 // - A debug run builds every statement and executes none: it empties,
-//   vacuums, copies and renames nothing.
+//   vacuums, makes, copies and renames nothing.
 // - A file beside the destination (an older "<group>.db") is left alone.
-// - A NewDatabase group that imported nothing does not replace a database
-//   the group has already (an earlier run's copy holding its sessions).
 // - A run stopped while it marked a group's files (a kill, a power cut) is
 //   resumed whole by the next run of the same groups: a listed file found
 //   under its processed name counts as the group's, a pair left half marked
-//   is completed, and in NewDatabase mode the files marked before the group
-//   are imported again whenever the group's database would otherwise miss
-//   them, so the group's database never holds only part of the group. Each
-//   is a line.
+//   is completed. Each is a line.
 // - A pair is one pair of its group however often, under whichever of its
 //   names and through whichever path to the same file on disk, the group
 //   lists it.
-// - A NewDatabase group without a session to copy writes no database and
-//   says so with a line. Whether a group's database holds its marked pairs
-//   is judged on their sessions (date, filter, band of each DATA line), not
-//   on a count. One holding sessions no pair of the group gives (pairs no
-//   longer in the group) keeps them, with a line: the pairs it lacks are
-//   imported into a copy of it.
+// - With "Skip" in NewDatabase mode, the marked pairs whose sessions the
+//   group's database lacks (judged on the sessions, not on a count) are
+//   imported again, with a line.
 // - A group's database is read waiting for another program's lock, as the
 //   run's statements wait; one that cannot be read is left as it is, with a
-//   line. A copy replaces it only under its lock (see TDatabaseBackup), and
-//   not when it changed since the run read it.
-// - A destination that is not a regular file (a FIFO) is never opened: the
-//   copy replaces it. A folder or a symbolic link under its name is left as
-//   it is: the copy fails with a line saying so, and nothing is written
-//   through the link.
-// - A copy holding fewer of the group's sessions than the database it
-//   replaces is said so with a line.
+//   line. A NewDatabase group without a session writes no database.
 // - Two groups whose names give the same file name are refused before
-//   anything is done in NewDatabase mode, since one copy would replace the
-//   other.
+//   anything is done in NewDatabase mode.
 // - The run ends with "Processing completed" only when it went through every
 //   group; otherwise it says that processing stopped, and why.
 // - Sessions seen = written + skipped + failed, for each group and in total.
@@ -75,9 +67,6 @@ class TdmVXLSQLite;
 
 namespace db {
 class TConnection;
-}
-namespace rtl {
-struct TFileIdentity;
 }
 
 // One export group: its folder, its name and its session files.
@@ -170,8 +159,7 @@ public:
     // Imports Groups from the database folder V12Path (the window's version
     // 12 path). True when the run went through every group; false when no
     // target was chosen, the database is missing, or the run stopped (abort,
-    // a work database that cannot be emptied, a failed copy in NewDatabase
-    // mode).
+    // a work database that cannot be emptied).
     bool ProcessExportSets(const std::string& V12Path, const TExportGroups& Groups, TExportTarget Target);
 
     // After a run: one report per group the run reached, the totals, and why
@@ -183,17 +171,21 @@ public:
 private:
     struct TPairRead;
     struct TGroupFile;
-    struct TMarkedPairsHeld;
+    bool groupFileNamesDiffer(const TExportGroups& Groups);
+    void useWorkDatabase(const std::string& File);
     std::vector<TGroupFile> groupFiles(const TCommonGroup& Group);
     bool emptyWorkDatabase();
-    bool seedWorkDatabase(const TCommonGroup& Group, const std::string& DestFile, const std::string& WorkFile,
-                          const std::vector<std::int64_t>& DropRows);
     void closingCleanUp();
-    bool copyGroup(const TCommonGroup& Group, const std::string& Source, TExportGroupReport& Report,
-                   const rtl::TFileIdentity* DestRead);
+    std::string destinationCause(const TCommonGroup& Group, const std::string& DestFile);
+    void copyFailed(const TCommonGroup& Group, const std::string& DestFile, const std::string& Cause);
+    bool openGroupDatabase(const TCommonGroup& Group, const std::vector<TGroupFile>& Files,
+                           const std::string& WorkFile, TExportGroupReport& Report, std::set<std::size_t>& Again,
+                           bool& Created);
+    std::vector<TPairRead> importPairs(const TCommonGroup& Group, const std::vector<TGroupFile>& Files, bool Primary,
+                                       const std::set<std::size_t>& Again, TExportGroupReport& Report);
+    bool keepGroupDatabase(const TCommonGroup& Group, bool Created, TExportGroupReport& Report);
+    bool copyGroup(const TCommonGroup& Group, const std::string& Source, TExportGroupReport& Report);
     void markGroup(const std::vector<TPairRead>& Pairs, TExportGroupReport& Report);
-    TMarkedPairsHeld markedPairsHeld(const std::vector<TGroupFile>& Files, const TCommonGroup& Group,
-                                     const std::string& DestFile);
 
     TRunBookkeeping& book_;
     TPhotometryImporter& photometry_;
@@ -202,9 +194,6 @@ private:
     std::vector<TExportGroupReport> reports_;
     TPhotometryImportCounts totals_;
     std::string stopReason_;
-    // The session files this run marked (device and inode, which the mark
-    // keeps): a later group sharing the pair takes it again.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> markedInRun_;
 };
 
 }  // namespace vxl

@@ -201,19 +201,21 @@ std::string ObsFieldName(std::size_t i)
 // the session gets (the copy of the same group, when groups of a Primary
 // run hold the same pair), else the first. A row's object is its "Name"
 // (the DATA line's name of a session stored under a name override) when
-// that is not null, else its "SessName". No index serves the date's
-// tolerance, so this reads the whole table; a run asks kIsStoredSession
-// instead about the identifiers its table of the stored sessions
-// (kStoredSessions, read once) gives.
+// that is neither null nor blank, else its "SessName" (VXL_ROW_OBJECT). No
+// index serves the date's tolerance, so this reads the whole table; a run
+// asks kIsStoredSession instead about the identifiers its table of the
+// stored sessions (kStoredSessions, read once) gives.
+#define VXL_ROW_OBJECT "coalesce(nullif(trim(Name), ''), SessName)"
 constexpr std::string_view kFindSession =
-    "SELECT ID FROM phsess WHERE coalesce(Name, SessName) = ? AND abs(SessDate - ?) < 5e-8 AND Filter = ? AND "
+    "SELECT ID FROM phsess WHERE " VXL_ROW_OBJECT " = ? AND abs(SessDate - ?) < 5e-8 AND Filter = ? AND "
     "MagBand = ? AND ID IS NOT NULL ORDER BY SessName IS NOT ?, ID";
 constexpr std::string_view kIsStoredSession =
-    "SELECT SessName IS ? FROM phsess WHERE ID = ? AND coalesce(Name, SessName) = ? AND abs(SessDate - ?) < 5e-8 "
+    "SELECT SessName IS ? FROM phsess WHERE ID = ? AND " VXL_ROW_OBJECT " = ? AND abs(SessDate - ?) < 5e-8 "
     "AND Filter = ? AND MagBand = ? LIMIT 1";
 constexpr const char* kStoredSessions =
-    "SELECT ID, coalesce(Name, SessName), SessDate, Filter, MagBand FROM phsess WHERE ID IS NOT NULL AND "
-    "coalesce(Name, SessName) IS NOT NULL AND SessDate IS NOT NULL AND Filter IS NOT NULL AND MagBand IS NOT NULL";
+    "SELECT ID, " VXL_ROW_OBJECT ", SessDate, Filter, MagBand FROM phsess WHERE ID IS NOT NULL AND " VXL_ROW_OBJECT
+    " IS NOT NULL AND SessDate IS NOT NULL AND Filter IS NOT NULL AND MagBand IS NOT NULL";
+#undef VXL_ROW_OBJECT
 constexpr double kSameSessionDate = 5e-8;
 constexpr std::string_view kSessionObsIDs = "SELECT ObsID FROM phobs WHERE ID = ? ORDER BY ObsID";
 constexpr std::string_view kDeleteSessionRows[] = {"DELETE FROM phsesscomps WHERE ID = ?",

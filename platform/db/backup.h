@@ -4,10 +4,15 @@
 // and the source's page count reported after each step.
 //
 // The source is opened read-only and never created: a missing source is an
-// EDatabaseError and no destination file appears. The copy is written beside
-// the destination under a temporary name and renamed onto it only when it is
-// complete, so a failed backup leaves no partial file and an earlier file of
-// the same name untouched. The source may be open in other connections.
+// EDatabaseError and no destination file appears. The copy is written into
+// the destination through SQLite (its pager, journal or WAL, and locks), as
+// one write transaction: a backup that fails leaves a database that stood
+// under the destination's name as it was (SQLite rolls the transaction
+// back, also after a kill), and removes a file it made. The destination's
+// lock is taken waiting up to BusyTimeout; a database another program keeps
+// locked longer is left as it is. A file under the destination's name that
+// is no regular file or no SQLite database is never written. The source may
+// be open in other connections.
 #include <functional>
 #include <string>
 
@@ -27,17 +32,19 @@ public:
     int PagesPerStep() const { return pagesPerStep_; }
     void SetPagesPerStep(int pages) { pagesPerStep_ = pages; }
     // Milliseconds a step waits for a writer's lock on the source, and the
-    // wait for the lock of a database under the destination's name.
+    // wait for the lock of the database under the destination's name.
     int BusyTimeout() const { return busyTimeout_; }
     void SetBusyTimeout(int ms) { busyTimeout_ = ms; }
 
     // After each step: pages still to copy, total pages of the source.
     std::function<void(int remaining, int total)> OnProgress;
 
-    // Called with the database under the destination's name locked (on the
-    // connection holding the lock), just before the copy replaces it; not
-    // called when none stands there. An exception from it leaves the
-    // destination as it is and passes out of Backup.
+    // Called once the backup holds the write lock of a database that stood
+    // under the destination's name (not called for a new or empty file),
+    // before any page of it changes, with a connection reading it as last
+    // committed: no other program can change it from then until the copy
+    // is complete. An exception from it leaves the destination as it is and
+    // passes out of Backup.
     std::function<void(TConnection& Destination)> OnDestinationLocked;
 
     // Runs the backup; EDatabaseError on any failure.

@@ -15,9 +15,10 @@
 // that unit's failure lines in the kind's log through the next run, also
 // when another program replaced or deleted the log during the run.
 //
-// Last, the replacement of an export group's database: a run killed at
-// every write, sync, open and close of a group database's copy, and just
-// after the copy took the database's name, then resumed.
+// Last, the writes of an export group's database: a run killed at every
+// write and sync of a group's database (its journal too), and just after the
+// database received the group, then resumed; and a run killed at the first
+// change of a group's database keeps the lines gathered before it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -415,119 +416,121 @@ INSTANTIATE_TEST_SUITE_P(
                     "comparison stars    "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --- the replacement of a group's database
+// --- the writes of a group's database
 
 // A file system layer over SQLite's default one that kills the process at
-// the N-th event (open, write, sync, close) on a group database's copy: the
-// files "<group>.sdb.part-<pid>" beside the database, and their journals.
-// Registered as the default in the child only.
-struct TCopyFile {
+// the N-th write or sync of a group's database (the files "<group>.sdb" of
+// the V12DB folder) or sync of its journal. Registered as the default in
+// the child only.
+struct TGroupDbFile {
     sqlite3_file base;
-    bool watched;
+    bool watched;  // a group's database or its journal
+    bool journal;
     sqlite3_file* Real() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + kRealOffset); }
-    static constexpr std::size_t kRealOffset = (sizeof(sqlite3_file) + sizeof(bool) + 15) / 16 * 16;
+    static constexpr std::size_t kRealOffset = (sizeof(sqlite3_file) + 2 * sizeof(bool) + 15) / 16 * 16;
 };
 
 sqlite3_vfs* gRealVfs = nullptr;
-sqlite3_vfs gCopyVfs;
-sqlite3_io_methods gCopyIo;
-int gCopyEvents = 0;
-int gCopyKillAt = 0;
+sqlite3_vfs gGroupDbVfs;
+sqlite3_io_methods gGroupDbIo;
+int gGroupDbEvents = 0;
+int gGroupDbKillAt = 0;
 
-void CopyEvent(TCopyFile* f)
+void GroupDbEvent(TGroupDbFile* f)
 {
-    if (f->watched && ++gCopyEvents == gCopyKillAt) ::raise(SIGKILL);
-}
-
-TCopyFile* AsCopy(sqlite3_file* f) { return reinterpret_cast<TCopyFile*>(f); }
-
-int CopyClose(sqlite3_file* f)
-{
-    CopyEvent(AsCopy(f));
-    return AsCopy(f)->Real()->pMethods->xClose(AsCopy(f)->Real());
-}
-int CopyRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
-{
-    return AsCopy(f)->Real()->pMethods->xRead(AsCopy(f)->Real(), b, n, o);
-}
-int CopyWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
-{
-    CopyEvent(AsCopy(f));
-    return AsCopy(f)->Real()->pMethods->xWrite(AsCopy(f)->Real(), b, n, o);
-}
-int CopyTruncate(sqlite3_file* f, sqlite3_int64 n) { return AsCopy(f)->Real()->pMethods->xTruncate(AsCopy(f)->Real(), n); }
-int CopySync(sqlite3_file* f, int flags)
-{
-    CopyEvent(AsCopy(f));
-    return AsCopy(f)->Real()->pMethods->xSync(AsCopy(f)->Real(), flags);
-}
-int CopyFileSize(sqlite3_file* f, sqlite3_int64* n) { return AsCopy(f)->Real()->pMethods->xFileSize(AsCopy(f)->Real(), n); }
-int CopyLock(sqlite3_file* f, int l) { return AsCopy(f)->Real()->pMethods->xLock(AsCopy(f)->Real(), l); }
-int CopyUnlock(sqlite3_file* f, int l) { return AsCopy(f)->Real()->pMethods->xUnlock(AsCopy(f)->Real(), l); }
-int CopyCheckLock(sqlite3_file* f, int* r)
-{
-    return AsCopy(f)->Real()->pMethods->xCheckReservedLock(AsCopy(f)->Real(), r);
-}
-int CopyControl(sqlite3_file* f, int op, void* a)
-{
-    return AsCopy(f)->Real()->pMethods->xFileControl(AsCopy(f)->Real(), op, a);
-}
-int CopySectorSize(sqlite3_file* f) { return AsCopy(f)->Real()->pMethods->xSectorSize(AsCopy(f)->Real()); }
-int CopyDevice(sqlite3_file* f) { return AsCopy(f)->Real()->pMethods->xDeviceCharacteristics(AsCopy(f)->Real()); }
-int CopyShmMap(sqlite3_file* f, int i, int sz, int e, void volatile** p)
-{
-    return AsCopy(f)->Real()->pMethods->xShmMap(AsCopy(f)->Real(), i, sz, e, p);
-}
-int CopyShmLock(sqlite3_file* f, int o, int n, int fl)
-{
-    return AsCopy(f)->Real()->pMethods->xShmLock(AsCopy(f)->Real(), o, n, fl);
-}
-void CopyShmBarrier(sqlite3_file* f) { AsCopy(f)->Real()->pMethods->xShmBarrier(AsCopy(f)->Real()); }
-int CopyShmUnmap(sqlite3_file* f, int d) { return AsCopy(f)->Real()->pMethods->xShmUnmap(AsCopy(f)->Real(), d); }
-int CopyFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p)
-{
-    return AsCopy(f)->Real()->pMethods->xFetch(AsCopy(f)->Real(), o, n, p);
-}
-int CopyUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p)
-{
-    return AsCopy(f)->Real()->pMethods->xUnfetch(AsCopy(f)->Real(), o, p);
+    if (f->watched && ++gGroupDbEvents == gGroupDbKillAt) ::raise(SIGKILL);
 }
 
-int CopyOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+TGroupDbFile* AsGroupDb(sqlite3_file* f) { return reinterpret_cast<TGroupDbFile*>(f); }
+
+int GroupDbClose(sqlite3_file* f)
 {
-    TCopyFile* f = AsCopy(file);
+    return AsGroupDb(f)->Real()->pMethods->xClose(AsGroupDb(f)->Real());
+}
+int GroupDbRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
+{
+    return AsGroupDb(f)->Real()->pMethods->xRead(AsGroupDb(f)->Real(), b, n, o);
+}
+int GroupDbWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
+{
+    // The journal's writes are before its sync: its sync is the kill point.
+    if (!AsGroupDb(f)->journal) GroupDbEvent(AsGroupDb(f));
+    return AsGroupDb(f)->Real()->pMethods->xWrite(AsGroupDb(f)->Real(), b, n, o);
+}
+int GroupDbTruncate(sqlite3_file* f, sqlite3_int64 n) { return AsGroupDb(f)->Real()->pMethods->xTruncate(AsGroupDb(f)->Real(), n); }
+int GroupDbSync(sqlite3_file* f, int flags)
+{
+    GroupDbEvent(AsGroupDb(f));
+    return AsGroupDb(f)->Real()->pMethods->xSync(AsGroupDb(f)->Real(), flags);
+}
+int GroupDbFileSize(sqlite3_file* f, sqlite3_int64* n) { return AsGroupDb(f)->Real()->pMethods->xFileSize(AsGroupDb(f)->Real(), n); }
+int GroupDbLock(sqlite3_file* f, int l) { return AsGroupDb(f)->Real()->pMethods->xLock(AsGroupDb(f)->Real(), l); }
+int GroupDbUnlock(sqlite3_file* f, int l) { return AsGroupDb(f)->Real()->pMethods->xUnlock(AsGroupDb(f)->Real(), l); }
+int GroupDbCheckLock(sqlite3_file* f, int* r)
+{
+    return AsGroupDb(f)->Real()->pMethods->xCheckReservedLock(AsGroupDb(f)->Real(), r);
+}
+int GroupDbControl(sqlite3_file* f, int op, void* a)
+{
+    return AsGroupDb(f)->Real()->pMethods->xFileControl(AsGroupDb(f)->Real(), op, a);
+}
+int GroupDbSectorSize(sqlite3_file* f) { return AsGroupDb(f)->Real()->pMethods->xSectorSize(AsGroupDb(f)->Real()); }
+int GroupDbDevice(sqlite3_file* f) { return AsGroupDb(f)->Real()->pMethods->xDeviceCharacteristics(AsGroupDb(f)->Real()); }
+int GroupDbShmMap(sqlite3_file* f, int i, int sz, int e, void volatile** p)
+{
+    return AsGroupDb(f)->Real()->pMethods->xShmMap(AsGroupDb(f)->Real(), i, sz, e, p);
+}
+int GroupDbShmLock(sqlite3_file* f, int o, int n, int fl)
+{
+    return AsGroupDb(f)->Real()->pMethods->xShmLock(AsGroupDb(f)->Real(), o, n, fl);
+}
+void GroupDbShmBarrier(sqlite3_file* f) { AsGroupDb(f)->Real()->pMethods->xShmBarrier(AsGroupDb(f)->Real()); }
+int GroupDbShmUnmap(sqlite3_file* f, int d) { return AsGroupDb(f)->Real()->pMethods->xShmUnmap(AsGroupDb(f)->Real(), d); }
+int GroupDbFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** p)
+{
+    return AsGroupDb(f)->Real()->pMethods->xFetch(AsGroupDb(f)->Real(), o, n, p);
+}
+int GroupDbUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p)
+{
+    return AsGroupDb(f)->Real()->pMethods->xUnfetch(AsGroupDb(f)->Real(), o, p);
+}
+
+int GroupDbOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    TGroupDbFile* f = AsGroupDb(file);
     f->watched = name != nullptr && std::string(name).find("/V12DB/") != std::string::npos &&
-                 std::string(name).find(".sdb.part-") != std::string::npos;
+                 std::string(name).find(".sdb") != std::string::npos;
+    f->journal = f->watched && std::string(name).find(".sdb-") != std::string::npos;
     f->base.pMethods = nullptr;
-    CopyEvent(f);
     const int rc = gRealVfs->xOpen(gRealVfs, name, f->Real(), flags, outFlags);
-    if (f->Real()->pMethods) f->base.pMethods = &gCopyIo;
+    if (f->Real()->pMethods) f->base.pMethods = &gGroupDbIo;
     return rc;
 }
 
 // Makes the layer the default file system of this process.
-void WatchGroupDatabaseCopies(int killAt)
+void WatchGroupDatabaseWrites(int killAt)
 {
     gRealVfs = sqlite3_vfs_find(nullptr);
-    gCopyVfs = *gRealVfs;
-    gCopyVfs.zName = "copy-kill";
-    gCopyVfs.szOsFile = int(TCopyFile::kRealOffset) + gRealVfs->szOsFile;
-    gCopyVfs.xOpen = CopyOpen;
-    gCopyIo = sqlite3_io_methods{3,          CopyClose,     CopyRead,     CopyWrite,     CopyTruncate,
-                                 CopySync,   CopyFileSize,  CopyLock,     CopyUnlock,    CopyCheckLock,
-                                 CopyControl, CopySectorSize, CopyDevice, CopyShmMap,    CopyShmLock,
-                                 CopyShmBarrier, CopyShmUnmap, CopyFetch, CopyUnfetch};
-    gCopyEvents = 0;
-    gCopyKillAt = killAt;
-    sqlite3_vfs_register(&gCopyVfs, 1);
+    gGroupDbVfs = *gRealVfs;
+    gGroupDbVfs.zName = "group-db-kill";
+    gGroupDbVfs.szOsFile = int(TGroupDbFile::kRealOffset) + gRealVfs->szOsFile;
+    gGroupDbVfs.xOpen = GroupDbOpen;
+    gGroupDbIo = sqlite3_io_methods{3,          GroupDbClose,     GroupDbRead,     GroupDbWrite,     GroupDbTruncate,
+                                 GroupDbSync,   GroupDbFileSize,  GroupDbLock,     GroupDbUnlock,    GroupDbCheckLock,
+                                 GroupDbControl, GroupDbSectorSize, GroupDbDevice, GroupDbShmMap,    GroupDbShmLock,
+                                 GroupDbShmBarrier, GroupDbShmUnmap, GroupDbFetch, GroupDbUnfetch};
+    gGroupDbEvents = 0;
+    gGroupDbKillAt = killAt;
+    sqlite3_vfs_register(&gGroupDbVfs, 1);
 }
 
-// The groups of the crash tree for the replacement: Group1 with pairs 1 and
-// 2, Group2 with pairs 3 and 4, each to a database of its own.
+// The groups of the crash tree for these kills: Group1 with pairs 1 and 2,
+// Group2 with pairs 3 and 4, each to a database of its own.
 constexpr int kReplacedGroups = 2;
 std::string CrashPair(int group, int p) { return "Crash_000" + std::to_string(2 * group + p); }
 
-bool RunGroupsOf(const TempFolder& root, int pairsPerGroup, const std::function<void(TRunBookkeeping&)>& prepare)
+bool RunGroupsOf(const TempFolder& root, int pairsPerGroup, const std::function<void(TRunBookkeeping&)>& prepare,
+                 TExportTarget target = TExportTarget::NewDatabase)
 {
     testing::TImporterRig rig(root.Path("Databases") + "/", root.Path("Logs") + "/");
     TExportSetsImporter exporter(*rig.book, *rig.importer, *rig.dm, rig.userExports);
@@ -545,7 +548,7 @@ bool RunGroupsOf(const TempFolder& root, int pairsPerGroup, const std::function<
     o.MarkProcessed = true;
     rig.book->BeginRun(o);
     prepare(*rig.book);
-    return exporter.ProcessExportSets(root.Path("Databases") + "/", groups, TExportTarget::NewDatabase);
+    return exporter.ProcessExportSets(root.Path("Databases") + "/", groups, target);
 }
 
 // What holds after every kill and after the resumed run: each group's
@@ -562,14 +565,17 @@ std::vector<std::int64_t> ExpectGroupDatabasesWhole(const TempFolder& root, cons
         for (int p = 1; p <= 2; ++p)
             if (fs::exists(root.Path("Photometry/" + CrashPair(g, p) + "_SESS_P.ini")))
                 marked.push_back(root.Path("Photometry/" + CrashPair(g, p) + "_SESS_P.ini"));
-        if (!fs::exists(file)) {
+        db::TConnection cn;
+        if (fs::exists(file)) {
+            cn.SetDatabase(file);
+            cn.Open();
+        }
+        // A run killed while it made the database leaves one without tables.
+        if (!cn.Connected() || !cn.TableExists("phsess")) {
             EXPECT_EQ(marked, std::vector<std::string>{}) << when << ": marked without " << file;
             held.push_back(-1);
             continue;
         }
-        db::TConnection cn;
-        cn.SetDatabase(file);
-        cn.Open();
         auto scalar = [&](const char* sql) { return cn.ExecSQLScalar(sql).AsInteger(); };
         EXPECT_EQ(cn.ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok") << when << ": " << name;
         EXPECT_EQ(scalar("SELECT count(*) - count(DISTINCT SessName || '@' || SessDate) FROM phsess"), 0)
@@ -589,22 +595,23 @@ std::vector<std::int64_t> ExpectGroupDatabasesWhole(const TempFolder& root, cons
     return held;
 }
 
-struct ReplaceCase {
+struct WriteKillCase {
     const char* name;
     int earlierPairs;  // pairs per group an earlier, finished run imported and marked (0: none)
 };
 
-class GroupDatabaseReplaced : public ::testing::TestWithParam<ReplaceCase> {};
+class GroupDatabaseWritten : public ::testing::TestWithParam<WriteKillCase> {};
 
-// Killed at each event of the groups' copies in turn, and after the first
-// group's copy took its name (before the group's marks): the databases stay
-// whole, and the resumed run leaves each holding its two pairs' six
-// sessions once, every file marked, no copy left over.
-TEST_P(GroupDatabaseReplaced, AKillAnywhereInTheCopyLosesAndDoublesNothing)
+// Killed at each write and sync of the groups' databases (and sync of their
+// journals) in turn, and after
+// the first group's database received its pairs (before the group's marks):
+// the databases stay whole, and the resumed run leaves each holding its two
+// pairs' six sessions once, every file marked, no copy left over.
+TEST_P(GroupDatabaseWritten, AKillAnywhereInTheWritesLosesAndDoublesNothing)
 {
-    const ReplaceCase& c = GetParam();
-    int copyKills = 0;
-    bool copiesDone = false;  // every event of the copies was a kill point
+    const WriteKillCase& c = GetParam();
+    int writeKills = 0;
+    bool writesDone = false;  // every write of the databases was a kill point
     for (int k = 1;; ++k) {
         SCOPED_TRACE("kill at event " + std::to_string(k));
         TempFolder root;
@@ -613,16 +620,16 @@ TEST_P(GroupDatabaseReplaced, AKillAnywhereInTheCopyLosesAndDoublesNothing)
             ASSERT_TRUE(RunGroupsOf(root, c.earlierPairs, [](TRunBookkeeping&) {}));
         }
         const std::vector<std::int64_t> earlier = ExpectGroupDatabasesWhole(root, "before the run");
-        // The last kill point: just after the first group's copy is renamed
-        // onto its database, at its first mark.
-        const bool afterCopy = copiesDone;
+        // The last kill point: just after the first group went into its
+        // database, at its first mark.
+        const bool afterWrites = writesDone;
         const auto r = testing::RunInChild(
             [&] {
-                WatchGroupDatabaseCopies(afterCopy ? 0 : k);
+                WatchGroupDatabaseWrites(afterWrites ? 0 : k);
                 return RunGroupsOf(root, 2,
                                    [&](TRunBookkeeping& book) {
                                        book.BeforeRename = [&](const std::string&, const std::string&) {
-                                           if (afterCopy) ::raise(SIGKILL);
+                                           if (afterWrites) ::raise(SIGKILL);
                                        };
                                    })
                            ? 0
@@ -630,12 +637,10 @@ TEST_P(GroupDatabaseReplaced, AKillAnywhereInTheCopyLosesAndDoublesNothing)
             },
             std::chrono::seconds(60));
         ASSERT_FALSE(r.TimedOut);
-        if (!afterCopy && !r.Signalled) {
+        if (!afterWrites && !r.Signalled) {
             ASSERT_EQ(r.ExitCode, 0);
-            // Every event of the copies was a kill point: one more for the
-            // moment after the copy.
-            copyKills = k - 1;
-            copiesDone = true;
+            writeKills = k - 1;
+            writesDone = true;
             continue;
         }
         ASSERT_TRUE(r.Signalled) << "the run ended before its first mark";
@@ -649,18 +654,52 @@ TEST_P(GroupDatabaseReplaced, AKillAnywhereInTheCopyLosesAndDoublesNothing)
         EXPECT_EQ(ExpectGroupDatabasesWhole(root, "after the resumed run"), (std::vector<std::int64_t>{6, 6}));
         EXPECT_EQ(rtl::FindFiles(root.Path("Photometry"), "*_P.ini").size(), std::size_t(2 * kPairs));
         EXPECT_EQ(rtl::FindFiles(root.Path("Exports/V12DB"), "*.part-*"), std::vector<std::string>{});
-        if (afterCopy) break;
+        if (afterWrites) break;
     }
-    std::cout << "[ kills    ] " << c.name << ": " << copyKills << " events of the copies and 1 after the copy\n";
-    EXPECT_GT(copyKills, 4);
+    std::cout << "[ kills    ] " << c.name << ": " << writeKills << " writes of the databases and 1 after them\n";
+    EXPECT_GT(writeKills, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, GroupDatabaseReplaced,
-                         ::testing::Values(ReplaceCase{"FirstImport", 0},
-                                           // Each group's first pair imported and marked before: its
-                                           // database is replaced by one of both pairs.
-                                           ReplaceCase{"ReplacedWithSkip", 1}),
+INSTANTIATE_TEST_SUITE_P(Runs, GroupDatabaseWritten,
+                         ::testing::Values(WriteKillCase{"FirstImport", 0},
+                                           // Each group's first pair imported and marked before: the
+                                           // second pair joins it in the group's database.
+                                           WriteKillCase{"SecondPairJoins", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A run killed at the first change of a group's database has put the lines
+// it gathered before on disk: "New DB", its database lacking a session of a
+// marked pair, which goes in again; "Primary", the copy into it.
+TEST(GroupDatabaseWrittenLines, AKillAtTheFirstChangeKeepsTheLinesGatheredBefore)
+{
+    for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary}) {
+        SCOPED_TRACE(target == TExportTarget::Primary ? "Primary" : "New DB");
+        TempFolder root;
+        ExportTree(root);
+        ASSERT_TRUE(RunGroupsOf(root, 1, [](TRunBookkeeping&) {}, target));
+        if (target == TExportTarget::NewDatabase) {
+            db::TConnection cn;
+            cn.SetDatabase(root.Path("Exports/V12DB/Group1.sdb"));
+            cn.Open();
+            cn.ExecSQL("DELETE FROM phobs WHERE ID = (SELECT min(ID) FROM phsess)");
+            cn.ExecSQL("DELETE FROM phsess WHERE ID = (SELECT min(ID) FROM phsess)");
+        }
+        fs::remove(root.Path("Logs/FailedExportsImport.txt"));
+        const auto r = testing::RunInChild(
+            [&] {
+                WatchGroupDatabaseWrites(1);
+                return RunGroupsOf(root, 1, [](TRunBookkeeping&) {}, target) ? 0 : 1;
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(r.Signalled);
+        const std::string log = root.Path("Logs/FailedExportsImport.txt");
+        ASSERT_TRUE(fs::exists(log));
+        EXPECT_NE(ReadWholeText(log).find("Group Group1: 1 of its files found under their PROCESSED names (an "
+                                          "earlier run marked them)"),
+                  std::string::npos)
+            << ReadWholeText(log);
+    }
+}
 
 // --- the failure log's own writes, and the units a resumed run reads again
 

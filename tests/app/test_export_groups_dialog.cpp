@@ -122,6 +122,15 @@ TEST_F(ExportGroupsUi, AddKeepsTheFilesWithAnObsPartnerFoundInAnyCase)
     d->btnAddClick(d.get());
     d->btnAddClick(d.get());
     EXPECT_EQ(d->CommonFiles.Count(), 1);
+
+    // The name and folder come from the first file kept, not from one
+    // dropped for lacking its partner.
+    auto second = Dialog();
+    seam.files.push_back({dir + "B_SESS.ini", dir + "c_sess.ini"});
+    second->btnAddClick(second.get());
+    EXPECT_EQ(second->flxGroupName->Text(), "C");
+    ASSERT_EQ(second->CommonFiles.Count(), 1);
+    EXPECT_EQ(second->CommonFiles[0].FileList, std::vector<std::string>{"c_sess.ini"});
 }
 
 TEST_F(ExportGroupsUi, DefaultNameIsTheFirstFilesNameUpperCasedBeforeSess)

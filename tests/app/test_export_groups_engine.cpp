@@ -237,8 +237,7 @@ TEST(ExportGroupsImport, DebugRunLeavesDatabasesAndFilesByteIdentical)
 }
 
 // A copy that fails keeps the group's files unmarked and its sessions where
-// they were written; in NewDatabase mode the run stops there, as the next
-// group would need the work database emptied.
+// they were written; the run goes on with the next group.
 TEST(ExportGroupsImport, FailedCopyLeavesTheGroupUnmarkedAndItsSessionsRecoverable)
 {
     struct Case {
@@ -263,29 +262,22 @@ TEST(ExportGroupsImport, FailedCopyLeavesTheGroupUnmarkedAndItsSessionsRecoverab
         else
             fs::create_directories(sb.V12DBDir() + "Blocked.sdb/inside");
 
-        // Only a NewDatabase run stops at the failed copy.
-        EXPECT_EQ(sb.Run(c.target, kMark), c.target == TExportTarget::Primary);
+        // The run goes on with the next group.
+        EXPECT_TRUE(sb.Run(c.target, kMark));
+        EXPECT_EQ(sb.LastMessage(), "Processing completed");
         EXPECT_TRUE(HasLineContaining(sb.reporter.messages, "Error copying to: Blocked.sdb"));
         EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Blocked: Error copying to: "));
         EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
         EXPECT_TRUE(fs::exists(sb.PhotometryDir() + std::string("2024-03-10_Eros_OBS.ini")));
         EXPECT_EQ(sb.exporter.Reports()[0].Counts.PairsMarked, 0);
+        EXPECT_EQ(sb.exporter.Reports()[1].Copied, !c.folderIsAFile);
 
+        // "Primary" imported the group into the photometry database; "New DB"
+        // imports nothing where its database cannot be written.
         const bool newDb = c.target == TExportTarget::NewDatabase;
-        auto held = sb.Open(newDb ? "tmpphotometry.sdb" : "photometry.sdb");
-        EXPECT_EQ(Scalar(*held, "SELECT count(*) FROM phsess WHERE SessName = 'Blocked'"), 3);
-        if (newDb) {
-            EXPECT_EQ(sb.exporter.Reports().size(), 1u);
-            EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kVar));  // never reached
-            EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Next: SKIPPED  Not imported: processing stopped"));
-            EXPECT_EQ(sb.LastMessage().rfind("Processing stopped: group Blocked could not be copied", 0), 0u)
-                << sb.LastMessage();
-            EXPECT_FALSE(HasLineContaining(sb.reporter.messages, "New database files"));
-        } else {
-            // The photometry database keeps everything: the next group goes on.
-            EXPECT_EQ(sb.LastMessage(), "Processing completed");
-            EXPECT_EQ(sb.exporter.Reports()[1].Copied, !c.folderIsAFile);
-        }
+        EXPECT_EQ(Scalar(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phsess WHERE SessName = 'Blocked'"),
+                  newDb ? 0 : 3);
+        EXPECT_EQ(AllRows(*sb.Open("tmpphotometry.sdb")), 0);
         ASSERT_EQ(sb.reporter.logsShown.size(), 1u);
         EXPECT_TRUE(HasLineContaining(sb.reporter.logsShown[0], "Group Blocked"));
     }
@@ -379,18 +371,24 @@ TEST(ExportGroupsImport, GroupsOfOneFileNameAreRefusedBeforeAnythingIsDone)
     EXPECT_TRUE(sb.Run(TExportTarget::Primary, kMark));
 }
 
-TEST(ExportGroupsImport, DestinationIsReplacedAndAnOlderDbFileBesideItKept)
+// Another database under the group's database name (of other tables) is
+// never written, in either mode, and an older "<group>.db" beside it stays.
+TEST(ExportGroupsImport, AnotherDatabaseUnderTheNameAndAnOlderDbFileBesideItAreKept)
 {
-    ExportSandbox sb;
-    sb.AddGroup("Campaign", {kEros});
-    fs::create_directories(sb.V12DBDir());
-    std::ofstream(sb.V12DBDir() + "Campaign.db") << "someone's file";
-    fs::copy_file(sb.DatabaseDir() + "asteroids.sdb", sb.V12DBDir() + "Campaign.sdb");
-    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
-    EXPECT_EQ(ReadFile(sb.V12DBDir() + "Campaign.db"), "someone's file");
-    auto cn = sb.OpenFile(sb.V12DBDir() + "Campaign.sdb");
-    EXPECT_FALSE(cn->TableExists("mpcorb"));
-    EXPECT_EQ(SessionNames(*cn), std::set<std::string>{"Campaign"});
+    for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary}) {
+        SCOPED_TRACE(target == TExportTarget::Primary ? "Primary" : "New DB");
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros});
+        fs::create_directories(sb.V12DBDir());
+        std::ofstream(sb.V12DBDir() + "Campaign.db") << "someone's file";
+        fs::copy_file(sb.DatabaseDir() + "asteroids.sdb", sb.V12DBDir() + "Campaign.sdb");
+        const std::string before = ReadFile(sb.V12DBDir() + "Campaign.sdb");
+        ASSERT_TRUE(sb.Run(target, kMark));
+        EXPECT_EQ(ReadFile(sb.V12DBDir() + "Campaign.db"), "someone's file");
+        EXPECT_TRUE(ReadFile(sb.V12DBDir() + "Campaign.sdb") == before);
+        EXPECT_TRUE(HasLineContaining(sb.Failures(), "no photometry database")) << ::testing::PrintToString(sb.Failures());
+        EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
+    }
 }
 
 TEST(ExportGroupsImport, AReadOnlyFolderIsSaidSo)
@@ -411,7 +409,7 @@ TEST(ExportGroupsImport, AReadOnlyFolderIsSaidSo)
                 ::unlink(probe.c_str());
             } else {
                 ran = true;
-                EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
+                EXPECT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
             }
         }
         fs::permissions(sb.V12DBDir(), fs::perms::owner_all);
@@ -481,6 +479,7 @@ TEST(ExportGroupsImport, SkipLeavesEveryGroupsDatabaseWithEveryPairOfTheGroup)
         std::vector<std::pair<std::string, std::vector<std::string>>> earlierRun;  // groups of an earlier run
         std::vector<std::pair<std::string, std::vector<std::string>>> run;         // groups of the run
         bool removeDatabases;  // the earlier run's databases removed
+        std::vector<std::string> kept = {};  // pairs no longer in the last group, whose sessions stay
     };
     const Case cases[] = {
         {"two groups of one run share a pair", {}, {{"First", {kEros, kVar}}, {"Second", {kEros}}}, false},
@@ -489,7 +488,7 @@ TEST(ExportGroupsImport, SkipLeavesEveryGroupsDatabaseWithEveryPairOfTheGroup)
         // The second group's database, of an earlier run, holds as many
         // sessions as the shared pair, but others.
         {"a shared pair beside a database of another pair", {{"Second", {kVar}}},
-         {{"First", {kEros}}, {"Second", {kEros}}}, false},
+         {{"First", {kEros}}, {"Second", {kEros}}}, false, {kVar}},
     };
     // The day of each pair's sessions.
     const std::map<std::string, std::int64_t> day = {{kEros, 45361}, {kVar, 45362}};
@@ -505,8 +504,10 @@ TEST(ExportGroupsImport, SkipLeavesEveryGroupsDatabaseWithEveryPairOfTheGroup)
         for (const auto& [name, files] : c.run) sb.AddGroup(name, files);
         ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
         EXPECT_EQ(sb.reporter.messages.front(), "New database files were saved in " + sb.V12DBDir());
-        for (const auto& [name, files] : c.run) {
+        for (const auto& [name, listed] : c.run) {
             SCOPED_TRACE(name);
+            std::vector<std::string> files = listed;
+            if (name == c.run.back().first) files.insert(files.end(), c.kept.begin(), c.kept.end());
             auto cn = sb.OpenFile(sb.V12DBDir() + name + ".sdb");
             EXPECT_EQ(SessionNames(*cn), std::set<std::string>{name});
             EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), std::int64_t(3 * files.size()));
@@ -605,8 +606,9 @@ TEST(ExportGroupsImport, APairIsFoundUnderAnyOfItsNamesAndLosesNothing)
 }
 
 // A FIFO (anything that is not a regular file) under the group's database
-// name is never opened: the copy replaces it and the files are marked.
-TEST(ExportGroupsImport, AFifoUnderTheDatabaseNameIsReplacedWithoutWaiting)
+// name is never opened: it is left as it is, with a line, and the group's
+// files stay unmarked.
+TEST(ExportGroupsImport, AFifoUnderTheDatabaseNameIsLeftWithoutWaiting)
 {
     ExportSandbox sb;
     sb.AddGroup("Campaign", {kEros});
@@ -616,9 +618,8 @@ TEST(ExportGroupsImport, AFifoUnderTheDatabaseNameIsReplacedWithoutWaiting)
                                        std::chrono::seconds(20));
     ASSERT_FALSE(r.TimedOut) << "the run waited on the FIFO";
     EXPECT_EQ(r.ExitCode, 0);
-    ASSERT_TRUE(fs::is_regular_file(sb.V12DBDir() + "Campaign.sdb"));
-    EXPECT_EQ(Scalar(*sb.OpenFile(sb.V12DBDir() + "Campaign.sdb"), "SELECT count(*) FROM phsess"), 3);
-    EXPECT_TRUE(fs::exists(sb.PhotometryDir() + "2024-03-10_Eros_SESS_P.ini"));
+    EXPECT_EQ(fs::status(sb.V12DBDir() + "Campaign.sdb").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
 }
 
 // A debug run says what it would do.
@@ -627,20 +628,21 @@ TEST(ExportGroupsImport, DebugRunSaysWhatItWouldImportAgain)
     ExportSandbox sb;
     sb.AddGroup("Campaign", {kEros});
     ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    sb.OpenFile(sb.V12DBDir() + "Campaign.sdb")->ExecSQL("DELETE FROM phsess WHERE ID = (SELECT min(ID) FROM phsess)");
     sb.groups[0].FileList.push_back(kVar);
+    const std::string before = ReadFile(sb.V12DBDir() + "Campaign.sdb");
     ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kDebug));
-    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Campaign: 1 pair(s) marked PROCESSED would be imported again, "
-                                                 "so that " +
-                                                     sb.V12DBDir() +
-                                                     "Campaign.sdb would hold every session of the group (debug run)"))
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Campaign: 1 pair(s) marked PROCESSED would be imported again: " +
+                                                     sb.V12DBDir() + "Campaign.sdb lacks sessions of theirs (debug run)"))
         << ::testing::PrintToString(sb.Failures());
     EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kVar));
+    EXPECT_TRUE(ReadFile(sb.V12DBDir() + "Campaign.sdb") == before);
 }
 
 // The window keeps the groups as they were made, so a second run finds the
 // files an earlier run marked under their processed names. A file added to
 // a group imported before, with "Skip" chosen, gives a database of the whole
-// group: in "New DB" mode the marked files go in again with it. A pair left
+// group: the marked pair's sessions stay beside the new ones. A pair left
 // half marked outside every group is not the run's to mend.
 TEST(ExportGroupsImport, AFileAddedToAnImportedGroupGivesADatabaseOfTheWholeGroup)
 {
@@ -659,10 +661,8 @@ TEST(ExportGroupsImport, AFileAddedToAnImportedGroupGivesADatabaseOfTheWholeGrou
         EXPECT_TRUE(HasLineContaining(lines, "Group Campaign: 1 of its files found under their PROCESSED names"))
             << ::testing::PrintToString(lines);
         EXPECT_FALSE(HasLineContaining(lines, "No observation file")) << ::testing::PrintToString(lines);
-        EXPECT_EQ(HasLineContaining(lines, "Group Campaign: 1 pair(s) marked PROCESSED imported again, so that " +
-                                               sb.V12DBDir() + "Campaign.sdb holds every session of the group"),
-                  target == TExportTarget::NewDatabase)
-            << ::testing::PrintToString(lines);
+        // The marked pair's sessions are in the database already.
+        EXPECT_FALSE(HasLineContaining(lines, "imported again")) << ::testing::PrintToString(lines);
         EXPECT_EQ(testing::SortedFileNames(sb.PhotometryDir()),
                   (std::vector<std::string>{"2024-03-10_Eros_OBS_P.ini", "2024-03-10_Eros_SESS_P.ini",
                                             "2024-03-11_Var_OBS_P.ini", "2024-03-11_Var_SESS_P.ini", "Bad_OBS.ini",
@@ -672,29 +672,27 @@ TEST(ExportGroupsImport, AFileAddedToAnImportedGroupGivesADatabaseOfTheWholeGrou
     }
 }
 
-// A group's database replaced by a copy holding fewer of its sessions (a
-// file taken out of the group, a pair that no longer reads) gets a line.
-TEST(ExportGroupsImport, ACopyHoldingFewerOfTheGroupsSessionsIsSaidSo)
+// Without "Skip" a group is imported again whole: its sessions replace
+// themselves (none doubled), and the sessions of a file taken out of the
+// group stay in its database.
+TEST(ExportGroupsImport, AGroupImportedAgainReplacesItsSessionsAndKeepsThoseOfPairsTakenOut)
 {
     ExportSandbox sb;
     sb.AddGroup("Campaign", {kEros, kVar});
     ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
-    EXPECT_FALSE(HasLineContaining(sb.Failures(), "the new copy holds"));
-
-    // The same sessions again: no line.
+    const std::string dest = sb.V12DBDir() + "Campaign.sdb";
     ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, Options(false, false, true, false)));
-    EXPECT_FALSE(HasLineContaining(sb.Failures(), "the new copy holds")) << ::testing::PrintToString(sb.Failures());
+    EXPECT_EQ(Scalar(*sb.OpenFile(dest), "SELECT count(*) FROM phsess"), 6);
+    EXPECT_EQ(sb.exporter.Reports()[0].Counts.SessionsReplaced, 6);
 
     sb.groups[0].FileList = {"2024-03-10_Eros_SESS_P.ini"};
     ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, Options(false, false, true, false)));
-    EXPECT_EQ(Scalar(*sb.OpenFile(sb.V12DBDir() + "Campaign.sdb"), "SELECT count(*) FROM phsess"), 3);
-    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Campaign: CAUTION  " + sb.V12DBDir() +
-                                                     "Campaign.sdb held 6 sessions of the group; the new copy "
-                                                     "holds 3"))
-        << ::testing::PrintToString(sb.Failures());
+    auto cn = sb.OpenFile(dest);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 6);
+    EXPECT_EQ(OrphanRows(*cn), 0);
 }
 
-TEST(ExportGroupsImport, AbortDuringAGroupCopiesNothingAndSaysProcessingStopped)
+TEST(ExportGroupsImport, AbortDuringAGroupMarksNothingAndSaysProcessingStopped)
 {
     ExportSandbox sb;
     sb.AddGroup("Cut", {kEros, kVar});
@@ -704,7 +702,10 @@ TEST(ExportGroupsImport, AbortDuringAGroupCopiesNothingAndSaysProcessingStopped)
     };
     EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
     EXPECT_EQ(sb.LastMessage(), "Processing stopped: the run was aborted while group Cut was imported");
-    EXPECT_FALSE(fs::exists(sb.V12DBDir() + "Cut.sdb"));
+    EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Cut: the run was aborted while the group was imported; " +
+                                                     sb.V12DBDir() + "Cut.sdb holds the pairs imported before"))
+        << ::testing::PrintToString(sb.Failures());
+    EXPECT_LT(Scalar(*sb.OpenFile(sb.V12DBDir() + "Cut.sdb"), "SELECT count(*) FROM phsess"), 6);
     EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
     EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Later: SKIPPED  Not imported: processing stopped"));
     EXPECT_EQ(sb.reporter.logsShown.size(), 1u);
@@ -834,6 +835,8 @@ TEST(ExportGroupsImport, APairListedTwiceIsImportedOnce)
             sb.AddGroup("Campaign", c.earlierRun);
             ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
             sb.groups.Clear();
+            // Its database gone, the marked pairs go in again, once each.
+            fs::remove(sb.V12DBDir() + "Campaign.sdb");
         } else if (c.listed[1] == erosMarked) {
             // The pair exported again beside its marked session file.
             fs::copy_file(sb.PhotometryDir() + kEros, sb.PhotometryDir() + erosMarked);
@@ -859,7 +862,7 @@ TEST(ExportGroupsImport, APairListedTwiceIsImportedOnce)
 // With "Skip", a group whose pairs were all marked by an earlier run is
 // imported again only when its database lacks a session of its pairs; one
 // holding sessions no pair of the group gives (a pair's files removed since)
-// is kept, as a copy of the pairs that remain would lose sessions.
+// keeps them.
 TEST(ExportGroupsImport, AnAllMarkedGroupIsFilledAgainOnlyWhenItsDatabaseHoldsFewer)
 {
     const TRunOptions skip = Options(false, true, true, false);
@@ -877,16 +880,14 @@ TEST(ExportGroupsImport, AnAllMarkedGroupIsFilledAgainOnlyWhenItsDatabaseHoldsFe
              sb.OpenFile(sb.V12DBDir() + "Campaign.sdb")
                  ->ExecSQL("DELETE FROM phsess WHERE ID = (SELECT min(ID) FROM phsess)");
          },
-         6, false, "Group Campaign: 2 pair(s) marked PROCESSED imported again"},
+         6, false, "Group Campaign: 1 pair(s) marked PROCESSED imported again"},
         {"a pair's files removed",
          [](ExportSandbox& sb) {
              for (const char* f : {"2024-03-11_Var_SESS_P.ini", "2024-03-11_Var_OBS_P.ini"})
                  fs::remove(sb.PhotometryDir() + f);
              sb.groups[0].FileList = {"2024-03-10_Eros_SESS_P.ini"};
          },
-         6, true,
-         "Campaign.sdb holds 3 sessions of the group that none of its pairs gives: they are of pairs no longer "
-         "in the group, and it is kept"},
+         6, true, "No session was imported; "},
         {"a pair listed twice",
          [](ExportSandbox& sb) { sb.groups[0].FileList = {kEros, "2024-03-10_Eros_SESS_P.ini", kVar}; }, 6, true,
          "No session was imported; "},
@@ -905,10 +906,6 @@ TEST(ExportGroupsImport, AnAllMarkedGroupIsFilledAgainOnlyWhenItsDatabaseHoldsFe
         const std::vector<std::string> lines = sb.Failures();
         EXPECT_TRUE(HasLineContaining(lines, c.line)) << ::testing::PrintToString(lines);
         EXPECT_EQ(HasLineContaining(lines, "imported again"), !c.kept) << ::testing::PrintToString(lines);
-        EXPECT_FALSE(HasLineContaining(lines, "the new copy holds")) << ::testing::PrintToString(lines);
-        // Only a database holding sessions no pair gives is said to.
-        EXPECT_EQ(HasLineContaining(lines, "none of its pairs gives"), c.line.find("none of its pairs") != std::string::npos)
-            << ::testing::PrintToString(lines);
     }
 }
 
@@ -938,7 +935,7 @@ TEST(ExportGroupsImport, AFolderOrALinkUnderTheDatabaseNameIsLeftAsItIs)
                 std::ofstream(dest + "/notes.txt") << "the user's notes";
             }
             sb.AddGroup("Campaign", {kEros});
-            EXPECT_EQ(sb.Run(target, kMark), target == TExportTarget::Primary);
+            EXPECT_TRUE(sb.Run(target, kMark));
 
             const std::vector<std::string> lines = sb.Failures();
             EXPECT_TRUE(HasLineContaining(lines, "Group Campaign: Error copying to: " + dest + "  " +
@@ -956,9 +953,10 @@ TEST(ExportGroupsImport, AFolderOrALinkUnderTheDatabaseNameIsLeftAsItIs)
             }
             EXPECT_EQ(ReadFile(other), otherBytes);
             EXPECT_TRUE(fs::exists(sb.PhotometryDir() + kEros));
-            // The group's sessions are where they were imported.
-            const std::string received = target == TExportTarget::Primary ? "photometry.sdb" : "tmpphotometry.sdb";
-            EXPECT_EQ(Scalar(*sb.Open(received), "SELECT count(*) FROM phsess WHERE SessName = 'Campaign'"), 3);
+            // "Primary" imported the group into the photometry database; "New
+            // DB" imports nothing where its database cannot be written.
+            EXPECT_EQ(Scalar(*sb.Open("photometry.sdb"), "SELECT count(*) FROM phsess WHERE SessName = 'Campaign'"),
+                      target == TExportTarget::Primary ? 3 : 0);
         }
     }
 }
@@ -978,7 +976,7 @@ TEST(ExportGroupsImport, AGroupsDatabaseLockedByAnotherProgramIsWaitedForAndNeve
     };
     const Case cases[] = {
         {"New DB, importing nothing, released", TExportTarget::NewDatabase, true,
-         "Campaign.sdb holds 1 sessions of the group that none of its pairs gives"},
+         "Group Campaign: CAUTION  No session was imported; % was kept as it was"},
         {"New DB, importing nothing, held", TExportTarget::NewDatabase, false,
          "Group Campaign: CAUTION  % could not be read: "},
         {"Primary, copying, held", TExportTarget::Primary, false, "Group Campaign: Error copying to: %"},
@@ -1025,9 +1023,10 @@ TEST(ExportGroupsImport, AGroupsDatabaseLockedByAnotherProgramIsWaitedForAndNeve
     }
 }
 
-// Another program writes a group's database after the run read it to judge
-// the group and before the copy: the copy does not replace it.
-TEST(ExportGroupsImport, AGroupsDatabaseWrittenAfterTheRunReadItIsNotReplaced)
+// Another program writes a group's database while the run imports into it
+// (after the run read it to judge the group): its row stays beside the
+// run's sessions.
+TEST(ExportGroupsImport, AGroupsDatabaseWrittenDuringTheRunKeepsTheOtherProgramsRow)
 {
     ExportSandbox sb;
     sb.AddGroup("Campaign", {kEros});
@@ -1040,22 +1039,33 @@ TEST(ExportGroupsImport, AGroupsDatabaseWrittenAfterTheRunReadItIsNotReplaced)
             db->ExecSQL("DELETE FROM " + std::string(t) + " WHERE ID = ?", {db::TValue(id)});
     }
     // Once the run imports a session: after it read the group's database.
-    bool written = false;
+    // The other program waits for the run's lock, as the run waits for its.
+    std::thread other;
     int seenAtStart = -1;
     sb.reporter.onProcessMessages = [&] {
         if (seenAtStart < 0) seenAtStart = sb.importer->Counts().SessionsSeen;
-        if (written || sb.importer->Counts().SessionsSeen <= seenAtStart) return;
-        written = true;
-        sb.OpenFile(dest)->ExecSQL("INSERT INTO phsess (ID, SessName, SessDate, Filter, MagBand) "
-                                   "VALUES (1000, 'Campaign', 50000.5, 'C', 'V')");
+        if (other.joinable() || sb.importer->Counts().SessionsSeen <= seenAtStart) return;
+        other = std::thread([dest] {
+            const db::TBusyWaitScope waits;
+            db::TConnection cn;
+            cn.SetDatabase(dest);
+            cn.SetBusyTimeout(20000);
+            try {
+                cn.Open();
+                cn.ExecSQL("INSERT INTO phsess (ID, SessName, SessDate, Filter, MagBand) "
+                           "VALUES (1000, 'Campaign', 50000.5, 'C', 'V')");
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        });
     };
-    EXPECT_FALSE(sb.Run(TExportTarget::NewDatabase, kMark));
-    ASSERT_TRUE(written);
+    EXPECT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    ASSERT_TRUE(other.joinable());
+    other.join();
     auto cn = sb.OpenFile(dest);
     EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess WHERE ID = 1000"), 1);
-    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 3);
-    EXPECT_TRUE(HasLineContaining(sb.Failures(), "It was changed by another program after the run read it"))
-        << ::testing::PrintToString(sb.Failures());
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 4);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(DISTINCT ID) FROM phsess"), 4);
 }
 
 // A pair listed again through another path to the same file (./, the
@@ -1067,11 +1077,15 @@ TEST(ExportGroupsImport, APairListedThroughAnotherPathIsImportedOnce)
         const char* what;
         std::string again;  // the folder, relative to the group's, the pairs are listed again through
     };
-    const Case cases[] = {{"./", "./"}, {"../Photometry/", "../" }, {"a linked folder", "lnk/"}};
+    const Case cases[] = {{"./", "./"}, {"../Photometry/", "../" }, {"a linked folder", "lnk/"},
+                          {"links to its two files", "links/"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ExportSandbox sb;
         fs::create_directory_symlink(".", sb.PhotometryDir() + "lnk");
+        fs::create_directory(sb.PhotometryDir() + "links");
+        for (const char* f : {kEros, "2024-03-10_Eros_OBS.ini", kVar, "2024-03-11_Var_OBS.ini"})
+            fs::create_symlink(sb.PhotometryDir() + f, sb.PhotometryDir() + "links/" + f);
         std::string again = c.again;
         if (again == "../") again += fs::path(sb.PhotometryDir()).parent_path().filename().string() + "/";
         sb.AddGroup("Campaign", {kEros, again + kEros, kVar, again + kVar});
@@ -1146,11 +1160,69 @@ TEST(ExportGroupsImport, AMarkedPairAddedToAGroupReachesItsDatabase)
         const std::vector<std::string> lines = sb.Failures();
         EXPECT_TRUE(HasLineContaining(lines, "Group Campaign: 1 pair(s) marked PROCESSED imported again"))
             << ::testing::PrintToString(lines);
-        EXPECT_TRUE(HasLineContaining(lines, "Campaign.sdb keeps the 3 sessions of the group that none of its "
-                                             "pairs gives"))
-            << ::testing::PrintToString(lines);
         EXPECT_FALSE(HasLineContaining(lines, "the new copy holds")) << ::testing::PrintToString(lines);
     }
+}
+
+// The groups of one run each go into a database of their own: what the run
+// knows of one database (its stored sessions, its next identifiers) is never
+// taken for another's. A pair a first group marks reaches a second group's
+// database beside that database's own sessions, none overwritten.
+TEST(ExportGroupsImport, EachGroupsDatabaseKeepsItsOwnIdentifiers)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Big", {kEros, kVar});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    sb.groups.Clear();
+    sb.AddGroup("Small", {kLower});
+    sb.AddGroup("Big", {"2024-03-10_Eros_SESS_P.ini", "2024-03-11_Var_SESS_P.ini", kLower});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    auto cn = sb.OpenFile(sb.V12DBDir() + "Big.sdb");
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 7);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(DISTINCT ID) FROM phsess"), 7);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(DISTINCT CAST(SessDate AS INTEGER)) FROM phsess"), 2);
+    EXPECT_EQ(OrphanRows(*cn), 0);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phobs"), Scalar(*cn, "SELECT count(DISTINCT ID || '@' || ObsID) FROM phobs"));
+}
+
+// A pair left half marked and listed through two paths to its folder is
+// mended once: its line stands once, in a debug run (which only names it)
+// too.
+TEST(ExportGroupsImport, AHalfMarkedPairListedThroughTwoPathsIsMendedOnce)
+{
+    for (const TRunOptions& options : {kMark, kDebug}) {
+        SCOPED_TRACE(options.Debug ? "debug" : "run");
+        ExportSandbox sb;
+        fs::rename(sb.PhotometryDir() + kEros, sb.PhotometryDir() + "2024-03-10_Eros_SESS_P.ini");
+        sb.AddGroup("Campaign", {kEros, std::string("./") + kEros});
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, options));
+        const std::vector<std::string> lines = sb.Failures();
+        const std::string said = options.Debug ? "OBS.ini: half of a pair marked PROCESSED; left as it is"
+                                               : "OBS.ini: marked PROCESSED like";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(said) != std::string::npos; }),
+                  1)
+            << ::testing::PrintToString(lines);
+    }
+}
+
+// A pair an older tool marked with a lower-case "_p" is found under that
+// name: with "Skip" it is the group's marked pair, held by its database.
+TEST(ExportGroupsImport, APairMarkedWithALowerCasePIsFoundMarked)
+{
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    for (const char* f : {"2024-03-10_Eros_SESS", "2024-03-10_Eros_OBS"})
+        fs::rename(sb.PhotometryDir() + f + "_P.ini", sb.PhotometryDir() + f + "_p.ini");
+    const std::string before = ReadFile(sb.V12DBDir() + "Campaign.sdb");
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    const std::vector<std::string> lines = sb.Failures();
+    EXPECT_TRUE(HasLineContaining(lines, "Group Campaign: 1 of its files found under their PROCESSED names"))
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(sb.exporter.Reports()[0].Counts.PairsSkippedProcessed, 1);
+    EXPECT_TRUE(ReadFile(sb.V12DBDir() + "Campaign.sdb") == before);
+    EXPECT_TRUE(fs::exists(sb.PhotometryDir() + "2024-03-10_Eros_OBS_p.ini"));
 }
 
 // A group that lists a marked pair under its processed name and again under
@@ -1166,6 +1238,196 @@ TEST(ExportGroupsImport, APairListedMarkedAndThenUnmarkedIsSaidToBeFoundMarked)
     EXPECT_EQ(sb.exporter.Reports()[0].Counts.PairsSkippedProcessed, 1);
     EXPECT_TRUE(HasLineContaining(sb.Failures(), "Group Campaign: 1 of its files found under their PROCESSED names"))
         << ::testing::PrintToString(sb.Failures());
+}
+
+// Rows of a group's database that no session of the run replaces stay,
+// whatever else the run does: a removed pair's sessions beside a pair added,
+// a marked pair whose import again fails, another program's rows. Each line
+// says what was done.
+TEST(ExportGroupsImport, NothingTheRunDidNotReplaceIsDropped)
+{
+    const TRunOptions skip = Options(false, true, true, false);
+    struct Case {
+        const char* what;
+        TExportTarget target;
+        std::function<void(ExportSandbox&, const std::string& dest)> change;  // after the first run
+        std::vector<std::string> now;  // the group's files for the second run
+        std::int64_t sessions;         // in the group's database afterwards
+        std::int64_t others;           // of them, the other program's
+        std::vector<std::string> lines, notLines;
+    };
+    const auto removeMarked = [](const char* base) {
+        return [base](ExportSandbox& sb, const std::string&) {
+            for (const char* kind : {"_SESS_P.ini", "_OBS_P.ini"})
+                fs::remove(sb.PhotometryDir() + "2024-03-10_" + base + kind);
+        };
+    };
+    const auto otherProgramsRow = [](ExportSandbox& sb, const std::string& dest) {
+        sb.OpenFile(dest)->ExecSQL("INSERT INTO phsess (ID, SessName, SessDate, Filter, MagBand) "
+                                   "VALUES (1000, 'OtherProg', 50000.5, 'C', 'V')");
+    };
+    const Case cases[] = {
+        {"a pair added beside a removed pair's sessions", TExportTarget::NewDatabase, removeMarked("Eros"),
+         {kVar, kLower}, 7, 0, {}, {"imported again", "the new copy holds"}},
+        // The database lacks a session of the pair, whose partner is gone.
+        {"a marked pair whose import again fails", TExportTarget::NewDatabase,
+         [](ExportSandbox& sb, const std::string& dest) {
+             fs::remove(sb.PhotometryDir() + "2024-03-10_Eros_OBS_P.ini");
+             auto db = sb.OpenFile(dest);
+             const std::int64_t id =
+                 Scalar(*db, "SELECT min(ID) FROM phsess WHERE CAST(SessDate AS INTEGER) = 45361");
+             for (const char* t : {"phsess", "phsesscomps", "phobs", "phobscomps"})
+                 db->ExecSQL("DELETE FROM " + std::string(t) + " WHERE ID = ?", {db::TValue(id)});
+         },
+         {kEros, kVar, kLower}, 6, 0, {"No observation file"}, {"holds every session of the group", "imported again"}},
+        {"another program's row, New DB", TExportTarget::NewDatabase, otherProgramsRow, {kEros, kVar, kLower}, 8,
+         1, {}, {"the new copy holds"}},
+        {"another program's row, Primary", TExportTarget::Primary, otherProgramsRow, {kEros, kVar, kLower}, 7,
+         1, {"Group Campaign: CAUTION  % holds 1 session(s) that photometry.sdb does not (OtherProg 1); it was left as "
+          "it is and the group's files were not marked PROCESSED"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros, kVar});
+        ASSERT_TRUE(sb.Run(c.target, kMark));
+        const std::string dest = sb.V12DBDir() + "Campaign.sdb";
+        c.change(sb, dest);
+        sb.groups[0].FileList = c.now;
+        sb.Run(c.target, skip);
+
+        auto cn = sb.OpenFile(dest);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), c.sessions);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess WHERE SessName = 'OtherProg'"), c.others);
+        EXPECT_EQ(OrphanRows(*cn), 0);
+        // Eros's sessions (that the second run did not delete) and Lower's.
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess WHERE CAST(SessDate AS INTEGER) = 45361"),
+                  c.sessions - c.others - 3);
+        const std::vector<std::string> lines = sb.Failures();
+        for (std::string l : c.lines) {
+            if (const auto at = l.find('%'); at != std::string::npos) l.replace(at, 1, dest);
+            EXPECT_TRUE(HasLineContaining(lines, l)) << l << "\n" << ::testing::PrintToString(lines);
+        }
+        for (const std::string& l : c.notLines) EXPECT_FALSE(HasLineContaining(lines, l)) << l << "\n" << ::testing::PrintToString(lines);
+    }
+}
+
+// Another program holds the group's database open in WAL mode (its row
+// committed, its connection idle) across a run that writes the group: every
+// reader afterwards, that program too, sees one database holding the
+// run's sessions and that program's row, and no observation without its
+// session.
+TEST(ExportGroupsImport, AGroupsDatabaseOpenInWalModeElsewhereStaysOneDatabase)
+{
+    for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary}) {
+        SCOPED_TRACE(target == TExportTarget::Primary ? "Primary" : "New DB");
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros});
+        ASSERT_TRUE(sb.Run(target, kMark));
+        const std::string dest = sb.V12DBDir() + "Campaign.sdb";
+        auto other = sb.OpenFile(dest);
+        other->ExecSQLScalar("PRAGMA journal_mode = WAL");
+        if (target == TExportTarget::NewDatabase)
+            other->ExecSQL("INSERT INTO phsess (ID, SessName, SessDate, Filter, MagBand) "
+                           "VALUES (1000, 'OtherProg', 50000.5, 'C', 'V')");
+        const std::int64_t othersRows = target == TExportTarget::NewDatabase ? 1 : 0;
+
+        sb.groups[0].FileList = {kVar};
+        ASSERT_TRUE(sb.Run(target, kMark));
+        for (db::TConnection* reader : {other.get(), sb.OpenFile(dest).release()}) {
+            std::unique_ptr<db::TConnection> owned(reader == other.get() ? nullptr : reader);
+            EXPECT_EQ(Scalar(*reader, "SELECT count(*) FROM phsess WHERE SessName = 'Campaign'"), 6);
+            EXPECT_EQ(Scalar(*reader, "SELECT count(*) FROM phsess WHERE SessName = 'OtherProg'"), othersRows);
+            EXPECT_EQ(OrphanRows(*reader), 0);
+            EXPECT_EQ(reader->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
+        }
+        EXPECT_TRUE(fs::exists(sb.PhotometryDir() + "2024-03-11_Var_SESS_P.ini"));
+    }
+}
+
+// A session's object is what the version 12 program reads back: an empty
+// "Name" names none, and a sessions table without the column is read (its
+// rows name no object), never taken for "no photometry database". A run
+// with "Skip" that has nothing to import keeps the database as it is.
+TEST(ExportGroupsImport, AnEmptyOrMissingObjectColumnIsReadAsNoObject)
+{
+    const TRunOptions skip = Options(false, true, true, false);
+    struct Case {
+        const char* what;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"Name ''", "UPDATE phsess SET Name = ''"},
+        {"no Name column", "ALTER TABLE phsess DROP COLUMN Name"},
+        // Stored before the object was kept: the first run after the upgrade.
+        {"Name null", "UPDATE phsess SET Name = NULL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros, kVar});
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+        const std::string dest = sb.V12DBDir() + "Campaign.sdb";
+        sb.OpenFile(dest)->ExecSQL(c.sql);
+        const std::string before = ReadFile(dest);
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, skip));
+        auto cn = sb.OpenFile(dest);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 6);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phobs"), Scalar(*cn, "SELECT count(*) FROM phobs WHERE ID IN "
+                                                                          "(SELECT ID FROM phsess)"));
+        EXPECT_TRUE(ReadFile(dest) == before);
+        EXPECT_FALSE(HasLineContaining(sb.Failures(), "imported again")) << ::testing::PrintToString(sb.Failures());
+    }
+}
+
+// A stored session whose "Name" another program left blank is replaced by
+// the same session imported again, in either mode, never stored twice.
+TEST(ExportGroupsImport, ASessionWithABlankObjectIsReplacedNotDoubled)
+{
+    for (const TExportTarget target : {TExportTarget::NewDatabase, TExportTarget::Primary}) {
+        SCOPED_TRACE(target == TExportTarget::Primary ? "Primary" : "New DB");
+        ExportSandbox sb;
+        sb.AddGroup("Campaign", {kEros, kVar});
+        ASSERT_TRUE(sb.Run(target, kMark));
+        const std::string held =
+            target == TExportTarget::Primary ? sb.DatabaseDir() + "photometry.sdb" : sb.V12DBDir() + "Campaign.sdb";
+        sb.OpenFile(held)->ExecSQL("UPDATE phsess SET Name = ''");
+        ASSERT_TRUE(sb.Run(target, Options(false, false, true, false)));
+        EXPECT_EQ(Scalar(*sb.OpenFile(held), "SELECT count(*) FROM phsess"), 6);
+        EXPECT_EQ(Scalar(*sb.OpenFile(sb.V12DBDir() + "Campaign.sdb"), "SELECT count(*) FROM phsess"), 6);
+    }
+}
+
+// Another program killed while it wrote the group's database left a hot
+// journal: SQLite rolls it back when the run opens the database, and the run
+// goes on as over the database as last committed.
+TEST(ExportGroupsImport, AHotJournalBesideAGroupsDatabaseIsRolledBack)
+{
+    const TRunOptions skip = Options(false, true, true, false);
+    ExportSandbox sb;
+    sb.AddGroup("Campaign", {kEros, kVar});
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+    const std::string dest = sb.V12DBDir() + "Campaign.sdb";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto cn = ExportSandbox::OpenFile(dest);
+        cn->ExecSQL("PRAGMA cache_size = 1");
+        cn->ExecSQL("BEGIN");
+        cn->ExecSQL("DELETE FROM phobs");
+        cn->ExecSQL("DELETE FROM phsess");
+        ::_exit(0);  // killed mid-write: no commit, no rollback
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(dest + "-journal"));
+    ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, skip));
+    const std::vector<std::string> lines = sb.Failures();
+    EXPECT_FALSE(HasLineContaining(lines, "readonly")) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(HasLineContaining(lines, "could not be read")) << ::testing::PrintToString(lines);
+    auto cn = sb.OpenFile(dest);
+    EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 6);
+    EXPECT_EQ(OrphanRows(*cn), 0);
 }
 
 TEST(ExportGroupsList, NamesMatchWithoutRegardToCaseAndRemovingFreesEveryGroupOfTheName)

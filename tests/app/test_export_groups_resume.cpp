@@ -219,28 +219,23 @@ TEST_P(ExportKilledWhileMarking, ResumedRunLeavesEveryGroupWholeAndEveryFileMark
 
     // The log says what the resumed run found and completed. A kill between
     // the two renames of a pair left its session file marked alone: the
-    // pair is completed. In a database of its own, the killed group's pairs
-    // marked before the kill went in again with the others (unless the kill
-    // left none of its files to import).
+    // pair is completed.
     EXPECT_EQ(HasLineContaining(lines, "Group Group1: 3 of its files found under their PROCESSED names"), !c.remade)
         << ::testing::PrintToString(lines);
     if (c.rename % 2 == 0) {
         const std::string obs = PairBase(kKilledGroup, c.rename / 2 - 1) + "_OBS.ini";
         EXPECT_TRUE(HasLineContaining(lines, obs + ": marked PROCESSED like ")) << ::testing::PrintToString(lines);
     }
-    if (!primary && c.rename >= 2 && c.rename < 2 * kPairs) {
-        EXPECT_TRUE(HasLineContaining(lines, "Group Group2: " + std::to_string(c.rename / 2) +
-                                                 " pair(s) marked PROCESSED imported again"))
-            << ::testing::PrintToString(lines);
-    }
+    // The killed group's database holds the pairs marked before the kill:
+    // none goes in again.
+    EXPECT_FALSE(HasLineContaining(lines, "imported again")) << ::testing::PrintToString(lines);
 }
 
 // A run that imports no pair of a group never leaves its database holding
 // fewer sessions: the groups imported whole, then the files of one marked
 // pair deleted and the groups made again in the dialog from the files that
-// remain. With "Skip" the group's database keeps every session, with a line
-// naming what it holds; without, the group is imported whole again and the
-// smaller copy is said so.
+// remain. The group's database keeps every session: with "Skip" nothing is
+// imported; without, the pairs that remain replace their own sessions.
 TEST(ExportGroupsRunAgain, AGroupWithoutAPairToImportKeepsTheSessionsOfItsDeletedPair)
 {
     for (const bool skip : {true, false}) {
@@ -262,19 +257,12 @@ TEST(ExportGroupsRunAgain, AGroupWithoutAPairToImportKeepsTheSessionsOfItsDelete
         const std::string g1 = root.Path("Exports/V12DB/" + GroupName(0) + ".sdb");
         const std::int64_t held = Scalar(*OpenFile(g1), "SELECT count(*) FROM phsess");
         const std::vector<std::string> lines = again.Failures();
-        if (skip) {
-            EXPECT_EQ(held, kPairs * kSessions);
-            EXPECT_TRUE(HasLineContaining(lines, "Group Group1: " + g1 + " holds 3 sessions of the group that none "
-                                                 "of its pairs gives: they are of pairs no longer in the group, "
-                                                 "and it is kept"))
-                << ::testing::PrintToString(lines);
-            EXPECT_FALSE(HasLineContaining(lines, "imported again")) << ::testing::PrintToString(lines);
-        } else {
-            EXPECT_EQ(held, (kPairs - 1) * kSessions);
-            EXPECT_TRUE(HasLineContaining(lines, "Group Group1: CAUTION  " + g1 +
-                                                     " held 9 sessions of the group; the new copy holds 6"))
-                << ::testing::PrintToString(lines);
-        }
+        EXPECT_EQ(held, kPairs * kSessions);
+        EXPECT_EQ(HasLineContaining(lines, "Group Group1: CAUTION  No session was imported; " + g1 +
+                                               " was kept as it was"),
+                  skip)
+            << ::testing::PrintToString(lines);
+        EXPECT_FALSE(HasLineContaining(lines, "imported again")) << ::testing::PrintToString(lines);
         EXPECT_EQ(Scalar(*OpenFile(root.Path("Exports/V12DB/" + GroupName(1) + ".sdb")), "SELECT count(*) FROM phsess"),
                   kPairs * kSessions);
     }

@@ -1,8 +1,12 @@
 // Online backup: a complete, consistent copy in page steps with progress; a
-// missing or unreadable source creates nothing and spoils nothing.
+// missing or unreadable source creates nothing and spoils nothing; an
+// existing destination is written through SQLite under its own lock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "platform/db/backup.h"
 #include "tests/platform/db_test_support.h"
@@ -97,6 +101,106 @@ TEST(DbBackup, FailuresLeaveNoFileAndSpoilNoEarlierCopy) {
     check.SetDatabase(dir / "p.sdb");
     check.Open();
     EXPECT_EQ(check.ExecSQLScalar("SELECT count(*) FROM phobs").AsInteger(), 1);
+}
+
+std::unique_ptr<TConnection> OpenDb(const std::string& file) {
+    auto cn = std::make_unique<TConnection>();
+    cn->SetDatabase(file);
+    cn->Open();
+    return cn;
+}
+
+// Another program keeps the destination open in WAL mode, idle: the copy
+// goes through the WAL, so that program and every new reader see the copy,
+// never the old pages beside a new file.
+TEST(DbBackup, ADestinationOpenInWalModeElsewhereReadsAsTheCopy) {
+    DbScratch dir;
+    MakeSource(dir / "source.sdb", 300);
+    MakeSource(dir / "dest.sdb", 5);
+    auto otherDb = OpenDb(dir / "dest.sdb");
+    TConnection& other = *otherDb;
+    other.ExecSQLScalar("PRAGMA journal_mode = WAL");
+    other.ExecSQL("INSERT INTO phobs VALUES (99, 99, 0, 'other')");
+    ASSERT_EQ(other.ExecSQLScalar("SELECT count(*) FROM phobs").AsInteger(), 6);
+
+    TDatabaseBackup b;
+    b.SetSourceFile(dir / "source.sdb");
+    b.SetDestFile(dir / "dest.sdb");
+    std::int64_t seen = -1;
+    b.OnDestinationLocked = [&](TConnection& d) {
+        seen = d.ExecSQLScalar("SELECT count(*) FROM phobs").AsInteger();
+        // No write can slip in between this read and the copy.
+        try {
+            other.ExecSQL("INSERT INTO phobs VALUES (98, 98, 0, 'lost')");
+            ADD_FAILURE() << "another program wrote the destination while the copy held it";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.IsLocked()) << e.what();
+        }
+    };
+    b.Backup();
+    EXPECT_EQ(seen, 6);
+    EXPECT_EQ(other.ExecSQLScalar("SELECT count(*) FROM phobs").AsInteger(), 300);
+    other.Close();
+    auto fresh = OpenDb(dir / "dest.sdb");
+    EXPECT_EQ(fresh->ExecSQLScalar("SELECT count(*) FROM phobs").AsInteger(), 300);
+    EXPECT_EQ(fresh->ExecSQLScalar("PRAGMA integrity_check").AsString(), "ok");
+}
+
+// Another program's write lock is waited for; what it committed meanwhile is
+// what the copy's caller is shown before anything changes, and a refusal
+// then leaves it all. A lock held past the wait leaves the destination.
+TEST(DbBackup, TheDestinationIsReadAndWrittenUnderItsLockAfterAnotherProgramsCommit) {
+    DbScratch dir;
+    MakeSource(dir / "source.sdb", 50);
+    MakeSource(dir / "dest.sdb", 5);
+    auto otherDb = OpenDb(dir / "dest.sdb");
+    TConnection& other = *otherDb;
+    other.ExecSQL("BEGIN EXCLUSIVE");
+    other.ExecSQL("INSERT INTO phobs VALUES (99, 99, 0, 'other')");
+    std::thread commitLater([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.ExecSQL("COMMIT");
+    });
+    const TBusyWaitScope waitAsARunDoes;
+    TDatabaseBackup b;
+    b.SetSourceFile(dir / "source.sdb");
+    b.SetDestFile(dir / "dest.sdb");
+    b.SetBusyTimeout(5000);
+    std::int64_t seen = -1;
+    b.OnDestinationLocked = [&](TConnection& d) {
+        seen = d.ExecSQLScalar("SELECT count(*) FROM phobs WHERE Note = 'other'").AsInteger();
+        other.SetBusyTimeout(0);
+        try {  // not even the start of a write
+            other.ExecSQL("BEGIN IMMEDIATE");
+            ADD_FAILURE() << "another program wrote the destination while the copy held it";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.IsLocked()) << e.what();
+        }
+        throw EDatabaseError("kept");
+    };
+    try {
+        b.Backup();
+        ADD_FAILURE() << "refused by the caller";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "kept");
+    }
+    commitLater.join();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(other.ExecSQLScalar("SELECT count(*) FROM phobs").AsInteger(), 6);
+
+    other.ExecSQL("BEGIN EXCLUSIVE");
+    b.SetBusyTimeout(100);
+    b.OnDestinationLocked = nullptr;
+    try {
+        b.Backup();
+        FAIL() << "a lock held past the wait";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.IsLocked()) << e.what();
+        EXPECT_NE(std::string(e.what()).find("is locked by another program; it was left as it is"), std::string::npos)
+            << e.what();
+    }
+    other.ExecSQL("ROLLBACK");
+    EXPECT_EQ(other.ExecSQLScalar("SELECT count(*) FROM phobs").AsInteger(), 6);
 }
 
 }  // namespace
