@@ -688,15 +688,26 @@ bool TExportSetsImporter::openGroupDatabase(const TCommonGroup& Group, const std
     // band) must stand as a row of the group's name of its own, of the
     // session's object, else one naming no object, as the importer matches.
     // A pair whose session file cannot be read, or gives none, is lacking;
-    // one without its partner is then said to be so.
-    std::vector<bool> taken(held.Rows.size(), false);
+    // one without its partner is then said to be so. The pairs going in
+    // again take their rows first, in their order, as the importer will
+    // replace them; a pair left without a row by them goes in again too, so
+    // that no session counted as held is replaced by another pair's.
+    std::map<std::size_t, std::vector<TSessionKey>> marked;
     for (std::size_t f = 0; f < Files.size() && book_.Options.SkipProcessed; ++f) {
         if (!Files[f].SessStands || !IsProcessedFileName(Files[f].SessFile)) continue;
-        std::vector<TSessionKey> keys;
-        bool lacks = !PairSessionKeys(Files[f].SessFile, keys);
-        for (const TSessionKey& key : keys)
-            if (RowOfSession(key, held.Rows, taken) < 0) lacks = true;
-        if (lacks) Again.insert(f);
+        if (!PairSessionKeys(Files[f].SessFile, marked[f])) Again.insert(f);
+    }
+    for (std::size_t again = std::size_t(-1); again != Again.size();) {
+        again = Again.size();
+        std::vector<bool> taken(held.Rows.size(), false);
+        for (const std::size_t f : Again)
+            for (const TSessionKey& key : marked[f]) RowOfSession(key, held.Rows, taken);
+        std::set<std::size_t> lacking;
+        for (const auto& [f, keys] : marked)
+            if (Again.count(f) == 0)
+                for (const TSessionKey& key : keys)
+                    if (RowOfSession(key, held.Rows, taken) < 0) lacking.insert(f);
+        Again.insert(lacking.begin(), lacking.end());
     }
     if (held.Standing == TStanding::None && !debug) {
         try {

@@ -1381,6 +1381,58 @@ TEST(ExportGroupsImport, AnEmptyOrMissingObjectColumnIsReadAsNoObject)
     }
 }
 
+// Two pairs whose sessions share date, filter and band (two objects measured
+// on the same images, or one pair listed under two names), the second's row
+// gone and the first's naming no object (stored before the object was kept)
+// or left as it is. A run with "Skip" brings the second back and keeps the
+// first: no pair's session is replaced by another's.
+TEST(ExportGroupsImport, ARowOfOnePairIsNotGivenToAnotherImportedAgain)
+{
+    struct Case {
+        const char* what;
+        const char* secondObject;
+        bool firstNamesNoObject;
+    };
+    const Case cases[] = {
+        {"two objects, the first's row naming none", "Second rock", true},
+        {"one object twice", "433", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportSandbox sb;
+        const std::string dir = sb.PhotometryDir();
+        const std::string sess = ReadFile(dir + "lower_sess.INI"), obs = ReadFile(dir + "LOWER_obs.ini");
+        const auto writePair = [&](const std::string& base, const std::string& object) {
+            std::string data = sess;
+            const std::string from = "DATA=1;433;";
+            data.replace(data.find(from), from.size(), "DATA=1;" + object + ";");
+            std::ofstream(dir + base + "_SESS.ini", std::ios::binary) << data;
+            std::ofstream(dir + base + "_OBS.ini", std::ios::binary) << obs;
+        };
+        writePair("First", "433");
+        writePair("Second", c.secondObject);
+        sb.AddGroup("Campaign", {"First_SESS.ini", "Second_SESS.ini"});
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, kMark));
+        const std::string dest = sb.V12DBDir() + "Campaign.sdb";
+        {
+            auto cn = sb.OpenFile(dest);
+            ASSERT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 2);
+            const std::int64_t second = Scalar(*cn, "SELECT max(ID) FROM phsess");
+            for (const char* t : {"phsess", "phsesscomps", "phobs", "phobscomps"})
+                cn->ExecSQL("DELETE FROM " + std::string(t) + " WHERE ID = ?", {db::TValue(second)});
+            if (c.firstNamesNoObject) cn->ExecSQL("UPDATE phsess SET Name = NULL");
+        }
+
+        ASSERT_TRUE(sb.Run(TExportTarget::NewDatabase, Options(false, true, true, false)));
+        auto cn = sb.OpenFile(dest);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess"), 2);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phsess WHERE coalesce(Name, '433') = '433'"),
+                  c.secondObject == std::string("433") ? 2 : 1);
+        EXPECT_EQ(Scalar(*cn, "SELECT count(*) FROM phobs"), 4);
+        EXPECT_EQ(OrphanRows(*cn), 0);
+    }
+}
+
 // A stored session whose "Name" another program left blank is replaced by
 // the same session imported again, in either mode, never stored twice.
 TEST(ExportGroupsImport, ASessionWithABlankObjectIsReplacedNotDoubled)
