@@ -47,13 +47,17 @@ void AddRows(const std::string& file, const std::string& batch)
 }
 
 // Another program holding file locked from a thread of its own for a
-// moment after it was made, then letting the lock go.
+// moment after it was made, then letting the lock go: it holds it at least
+// holdMs and until a statement of this process has waited for it (so a
+// loaded machine that reaches the run's open late still meets the lock),
+// at most 30 s.
 class TShortLock {
 public:
     TShortLock(const std::string& file, int holdMs)
     {
         std::future<void> locked = locked_.get_future();
         thread_ = std::thread([this, file, holdMs] {
+            const std::uint64_t waitsBefore = db::BusyWaits();
             db::TConnection cn;
             try {
                 cn.SetDatabase(file);
@@ -65,6 +69,8 @@ public:
             }
             locked_.set_value();
             std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            for (int i = 0; i < 3000 && db::BusyWaits() == waitsBefore; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             cn.Rollback();
         });
         locked.get();
