@@ -36,30 +36,18 @@
 //
 // The trees are made with /usr/bin/python3 from the source tree's tools folder.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "app/import/import_engine.h"
 #include "app/import/photometry_importer.h"
-#include "app/import/run_bookkeeping.h"
-#include "astro/ephemeris/ephemeris.h"
-#include "data/dm_vxl_sqlite.h"
-#include "data/schema_builder.h"
-#include "platform/db/connection.h"
-#include "platform/ui/component.h"
 #include "import_bench_support.h"
 
 namespace {
@@ -69,164 +57,6 @@ using namespace bench_support;
 const std::vector<std::string> kTables = {"phsess", "phsesscomps", "phobs", "phobscomps"};
 constexpr std::int64_t kHistorySessions = 200000;
 constexpr std::int64_t kHistoryObservations = 4500000;
-constexpr int kSessionsPerPair = 20, kObsPerSession = 50, kComps = 5;
-constexpr std::int64_t kRowsPerPair =
-    kSessionsPerPair * (1 + kComps + kObsPerSession + std::int64_t(kObsPerSession) * kComps);
-
-std::string Schema() { return std::string(VXL_SOURCE_DIR) + "/schema/photometry.sql"; }
-
-void Exec(sqlite3* db, const char* sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-sqlite3_stmt* Prepare(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
-    return st;
-}
-
-void Step(sqlite3* db, sqlite3_stmt* st)
-{
-    if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(st);
-}
-
-// The stored history (see above), made once: sessions of a thousand
-// asteroids over 14 years, 22 or 23 observations each.
-std::string HistoryDatabase()
-{
-    const std::string file = CacheDir() + "photometry-history-200k-4.5M.sdb";
-    if (fs::exists(file)) return file;
-    const std::string part = file + ".part";
-    fs::remove(part);
-    CreateDatabaseFromSchema(Schema(), part);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(part.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open " + part);
-    Exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN");
-    sqlite3_stmt* sess = Prepare(db,
-                                 "INSERT INTO phsess (ID, SessName, SessDate, SessDateStr, Catalog, Filter, MagBand, "
-                                 "Telescope, Camera, Temp, Exposure) VALUES (?,?,?,'',?,'C','V','C14 SCT','ST-8XME',-10,120)");
-    sqlite3_stmt* comp = Prepare(db,
-                                 "INSERT INTO phsesscomps (ID, Number, Use, Name, RA, DC, Mag, CI) VALUES "
-                                 "(?,?,1,?,?,?,?,0.5)");
-    sqlite3_stmt* obs = Prepare(db,
-                                "INSERT INTO phobs (ID, ObsID, UseObs, DateTime, AirMass, ObjMag, ObjInstMag, ObjSNR) "
-                                "VALUES (?,?,1,?,1.2,14.5,-8.2,120)");
-    std::int64_t obsID = 0;
-    char name[64];
-    for (std::int64_t i = 1; i <= kHistorySessions; ++i) {
-        std::snprintf(name, sizeof name, "%lld Minor%lld", static_cast<long long>(i % 997 + 1000),
-                      static_cast<long long>(i % 997));
-        const double date = 40000.0 + double(i) * 0.025;
-        sqlite3_bind_int64(sess, 1, i);
-        sqlite3_bind_text(sess, 2, name, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(sess, 3, date);
-        sqlite3_bind_text(sess, 4, "ATLAS2", -1, SQLITE_STATIC);
-        Step(db, sess);
-        for (int c = 1; c <= kComps; ++c) {
-            sqlite3_bind_int64(comp, 1, i);
-            sqlite3_bind_int64(comp, 2, c);
-            sqlite3_bind_text(comp, 3, "TYC 1234-567-1", -1, SQLITE_STATIC);
-            sqlite3_bind_double(comp, 4, 150.0 + c);
-            sqlite3_bind_double(comp, 5, 10.0 + c);
-            sqlite3_bind_double(comp, 6, 12.0 + c * 0.1);
-            Step(db, comp);
-        }
-        const int n = i % 2 == 0 ? 23 : 22;  // 22.5 on average
-        for (int j = 0; j < n; ++j) {
-            sqlite3_bind_int64(obs, 1, i);
-            sqlite3_bind_int64(obs, 2, ++obsID);
-            sqlite3_bind_double(obs, 3, date + j * 0.001);
-            Step(db, obs);
-        }
-    }
-    sqlite3_finalize(sess);
-    sqlite3_finalize(comp);
-    sqlite3_finalize(obs);
-    Exec(db, "COMMIT");
-    sqlite3_close(db);
-    if (obsID != kHistoryObservations) throw std::runtime_error("the history holds the wrong number of observations");
-    fs::rename(part, file);
-    return file;
-}
-
-// A tree of Pairs pairs, made once.
-std::string CachedTree(int pairs)
-{
-    const std::string tree = CacheDir() + "tree-" + std::to_string(pairs) + "-pairs";
-    if (fs::exists(tree + "/.complete")) return tree;
-    fs::remove_all(tree);
-    const std::string generate = "/usr/bin/python3 '" + std::string(VXL_SOURCE_DIR) + "/tools/gen-v10-tree' '" +
-                                 tree + "' --pairs " + std::to_string(pairs) + " --sessions " +
-                                 std::to_string(kSessionsPerPair) + " --obs " + std::to_string(kObsPerSession) +
-                                 " --comps " + std::to_string(kComps) + " > /dev/null";
-    if (std::system(generate.c_str()) != 0) return {};
-    std::fclose(std::fopen((tree + "/.complete").c_str(), "w"));
-    return tree;
-}
-
-void CopyFile(const std::string& from, const std::string& to)
-{
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-}
-
-// The importer with its data module and ephemeris over the databases of a
-// scratch folder.
-struct Rig {
-    Scratch scratch;
-    std::string dbDir = scratch.Path("Databases/");
-    QuietReporter* reporter;
-    std::unique_ptr<TdmVXLSQLite> dm;
-    ui::TOwned<TEphemeris> eph;
-    db::TConnection userExports;
-    std::unique_ptr<TRunBookkeeping> book;
-    std::unique_ptr<TPhotometryImporter> importer;
-    TRunOptions options;
-
-    explicit Rig(QuietReporter& r, bool withElements) : reporter(&r)
-    {
-        fs::create_directories(dbDir);
-        CreateEmptyDatabases(std::string(VXL_SOURCE_DIR) + "/schema/", dbDir);
-        CreateDatabaseFromSchema(Schema(), dbDir + "bare.sdb");
-        if (withElements) {
-            db::TConnection ast;
-            ast.SetDatabase(dbDir + "asteroids.sdb");
-            ast.Open();
-            ast.ExecSQL("INSERT INTO mpcorb (Number, Name, Desig, H, G, MeanAnom, ArgPer, AscNode, OrbInc, OrbEc, "
-                        "SMAxis, OscDate, PerTime) VALUES (433, 'Eros', '1898 DQ', 10.38, 0.46, 100.0, 178.93, "
-                        "304.28, 10.828, 0.2228, 1.458, 2460380.5, 2460201.87912517)");
-        }
-        dm = std::make_unique<TdmVXLSQLite>(dbDir);
-        eph = ui::MakeOwned<TEphemeris>(nullptr, 0.0);
-        eph->SetPJ2000FileName(std::string(VXL_FIXTURES_DIR) + "/import/PJ2000.DAT");
-        book = std::make_unique<TRunBookkeeping>(r);
-        book->LogsDir = scratch.Path("Logs/");
-        importer = std::make_unique<TPhotometryImporter>(*book, *dm, *eph, userExports);
-        options.EmptyTables = false;
-        options.SkipProcessed = true;
-        options.MarkProcessed = false;
-        options.Debug = false;
-    }
-
-    void ImportOnce(const std::string& tree)
-    {
-        book->BeginRun(options);
-        importer->ResetCounts();
-        if (!importer->DoPHSessObsImport(dbDir, tree + "/Photometry"))
-            throw std::runtime_error("the import did not run to its end");
-    }
-};
-
-// The processor time of the process so far, in seconds.
-double CpuSeconds()
-{
-    timespec ts{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 // Notes when each tenth of the pairs was reached, in real and in processor
 // time (the latter holds on a machine that is busy with other work).
@@ -348,21 +178,11 @@ void BM_ImportSeries(benchmark::State& state)
     }
 }
 
-// A copy of the stored history, on disk before the clock starts: its pages
-// are not left for the first commit of the timed work to write.
-void CopyDurably(const std::string& from, const std::string& to)
-{
-    CopyFile(from, to);
-    const int fd = ::open(to.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("cannot write " + to);
-    ::close(fd);
-}
-
 void BM_ImportIntoHistory(benchmark::State& state)
 {
     const bool withElements = state.range(0) != 0;
     constexpr int kPairs = 100;
-    const std::string history = HistoryDatabase();
+    const std::string history = HistoryDatabase(kLargeHistory, kHistorySessions, "");
     const std::string tree = CachedTree(kPairs);
     if (tree.empty()) {
         state.SkipWithError("tools/gen-v10-tree failed (needs /usr/bin/python3)");
