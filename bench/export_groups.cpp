@@ -22,8 +22,10 @@
 // rows with photometry.sdb's finds nothing missing and the copy goes on).
 // Counters: import_s (the pairs into photometry.sdb), copy_s (comparison
 // and online backup), total_s, copy_file_s (a plain copy of the finished
-// photometry.sdb with fsync, the copy's baseline), and the rates as above
-// for the import part.
+// photometry.sdb with fsync, the copy's baseline), backup_only_s (the same
+// online backup into a copy of the history without the comparison of rows:
+// copy_s - backup_only_s is about what the comparison costs), and the rates
+// as above for the import part.
 //
 // The two history sizes of each show how the run grows with the history:
 // per_stored_session_us is the run's time per stored session.
@@ -39,6 +41,7 @@
 #include <vector>
 
 #include "app/import/export_groups.h"
+#include "platform/db/backup.h"
 #include "import_bench_support.h"
 
 namespace {
@@ -196,6 +199,7 @@ void BM_ExportGroupPrimary(benchmark::State& state)
     const std::string main = g.rig.dbDir + "photometry.sdb";
     const std::string bare = g.rig.dbDir + "bare.sdb";
     const std::string plainCopy = g.rig.scratch.Path("plain-copy.sdb");
+    const std::string backupOnly = g.rig.scratch.Path("backup-only.sdb");
 
     // One run outside the timing gives the rows of the baseline.
     g.FreshTree();
@@ -208,7 +212,7 @@ void BM_ExportGroupPrimary(benchmark::State& state)
     }
     const std::vector<TableRows> rows = ReadRows(main, kTables, " WHERE ID > " + std::to_string(stored));
 
-    double importSeconds = 0, copySeconds = 0, bareSeconds = 0, copyFileSeconds = 0;
+    double importSeconds = 0, copySeconds = 0, bareSeconds = 0, copyFileSeconds = 0, backupSeconds = 0;
     bool sound = true;
     for (auto _ : state) {
         state.PauseTiming();
@@ -228,6 +232,13 @@ void BM_ExportGroupPrimary(benchmark::State& state)
         const auto c0 = Clock::now();
         CopyDurably(main, plainCopy);
         copyFileSeconds += Since(c0);
+        CopyDurably(history, backupOnly);
+        const auto b0 = Clock::now();
+        db::TDatabaseBackup backup;
+        backup.SetSourceFile(main);
+        backup.SetDestFile(backupOnly);
+        backup.Backup();
+        backupSeconds += Since(b0);
         state.ResumeTiming();
     }
     if (!sound || StoredSessions(g.destFile) != stored + kPairs * kSessionsPerPair)
@@ -239,6 +250,7 @@ void BM_ExportGroupPrimary(benchmark::State& state)
     state.counters["total_s"] = (importSeconds + copySeconds) / n;
     state.counters["copy_file_s"] = copyFileSeconds / n;
     state.counters["copy_to_copy_file"] = copySeconds / copyFileSeconds;
+    state.counters["backup_only_s"] = backupSeconds / n;
     state.counters["per_stored_session_us"] = (importSeconds + copySeconds) / n / double(stored) * 1e6;
     state.counters["stored_sessions"] = double(stored);
     state.counters["db_mb"] = double(fs::file_size(main)) / 1e6;
