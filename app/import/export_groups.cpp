@@ -121,7 +121,8 @@ std::vector<TStoredRow> ReadSessionRows(db::TConnection& Cn, const std::optional
         hasObject = columns.Fields(0).AsInteger() > 0;
     }
     db::TQuery q(&Cn);
-    q.SQL().Add(std::string("SELECT ID, SessName, SessDate, Filter, MagBand, ") + (hasObject ? "Name" : "NULL") +
+    q.SQL().Add(std::string("SELECT ID, SessName, SessDate, Filter, MagBand, ") +
+                (hasObject ? VXL_STORED_ROW_NAME : "NULL") +
                 " FROM phsess" + (Name ? " WHERE SessName = ?" : "") + " ORDER BY ID");
     if (Name) q.Params(0).SetAsString(*Name);
     q.Open();
@@ -129,8 +130,7 @@ std::vector<TStoredRow> ReadSessionRows(db::TConnection& Cn, const std::optional
     for (q.First(); !q.Eof(); q.Next()) {
         TStoredRow row{q.Fields(0).AsInteger(), q.Fields(1).AsString(), q.Fields(2).AsFloat(), q.Fields(3).AsString(),
                        q.Fields(4).AsString(), std::nullopt};
-        if (std::string object = rtl::Trim(q.Fields(5).AsString()); !q.Fields(5).IsNull() && !object.empty())
-            row.Object = std::move(object);
+        if (!q.Fields(5).IsNull()) row.Object = q.Fields(5).AsString();
         rows.push_back(std::move(row));
     }
     return rows;

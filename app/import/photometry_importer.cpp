@@ -200,12 +200,11 @@ std::string ObsFieldName(std::size_t i)
 // them not written by the import itself, the first stored under the name
 // the session gets (the copy of the same group, when groups of a Primary
 // run hold the same pair), else the first. A row's object is its "Name"
-// (the DATA line's name of a session stored under a name override) when
-// that is neither null nor blank, else its "SessName" (VXL_ROW_OBJECT). No
-// index serves the date's tolerance, so this reads the whole table; a run
-// asks kIsStoredSession instead about the identifiers its table of the
-// stored sessions (kStoredSessions, read once) gives.
-#define VXL_ROW_OBJECT "coalesce(nullif(trim(Name), ''), SessName)"
+// (VXL_STORED_ROW_NAME) when it names one, else its "SessName"
+// (VXL_ROW_OBJECT). No index serves the date's tolerance, so this reads the
+// whole table; a run asks kIsStoredSession instead about the identifiers
+// its table of the stored sessions (kStoredSessions, read once) gives.
+#define VXL_ROW_OBJECT "coalesce(" VXL_STORED_ROW_NAME ", SessName)"
 constexpr std::string_view kFindSession =
     "SELECT ID FROM phsess WHERE " VXL_ROW_OBJECT " = ? AND abs(SessDate - ?) < 5e-8 AND Filter = ? AND "
     "MagBand = ? AND ID IS NOT NULL ORDER BY SessName IS NOT ?, ID";

@@ -147,6 +147,13 @@ std::vector<db::TValue> PhSessValues(const TSessRec& Sess, std::int64_t SessID,
                                      const std::string* ObjectName = nullptr);
 std::vector<db::TValue> PhSessCompValues(std::int64_t SessID, std::size_t Index, const TCompRec& Comp);
 
+// The object a stored "phsess" row names, as SQL over the row: its "Name"
+// (the DATA line's name of a session stored under a group's name) when that
+// is neither null nor blank (another program may write '' there), else
+// NULL: the row then stands for its "SessName". Both the importer's match
+// and the export groups' reading of a group's rows use it.
+#define VXL_STORED_ROW_NAME "nullif(trim(Name), '')"
+
 // The value a number's text has as an SQL literal: an integer when it has
 // neither point nor exponent and fits 64 bits, else a double; a null when
 // the text is not a number.
